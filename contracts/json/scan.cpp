@@ -1,0 +1,255 @@
+#include "contracts/json/scan.h"
+
+#include <cstring>
+
+namespace sarvel::json {
+
+std::string_view syntax_text(Syntax error) {
+  switch (error) {
+    case Syntax::EofWhileParsingValue: return "EOF while parsing a value";
+    case Syntax::EofWhileParsingList: return "EOF while parsing a list";
+    case Syntax::EofWhileParsingObject: return "EOF while parsing an object";
+    case Syntax::EofWhileParsingString: return "EOF while parsing a string";
+    case Syntax::ExpectedValue: return "expected value";
+    case Syntax::ExpectedIdent: return "expected ident";
+    case Syntax::ExpectedListCommaOrEnd: return "expected `,` or `]`";
+    case Syntax::ExpectedObjectCommaOrEnd: return "expected `,` or `}`";
+    case Syntax::ExpectedColon: return "expected `:`";
+    case Syntax::KeyMustBeAString: return "key must be a string";
+    case Syntax::TrailingComma: return "trailing comma";
+    case Syntax::TrailingCharacters: return "trailing characters";
+    case Syntax::ControlCharacterInString: return "control character (\\u0000-\\u001F) found while parsing a string";
+    case Syntax::InvalidEscape: return "invalid escape";
+    case Syntax::InvalidUnicodeCodePoint: return "invalid unicode code point";
+    case Syntax::InvalidUtf8InString: return "invalid UTF-8 in string";
+    case Syntax::InvalidNumber: return "invalid number";
+    case Syntax::RecursionLimitExceeded: return "recursion limit exceeded";
+  }
+  return "invalid JSON";
+}
+
+TextPosition position_of(std::string_view text, std::size_t offset) {
+  if (offset > text.size()) offset = text.size();
+  std::size_t line = 1;
+  std::size_t line_start = 0;
+  for (std::size_t i = 0; i < offset; ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      line_start = i + 1;
+    }
+  }
+  return {line, offset - line_start + 1};
+}
+
+std::string describe_failure(std::string_view text, ScanFailure failure) {
+  TextPosition p = position_of(text, failure.offset);
+  std::string out(syntax_text(failure.error));
+  out.append(" at line ").append(std::to_string(p.line)).append(" column ").append(std::to_string(p.column));
+  return out;
+}
+
+namespace {
+
+// True when none of the eight bytes is a quotation mark, a reverse solidus,
+// a control byte or a non-ASCII byte.
+inline bool plain8(std::uint64_t v) {
+  constexpr std::uint64_t ones = 0x0101010101010101ULL;
+  constexpr std::uint64_t highs = 0x8080808080808080ULL;
+  std::uint64_t q = v ^ (ones * '"');
+  std::uint64_t b = v ^ (ones * '\\');
+  std::uint64_t special = ((q - ones) & ~q) | ((b - ones) & ~b) | (v - ones * 0x20) | v;
+  return (special & highs) == 0;
+}
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Reads four hex digits at `pos`; -1 when they are not there.
+long read_hex4(std::string_view text, std::size_t pos) {
+  if (text.size() - pos < 4) return -1;
+  long v = 0;
+  for (std::size_t i = 0; i < 4; ++i) {
+    int h = hex_value(text[pos + i]);
+    if (h < 0) return -1;
+    v = v * 16 + h;
+  }
+  return v;
+}
+
+void append_utf8(std::string& out, std::uint32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+// Length of the valid UTF-8 sequence starting with a non-ASCII byte at
+// `pos`, or 0 when it is not valid (overlong, surrogate, out of range or cut).
+std::size_t utf8_sequence_length(std::string_view text, std::size_t pos) {
+  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  unsigned char c = byte(pos);
+  std::size_t n;
+  unsigned char lo = 0x80, hi = 0xBF;
+  if (c >= 0xC2 && c <= 0xDF) {
+    n = 2;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    n = 3;
+    if (c == 0xE0) lo = 0xA0;
+    if (c == 0xED) hi = 0x9F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    n = 4;
+    if (c == 0xF0) lo = 0x90;
+    if (c == 0xF4) hi = 0x8F;
+  } else {
+    return 0;
+  }
+  if (text.size() - pos < n) return 0;
+  unsigned char c1 = byte(pos + 1);
+  if (c1 < lo || c1 > hi) return 0;
+  for (std::size_t i = 2; i < n; ++i) {
+    unsigned char ci = byte(pos + i);
+    if (ci < 0x80 || ci > 0xBF) return 0;
+  }
+  return n;
+}
+
+}  // namespace
+
+std::expected<StringScan, ScanFailure> scan_string(std::string_view text, std::size_t pos,
+                                                   std::string* decoded) {
+  std::size_t i = pos + 1;
+  std::size_t run = i;
+  bool escapes = false;
+  const std::size_t n = text.size();
+  for (;;) {
+    while (n - i >= 8) {
+      std::uint64_t v;
+      std::memcpy(&v, text.data() + i, 8);
+      if (!plain8(v)) break;
+      i += 8;
+    }
+    if (i >= n) return std::unexpected(ScanFailure{Syntax::EofWhileParsingString, n});
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '"') {
+      if (decoded) decoded->append(text.data() + run, i - run);
+      return StringScan{i + 1, escapes};
+    }
+    if (c < 0x20) return std::unexpected(ScanFailure{Syntax::ControlCharacterInString, i});
+    if (c < 0x80 && c != '\\') {
+      ++i;
+      continue;
+    }
+    if (c >= 0x80) {
+      std::size_t len = utf8_sequence_length(text, i);
+      if (len == 0) return std::unexpected(ScanFailure{Syntax::InvalidUtf8InString, i});
+      i += len;
+      continue;
+    }
+    // An escape.
+    escapes = true;
+    if (decoded) decoded->append(text.data() + run, i - run);
+    if (i + 1 >= n) return std::unexpected(ScanFailure{Syntax::EofWhileParsingString, n});
+    char e = text[i + 1];
+    char simple = 0;
+    switch (e) {
+      case '"': simple = '"'; break;
+      case '\\': simple = '\\'; break;
+      case '/': simple = '/'; break;
+      case 'b': simple = '\b'; break;
+      case 'f': simple = '\f'; break;
+      case 'n': simple = '\n'; break;
+      case 'r': simple = '\r'; break;
+      case 't': simple = '\t'; break;
+      case 'u': break;
+      default: return std::unexpected(ScanFailure{Syntax::InvalidEscape, i + 1});
+    }
+    if (simple != 0) {
+      if (decoded) decoded->push_back(simple);
+      i += 2;
+      run = i;
+      continue;
+    }
+    long cp = read_hex4(text, i + 2);
+    if (cp < 0) return std::unexpected(ScanFailure{Syntax::InvalidEscape, i + 2});
+    i += 6;
+    if (cp >= 0xDC00 && cp <= 0xDFFF) {
+      return std::unexpected(ScanFailure{Syntax::InvalidUnicodeCodePoint, i});
+    }
+    if (cp >= 0xD800 && cp <= 0xDBFF) {
+      if (n - i < 2 || text[i] != '\\' || text[i + 1] != 'u') {
+        return std::unexpected(ScanFailure{Syntax::InvalidUnicodeCodePoint, i});
+      }
+      long low = read_hex4(text, i + 2);
+      if (low < 0) return std::unexpected(ScanFailure{Syntax::InvalidEscape, i + 2});
+      if (low < 0xDC00 || low > 0xDFFF) {
+        return std::unexpected(ScanFailure{Syntax::InvalidUnicodeCodePoint, i + 6});
+      }
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+      i += 6;
+    }
+    if (decoded) append_utf8(*decoded, static_cast<std::uint32_t>(cp));
+    run = i;
+  }
+}
+
+std::expected<NumberScan, ScanFailure> scan_number(std::string_view text, std::size_t pos) {
+  const std::size_t n = text.size();
+  std::size_t i = pos;
+  NumberScan out{};
+  out.negative = text[i] == '-';
+  if (out.negative) ++i;
+  auto is_digit = [&](std::size_t k) { return k < n && text[k] >= '0' && text[k] <= '9'; };
+  if (!is_digit(i)) return std::unexpected(ScanFailure{Syntax::InvalidNumber, i});
+  std::size_t int_start = i;
+  if (text[i] == '0') {
+    ++i;
+    if (is_digit(i)) return std::unexpected(ScanFailure{Syntax::InvalidNumber, i});
+  } else {
+    while (is_digit(i)) ++i;
+  }
+  std::size_t int_end = i;
+  out.is_integer_text = true;
+  if (i < n && text[i] == '.') {
+    out.is_integer_text = false;
+    ++i;
+    if (!is_digit(i)) return std::unexpected(ScanFailure{Syntax::InvalidNumber, i});
+    while (is_digit(i)) ++i;
+  }
+  if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+    out.is_integer_text = false;
+    ++i;
+    if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+    if (!is_digit(i)) return std::unexpected(ScanFailure{Syntax::InvalidNumber, i});
+    while (is_digit(i)) ++i;
+  }
+  out.end = i;
+  if (out.is_integer_text) {
+    std::size_t digits = int_end - int_start;
+    if (digits < 19) {
+      out.fits_64 = true;
+    } else if (digits <= 20) {
+      std::string_view d = text.substr(int_start, digits);
+      std::string_view bound = out.negative ? std::string_view("9223372036854775808")
+                                            : std::string_view("18446744073709551615");
+      out.fits_64 = d.size() < bound.size() || (d.size() == bound.size() && d <= bound);
+    }
+  }
+  return out;
+}
+
+}  // namespace sarvel::json

@@ -1,0 +1,38 @@
+// Process entry: the one command, the handshakes, reading the request and
+// writing exactly one response or one error envelope.
+#pragma once
+
+#include <expected>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "native/native_error.h"
+
+namespace sarvel {
+
+// The result of a handler: the whole response, or the failure.
+using HandlerResult = std::expected<std::string, NativeError>;
+
+inline constexpr std::size_t kDesignFactsRequestCeiling = 1048576;
+inline constexpr std::size_t kSvgRequestCeiling = 268435456;
+inline constexpr std::string_view kEngineVersion = "2026.9.1";
+
+// The handshake body of version "a0", "a1" or "a2".
+std::string handshake_response(std::string_view version);
+
+// Runs one command with the process's arguments (program name first);
+// returns the exit status.
+int run_command(std::span<const std::string_view> args);
+
+// Writes all of `bytes` to standard output; 0 on success, 1 on failure.
+int write_response(std::string_view bytes);
+
+// Writes the envelope of `error` and one line feed to standard error.
+void write_error_line(const NativeError& error);
+
+HandlerResult handle_design_facts(std::string_view request);
+HandlerResult handle_design_facts_a1(std::string_view request);
+HandlerResult handle_render_svg(std::string_view request);
+
+}  // namespace sarvel

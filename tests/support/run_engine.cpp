@@ -1,0 +1,139 @@
+#include "support/run_engine.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace sarvel::testing {
+namespace {
+
+void set_nonblocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
+
+std::string json_escape(std::string_view s) {
+  std::string out;
+  for (unsigned char c : s) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\f': out += "\\f"; break;
+      case '\r': out += "\\r"; break;
+      default:
+        if (c < 0x20) {
+          static const char* hex = "0123456789abcdef";
+          out += "\\u00";
+          out += hex[c >> 4];
+          out += hex[c & 15];
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+EngineRun run_engine_argv(const std::vector<std::string>& argv, std::string_view input) {
+  int in_pipe[2], out_pipe[2], err_pipe[2];
+  if (::pipe(in_pipe) != 0 || ::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0) {
+    throw std::runtime_error("pipe failed");
+  }
+  ::signal(SIGPIPE, SIG_IGN);
+  pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    ::dup2(in_pipe[0], 0);
+    ::dup2(out_pipe[1], 1);
+    ::dup2(err_pipe[1], 2);
+    for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) {
+      ::close(fd);
+    }
+    std::vector<char*> cargv;
+    for (const auto& a : argv) cargv.push_back(const_cast<char*>(a.c_str()));
+    cargv.push_back(nullptr);
+    ::execv(SARVEL_NATIVE_EXE, cargv.data());
+    ::_exit(127);
+  }
+  ::close(in_pipe[0]);
+  ::close(out_pipe[1]);
+  ::close(err_pipe[1]);
+  set_nonblocking(in_pipe[1]);
+  set_nonblocking(out_pipe[0]);
+  set_nonblocking(err_pipe[0]);
+
+  EngineRun run;
+  std::size_t written = 0;
+  bool in_open = true, out_open = true, err_open = true;
+  if (input.empty()) {
+    ::close(in_pipe[1]);
+    in_open = false;
+  }
+  char buf[65536];
+  while (out_open || err_open) {
+    pollfd fds[3];
+    int n = 0;
+    int in_idx = -1, out_idx = -1, err_idx = -1;
+    if (in_open) { in_idx = n; fds[n++] = {in_pipe[1], POLLOUT, 0}; }
+    if (out_open) { out_idx = n; fds[n++] = {out_pipe[0], POLLIN, 0}; }
+    if (err_open) { err_idx = n; fds[n++] = {err_pipe[0], POLLIN, 0}; }
+    if (::poll(fds, n, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (in_idx >= 0 && fds[in_idx].revents) {
+      if (fds[in_idx].revents & (POLLERR | POLLHUP)) {
+        ::close(in_pipe[1]);
+        in_open = false;
+      } else {
+        ssize_t w = ::write(in_pipe[1], input.data() + written, input.size() - written);
+        if (w > 0) written += static_cast<std::size_t>(w);
+        if ((w < 0 && errno != EAGAIN) || written == input.size()) {
+          ::close(in_pipe[1]);
+          in_open = false;
+        }
+      }
+    }
+    auto drain = [&](int idx, int fd, std::string& dst, bool& open) {
+      if (idx < 0 || !fds[idx].revents) return;
+      ssize_t r = ::read(fd, buf, sizeof buf);
+      if (r > 0) {
+        dst.append(buf, static_cast<std::size_t>(r));
+      } else if (r == 0 || errno != EAGAIN) {
+        ::close(fd);
+        open = false;
+      }
+    };
+    drain(out_idx, out_pipe[0], run.stdout_text, out_open);
+    drain(err_idx, err_pipe[0], run.stderr_text, err_open);
+  }
+  if (in_open) ::close(in_pipe[1]);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+EngineRun run_engine(const std::vector<std::string>& args, std::string_view input) {
+  std::vector<std::string> argv{"sarvel-native"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return run_engine_argv(argv, input);
+}
+
+std::string envelope_line(std::string_view kind, std::string_view message) {
+  return "{\"kind\":\"" + std::string(kind) + "\",\"message\":\"" + json_escape(message) +
+         "\",\"type\":\"sarvel.native.error\",\"version\":\"a0\"}\n";
+}
+
+std::string source_dir() { return SARVEL_SOURCE_DIR; }
+
+}  // namespace sarvel::testing

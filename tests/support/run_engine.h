@@ -1,0 +1,31 @@
+// Runs the built sarvel-native executable as the host would.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sarvel::testing {
+
+struct EngineRun {
+  std::string stdout_text;
+  std::string stderr_text;
+  int status = -1;  // exit status, or -1 when the process did not exit normally
+};
+
+// Starts the engine with `args` (program name excluded) and feeds `input` on
+// standard input, then closes it. When `close_stdin_early` is set, standard
+// input is closed without writing anything.
+EngineRun run_engine(const std::vector<std::string>& args, std::string_view input = {});
+
+// The same with the program name given explicitly as argv[0] (or none when
+// `argv` is empty).
+EngineRun run_engine_argv(const std::vector<std::string>& argv, std::string_view input);
+
+// The error envelope line that the engine writes for `kind` and `message`.
+std::string envelope_line(std::string_view kind, std::string_view message);
+
+// Path of the source tree, for fixtures under examples/.
+std::string source_dir();
+
+}  // namespace sarvel::testing
