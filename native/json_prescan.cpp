@@ -33,6 +33,11 @@ class Walker {
     return fail(Syntax::ExpectedValue, pos_);
   }
 
+  bool top_level() {
+    pos_ = json::skip_whitespace(text_, pos_);
+    return value(1);
+  }
+
   bool trailing() {
     pos_ = json::skip_whitespace(text_, pos_);
     if (pos_ < text_.size()) return fail(Syntax::TrailingCharacters, pos_);
@@ -164,7 +169,7 @@ std::string lower_ascii(std::string_view s) {
 std::expected<void, NativeError> check_json_structure(std::string_view text, std::uint64_t node_limit,
                                                       std::string_view label) {
   Walker w(text, node_limit);
-  bool ok = w.value(1) && w.trailing();
+  bool ok = w.top_level() && w.trailing();
   if (ok) return {};
   switch (w.stopped()) {
     case Stop::NodeLimit:

@@ -1,5 +1,6 @@
 #include "contracts/json/scan.h"
 
+#include <bit>
 #include <cstring>
 
 namespace sarvel::json {
@@ -52,13 +53,17 @@ namespace {
 
 // True when none of the eight bytes is a quotation mark, a reverse solidus,
 // a control byte or a non-ASCII byte.
-inline bool plain8(std::uint64_t v) {
+static_assert(std::endian::native == std::endian::little, "lane scan assumes little-endian words");
+
+// The high bit of each lane is set for such a byte; lanes above the first
+// such byte may be set falsely (borrows), the lowest set lane is exact.
+inline std::uint64_t special8(std::uint64_t v) {
   constexpr std::uint64_t ones = 0x0101010101010101ULL;
   constexpr std::uint64_t highs = 0x8080808080808080ULL;
   std::uint64_t q = v ^ (ones * '"');
   std::uint64_t b = v ^ (ones * '\\');
   std::uint64_t special = ((q - ones) & ~q) | ((b - ones) & ~b) | (v - ones * 0x20) | v;
-  return (special & highs) == 0;
+  return special & highs;
 }
 
 int hex_value(char c) {
@@ -140,7 +145,11 @@ std::expected<StringScan, ScanFailure> scan_string(std::string_view text, std::s
     while (n - i >= 8) {
       std::uint64_t v;
       std::memcpy(&v, text.data() + i, 8);
-      if (!plain8(v)) break;
+      std::uint64_t special = special8(v);
+      if (special != 0) {
+        i += static_cast<std::size_t>(__builtin_ctzll(special)) / 8;
+        break;
+      }
       i += 8;
     }
     if (i >= n) return std::unexpected(ScanFailure{Syntax::EofWhileParsingString, n});
