@@ -42,7 +42,24 @@ std::string json_escape(std::string_view s) {
 
 }  // namespace
 
+namespace {
+
+EngineRun run_program(const char* path, const std::vector<std::string>& argv, std::string_view input);
+
+}  // namespace
+
 EngineRun run_engine_argv(const std::vector<std::string>& argv, std::string_view input) {
+  return run_program(SARVEL_NATIVE_EXE, argv, input);
+}
+
+EngineRun run_shell(const std::string& script) {
+  ::setenv("ENGINE", SARVEL_NATIVE_EXE, 1);
+  return run_program("/bin/sh", {"sh", "-c", script}, "");
+}
+
+namespace {
+
+EngineRun run_program(const char* path, const std::vector<std::string>& argv, std::string_view input) {
   int in_pipe[2], out_pipe[2], err_pipe[2];
   if (::pipe(in_pipe) != 0 || ::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0) {
     throw std::runtime_error("pipe failed");
@@ -60,7 +77,7 @@ EngineRun run_engine_argv(const std::vector<std::string>& argv, std::string_view
     std::vector<char*> cargv;
     for (const auto& a : argv) cargv.push_back(const_cast<char*>(a.c_str()));
     cargv.push_back(nullptr);
-    ::execv(SARVEL_NATIVE_EXE, cargv.data());
+    ::execv(path, cargv.data());
     ::_exit(127);
   }
   ::close(in_pipe[0]);
@@ -122,6 +139,8 @@ EngineRun run_engine_argv(const std::vector<std::string>& argv, std::string_view
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
 }
+
+}  // namespace
 
 EngineRun run_engine(const std::vector<std::string>& args, std::string_view input) {
   std::vector<std::string> argv{"sarvel-native"};

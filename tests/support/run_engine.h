@@ -14,13 +14,16 @@ struct EngineRun {
 };
 
 // Starts the engine with `args` (program name excluded) and feeds `input` on
-// standard input, then closes it. When `close_stdin_early` is set, standard
-// input is closed without writing anything.
+// standard input, then closes it.
 EngineRun run_engine(const std::vector<std::string>& args, std::string_view input = {});
 
 // The same with the program name given explicitly as argv[0] (or none when
 // `argv` is empty).
 EngineRun run_engine_argv(const std::vector<std::string>& argv, std::string_view input);
+
+// Runs `script` with /bin/sh, the engine's path in $ENGINE; captures the
+// shell's output and status (for redirections the runner above cannot make).
+EngineRun run_shell(const std::string& script);
 
 // The error envelope line that the engine writes for `kind` and `message`.
 std::string envelope_line(std::string_view kind, std::string_view message);

@@ -194,3 +194,26 @@ TEST(CommandEntry, SvgRequestCeiling) {
 
 }  // namespace
 }  // namespace sarvel::testing
+
+namespace sarvel::testing {
+namespace {
+
+TEST(CommandEntry, PlatformFailuresEndWithStatusOne) {
+  // A failed response write leaves no envelope behind.
+  EngineRun full = run_shell("\"$ENGINE\" handshake >/dev/full");
+  EXPECT_EQ(full.stderr_text, "");
+  EXPECT_EQ(full.status, 1);
+  // A closed output pipe is a failed write, not a killed process.
+  EngineRun pipe =
+      run_shell("exec 3>&1; { sleep 0.3; \"$ENGINE\" handshake-a2; echo \"status $?\" >&3; } | true");
+  EXPECT_EQ(pipe.stdout_text, "status 1\n");
+  // Standard input that cannot be read.
+  EngineRun closed = run_shell("\"$ENGINE\" design-facts <&-");
+  EXPECT_EQ(closed.stderr_text, envelope_line("io", "could not read request: Bad file descriptor"));
+  EXPECT_EQ(closed.status, 1);
+  EngineRun svg = run_shell("\"$ENGINE\" render-svg <&-");
+  EXPECT_EQ(svg.stderr_text, envelope_line("io", "could not read SVG request: Bad file descriptor"));
+}
+
+}  // namespace
+}  // namespace sarvel::testing
