@@ -1,22 +1,55 @@
+// The "design-facts" and "design-facts-a1" handlers: size, structure, typed
+// reading, identity, then the pipeline.
+#include "contracts/native_transport_contract.h"
 #include "native/command.h"
+#include "native/design_facts_pipeline.h"
 #include "native/json_prescan.h"
 
 namespace sarvel {
 namespace {
 
-HandlerResult design_facts(std::string_view request) {
+std::unexpected<NativeError> fail(NativeErrorKind kind, std::string message) {
+  return std::unexpected(NativeError{std::move(message), kind});
+}
+
+std::expected<void, NativeError> check_size_and_structure(std::string_view request) {
   if (request.size() > kDesignFactsRequestCeiling) {
-    return std::unexpected(NativeError{"request exceeds the fixed 1 MiB limit", NativeErrorKind::ResourceLimit});
+    return fail(NativeErrorKind::ResourceLimit, "request exceeds the fixed 1 MiB limit");
   }
-  if (auto r = check_json_structure(request, kDesignFactsNodeLimit, "design-facts"); !r) {
-    return std::unexpected(r.error());
-  }
-  return std::unexpected(NativeError{"design-facts pipeline is not available yet", NativeErrorKind::Core});
+  return check_json_structure(request, kDesignFactsNodeLimit, "design-facts");
+}
+
+// The result writer joins here once the compiled graph and its JSON writer exist.
+HandlerResult write_result(const DesignFactsOutput&) {
+  return fail(NativeErrorKind::Core, "compiled schematic graph is not available yet");
 }
 
 }  // namespace
 
-HandlerResult handle_design_facts(std::string_view request) { return design_facts(request); }
-HandlerResult handle_design_facts_a1(std::string_view request) { return design_facts(request); }
+HandlerResult handle_design_facts(std::string_view request) {
+  if (auto r = check_size_and_structure(request); !r) return std::unexpected(std::move(r.error()));
+  auto typed = read_design_facts_request_a0(request);
+  if (!typed) return fail(NativeErrorKind::Request, "invalid native request: " + typed.error().display());
+  // The reader checked the same literals; this guards against the two drifting apart.
+  if (typed->type != kDesignFactsRequestType || typed->version != "a0") {
+    return fail(NativeErrorKind::Request, "unsupported request identity or protocol version");
+  }
+  auto output = run_design_facts(design_facts_input(std::move(*typed)), false);
+  if (!output) return std::unexpected(std::move(output.error()));
+  return write_result(*output);
+}
+
+HandlerResult handle_design_facts_a1(std::string_view request) {
+  if (auto r = check_size_and_structure(request); !r) return std::unexpected(std::move(r.error()));
+  auto typed = read_design_facts_request_a1(request);
+  if (!typed) return fail(NativeErrorKind::Request, "invalid native a1 request: " + typed.error().display());
+  if (typed->type != kDesignFactsRequestType || typed->version != "a1" ||
+      typed->resource_profile != kDesignFactsResourceProfileA1) {
+    return fail(NativeErrorKind::Request, "unsupported a1 request identity, protocol version, or resource profile");
+  }
+  auto output = run_design_facts(design_facts_input(std::move(*typed)), true);
+  if (!output) return std::unexpected(std::move(output.error()));
+  return write_result(*output);
+}
 
 }  // namespace sarvel

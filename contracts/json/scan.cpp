@@ -25,6 +25,7 @@ std::string_view syntax_text(Syntax error) {
     case Syntax::InvalidUtf8InString: return "invalid UTF-8 in string";
     case Syntax::InvalidNumber: return "invalid number";
     case Syntax::RecursionLimitExceeded: return "recursion limit exceeded";
+    case Syntax::TextTooLarge: return "JSON text too large";
   }
   return "invalid JSON";
 }

@@ -31,6 +31,7 @@ enum class Syntax : std::uint8_t {
   InvalidUtf8InString,
   InvalidNumber,
   RecursionLimitExceeded,
+  TextTooLarge,  // a value tree holds texts below 4 GiB
 };
 
 std::string_view syntax_text(Syntax error);

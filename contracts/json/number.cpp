@@ -1,0 +1,129 @@
+#include "contracts/json/number.h"
+
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <system_error>
+
+namespace sarvel::json {
+namespace {
+
+// Shortest digits and the decimal exponent of the first digit of a finite,
+// nonzero double.
+struct Digits {
+  char buf[32];
+  int count = 0;
+  int exponent = 0;
+  bool negative = false;
+};
+
+Digits shortest_digits(double x) {
+  Digits d;
+  char tmp[64];
+  auto r = std::to_chars(tmp, tmp + sizeof tmp, x, std::chars_format::scientific);
+  const char* p = tmp;
+  if (*p == '-') {
+    d.negative = true;
+    ++p;
+  }
+  for (; p < r.ptr && *p != 'e'; ++p) {
+    if (*p != '.') d.buf[d.count++] = *p;
+  }
+  ++p;  // 'e'
+  bool neg_exp = *p == '-';
+  ++p;
+  int e = 0;
+  for (; p < r.ptr; ++p) e = e * 10 + (*p - '0');
+  d.exponent = neg_exp ? -e : e;
+  return d;
+}
+
+void append_fixed(std::string& out, const Digits& d, bool point_zero) {
+  int n = d.count;
+  int g = d.exponent;
+  if (g >= n - 1) {
+    out.append(d.buf, n);
+    out.append(static_cast<std::size_t>(g - n + 1), '0');
+    if (point_zero) out.append(".0");
+  } else if (g >= 0) {
+    out.append(d.buf, g + 1);
+    out.push_back('.');
+    out.append(d.buf + g + 1, n - g - 1);
+  } else {
+    out.append("0.");
+    out.append(static_cast<std::size_t>(-g - 1), '0');
+    out.append(d.buf, n);
+  }
+}
+
+bool fits_128(std::string_view digits, bool negative) {
+  std::string_view bound = negative ? std::string_view("170141183460469231731687303715884105728")
+                                    : std::string_view("340282366920938463463374607431768211455");
+  return digits.size() < bound.size() || (digits.size() == bound.size() && digits <= bound);
+}
+
+}  // namespace
+
+double nearest_double(std::string_view text) {
+  char small[64];
+  if (text.size() < sizeof small) {
+    std::memcpy(small, text.data(), text.size());
+    small[text.size()] = '\0';
+    return std::strtod(small, nullptr);
+  }
+  std::string copy(text);
+  return std::strtod(copy.c_str(), nullptr);
+}
+
+std::string shortest_form(double x) {
+  if (x == 0) return std::signbit(x) ? "-0.0" : "0.0";
+  Digits d = shortest_digits(x);
+  std::string out;
+  if (d.negative) out.push_back('-');
+  if (d.exponent >= -5 && d.exponent <= 15) {
+    append_fixed(out, d, true);
+    return out;
+  }
+  out.push_back(d.buf[0]);
+  if (d.count > 1) {
+    out.push_back('.');
+    out.append(d.buf + 1, d.count - 1);
+  }
+  out.push_back('e');
+  out.push_back(d.exponent < 0 ? '-' : '+');
+  out.append(std::to_string(d.exponent < 0 ? -d.exponent : d.exponent));
+  return out;
+}
+
+std::string plain_form(double x) {
+  if (x == 0) return std::signbit(x) ? "-0" : "0";
+  Digits d = shortest_digits(x);
+  std::string out;
+  if (d.negative) out.push_back('-');
+  append_fixed(out, d, false);
+  return out;
+}
+
+NumberInfo classify_number(std::string_view text) {
+  bool negative = !text.empty() && text[0] == '-';
+  std::string_view digits = negative ? text.substr(1) : text;
+  bool integer_text = digits.find_first_of(".eE") == std::string_view::npos;
+  if (integer_text) {
+    std::uint64_t v = 0;
+    auto r = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+    bool fits = r.ec == std::errc() && r.ptr == digits.data() + digits.size();
+    if (!negative && fits) return {NumberClass::Unsigned, v};
+    if (negative && fits && v <= (std::uint64_t{1} << 63)) {
+      return {NumberClass::Signed, static_cast<std::uint64_t>(0) - v};
+    }
+    if (fits_128(digits, negative)) return {NumberClass::Wide, 0};
+  }
+  double x = nearest_double(text);
+  if (!std::isfinite(x)) return {NumberClass::ExactText, 0};
+  if (text == shortest_form(x) || text == plain_form(x)) return {NumberClass::Float, std::bit_cast<std::uint64_t>(x)};
+  return {NumberClass::ExactText, 0};
+}
+
+}  // namespace sarvel::json

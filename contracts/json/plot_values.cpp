@@ -1,0 +1,78 @@
+#include "contracts/json/plot_values.h"
+
+namespace sarvel::json {
+namespace {
+
+// An array of exactly N elements read by `element`: short arrays fail with
+// `expected` after the elements present were read; long ones with
+// "N elements in sequence" without the surplus being looked at.
+template <std::size_t N, class R>
+Read<std::array<typename R::value_type, N>> read_fixed(const R& element, Value v, Origin origin,
+                                                       std::string_view expected) {
+  if (!v.is_array()) return std::unexpected(ReadError{msg::invalid_type(found_name(v, origin), expected)});
+  std::array<typename R::value_type, N> out{};
+  std::size_t i = 0;
+  for (Value e : v.elements()) {
+    if (i == N) return std::unexpected(ReadError{msg::invalid_length(v.size(), msg::sequence_length_description(N))});
+    auto r = element.read(e, origin);
+    if (!r) return std::unexpected(std::move(r.error()));
+    out[i++] = *r;
+  }
+  if (i < N) return std::unexpected(ReadError{msg::invalid_length(i, expected)});
+  return out;
+}
+
+template <std::size_t N, class R>
+Read<std::array<typename R::value_type, N>> read_fixed(const R& element, TextReader& in, std::string_view expected) {
+  if (in.peek() != '[') return std::unexpected(in.invalid_type(expected));
+  std::size_t start = in.offset();
+  if (auto d = in.enter(); !d) return std::unexpected(std::move(d.error()));
+  if (auto b = in.begin_array(); !b) return std::unexpected(std::move(b.error()));
+  std::array<typename R::value_type, N> out{};
+  std::size_t i = 0;
+  for (;;) {
+    auto more = in.next_element();
+    if (!more) return std::unexpected(std::move(more.error()));
+    if (!*more) break;
+    if (i == N) {
+      // Count the whole array for the message.
+      std::size_t length = i;
+      for (;;) {
+        if (auto s = in.skip_value(); !s) return std::unexpected(std::move(s.error()));
+        ++length;
+        auto next = in.next_element();
+        if (!next) return std::unexpected(std::move(next.error()));
+        if (!*next) break;
+      }
+      return std::unexpected(in.error_at(start, msg::invalid_length(length, msg::sequence_length_description(N))));
+    }
+    auto r = element.read(in);
+    if (!r) return std::unexpected(std::move(r.error()));
+    out[i++] = *r;
+  }
+  in.leave();
+  if (i < N) return std::unexpected(in.error_at(in.close_offset(), msg::invalid_length(i, expected)));
+  return out;
+}
+
+}  // namespace
+
+Read<Point> PointReader::read(Value v, Origin origin) const {
+  auto r = read_fixed<2>(js_safe_integer_reader, v, origin, msg::kExpectPoint);
+  if (!r) return std::unexpected(std::move(r.error()));
+  return Point{(*r)[0], (*r)[1]};
+}
+Read<Point> PointReader::read(TextReader& in) const {
+  auto r = read_fixed<2>(js_safe_integer_reader, in, msg::kExpectPoint);
+  if (!r) return std::unexpected(std::move(r.error()));
+  return Point{(*r)[0], (*r)[1]};
+}
+
+Read<TrapezCorners> TrapezCornersReader::read(Value v, Origin origin) const {
+  return read_fixed<4>(point_reader, v, origin, msg::kExpectCorners);
+}
+Read<TrapezCorners> TrapezCornersReader::read(TextReader& in) const {
+  return read_fixed<4>(point_reader, in, msg::kExpectCorners);
+}
+
+}  // namespace sarvel::json

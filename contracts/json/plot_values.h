@@ -1,0 +1,87 @@
+// Values shared by every plot-document family: points and the lists built
+// from them, the coordinate space of a document and the hyperlink of a
+// text operation's context.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "contracts/json/readers.h"
+#include "contracts/json/record.h"
+
+namespace sarvel::json {
+
+struct Point {
+  std::int64_t x = 0;
+  std::int64_t y = 0;
+  bool operator==(const Point&) const = default;
+};
+using PointList = std::vector<Point>;
+using PolylineList = std::vector<PointList>;
+using WidthList = std::vector<std::int64_t>;
+using TrapezCorners = std::array<Point, 4>;
+
+// [x, y] of two JavaScript-safe integers; "an array of length 2".
+struct PointReader {
+  using value_type = Point;
+  Read<Point> read(Value v, Origin origin) const;
+  Read<Point> read(TextReader& in) const;
+};
+inline constexpr PointReader point_reader{};
+
+// Exactly four points; "an array of length 4".
+struct TrapezCornersReader {
+  using value_type = TrapezCorners;
+  Read<TrapezCorners> read(Value v, Origin origin) const;
+  Read<TrapezCorners> read(TextReader& in) const;
+};
+inline constexpr TrapezCornersReader trapez_corners_reader{};
+
+inline constexpr auto point_list_reader = list_of(point_reader);
+inline constexpr auto polyline_list_reader = list_of(point_list_reader);
+inline constexpr auto width_list_reader = list_of(js_safe_integer_reader);
+
+inline Read<Point> read_point(Value v) { return point_reader.read(v, Origin::Buffered); }
+inline Read<PointList> read_point_list(Value v) { return point_list_reader.read(v, Origin::Buffered); }
+inline Read<PolylineList> read_polyline_list(Value v) { return polyline_list_reader.read(v, Origin::Buffered); }
+inline Read<WidthList> read_width_list(Value v) { return width_list_reader.read(v, Origin::Buffered); }
+inline Read<TrapezCorners> read_trapez_corners(Value v) { return trapez_corners_reader.read(v, Origin::Buffered); }
+
+// A buffered integer in the JavaScript-safe range.
+inline Read<std::int64_t> read_js_safe_integer(Value v) { return js_safe_integer_reader.read(v, Origin::Buffered); }
+// An integer text standing directly in a document object.
+inline Read<std::int64_t> read_js_safe_integer_value(Value v) {
+  return js_safe_integer_reader.read(v, Origin::Document);
+}
+
+// The unit and y-axis direction of a document; any two texts.
+struct PlotterCoordinateSpace {
+  std::string unit;
+  std::string y_axis;
+  bool operator==(const PlotterCoordinateSpace&) const = default;
+};
+inline constexpr auto plotter_coordinate_space_record = record<PlotterCoordinateSpace>(
+    "PlotterCoordinateSpace", required("unit", &PlotterCoordinateSpace::unit, string_reader),
+    required("y_axis", &PlotterCoordinateSpace::y_axis, string_reader));
+// Read straight from the document's value.
+inline Read<PlotterCoordinateSpace> read_plotter_coordinate_space(Value v) {
+  return plotter_coordinate_space_record.read(v, Origin::Document);
+}
+
+// The link target of a text; at least one character.
+struct PlotterHyperlink {
+  std::string href;
+  bool operator==(const PlotterHyperlink&) const = default;
+};
+inline constexpr auto nonempty_href_reader = nonempty_text_reader;
+inline constexpr auto plotter_hyperlink_record =
+    record<PlotterHyperlink>("PlotterHyperlink", required("href", &PlotterHyperlink::href, nonempty_href_reader));
+// Read from a buffered element.
+inline Read<PlotterHyperlink> read_plotter_hyperlink(Value v) {
+  return plotter_hyperlink_record.read(v, Origin::Buffered);
+}
+inline Read<std::string> read_nonempty_href(Value v) { return nonempty_href_reader.read(v, Origin::Buffered); }
+
+}  // namespace sarvel::json

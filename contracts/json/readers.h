@@ -1,0 +1,199 @@
+// The value readers that record tables name: texts, booleans, unsigned
+// 32-bit and JavaScript-safe integers, doubles, kind literals, lists,
+// nullable wrappers, text maps and whole JSON values. Each reads from a
+// parsed value (by its origin) and from request text.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "contracts/json/messages.h"
+#include "contracts/json/text_reader.h"
+#include "contracts/json/value.h"
+
+namespace sarvel::json {
+
+inline constexpr std::int64_t kJsSafeMax = 9007199254740991;  // 2^53 - 1
+
+// The error "{} is outside the JavaScript safe-integer range".
+ReadError format_js_safe_range_error(std::int64_t value);
+
+// A JSON string, decoded; "a string".
+struct StringReader {
+  using value_type = std::string;
+  Read<std::string> read(Value v, Origin origin) const;
+  Read<std::string> read(TextReader& in) const;
+};
+inline constexpr StringReader string_reader{};
+
+// JSON true or false; "a boolean".
+struct BoolReader {
+  using value_type = bool;
+  Read<bool> read(Value v, Origin origin) const;
+  Read<bool> read(TextReader& in) const;
+};
+inline constexpr BoolReader bool_reader{};
+
+// 0..4294967295. Buffered: any integer in range; a negative or larger one is
+// an invalid value. Document: digits only, else "invalid number". Request
+// text: an integer token in range; other integers within 64 bits are
+// invalid values, any other number a type error.
+struct U32Reader {
+  using value_type = std::uint32_t;
+  Read<std::uint32_t> read(Value v, Origin origin) const;
+  Read<std::uint32_t> read(TextReader& in) const;
+};
+inline constexpr U32Reader u32_reader{};
+
+// A JavaScript-safe integer (-(2^53-1)..2^53-1). Buffered: any integer of
+// the i64 range; document: an integer text within i64, else "invalid
+// number"; then the range test.
+struct JsSafeIntegerReader {
+  using value_type = std::int64_t;
+  Read<std::int64_t> read(Value v, Origin origin) const;
+  Read<std::int64_t> read(TextReader& in) const;
+};
+inline constexpr JsSafeIntegerReader js_safe_integer_reader{};
+
+// A double. Buffered: an integer (converted) or a float; an exact-text
+// number is refused as "map". Document and request text: any number text,
+// the nearest double (infinity beyond the range).
+struct F64Reader {
+  using value_type = double;
+  Read<double> read(Value v, Origin origin) const;
+  Read<double> read(TextReader& in) const;
+};
+inline constexpr F64Reader f64_reader{};
+
+// 1..2^64-1 written as an integer; "a nonzero u64".
+struct NonzeroU64Reader {
+  using value_type = std::uint64_t;
+  Read<std::uint64_t> read(Value v, Origin origin) const;
+  Read<std::uint64_t> read(TextReader& in) const;
+};
+inline constexpr NonzeroU64Reader nonzero_u64_reader{};
+
+// A text that must equal `literal` byte for byte: "expected operation kind
+// <literal>". Serves every kind check of operations and records.
+struct KindLiteral {
+  using value_type = std::string;
+  std::string_view literal;
+  Read<std::string> read(Value v, Origin origin) const;
+  Read<std::string> read(TextReader& in) const;
+};
+constexpr KindLiteral kind_literal(std::string_view literal) { return KindLiteral{literal}; }
+
+// A text of at least one character: "shorter than 1 characters".
+struct NonemptyTextReader {
+  using value_type = std::string;
+  Read<std::string> read(Value v, Origin origin) const;
+  Read<std::string> read(TextReader& in) const;
+};
+inline constexpr NonemptyTextReader nonempty_text_reader{};
+
+// Any JSON value, kept with its document.
+struct AnyValueReader {
+  using value_type = DocumentRef;
+  Read<DocumentRef> read(Value v, Origin origin) const;
+  Read<DocumentRef> read(TextReader& in) const;
+};
+inline constexpr AnyValueReader any_value_reader{};
+
+// An object of texts, ordered by key; a repeated key replaces the value.
+struct TextMapReader {
+  using value_type = std::map<std::string, std::string>;
+  Read<value_type> read(Value v, Origin origin) const;
+  Read<value_type> read(TextReader& in) const;
+};
+inline constexpr TextMapReader text_map_reader{};
+
+// Room reserved ahead for a list: at most what fits in 1 MiB.
+constexpr std::size_t list_reservation(std::size_t length, std::size_t element_size) {
+  std::size_t cap = (std::size_t{1} << 20) / (element_size ? element_size : 1);
+  return length < cap ? length : cap;
+}
+
+// A JSON array of elements read by `element`; "a sequence". The first
+// failing element ends the reading with its own error.
+template <class R>
+struct ListReader {
+  using value_type = std::vector<typename R::value_type>;
+  R element;
+
+  Read<value_type> read(Value v, Origin origin) const {
+    if (!v.is_array()) return std::unexpected(ReadError{msg::invalid_type(found_name(v, origin), msg::kExpectSequence)});
+    value_type out;
+    out.reserve(list_reservation(v.size(), sizeof(typename R::value_type)));
+    for (Value e : v.elements()) {
+      auto r = element.read(e, origin);
+      if (!r) return std::unexpected(std::move(r.error()));
+      out.push_back(std::move(*r));
+    }
+    return out;
+  }
+
+  Read<value_type> read(TextReader& in) const {
+    if (in.peek() != '[') return std::unexpected(in.invalid_type(msg::kExpectSequence));
+    if (auto d = in.enter(); !d) return std::unexpected(std::move(d.error()));
+    if (auto b = in.begin_array(); !b) return std::unexpected(std::move(b.error()));
+    value_type out;
+    for (;;) {
+      auto more = in.next_element();
+      if (!more) return std::unexpected(std::move(more.error()));
+      if (!*more) break;
+      auto r = element.read(in);
+      if (!r) return std::unexpected(std::move(r.error()));
+      out.push_back(std::move(*r));
+    }
+    in.leave();
+    return out;
+  }
+};
+template <class R>
+constexpr ListReader<R> list_of(R element) {
+  return ListReader<R>{element};
+}
+
+// `inner`, or nothing for a JSON null.
+template <class R>
+struct NullableReader {
+  using value_type = std::optional<typename R::value_type>;
+  R inner;
+
+  Read<value_type> read(Value v, Origin origin) const {
+    if (v.is_null()) return value_type{};
+    auto r = inner.read(v, origin);
+    if (!r) return std::unexpected(std::move(r.error()));
+    return value_type(std::move(*r));
+  }
+  Read<value_type> read(TextReader& in) const {
+    if (in.peek() == 'n') {
+      if (auto r = in.read_null(); !r) return std::unexpected(std::move(r.error()));
+      return value_type{};
+    }
+    auto r = inner.read(in);
+    if (!r) return std::unexpected(std::move(r.error()));
+    return value_type(std::move(*r));
+  }
+};
+template <class R>
+constexpr NullableReader<R> nullable(R inner) {
+  return NullableReader<R>{inner};
+}
+
+// The readers by the names the document families use: a buffered element,
+// or (the *_value forms) a value standing directly in a document object.
+inline Read<std::string> read_text(Value v) { return string_reader.read(v, Origin::Buffered); }
+inline Read<bool> read_bool(Value v) { return bool_reader.read(v, Origin::Buffered); }
+inline Read<std::uint32_t> read_u32(Value v) { return u32_reader.read(v, Origin::Buffered); }
+inline Read<double> read_f64(Value v) { return f64_reader.read(v, Origin::Buffered); }
+inline Read<std::string> read_text_value(Value v) { return string_reader.read(v, Origin::Document); }
+inline Read<std::uint32_t> read_u32_value(Value v) { return u32_reader.read(v, Origin::Document); }
+inline Read<double> read_f64_value(Value v) { return f64_reader.read(v, Origin::Document); }
+
+}  // namespace sarvel::json

@@ -1,0 +1,358 @@
+// Declarative record types: a record is a table of its keys in ascending
+// byte order, each with a presence rule and a value reader. The object
+// form and the positional array form are both read from that one table, by
+// one generic reader per input face (request text, parsed value, buffered
+// element). Untagged unions try their variants in order.
+//
+// Example: a two-key record read straight from a request text.
+//
+//   struct NativeFileSlot { std::string path; std::uint32_t slot = 0; };
+//
+//   inline constexpr auto kNativeFileSlot = json::record<NativeFileSlot>(
+//       "NativeFileSlot",
+//       json::required("path", &NativeFileSlot::path, json::string_reader),
+//       json::required("slot", &NativeFileSlot::slot, json::u32_reader));
+//
+//   std::expected<NativeFileSlot, JsonError> r = json::read_request_text(text, kNativeFileSlot);
+//
+// Lists and nested records are readers too: json::list_of(kNativeFileSlot),
+// or kNativeFileSlot itself as a member's reader. An optional member is a
+// std::optional (json::optional) or keeps its default (json::defaulted);
+// null is refused unless the reader is wrapped in json::nullable.
+//
+// A value reader is any object with `using value_type = T;` and
+//   Read<T> read(Value v, Origin origin) const;   // from a parsed value
+//   Read<T> read(TextReader& in) const;           // from request text
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
+#include <variant>
+
+#include "contracts/json/messages.h"
+#include "contracts/json/text_reader.h"
+#include "contracts/json/value.h"
+
+namespace sarvel::json {
+
+enum class Presence : std::uint8_t {
+  Required,
+  Optional,  // may be left out; the member keeps its initial value
+};
+
+template <class T, class M, class R>
+struct Field {
+  std::string_view key;
+  M T::*member;
+  R reader;
+  Presence presence;
+};
+
+// A required member.
+template <class T, class M, class R>
+constexpr Field<T, M, R> required(std::string_view key, M T::*member, R reader) {
+  return {key, member, reader, Presence::Required};
+}
+// An optional member, usually a std::optional: absent leaves it empty.
+template <class T, class M, class R>
+constexpr Field<T, M, R> optional(std::string_view key, M T::*member, R reader) {
+  return {key, member, reader, Presence::Optional};
+}
+// An optional member with a default (such as an empty list): absent leaves
+// the member as the record type initialises it.
+template <class T, class M, class R>
+constexpr Field<T, M, R> defaulted(std::string_view key, M T::*member, R reader) {
+  return {key, member, reader, Presence::Optional};
+}
+
+namespace detail {
+
+// Reached only when a record table lists its keys out of order; in a
+// constant expression it stops the build.
+[[noreturn]] void record_keys_out_of_order(std::string_view type_name);
+
+// Position of `key` in the sorted `keys`, or -1.
+constexpr int find_key(std::span<const std::string_view> keys, std::string_view key) {
+  std::size_t lo = 0, hi = keys.size();
+  while (lo < hi) {
+    std::size_t mid = (lo + hi) / 2;
+    int c = keys[mid].compare(key);
+    if (c == 0) return static_cast<int>(mid);
+    if (c < 0) lo = mid + 1;
+    else hi = mid;
+  }
+  return -1;
+}
+
+ReadError record_shape_error(Value v, Origin origin, std::string_view type_name);
+ReadError too_long(Value v, Origin origin, std::size_t key_count);
+
+// Wide integers anywhere in `v` fail its buffering.
+Read<void> check_bufferable(Value v);
+
+}  // namespace detail
+
+template <class T, class... F>
+class RecordReader {
+ public:
+  using value_type = T;
+  static constexpr std::size_t kKeyCount = sizeof...(F);
+  static_assert(kKeyCount > 0 && kKeyCount <= 64, "a record has 1 to 64 keys");
+
+  constexpr RecordReader(std::string_view type_name, F... fields)
+      : name_(type_name), fields_(fields...), keys_{fields.key...}, required_{(fields.presence == Presence::Required)...} {
+    for (std::size_t i = 1; i < kKeyCount; ++i) {
+      if (!(keys_[i - 1] < keys_[i])) detail::record_keys_out_of_order(type_name);
+    }
+  }
+
+  std::string_view name() const { return name_; }
+  std::span<const std::string_view> keys() const { return keys_; }
+
+  // The key matcher: the field's position in declaration order.
+  Read<std::size_t> match_key(std::string_view key) const {
+    int i = detail::find_key(keys_, key);
+    if (i < 0) return std::unexpected(ReadError{msg::unknown_field(key, keys_)});
+    return static_cast<std::size_t>(i);
+  }
+
+  Read<T> read(Value v, Origin origin) const {
+    T out{};
+    if (v.is_object()) {
+      std::uint64_t seen = 0;
+      for (Member m : v.members()) {
+        int i = detail::find_key(keys_, m.key);
+        if (i < 0) return std::unexpected(ReadError{msg::unknown_field(m.key, keys_)});
+        std::uint64_t bit = std::uint64_t{1} << i;
+        if (seen & bit) return std::unexpected(ReadError{msg::duplicate_field(m.key)});
+        seen |= bit;
+        if (auto r = tree_table()[i](fields_, out, m.value, origin); !r) return std::unexpected(std::move(r.error()));
+      }
+      for (std::size_t i = 0; i < kKeyCount; ++i) {
+        if (required_[i] && !(seen & (std::uint64_t{1} << i))) {
+          return std::unexpected(ReadError{msg::missing_field(keys_[i])});
+        }
+      }
+      return out;
+    }
+    if (v.is_array()) {
+      std::size_t i = 0;
+      for (Value e : v.elements()) {
+        if (i == kKeyCount) return std::unexpected(detail::too_long(v, origin, kKeyCount));
+        if (auto r = tree_table()[i](fields_, out, e, origin); !r) return std::unexpected(std::move(r.error()));
+        ++i;
+      }
+      for (; i < kKeyCount; ++i) {
+        if (required_[i]) {
+          return std::unexpected(ReadError{msg::invalid_length(i, msg::record_length_description(name_, kKeyCount))});
+        }
+      }
+      return out;
+    }
+    return std::unexpected(detail::record_shape_error(v, origin, name_));
+  }
+
+  Read<T> read(TextReader& in) const {
+    T out{};
+    char c = in.peek();
+    if (c == '{') {
+      if (auto d = in.enter(); !d) return std::unexpected(std::move(d.error()));
+      if (auto b = in.begin_object(); !b) return std::unexpected(std::move(b.error()));
+      std::uint64_t seen = 0;
+      for (;;) {
+        auto key = in.next_key();
+        if (!key) return std::unexpected(std::move(key.error()));
+        if (!*key) break;
+        int i = detail::find_key(keys_, **key);
+        if (i < 0) return std::unexpected(in.error_at(in.key_offset(), msg::unknown_field(**key, keys_)));
+        std::uint64_t bit = std::uint64_t{1} << i;
+        if (seen & bit) return std::unexpected(in.error_at(in.key_offset(), msg::duplicate_field(**key)));
+        seen |= bit;
+        if (auto r = text_table()[i](fields_, out, in); !r) return std::unexpected(std::move(r.error()));
+      }
+      in.leave();
+      for (std::size_t i = 0; i < kKeyCount; ++i) {
+        if (required_[i] && !(seen & (std::uint64_t{1} << i))) {
+          return std::unexpected(in.error_at(in.close_offset(), msg::missing_field(keys_[i])));
+        }
+      }
+      return out;
+    }
+    if (c == '[') {
+      if (auto d = in.enter(); !d) return std::unexpected(std::move(d.error()));
+      if (auto b = in.begin_array(); !b) return std::unexpected(std::move(b.error()));
+      std::size_t i = 0;
+      bool closed = false;
+      for (; i < kKeyCount; ++i) {
+        auto more = in.next_element();
+        if (!more) return std::unexpected(std::move(more.error()));
+        if (!*more) {
+          closed = true;
+          break;
+        }
+        if (auto r = text_table()[i](fields_, out, in); !r) return std::unexpected(std::move(r.error()));
+      }
+      if (closed) {
+        for (; i < kKeyCount; ++i) {
+          if (required_[i]) {
+            return std::unexpected(in.error_at(
+                in.close_offset(), msg::invalid_length(i, msg::record_length_description(name_, kKeyCount))));
+          }
+        }
+      } else if (auto e = in.end_array_exact(); !e) {
+        return std::unexpected(std::move(e.error()));
+      }
+      in.leave();
+      return out;
+    }
+    if (c == 0) return std::unexpected(in.syntax(Syntax::EofWhileParsingValue, in.offset()));
+    return std::unexpected(in.invalid_type(msg::record_description(name_)));
+  }
+
+ private:
+  using Fields = std::tuple<F...>;
+  using TreeStep = Read<void> (*)(const Fields&, T&, Value, Origin);
+  using TextStep = Read<void> (*)(const Fields&, T&, TextReader&);
+
+  template <std::size_t I>
+  static Read<void> tree_step(const Fields& fields, T& out, Value v, Origin origin) {
+    const auto& f = std::get<I>(fields);
+    auto r = f.reader.read(v, origin);
+    if (!r) return std::unexpected(std::move(r.error()));
+    out.*(f.member) = std::move(*r);
+    return {};
+  }
+  template <std::size_t I>
+  static Read<void> text_step(const Fields& fields, T& out, TextReader& in) {
+    const auto& f = std::get<I>(fields);
+    auto r = f.reader.read(in);
+    if (!r) return std::unexpected(std::move(r.error()));
+    out.*(f.member) = std::move(*r);
+    return {};
+  }
+  template <std::size_t... I>
+  static constexpr std::array<TreeStep, kKeyCount> make_tree_table(std::index_sequence<I...>) {
+    return {&tree_step<I>...};
+  }
+  template <std::size_t... I>
+  static constexpr std::array<TextStep, kKeyCount> make_text_table(std::index_sequence<I...>) {
+    return {&text_step<I>...};
+  }
+  static const std::array<TreeStep, kKeyCount>& tree_table() {
+    static constexpr auto table = make_tree_table(std::index_sequence_for<F...>{});
+    return table;
+  }
+  static const std::array<TextStep, kKeyCount>& text_table() {
+    static constexpr auto table = make_text_table(std::index_sequence_for<F...>{});
+    return table;
+  }
+
+  std::string_view name_;
+  Fields fields_;
+  std::array<std::string_view, kKeyCount> keys_;
+  std::array<bool, kKeyCount> required_;
+};
+
+// A record type named `type_name` (the name its failures show) with its
+// fields in ascending key order.
+template <class T, class... F>
+constexpr RecordReader<T, F...> record(std::string_view type_name, F... fields) {
+  return RecordReader<T, F...>(type_name, fields...);
+}
+
+// An untagged union: buffers the element, then tries each variant in
+// order; the first that reads gives the result (its index is the
+// variant's index). When none reads: "data did not match any variant of
+// untagged enum <name>". A failure of the buffering itself (an integer of
+// more than 64 bits) is reported unchanged.
+template <class... R>
+class UnionReader {
+ public:
+  using value_type = std::variant<typename R::value_type...>;
+
+  constexpr UnionReader(std::string_view union_name, R... variants) : name_(union_name), variants_(variants...) {}
+
+  std::string_view name() const { return name_; }
+
+  Read<value_type> read(Value v, Origin) const {
+    if (auto b = detail::check_bufferable(v); !b) return std::unexpected(std::move(b.error()));
+    return try_variants<0>(v);
+  }
+
+  Read<value_type> read(TextReader& in) const {
+    std::size_t at = in.offset();
+    auto doc = in.parse_value();
+    if (!doc) return std::unexpected(std::move(doc.error()));
+    auto r = read(doc->root(), Origin::Buffered);
+    if (!r) r.error().offset = at;
+    return r;
+  }
+
+ private:
+  template <std::size_t I>
+  Read<value_type> try_variants(Value v) const {
+    if constexpr (I == sizeof...(R)) {
+      return std::unexpected(ReadError{msg::no_variant(name_)});
+    } else {
+      auto r = std::get<I>(variants_).read(v, Origin::Buffered);
+      if (r) return value_type(std::in_place_index<I>, std::move(*r));
+      return try_variants<I + 1>(v);
+    }
+  }
+
+  std::string_view name_;
+  std::tuple<R...> variants_;
+};
+
+template <class... R>
+constexpr UnionReader<R...> untagged_union(std::string_view union_name, R... variants) {
+  return UnionReader<R...>(union_name, variants...);
+}
+
+// `inner` read as a buffered element: the reader of every element of a
+// document's record and operation lists that is not a union.
+template <class R>
+struct BufferedReader {
+  using value_type = typename R::value_type;
+  R inner;
+
+  Read<value_type> read(Value v, Origin) const {
+    if (auto b = detail::check_bufferable(v); !b) return std::unexpected(std::move(b.error()));
+    return inner.read(v, Origin::Buffered);
+  }
+  Read<value_type> read(TextReader& in) const {
+    std::size_t at = in.offset();
+    auto doc = in.parse_value();
+    if (!doc) return std::unexpected(std::move(doc.error()));
+    auto r = read(doc->root(), Origin::Buffered);
+    if (!r) r.error().offset = at;
+    return r;
+  }
+};
+template <class R>
+constexpr BufferedReader<R> buffered(R inner) {
+  return BufferedReader<R>{inner};
+}
+
+// Reads `v` with `reader` as a buffered element: wide integers anywhere in
+// it fail first, then the reader sees it with Origin::Buffered.
+template <class R>
+Read<typename R::value_type> read_buffered(const R& reader, Value v) {
+  if (auto b = detail::check_bufferable(v); !b) return std::unexpected(std::move(b.error()));
+  return reader.read(v, Origin::Buffered);
+}
+
+// Reads `v`, a value that stands directly in a parsed document.
+template <class R>
+Read<typename R::value_type> read_document_value(const R& reader, Value v) {
+  return reader.read(v, Origin::Document);
+}
+
+}  // namespace sarvel::json

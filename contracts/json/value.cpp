@@ -1,0 +1,545 @@
+// Builds the value tree in one pass with an explicit stack.
+#include "contracts/json/value.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <unordered_map>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+#include "contracts/json/number.h"
+#include "contracts/json/value_data.h"
+
+namespace sarvel::json {
+
+using detail::DocumentData;
+using detail::Node;
+
+// ---- Value ----
+
+const Node& Value::node() const { return doc_->nodes[index_]; }
+
+Kind Value::kind() const { return detail::kind_of(node()); }
+
+std::string_view Value::as_string() const {
+  const Node& n = node();
+  std::size_t pos = n.offset;
+  std::size_t len = detail::extra_of(n);
+  if (n.head & detail::kLongString) {
+    std::uint32_t record[2];
+    std::memcpy(record, doc_->arena.data() + n.offset, sizeof record);
+    pos = record[0];
+    len = record[1];
+  }
+  if (n.head & detail::kInArena) return std::string_view(doc_->arena).substr(pos, len);
+  return doc_->text.substr(pos, len);
+}
+
+std::string_view Value::number_text() const {
+  const Node& n = node();
+  std::uint32_t len = detail::extra_of(n);
+  if (len == detail::kExtraFull) {
+    auto r = scan_number(doc_->text, n.offset);
+    return doc_->text.substr(n.offset, r ? r->end - n.offset : 0);
+  }
+  return doc_->text.substr(n.offset, len);
+}
+
+NumberClass Value::number_class() const {
+  return static_cast<NumberClass>((node().head & detail::kClassMask) >> detail::kClassShift);
+}
+
+// Integer and float values are worked out again from the text, which the
+// classification has already proven to hold them exactly.
+std::uint64_t Value::as_unsigned() const {
+  std::string_view t = number_text();
+  std::uint64_t v = 0;
+  for (char c : t) v = v * 10 + static_cast<std::uint64_t>(c - '0');
+  return v;
+}
+std::int64_t Value::as_signed() const {
+  std::string_view t = number_text();
+  std::uint64_t v = 0;
+  for (char c : t.substr(1)) v = v * 10 + static_cast<std::uint64_t>(c - '0');
+  return static_cast<std::int64_t>(static_cast<std::uint64_t>(0) - v);
+}
+double Value::as_float() const {
+  return nearest_double(number_text());
+}
+
+std::size_t Value::size() const {
+  const Node& n = node();
+  if (!detail::is_container(n)) return 0;
+  std::uint32_t count = detail::extra_of(n);
+  if (count != detail::kExtraFull) return count;
+  std::size_t walked = 0;
+  if (kind() == Kind::Array) {
+    for (auto it = elements().begin(); it != elements().end(); ++it) ++walked;
+  } else {
+    for (auto it = members().begin(); it != members().end(); ++it) ++walked;
+  }
+  return walked;
+}
+
+Range<ElementIterator> Value::elements() const {
+  std::uint32_t end = is_array() ? index_ + node().offset : index_ + 1;
+  return {ElementIterator(doc_, index_ + 1), ElementIterator(doc_, end)};
+}
+
+Range<MemberIterator> Value::members() const {
+  std::uint32_t end = is_object() ? index_ + node().offset : index_ + 1;
+  return {MemberIterator(doc_, index_ + 1), MemberIterator(doc_, end)};
+}
+
+std::optional<Value> Value::find(std::string_view key) const {
+  for (Member m : members()) {
+    if (m.key == key) return m.value;
+  }
+  return std::nullopt;
+}
+
+bool Value::holds_wide_integer() const { return (node().head & detail::kHoldsWide) != 0; }
+bool Value::had_repeated_key() const { return (node().head & detail::kRepeatedKey) != 0; }
+
+Value ElementIterator::operator*() const { return Value(doc_, index_); }
+ElementIterator& ElementIterator::operator++() {
+  index_ += detail::subtree_size(doc_->nodes[index_]);
+  return *this;
+}
+
+Member MemberIterator::operator*() const {
+  Value key(doc_, index_);
+  return Member{key.as_string(), Value(doc_, index_ + 1)};
+}
+MemberIterator& MemberIterator::operator++() {
+  index_ += 1 + detail::subtree_size(doc_->nodes[index_ + 1]);
+  return *this;
+}
+
+Value Document::root() const { return Value(data_.get(), 0); }
+std::string_view Document::text() const { return data_ ? data_->text : std::string_view(); }
+
+DocumentRef retain(Value v) {
+  const DocumentData* d = v.document_data();
+  if (d == nullptr) return {};
+  return DocumentRef(d->shared_from_this(), v.node_index());
+}
+
+// ---- Builder ----
+
+namespace {
+
+constexpr std::uint32_t kSmallObject = 64;
+
+inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+inline std::uint32_t key_hash(std::string_view k) {
+  std::size_t n = k.size();
+  if (n == 0) return 0;
+  unsigned char a = static_cast<unsigned char>(k[0]);
+  unsigned char b = static_cast<unsigned char>(k[n - 1]);
+  unsigned char c = static_cast<unsigned char>(k[n / 2]);
+  return (static_cast<std::uint32_t>(n) * 37u + a * 7u + b * 131u + c * 17u) & 255u;
+}
+
+struct Frame {
+  std::uint32_t node;
+  std::uint32_t count;
+  std::uint32_t key_base;  // objects: start of this object's keys in the key stack
+  bool object;
+  bool repeated;
+  bool wide;
+  std::uint64_t filter[4];
+};
+
+class Builder {
+ public:
+  Builder(DocumentData& doc, ParseOptions options) : doc_(doc), text_(doc.text), options_(options) {}
+
+  // Parses one value at `pos`; returns the offset past it.
+  std::expected<std::size_t, ScanFailure> run(std::size_t pos) {
+    if (text_.size() >= (std::size_t{1} << 32) - 1) return fail(Syntax::TextTooLarge, 0);
+    if (text_.size() >= (std::size_t{1} << 20)) reserve_nodes();
+    pos_ = pos;
+    if (!parse()) return std::unexpected(failure_);
+    return pos_;
+  }
+
+ private:
+  std::unexpected<ScanFailure> fail(Syntax e, std::size_t at) {
+    failure_ = {e, at};
+    return std::unexpected(failure_);
+  }
+  bool stop(Syntax e, std::size_t at) {
+    failure_ = {e, at};
+    return false;
+  }
+
+  // A value takes at least two bytes of text (one for the last), so this
+  // never grows. Only the pages written become resident; large pages keep
+  // the faults few.
+  void reserve_nodes() {
+    doc_.nodes.reserve(text_.size() / 2 + 2);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    auto begin = reinterpret_cast<std::uintptr_t>(doc_.nodes.data());
+    auto end = begin + doc_.nodes.capacity() * sizeof(Node);
+    constexpr std::uintptr_t kPage = 4096;
+    begin = (begin + kPage - 1) & ~(kPage - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#endif
+  }
+
+  void skip_ws() {
+    while (pos_ < text_.size() && is_whitespace(text_[pos_])) ++pos_;
+  }
+
+  std::uint32_t push_node(std::uint32_t head, std::uint32_t offset) {
+    doc_.nodes.push_back(Node{head, offset});
+    return static_cast<std::uint32_t>(doc_.nodes.size() - 1);
+  }
+
+  static std::uint32_t extra(std::size_t v) {
+    return static_cast<std::uint32_t>(v < detail::kExtraFull ? v : detail::kExtraFull) << detail::kExtraShift;
+  }
+
+  // A string node for text at `pos` of `len` bytes (in the arena when
+  // `in_arena`).
+  std::uint32_t push_string(std::size_t pos, std::size_t len, bool in_arena) {
+    std::uint32_t head = static_cast<std::uint32_t>(Kind::String) | (in_arena ? detail::kInArena : 0u);
+    if (len < detail::kExtraFull) return push_node(head | extra(len), static_cast<std::uint32_t>(pos));
+    std::uint32_t record[2] = {static_cast<std::uint32_t>(pos), static_cast<std::uint32_t>(len)};
+    std::size_t at = doc_.arena.size();
+    doc_.arena.append(reinterpret_cast<const char*>(record), sizeof record);
+    return push_node(head | detail::kLongString, static_cast<std::uint32_t>(at));
+  }
+
+  bool string_node(std::uint32_t& index) {
+    std::size_t start = pos_;
+    auto r = scan_string(text_, pos_);
+    if (!r) return stop(r.error().error, r.error().offset);
+    if (!r->has_escapes) {
+      index = push_string(start + 1, r->end - start - 2, false);
+    } else {
+      std::size_t at = doc_.arena.size();
+      (void)scan_string(text_, pos_, &doc_.arena);
+      if (doc_.arena.size() >= (std::size_t{1} << 32) - 16) return stop(Syntax::TextTooLarge, start);
+      index = push_string(at, doc_.arena.size() - at, true);
+    }
+    pos_ = r->end;
+    return true;
+  }
+
+  std::string_view key_text(std::uint32_t index) const { return Value(&doc_, index).as_string(); }
+
+  bool number_node() {
+    const std::size_t n = text_.size();
+    const char* s = text_.data();
+    std::size_t start = pos_;
+    std::size_t i = pos_;
+    bool negative = s[i] == '-';
+    if (negative) ++i;
+    // Fast path: up to 19 digits with nothing after them that continues
+    // the number.
+    if (i < n && is_digit(s[i])) {
+      std::uint64_t v = 0;
+      std::size_t d0 = i;
+      if (s[i] == '0') {
+        ++i;
+      } else {
+        while (i < n && is_digit(s[i]) && i - d0 < 19) {
+          v = v * 10 + static_cast<std::uint64_t>(s[i] - '0');
+          ++i;
+        }
+      }
+      bool continues = i < n && (is_digit(s[i]) || s[i] == '.' || s[i] == 'e' || s[i] == 'E');
+      if (!continues && !(negative && v > (std::uint64_t{1} << 63))) {
+        std::uint32_t head = static_cast<std::uint32_t>(Kind::Number) | extra(i - start);
+        head |= static_cast<std::uint32_t>(negative ? NumberClass::Signed : NumberClass::Unsigned)
+                << detail::kClassShift;
+        push_node(head, static_cast<std::uint32_t>(start));
+        pos_ = i;
+        return true;
+      }
+    }
+    auto r = scan_number(text_, start);
+    if (!r) return stop(r.error().error, r.error().offset);
+    std::string_view t = text_.substr(start, r->end - start);
+    NumberInfo info = classify_number(t);
+    std::uint32_t head = static_cast<std::uint32_t>(Kind::Number) |
+                         (static_cast<std::uint32_t>(info.number_class) << detail::kClassShift) | extra(t.size());
+    if (info.number_class == NumberClass::Wide) {
+      head |= detail::kHoldsWide;
+      if (!stack_.empty()) stack_.back().wide = true;
+    }
+    push_node(head, static_cast<std::uint32_t>(start));
+    pos_ = r->end;
+    return true;
+  }
+
+  bool ident(std::string_view word, Kind kind) {
+    for (std::size_t k = 0; k < word.size(); ++k) {
+      if (pos_ + k >= text_.size()) return stop(Syntax::EofWhileParsingValue, text_.size());
+      if (text_[pos_ + k] != word[k]) return stop(Syntax::ExpectedIdent, pos_ + k);
+    }
+    push_node(static_cast<std::uint32_t>(kind), static_cast<std::uint32_t>(pos_));
+    pos_ += word.size();
+    return true;
+  }
+
+  bool open(Kind kind) {
+    if (stack_.size() + 1 >= options_.nesting_limit) return stop(Syntax::RecursionLimitExceeded, pos_);
+    std::uint32_t index = push_node(static_cast<std::uint32_t>(kind), 0);
+    Frame f{index, 0, static_cast<std::uint32_t>(keys_.size()), kind == Kind::Object, false, false, {0, 0, 0, 0}};
+    stack_.push_back(f);
+    ++pos_;
+    return true;
+  }
+
+  // Records the key just pushed at `index` in the innermost object.
+  void add_key(std::uint32_t index) {
+    Frame& f = stack_.back();
+    std::uint32_t count = f.count;  // members before this one
+    if (!f.repeated && count < kSmallObject) {
+      std::string_view k = key_text(index);
+      std::uint32_t h = key_hash(k);
+      std::uint64_t bit = std::uint64_t{1} << (h & 63);
+      std::uint64_t& word = f.filter[h >> 6];
+      if (word & bit) {
+        for (std::size_t j = f.key_base; j < keys_.size(); ++j) {
+          if (key_text(keys_[j]) == k) {
+            f.repeated = true;
+            break;
+          }
+        }
+      }
+      word |= bit;
+    }
+    keys_.push_back(index);
+  }
+
+  // Closes the innermost container; the closing byte is at pos_.
+  void close() {
+    Frame f = stack_.back();
+    stack_.pop_back();
+    if (f.object) {
+      if (!f.repeated && f.count > kSmallObject) f.repeated = has_repeated_keys(f);
+      if (f.repeated) merge_repeated(f);
+      keys_.resize(f.key_base);
+    }
+    Node& n = doc_.nodes[f.node];
+    n.offset = static_cast<std::uint32_t>(doc_.nodes.size() - f.node);
+    n.head |= extra(f.count);
+    if (f.repeated) n.head |= detail::kRepeatedKey;
+    if (f.wide) n.head |= detail::kHoldsWide;
+    if (f.wide && !stack_.empty()) stack_.back().wide = true;
+    ++pos_;
+  }
+
+  bool has_repeated_keys(const Frame& f) {
+    std::vector<std::string_view> names;
+    names.reserve(keys_.size() - f.key_base);
+    for (std::size_t j = f.key_base; j < keys_.size(); ++j) names.push_back(key_text(keys_[j]));
+    std::sort(names.begin(), names.end());
+    return std::adjacent_find(names.begin(), names.end()) != names.end();
+  }
+
+  // Rewrites the members of the object `f` so that each name appears once,
+  // at the place of its first occurrence with the value of its last.
+  void merge_repeated(Frame& f) {
+    const std::size_t end = doc_.nodes.size();
+    const std::size_t first_key = keys_.size();
+    struct Slot {
+      std::uint32_t key;
+      std::uint32_t value_begin;
+      std::uint32_t value_end;
+    };
+    std::vector<Slot> slots;
+    std::unordered_map<std::string_view, std::size_t> by_name;
+    for (std::size_t j = f.key_base; j < first_key; ++j) {
+      std::uint32_t k = keys_[j];
+      std::uint32_t vb = k + 1;
+      std::uint32_t ve = (j + 1 < first_key) ? keys_[j + 1] : static_cast<std::uint32_t>(end);
+      auto [it, fresh] = by_name.try_emplace(key_text(k), slots.size());
+      if (fresh) {
+        slots.push_back({k, vb, ve});
+      } else {
+        slots[it->second].value_begin = vb;
+        slots[it->second].value_end = ve;
+      }
+    }
+    std::vector<Node> rebuilt;
+    rebuilt.reserve(end - f.node - 1);
+    bool wide = false;
+    for (const Slot& s : slots) {
+      rebuilt.push_back(doc_.nodes[s.key]);
+      const Node& v = doc_.nodes[s.value_begin];
+      if (v.head & detail::kHoldsWide) wide = true;
+      rebuilt.insert(rebuilt.end(), doc_.nodes.begin() + s.value_begin, doc_.nodes.begin() + s.value_end);
+    }
+    doc_.nodes.resize(f.node + 1);
+    doc_.nodes.insert(doc_.nodes.end(), rebuilt.begin(), rebuilt.end());
+    f.count = static_cast<std::uint32_t>(slots.size());
+    f.wide = wide;
+  }
+
+  // Parses a value at pos_ (white space skipped) of any kind.
+  bool parse() {
+    for (;;) {
+      // A value is expected at pos_.
+      skip_ws();
+      if (pos_ >= text_.size()) return stop(Syntax::EofWhileParsingValue, pos_);
+      char c = text_[pos_];
+      switch (c) {
+        case '{': {
+          if (!open(Kind::Object)) return false;
+          skip_ws();
+          if (pos_ >= text_.size()) return stop(Syntax::EofWhileParsingObject, pos_);
+          if (text_[pos_] == '}') {
+            close();
+            break;
+          }
+          if (!member_key()) return false;
+          continue;
+        }
+        case '[': {
+          if (!open(Kind::Array)) return false;
+          skip_ws();
+          if (pos_ >= text_.size()) return stop(Syntax::EofWhileParsingList, pos_);
+          if (text_[pos_] == ']') {
+            close();
+            break;
+          }
+          ++stack_.back().count;
+          continue;
+        }
+        case '"': {
+          std::uint32_t index;
+          if (!string_node(index)) return false;
+          break;
+        }
+        case 't':
+          if (!ident("true", Kind::True)) return false;
+          break;
+        case 'f':
+          if (!ident("false", Kind::False)) return false;
+          break;
+        case 'n':
+          if (!ident("null", Kind::Null)) return false;
+          break;
+        default:
+          if (c == '-' || is_digit(c)) {
+            if (!number_node()) return false;
+            break;
+          }
+          return stop(Syntax::ExpectedValue, pos_);
+      }
+      // A value has ended: continue the innermost container.
+      if (!after_value()) return false;
+      if (stack_.empty()) return true;
+    }
+  }
+
+  // Reads a member name and its ":" at pos_ (a quotation mark expected).
+  bool member_key() {
+    if (text_[pos_] != '"') return stop(Syntax::KeyMustBeAString, pos_);
+    std::uint32_t index;
+    if (!string_node(index)) return false;
+    add_key(index);
+    ++stack_.back().count;
+    skip_ws();
+    if (pos_ >= text_.size()) return stop(Syntax::EofWhileParsingObject, pos_);
+    if (text_[pos_] != ':') return stop(Syntax::ExpectedColon, pos_);
+    ++pos_;
+    return true;
+  }
+
+  // After a value: closes every container that ends here, and stops when
+  // the next value is due (or the stack is empty).
+  bool after_value() {
+    while (!stack_.empty()) {
+      skip_ws();
+      Frame& f = stack_.back();
+      if (f.object) {
+        if (pos_ >= text_.size()) return stop(Syntax::EofWhileParsingObject, pos_);
+        char c = text_[pos_];
+        if (c == '}') {
+          close();
+          continue;
+        }
+        if (c != ',') return stop(Syntax::ExpectedObjectCommaOrEnd, pos_);
+        ++pos_;
+        skip_ws();
+        if (pos_ >= text_.size()) return stop(Syntax::EofWhileParsingValue, pos_);
+        if (text_[pos_] == '}') return stop(Syntax::TrailingComma, pos_);
+        return member_key();
+      }
+      if (pos_ >= text_.size()) return stop(Syntax::EofWhileParsingList, pos_);
+      char c = text_[pos_];
+      if (c == ']') {
+        close();
+        continue;
+      }
+      if (c != ',') return stop(Syntax::ExpectedListCommaOrEnd, pos_);
+      ++pos_;
+      skip_ws();
+      if (pos_ >= text_.size()) return stop(Syntax::EofWhileParsingValue, pos_);
+      if (text_[pos_] == ']') return stop(Syntax::TrailingComma, pos_);
+      ++f.count;
+      return true;
+    }
+    return true;
+  }
+
+  DocumentData& doc_;
+  std::string_view text_;
+  ParseOptions options_;
+  std::size_t pos_ = 0;
+  std::vector<Frame> stack_;
+  std::vector<std::uint32_t> keys_;
+  ScanFailure failure_{Syntax::ExpectedValue, 0};
+};
+
+JsonError to_error(std::string_view text, ScanFailure f) {
+  TextPosition p = position_of(text, f.offset);
+  return JsonError{std::string(syntax_text(f.error)), p.line, p.column};
+}
+
+std::expected<Document, JsonError> parse_whole(std::shared_ptr<DocumentData> data, ParseOptions options) {
+  Builder b(*data, options);
+  auto end = b.run(0);
+  if (!end) return std::unexpected(to_error(data->text, end.error()));
+  std::size_t pos = skip_whitespace(data->text, *end);
+  if (pos < data->text.size()) return std::unexpected(to_error(data->text, {Syntax::TrailingCharacters, pos}));
+  return Document(std::move(data));
+}
+
+}  // namespace
+
+std::expected<Document, JsonError> parse_document(std::string_view text, ParseOptions options) {
+  auto data = std::make_shared<DocumentData>();
+  data->text = text;
+  return parse_whole(std::move(data), options);
+}
+
+std::expected<Document, JsonError> parse_owned_document(std::string text, ParseOptions options) {
+  auto data = std::make_shared<DocumentData>();
+  data->owned_text = std::move(text);
+  data->text = data->owned_text;
+  return parse_whole(std::move(data), options);
+}
+
+std::expected<Document, ScanFailure> parse_value_at(std::string_view text, std::size_t pos, std::size_t& end,
+                                                    ParseOptions options) {
+  auto data = std::make_shared<DocumentData>();
+  data->text = text;
+  Builder b(*data, options);
+  auto r = b.run(pos);
+  if (!r) return std::unexpected(r.error());
+  end = *r;
+  return Document(std::move(data));
+}
+
+}  // namespace sarvel::json

@@ -1,0 +1,45 @@
+// The depth-first walk of the sheet hierarchy from the root schematic, with
+// occurrence paths, inherited flags and cycle detection.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/core_error.h"
+#include "core/schematic_bundle/hierarchy_occurrence.h"
+#include "core/schematic_source/schematic_source.h"
+#include "core/source_bundle/source_bundle.h"
+#include "core/stage_limits.h"
+
+namespace sarvel {
+
+inline constexpr std::string_view kHierarchyCycleMessage = "schematic hierarchy contains a source cycle";
+inline constexpr std::string_view kHierarchyOccurrenceLimitMessage = "hierarchy occurrence count exceeds its limit";
+inline constexpr std::string_view kSchematicNotIndexedMessage = "resolved schematic was not indexed";
+inline constexpr std::string_view kOccurrencePathLimitMessage = "schematic occurrence path exceeds max_path_bytes";
+inline constexpr std::string_view kReferencedSchematicAbsentMessage =
+    "referenced schematic is absent from the source bundle";
+inline constexpr std::string_view kReferencedSheetKindMessage =
+    "referenced sheet source is not classified as schematic";
+
+// Normalised schematic path to its position in the bundle's schematics.
+using SchematicIndex = std::unordered_map<std::string, std::uint64_t>;
+
+// Joins two path texts with one "/" after stripping their outer "/"s; the
+// result starts with "/" and, with `trailing_slash`, ends with one unless it
+// is "/" alone.
+std::string join_sheet_path(std::string_view left, std::string_view right, bool trailing_slash);
+
+// Walks the hierarchy from the bundle's root schematic: occurrences in
+// depth-first pre-order, siblings in sheet order, the occurrence at position
+// i carrying id i + 1. `schematics` and `schematic_index` are the parsed
+// sources of the bundle.
+std::expected<std::vector<HierarchyOccurrence>, CoreError> walk_schematic_hierarchy(
+    const SourceBundle& sources, const std::vector<SchematicSource>& schematics,
+    const SchematicIndex& schematic_index, const SchematicSourceLimits& limits);
+
+}  // namespace sarvel

@@ -1,0 +1,202 @@
+// Symbol occurrences and placed library pins of one hierarchy occurrence.
+#include "core/schematic_bundle_indexes/occurrence_definitions.h"
+
+#include <cmath>
+#include <limits>
+#include <unordered_set>
+
+#include "core/schematic_bundle_indexes/library_lookup_index.h"
+
+namespace sarvel {
+namespace {
+
+constexpr std::int64_t kMinI64 = std::numeric_limits<std::int64_t>::min();
+constexpr double kDegreesToRadians = 0.017453292519943295;
+constexpr double kTwoTo63 = 9223372036854775808.0;
+
+struct Definition {
+  const HierarchyOccurrence* occurrence;
+  const SchematicSource* source;
+};
+
+std::expected<Definition, CoreError> locate_definition(const SchematicBundle& bundle, std::uint64_t occurrence_id) {
+  if (occurrence_id == 0 || occurrence_id > bundle.occurrences.size() ||
+      bundle.occurrences[occurrence_id - 1].id != occurrence_id) {
+    return std::unexpected(make_core_error(CoreErrorKind::Schematic, std::nullopt, kOccurrenceOutOfRangeMessage));
+  }
+  const HierarchyOccurrence& occurrence = bundle.occurrences[occurrence_id - 1];
+  const SchematicSource* source = find_schematic_by_path(bundle, occurrence.definition_path);
+  if (source == nullptr) {
+    return std::unexpected(
+        make_core_error(CoreErrorKind::MissingSource, occurrence.definition_path, kOccurrenceDefinitionMissingMessage));
+  }
+  return Definition{&occurrence, source};
+}
+
+std::unexpected<CoreError> fail(CoreErrorKind kind, std::string_view path, std::string_view message) {
+  return std::unexpected(make_core_error(kind, path, message));
+}
+
+bool negate(std::int64_t& value) {
+  if (value == kMinI64) return false;
+  value = -value;
+  return true;
+}
+
+bool round_to_i64(double value, std::int64_t& out) {
+  const double rounded = std::nearbyint(value);  // default rounding: nearest, ties to even
+  if (!std::isfinite(rounded) || rounded < -kTwoTo63 || rounded >= kTwoTo63) return false;
+  out = static_cast<std::int64_t>(rounded);
+  return true;
+}
+
+bool add_checked(std::int64_t a, std::int64_t b, std::int64_t& out) { return !__builtin_add_overflow(a, b, &out); }
+
+bool add_bytes(std::uint64_t& total, std::uint64_t bytes) { return !__builtin_add_overflow(total, bytes, &total); }
+
+bool pin_is_drawn(const LibrarySymbol& provider, const LibraryPin& pin,
+                  const std::unordered_set<std::string_view>& numbers_with_alternate) {
+  if (pin.hidden) return false;
+  if (numbers_with_alternate.contains(pin.number)) return true;
+  if (pin.graphic_shape != "line" || !pin.length_is_zero) return true;
+  if (!provider.pin_names_hidden && !pin.name.empty() && pin.name != "~" && pin.name_has_size) return true;
+  if (!provider.pin_numbers_hidden && !pin.number.empty() && pin.number_has_size) return true;
+  return false;
+}
+
+}  // namespace
+
+std::expected<SchematicPoint, CoreError> transform_library_pin(const PlacedSymbol& symbol, std::int64_t x,
+                                                               std::int64_t y, std::string_view source_path) {
+  // Library units point up, sheet units point down.
+  if (!negate(y)) return fail(CoreErrorKind::Schematic, source_path, kPinYTransformMessage);
+
+  double angle = std::fmod(symbol.angle, 360.0);
+  if (angle < 0) angle += 360.0;
+  if (angle == 0.0) {
+  } else if (angle == 90.0) {
+    std::int64_t nx = y, ny = x;
+    if (!negate(ny)) return fail(CoreErrorKind::Schematic, source_path, kPinTransformMessage);
+    x = nx;
+    y = ny;
+  } else if (angle == 180.0) {
+    if (!negate(x) || !negate(y)) return fail(CoreErrorKind::Schematic, source_path, kPinTransformMessage);
+  } else if (angle == 270.0) {
+    std::int64_t nx = y, ny = x;
+    if (!negate(nx)) return fail(CoreErrorKind::Schematic, source_path, kPinTransformMessage);
+    x = nx;
+    y = ny;
+  } else {
+    const double t = angle * kDegreesToRadians;
+    const double c = std::cos(t);
+    const double s = std::sin(t);
+    const double dx = static_cast<double>(x);
+    const double dy = static_cast<double>(y);
+    std::int64_t nx = 0, ny = 0;
+    if (!round_to_i64(std::fma(dx, c, s * dy), nx) || !round_to_i64(std::fma(-dx, s, c * dy), ny)) {
+      return fail(CoreErrorKind::Schematic, source_path, kPinRotationMessage);
+    }
+    x = nx;
+    y = ny;
+  }
+
+  if (symbol.mirror && *symbol.mirror == "y") {
+    if (!negate(x)) return fail(CoreErrorKind::Schematic, source_path, kPinTransformMessage);
+  } else if (symbol.mirror && *symbol.mirror == "x") {
+    if (!negate(y)) return fail(CoreErrorKind::Schematic, source_path, kPinTransformMessage);
+  }
+
+  SchematicPoint out;
+  if (!add_checked(x, symbol.position.x, out.x)) {
+    return fail(CoreErrorKind::Schematic, source_path, kPinXTranslationMessage);
+  }
+  if (!add_checked(y, symbol.position.y, out.y)) {
+    return fail(CoreErrorKind::Schematic, source_path, kPinYTranslationMessage);
+  }
+  return out;
+}
+
+std::expected<std::vector<SymbolOccurrence>, CoreError> find_occurrence_definition(
+    const SchematicBundle& bundle, std::uint64_t occurrence_id, std::optional<std::string_view> variant_name) {
+  auto definition = locate_definition(bundle, occurrence_id);
+  if (!definition) return std::unexpected(std::move(definition.error()));
+  const std::vector<PlacedSymbol>& symbols = definition->source->placed_symbols;
+  std::vector<SymbolOccurrence> out;
+  out.reserve(symbols.size());
+  for (std::uint64_t k = 0; k < symbols.size(); ++k) {
+    auto resolved = resolve_symbol_instance(symbols[k], k, *definition->occurrence, bundle.project_name,
+                                            variant_name, bundle.legacy_instance_index, bundle.schematics);
+    if (!resolved) return std::unexpected(std::move(resolved.error()));
+    out.push_back(std::move(*resolved));
+  }
+  return out;
+}
+
+std::expected<std::vector<SymbolTerminal>, CoreError> place_symbol_terminals(const SchematicBundle& bundle,
+                                                                             std::uint64_t occurrence_id) {
+  auto definition = locate_definition(bundle, occurrence_id);
+  if (!definition) return std::unexpected(std::move(definition.error()));
+  auto occurrences = find_occurrence_definition(bundle, occurrence_id, std::nullopt);
+  if (!occurrences) return std::unexpected(std::move(occurrences.error()));
+
+  const SchematicSource& source = *definition->source;
+  const std::string& path = definition->occurrence->definition_path;
+  const std::uint64_t max_terminals = bundle.limits.max_symbol_terminals;
+  const std::uint64_t max_bytes = bundle.limits.max_symbol_terminal_bytes;
+  std::uint64_t retained = 0;
+  std::vector<SymbolTerminal> terminals;
+  std::unordered_set<std::string_view> numbers_with_alternate;
+
+  for (const SymbolOccurrence& occurrence : *occurrences) {
+    if (occurrence.symbol_index >= source.placed_symbols.size()) continue;
+    const PlacedSymbol& symbol = source.placed_symbols[occurrence.symbol_index];
+    std::optional<std::uint64_t> library = find_library_symbol(source.library_index, symbol.lib_name);
+    if (!library) library = find_library_symbol(source.library_index, symbol.lib_id);
+    if (!library || *library >= source.library_extends.size()) continue;
+    const LibraryExtendsResolution resolution = source.library_extends[*library];
+    if (!resolution.resolved || resolution.position >= source.library_symbols.size()) continue;
+    const LibrarySymbol& provider = source.library_symbols[resolution.position];
+
+    numbers_with_alternate.clear();
+    for (const SymbolPin& pin : symbol.pins) {
+      if (pin.alternate) numbers_with_alternate.insert(pin.number);
+    }
+
+    for (const LibraryUnit& unit : provider.units) {
+      if (unit.unit != 0 && unit.unit != occurrence.unit) continue;
+      if (unit.body_style != 0 && unit.body_style != symbol.convert) continue;
+      for (const LibraryPin& pin : unit.pins) {
+        if (terminals.size() >= max_terminals) return fail(CoreErrorKind::ResourceLimit, path, kSymbolTerminalCountMessage);
+        std::uint64_t bytes = 0;
+        const bool fits = add_bytes(bytes, occurrence.reference.size()) && add_bytes(bytes, symbol.uuid.size()) &&
+                          add_bytes(bytes, pin.number.size()) && add_bytes(bytes, pin.name.size()) &&
+                          add_bytes(bytes, pin.electrical_type.size()) && add_bytes(bytes, pin.graphic_shape.size()) &&
+                          add_bytes(retained, bytes);
+        if (!fits) return fail(CoreErrorKind::ResourceLimit, path, kSymbolTerminalBytesOverflowMessage);
+        if (retained > max_bytes) return fail(CoreErrorKind::ResourceLimit, path, kSymbolTerminalBytesLimitMessage);
+
+        auto position = transform_library_pin(symbol, pin.at.x, pin.at.y, path);
+        if (!position) return std::unexpected(std::move(position.error()));
+
+        SymbolTerminal terminal;
+        terminal.symbol_uuid = symbol.uuid;
+        terminal.reference = occurrence.reference;
+        terminal.pin_number = pin.number;
+        terminal.pin_name = pin.name;
+        terminal.pin_type = pin.electrical_type;
+        terminal.pin_shape = pin.graphic_shape;
+        terminal.symbol_index = occurrence.symbol_index;
+        terminal.library_x = pin.at.x;
+        terminal.library_y = pin.at.y;
+        terminal.x = position->x;
+        terminal.y = position->y;
+        terminal.hidden = pin.hidden;
+        terminal.drawn = pin_is_drawn(provider, pin, numbers_with_alternate);
+        terminals.push_back(std::move(terminal));
+      }
+    }
+  }
+  return terminals;
+}
+
+}  // namespace sarvel

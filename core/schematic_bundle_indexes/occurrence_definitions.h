@@ -1,0 +1,63 @@
+// From a hierarchy occurrence to what the later stages read of it: the
+// per-occurrence view of every placed symbol, and every library pin placed
+// on the sheet.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/core_error.h"
+#include "core/schematic_bundle/schematic_bundle.h"
+#include "core/schematic_source/symbol_instances/symbol_occurrence.h"
+
+namespace sarvel {
+
+inline constexpr std::string_view kOccurrenceOutOfRangeMessage = "schematic occurrence index is out of range";
+inline constexpr std::string_view kOccurrenceDefinitionMissingMessage = "schematic occurrence definition is missing";
+inline constexpr std::string_view kSymbolTerminalCountMessage = "symbol terminal count exceeds its limit";
+inline constexpr std::string_view kSymbolTerminalBytesOverflowMessage = "symbol terminal retained bytes overflow";
+inline constexpr std::string_view kSymbolTerminalBytesLimitMessage = "symbol terminal retained bytes exceed their limit";
+inline constexpr std::string_view kPinYTransformMessage = "library pin Y transform overflows";
+inline constexpr std::string_view kPinTransformMessage = "library pin transform overflows";
+inline constexpr std::string_view kPinRotationMessage = "library pin rotation exceeds i64";
+inline constexpr std::string_view kPinXTranslationMessage = "library pin X translation overflows";
+inline constexpr std::string_view kPinYTranslationMessage = "library pin Y translation overflows";
+
+// One library pin of one placed symbol in one hierarchy occurrence.
+struct SymbolTerminal {
+  std::string symbol_uuid;
+  std::string reference;
+  std::string pin_number;
+  std::string pin_name;
+  std::string pin_type;
+  std::string pin_shape;
+  std::uint64_t symbol_index = 0;
+  std::int64_t library_x = 0;  // as written in the library unit
+  std::int64_t library_y = 0;
+  std::int64_t x = 0;  // on the sheet, after the symbol's transform
+  std::int64_t y = 0;
+  bool hidden = false;
+  bool drawn = false;
+
+  friend bool operator==(const SymbolTerminal&, const SymbolTerminal&) = default;
+};
+
+// One record per placed symbol of the occurrence's schematic, in order.
+std::expected<std::vector<SymbolOccurrence>, CoreError> find_occurrence_definition(
+    const SchematicBundle& bundle, std::uint64_t occurrence_id, std::optional<std::string_view> variant_name);
+
+// Every library pin of every placed symbol of the occurrence, ordered by
+// symbol, then unit, then pin.
+std::expected<std::vector<SymbolTerminal>, CoreError> place_symbol_terminals(const SchematicBundle& bundle,
+                                                                             std::uint64_t occurrence_id);
+
+// The sheet position of a library pin at (x, y) under `symbol`'s rotation,
+// mirror and translation. Errors carry `source_path`.
+std::expected<SchematicPoint, CoreError> transform_library_pin(const PlacedSymbol& symbol, std::int64_t x,
+                                                               std::int64_t y, std::string_view source_path);
+
+}  // namespace sarvel

@@ -1,0 +1,317 @@
+// Wires, buses, bus entries, junctions, no-connects and labels of one sheet,
+// and the index of the points that wires join.
+#include <algorithm>
+#include <limits>
+#include <unordered_map>
+#include <utility>
+
+#include "core/schematic_source/readers.h"
+
+namespace sarvel {
+namespace {
+
+constexpr std::uint64_t kObjectSelectedForms = 8;
+
+struct PointHash {
+  std::size_t operator()(const SchematicPoint& p) const noexcept {
+    const auto x = static_cast<std::uint64_t>(p.x);
+    const auto y = static_cast<std::uint64_t>(p.y);
+    return static_cast<std::size_t>(x * 0x9e3779b97f4a7c15ULL ^ (y + 0x632be59bd9b4e019ULL + (x << 6) + (x >> 2)));
+  }
+};
+
+// Union-find over interned points.
+struct PointSet {
+  std::unordered_map<SchematicPoint, std::uint64_t, PointHash> index_of;
+  std::vector<SchematicPoint> points;
+  std::vector<std::uint64_t> parent;
+  std::vector<std::uint8_t> rank;
+
+  std::uint64_t intern(const SchematicPoint& point) {
+    auto [it, inserted] = index_of.try_emplace(point, points.size());
+    if (inserted) {
+      points.push_back(point);
+      parent.push_back(it->second);
+      rank.push_back(0);
+    }
+    return it->second;
+  }
+
+  std::uint64_t find(std::uint64_t i) {
+    std::uint64_t root = i;
+    while (parent[root] != root) root = parent[root];
+    while (parent[i] != root) {
+      const std::uint64_t next = parent[i];
+      parent[i] = root;
+      i = next;
+    }
+    return root;
+  }
+
+  void unite(std::uint64_t previous, std::uint64_t current) {
+    const std::uint64_t a = find(previous);
+    const std::uint64_t b = find(current);
+    if (a == b) return;
+    if (rank[a] < rank[b]) {
+      parent[a] = b;
+    } else if (rank[b] < rank[a]) {
+      parent[b] = a;
+    } else {
+      parent[b] = a;
+      if (rank[a] != std::numeric_limits<std::uint8_t>::max()) ++rank[a];
+    }
+  }
+};
+
+std::expected<SchematicPoint, CoreError> bus_entry_end(const SchematicBusEntry& entry, std::string_view source_path) {
+  SchematicPoint end;
+  if (__builtin_add_overflow(entry.at.x, entry.size.x, &end.x) ||
+      __builtin_add_overflow(entry.at.y, entry.size.y, &end.y)) {
+    return std::unexpected(schematic_error(source_path, "bus-entry endpoint overflows the schematic grid"));
+  }
+  return end;
+}
+
+std::expected<SchematicPolyline, CoreError> read_polyline(std::string_view form_text, std::string_view kind,
+                                                          std::string_view source_path,
+                                                          const SchematicSourceLimits& limits,
+                                                          std::uint64_t max_points) {
+  auto forms = select_child_forms(form_text, {kind, "xy", "uuid"}, source_path, limits.max_source_bytes,
+                                  limits.max_depth, saturating_add_u64(max_points, 3));
+  if (!forms) return std::unexpected(forms.error());
+  SchematicPolyline polyline;
+  for (const sexpr::ProjectedForm& form : *forms) {
+    if (form.depth != 2 || !form.head || *form.head != "xy") continue;
+    if (polyline.points.size() >= max_points) {
+      return std::unexpected(resource_limit_error(source_path, "schematic polyline point count exceeds its limit"));
+    }
+    auto point = read_schematic_point(form_text, form, source_path, limits.max_string_bytes);
+    if (!point) return std::unexpected(point.error());
+    polyline.points.push_back(*point);
+  }
+  auto uuid = read_named_child_scalars(form_text, *forms, "uuid", source_path, limits.max_string_bytes);
+  if (!uuid) return std::unexpected(uuid.error());
+  polyline.uuid = uuid->value_or(std::string{});
+  return polyline;
+}
+
+std::expected<SchematicMarker, CoreError> read_point_and_uuid(std::string_view form_text, std::string_view head,
+                                                              std::string_view source_path,
+                                                              const SchematicSourceLimits& limits) {
+  auto forms = select_child_forms(form_text, {head, "at", "uuid"}, source_path, limits.max_source_bytes,
+                                  limits.max_depth, kObjectSelectedForms);
+  if (!forms) return std::unexpected(forms.error());
+  SchematicMarker marker;
+  auto uuid = read_named_child_scalars(form_text, *forms, "uuid", source_path, limits.max_string_bytes);
+  if (!uuid) return std::unexpected(uuid.error());
+  marker.uuid = uuid->value_or(std::string{});
+  auto at = read_at_child(form_text, *forms, source_path, limits.max_string_bytes);
+  if (!at) return std::unexpected(at.error());
+  marker.at = *at;
+  return marker;
+}
+
+std::expected<SchematicBusEntry, CoreError> read_bus_entry(std::string_view form_text, std::string_view source_path,
+                                                           const SchematicSourceLimits& limits) {
+  auto forms = select_child_forms(form_text, {"bus_entry", "at", "size", "uuid"}, source_path,
+                                  limits.max_source_bytes, limits.max_depth, kObjectSelectedForms);
+  if (!forms) return std::unexpected(forms.error());
+  SchematicBusEntry entry;
+  auto at = read_at_child(form_text, *forms, source_path, limits.max_string_bytes);
+  if (!at) return std::unexpected(at.error());
+  entry.at = *at;
+  if (const sexpr::ProjectedForm* size = find_first_form(*forms, 1, "size")) {
+    auto point = read_schematic_point(form_text, *size, source_path, limits.max_string_bytes);
+    if (!point) return std::unexpected(point.error());
+    entry.size = *point;
+  }
+  auto uuid = read_named_child_scalars(form_text, *forms, "uuid", source_path, limits.max_string_bytes);
+  if (!uuid) return std::unexpected(uuid.error());
+  entry.uuid = uuid->value_or(std::string{});
+  if (auto end = bus_entry_end(entry, source_path); !end) return std::unexpected(end.error());
+  return entry;
+}
+
+std::expected<SchematicLabel, CoreError> read_label(std::string_view form_text, std::string_view head,
+                                                    std::string_view source_path,
+                                                    const SchematicSourceLimits& limits) {
+  auto forms = select_child_forms(form_text, {head, "at", "shape", "uuid"}, source_path, limits.max_source_bytes,
+                                  limits.max_depth, kObjectSelectedForms);
+  if (!forms) return std::unexpected(forms.error());
+  const sexpr::ProjectedForm* root = find_first_form(*forms, 0, head);
+  if (root == nullptr) return std::unexpected(schematic_error(source_path, "schematic label root is missing"));
+
+  SchematicLabel label;
+  auto text = read_form_scalars(form_text, *root, 1, source_path, limits.max_string_bytes,
+                                FormFamily::SchematicObject);
+  if (!text) return std::unexpected(text.error());
+  if (!text->empty()) label.text = std::move(text->front());
+  label.kind = head == "global_label"         ? LabelKind::Global
+               : head == "hierarchical_label" ? LabelKind::Hierarchical
+                                              : LabelKind::Local;
+  auto shape = read_named_child_scalars(form_text, *forms, "shape", source_path, limits.max_string_bytes);
+  if (!shape) return std::unexpected(shape.error());
+  label.shape = shape->has_value() ? std::move(**shape) : std::string(default_label_shape(label.kind));
+  auto uuid = read_named_child_scalars(form_text, *forms, "uuid", source_path, limits.max_string_bytes);
+  if (!uuid) return std::unexpected(uuid.error());
+  label.uuid = uuid->value_or(std::string{});
+  auto at = read_at_child(form_text, *forms, source_path, limits.max_string_bytes);
+  if (!at) return std::unexpected(at.error());
+  label.at = *at;
+  return label;
+}
+
+std::expected<ConnectivityPointIndex, CoreError> build_point_index(const ConnectivityObjects& objects,
+                                                                   std::string_view source_path) {
+  PointSet set;
+  for (const SchematicPolyline& wire : objects.wires) {
+    std::uint64_t previous = 0;
+    for (std::size_t i = 0; i < wire.points.size(); ++i) {
+      const std::uint64_t current = set.intern(wire.points[i]);
+      if (i > 0 && current != previous) set.unite(previous, current);
+      previous = current;
+    }
+  }
+  for (const SchematicPolyline& bus : objects.buses) {
+    for (const SchematicPoint& point : bus.points) set.intern(point);
+  }
+  for (const SchematicBusEntry& entry : objects.bus_entries) {
+    set.intern(entry.at);
+    auto end = bus_entry_end(entry, source_path);
+    if (!end) return std::unexpected(end.error());
+    set.intern(*end);
+  }
+  for (const SchematicMarker& junction : objects.junctions) set.intern(junction.at);
+
+  std::unordered_map<std::uint64_t, std::size_t> group_of_root;
+  std::vector<std::vector<SchematicPoint>> groups;
+  for (std::uint64_t i = 0; i < set.points.size(); ++i) {
+    auto [it, inserted] = group_of_root.try_emplace(set.find(i), groups.size());
+    if (inserted) groups.emplace_back();
+    groups[it->second].push_back(set.points[i]);
+  }
+  for (auto& group : groups) std::sort(group.begin(), group.end());
+  std::sort(groups.begin(), groups.end());
+
+  ConnectivityPointIndex index;
+  for (std::uint64_t g = 0; g < groups.size(); ++g) {
+    for (const SchematicPoint& point : groups[g]) index.group_of_point.emplace(point, g);
+  }
+  index.points = std::move(set.points);
+  std::sort(index.points.begin(), index.points.end());
+  index.groups = std::move(groups);
+  return index;
+}
+
+}  // namespace
+
+bool is_connectivity_keyword(std::optional<std::string_view> head) {
+  if (!head) return false;
+  return *head == "wire" || *head == "bus" || *head == "bus_entry" || *head == "junction" || *head == "no_connect" ||
+         *head == "label" || *head == "global_label" || *head == "hierarchical_label";
+}
+
+std::string_view default_label_shape(LabelKind kind) { return kind == LabelKind::Local ? "" : "input"; }
+
+std::expected<void, CoreError> check_object_count(std::uint64_t count, std::uint64_t limit,
+                                                  std::string_view source_path, std::string_view kind) {
+  if (count < limit) return {};
+  return std::unexpected(
+      resource_limit_error(source_path, "schematic " + std::string(kind) + " count exceeds its limit"));
+}
+
+std::expected<void, CoreError> charge_connectivity_points(std::uint64_t& count, std::uint64_t points,
+                                                          std::string_view source_path,
+                                                          std::uint64_t max_connectivity_points) {
+  std::uint64_t sum = 0;
+  if (__builtin_add_overflow(count, points, &sum)) {
+    return std::unexpected(resource_limit_error(source_path, "schematic connectivity point count overflowed"));
+  }
+  count = sum;
+  if (count > max_connectivity_points) {
+    return std::unexpected(resource_limit_error(source_path, "schematic connectivity point count exceeds its limit"));
+  }
+  return {};
+}
+
+std::expected<ConnectivityObjects, CoreError> parse_connectivity_objects(std::string_view text,
+                                                                         std::string_view source_path,
+                                                                         SelectedForms forms,
+                                                                         const SchematicSourceLimits& limits) {
+  std::uint64_t object_forms = 0;
+  for (const sexpr::ProjectedForm& form : forms) {
+    if (form.depth == 1 && is_connectivity_keyword(form.head)) ++object_forms;
+  }
+  if (object_forms > limits.max_connectivity_objects) {
+    return std::unexpected(resource_limit_error(source_path, "schematic connectivity object count exceeds its limit"));
+  }
+
+  ConnectivityObjects objects;
+  std::uint64_t points = 0;
+  for (const sexpr::ProjectedForm& form : forms) {
+    if (form.depth != 1 || !is_connectivity_keyword(form.head)) continue;
+    auto form_text = cut_form_text(text, form, source_path);
+    if (!form_text) return std::unexpected(form_text.error());
+    const std::string_view head = *form.head;
+
+    if (head == "wire" || head == "bus") {
+      const bool is_wire = head == "wire";
+      std::vector<SchematicPolyline>& list = is_wire ? objects.wires : objects.buses;
+      if (auto ok = check_object_count(list.size(), is_wire ? limits.max_wires : limits.max_buses, source_path, head);
+          !ok) {
+        return std::unexpected(ok.error());
+      }
+      const std::uint64_t left = points >= limits.max_connectivity_points ? 0 : limits.max_connectivity_points - points;
+      auto polyline = read_polyline(*form_text, head, source_path, limits, std::min(limits.max_polyline_points, left));
+      if (!polyline) return std::unexpected(polyline.error());
+      if (auto ok = charge_connectivity_points(points, polyline->points.size(), source_path,
+                                               limits.max_connectivity_points);
+          !ok) {
+        return std::unexpected(ok.error());
+      }
+      list.push_back(std::move(*polyline));
+    } else if (head == "junction" || head == "no_connect") {
+      const bool is_junction = head == "junction";
+      std::vector<SchematicMarker>& list = is_junction ? objects.junctions : objects.no_connects;
+      if (auto ok = check_object_count(list.size(), is_junction ? limits.max_junctions : limits.max_no_connects,
+                                       source_path, is_junction ? "junction" : "no-connect");
+          !ok) {
+        return std::unexpected(ok.error());
+      }
+      if (auto ok = charge_connectivity_points(points, 1, source_path, limits.max_connectivity_points); !ok) {
+        return std::unexpected(ok.error());
+      }
+      auto marker = read_point_and_uuid(*form_text, head, source_path, limits);
+      if (!marker) return std::unexpected(marker.error());
+      list.push_back(std::move(*marker));
+    } else if (head == "bus_entry") {
+      if (auto ok = check_object_count(objects.bus_entries.size(), limits.max_bus_entries, source_path, "bus-entry");
+          !ok) {
+        return std::unexpected(ok.error());
+      }
+      if (auto ok = charge_connectivity_points(points, 2, source_path, limits.max_connectivity_points); !ok) {
+        return std::unexpected(ok.error());
+      }
+      auto entry = read_bus_entry(*form_text, source_path, limits);
+      if (!entry) return std::unexpected(entry.error());
+      objects.bus_entries.push_back(std::move(*entry));
+    } else {
+      if (auto ok = check_object_count(objects.labels.size(), limits.max_labels, source_path, "label"); !ok) {
+        return std::unexpected(ok.error());
+      }
+      if (auto ok = charge_connectivity_points(points, 1, source_path, limits.max_connectivity_points); !ok) {
+        return std::unexpected(ok.error());
+      }
+      auto label = read_label(*form_text, head, source_path, limits);
+      if (!label) return std::unexpected(label.error());
+      objects.labels.push_back(std::move(*label));
+    }
+  }
+
+  auto index = build_point_index(objects, source_path);
+  if (!index) return std::unexpected(index.error());
+  objects.point_index = std::move(*index);
+  return objects;
+}
+
+}  // namespace sarvel

@@ -1,0 +1,289 @@
+// Readers of the contents of projected forms, shared by every schematic reader.
+#include "core/schematic_source/form_helpers.h"
+
+#include <cstdlib>
+#include <limits>
+
+#include "core/sexpr/string_decoder.h"
+
+namespace sarvel {
+namespace {
+
+bool is_char_boundary(std::string_view text, std::uint64_t offset) {
+  if (offset >= text.size()) return offset == text.size();
+  return (static_cast<unsigned char>(text[offset]) & 0xC0U) != 0x80U;
+}
+
+std::string_view ended_message(FormFamily family) {
+  return family == FormFamily::SheetLevel ? "selected form ended before its header"
+                                          : "selected schematic form ended before its header";
+}
+
+std::string_view invalid_header_message(FormFamily family) {
+  return family == FormFamily::SheetLevel ? "selected form has an invalid header"
+                                          : "selected schematic form has an invalid header";
+}
+
+CoreError lexer_error(std::string_view source_path, const sexpr::SourceDiagnostic& diagnostic, FormFamily family) {
+  return family == FormFamily::SheetLevel ? core_error_from_diagnostic(source_path, diagnostic)
+                                          : schematic_error_from_diagnostic(source_path, diagnostic);
+}
+
+bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+
+bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i];
+    char y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+CoreError core_error_from_diagnostic(std::string_view source_path, const sexpr::SourceDiagnostic& diagnostic) {
+  const CoreErrorKind kind = diagnostic.kind == sexpr::SourceDiagnosticKind::Limit ? CoreErrorKind::ResourceLimit
+                                                                                  : CoreErrorKind::Schematic;
+  return make_core_error(kind, source_path, sexpr::format_source_diagnostic(diagnostic));
+}
+
+CoreError schematic_error_from_diagnostic(std::string_view source_path,
+                                          const sexpr::SourceDiagnostic& diagnostic) {
+  return make_core_error(CoreErrorKind::Schematic, source_path, sexpr::format_source_diagnostic(diagnostic));
+}
+
+CoreError schematic_error(std::string_view source_path, std::string_view message) {
+  return make_core_error(CoreErrorKind::Schematic, source_path, message);
+}
+
+CoreError resource_limit_error(std::string_view source_path, std::string_view message) {
+  return make_core_error(CoreErrorKind::ResourceLimit, source_path, message);
+}
+
+std::uint64_t saturating_add_u64(std::uint64_t a, std::uint64_t b) {
+  const std::uint64_t sum = a + b;
+  return sum < a ? std::numeric_limits<std::uint64_t>::max() : sum;
+}
+
+std::expected<void, CoreError> check_form_span(std::string_view text, const sexpr::ProjectedForm& form,
+                                               std::string_view source_path) {
+  const std::uint64_t start = form.span.start;
+  const std::uint64_t end = form.span.end;
+  if (start <= end && end <= text.size() && is_char_boundary(text, start) && is_char_boundary(text, end)) {
+    return {};
+  }
+  sexpr::SourceDiagnostic diagnostic;
+  diagnostic.position = form.start;
+  diagnostic.message = std::string(sexpr::kInvalidSpanMessage);
+  diagnostic.kind = sexpr::SourceDiagnosticKind::InvalidSpan;
+  return std::unexpected(schematic_error_from_diagnostic(source_path, diagnostic));
+}
+
+std::expected<std::string_view, CoreError> cut_form_text(std::string_view text, const sexpr::ProjectedForm& form,
+                                                         std::string_view source_path) {
+  if (auto checked = check_form_span(text, form, source_path); !checked) return std::unexpected(checked.error());
+  return text.substr(form.span.start, form.span.end - form.span.start);
+}
+
+std::expected<std::vector<sexpr::ProjectedForm>, CoreError> select_child_forms(
+    std::string_view form_text, std::initializer_list<std::string_view> heads, std::string_view source_path,
+    std::uint64_t max_source_bytes, std::uint64_t max_depth, std::uint64_t max_selected_forms) {
+  sexpr::ProjectionSelector selector;
+  selector.match_heads = true;
+  for (std::string_view head : heads) selector.heads.emplace(head);
+  selector.min_depth = 0;
+  selector.max_depth = 2;
+  const sexpr::ProjectionLimits limits{max_source_bytes, max_depth, max_selected_forms,
+                                       sexpr::kProjectionMaxHeadBytes};
+  auto projected = sexpr::read_projection(form_text, selector, limits);
+  if (!projected) return std::unexpected(schematic_error_from_diagnostic(source_path, projected.error()));
+  return std::move(*projected);
+}
+
+std::expected<sexpr::SexprToken, CoreError> read_form_header(sexpr::SexprLexer& lexer, std::string_view source_path,
+                                                             FormFamily family) {
+  auto token = sexpr::lex_sexpr(lexer);
+  if (!token) return std::unexpected(lexer_error(source_path, token.error(), family));
+  if (!token->has_value()) return std::unexpected(schematic_error(source_path, ended_message(family)));
+  return **token;
+}
+
+std::expected<std::vector<std::string>, CoreError> read_form_scalars(std::string_view text,
+                                                                     const sexpr::ProjectedForm& form,
+                                                                     std::uint64_t max_scalars,
+                                                                     std::string_view source_path,
+                                                                     std::uint64_t max_string_bytes,
+                                                                     FormFamily family) {
+  auto form_text = cut_form_text(text, form, source_path);
+  if (!form_text) return std::unexpected(form_text.error());
+  sexpr::SexprLexer lexer(*form_text);
+
+  auto open = read_form_header(lexer, source_path, family);
+  if (!open) return std::unexpected(open.error());
+  auto head = read_form_header(lexer, source_path, family);
+  if (!head) return std::unexpected(head.error());
+  if (open->kind != sexpr::SexprTokenKind::LParen || head->kind != sexpr::SexprTokenKind::Symbol) {
+    return std::unexpected(schematic_error(source_path, invalid_header_message(family)));
+  }
+
+  const std::uint64_t max_raw_bytes = saturating_add_u64(max_string_bytes, 2);
+  std::vector<std::string> scalars;
+  std::uint64_t level = 1;
+  while (true) {
+    auto next = sexpr::lex_sexpr(lexer);
+    if (!next) return std::unexpected(lexer_error(source_path, next.error(), family));
+    if (!next->has_value()) break;
+    const sexpr::SexprToken& token = **next;
+    if (token.kind == sexpr::SexprTokenKind::LParen) {
+      if (level != std::numeric_limits<std::uint64_t>::max()) ++level;
+      continue;
+    }
+    if (token.kind == sexpr::SexprTokenKind::RParen) {
+      if (level == 1) break;
+      --level;
+      continue;
+    }
+    if (level != 1) continue;
+    if (scalars.size() >= max_scalars) return std::unexpected(resource_limit_error(source_path, kDirectScalarLimitMessage));
+    if (token.text.size() > max_raw_bytes) {
+      return std::unexpected(resource_limit_error(source_path, kDecodedStringLimitMessage));
+    }
+    std::string value;
+    if (token.kind == sexpr::SexprTokenKind::String) {
+      value = *sexpr::decode_quoted_string(token.text, sexpr::kNoDecodedByteLimit);
+    } else {
+      value = std::string(token.text);
+    }
+    if (value.size() > max_string_bytes) {
+      return std::unexpected(resource_limit_error(source_path, kDecodedStringLimitMessage));
+    }
+    scalars.push_back(std::move(value));
+  }
+  return scalars;
+}
+
+const sexpr::ProjectedForm* find_first_form(SelectedForms forms, std::uint64_t depth, std::string_view head) {
+  for (const sexpr::ProjectedForm& form : forms) {
+    if (form.depth == depth && form.head && *form.head == head) return &form;
+  }
+  return nullptr;
+}
+
+std::expected<SchematicPoint, CoreError> read_schematic_point(std::string_view text,
+                                                              const sexpr::ProjectedForm& form,
+                                                              std::string_view source_path,
+                                                              std::uint64_t max_string_bytes) {
+  auto scalars = read_form_scalars(text, form, 3, source_path, max_string_bytes, FormFamily::SchematicObject);
+  if (!scalars) return std::unexpected(scalars.error());
+  if (scalars->size() < 2) {
+    return std::unexpected(schematic_error(source_path, "schematic point requires X and Y coordinates"));
+  }
+  auto x = parse_schematic_coordinate((*scalars)[0], source_path);
+  if (!x) return std::unexpected(x.error());
+  auto y = parse_schematic_coordinate((*scalars)[1], source_path);
+  if (!y) return std::unexpected(y.error());
+  return SchematicPoint{*x, *y};
+}
+
+std::expected<SchematicPoint, CoreError> read_at_child(std::string_view text, SelectedForms forms,
+                                                       std::string_view source_path,
+                                                       std::uint64_t max_string_bytes) {
+  const sexpr::ProjectedForm* at = find_first_form(forms, 1, "at");
+  if (at == nullptr) return SchematicPoint{};
+  return read_schematic_point(text, *at, source_path, max_string_bytes);
+}
+
+std::expected<std::optional<std::string>, CoreError> read_named_child_scalars(std::string_view text,
+                                                                              SelectedForms forms,
+                                                                              std::string_view head,
+                                                                              std::string_view source_path,
+                                                                              std::uint64_t max_string_bytes) {
+  const sexpr::ProjectedForm* child = find_first_form(forms, 1, head);
+  if (child == nullptr) return std::optional<std::string>{};
+  auto scalars = read_form_scalars(text, *child, 1, source_path, max_string_bytes, FormFamily::SchematicObject);
+  if (!scalars) return std::unexpected(scalars.error());
+  if (scalars->empty()) return std::optional<std::string>{};
+  return std::optional<std::string>(std::move(scalars->front()));
+}
+
+std::optional<std::int64_t> parse_decimal_i64(std::string_view text) {
+  bool negative = false;
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  if (text.empty()) return std::nullopt;
+  std::uint64_t magnitude = 0;
+  for (char c : text) {
+    if (!is_ascii_digit(c)) return std::nullopt;
+    const auto digit = static_cast<std::uint64_t>(c - '0');
+    if (magnitude > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) return std::nullopt;
+    magnitude = magnitude * 10 + digit;
+  }
+  constexpr std::uint64_t kMaxPositive = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+  if (negative) {
+    if (magnitude > kMaxPositive + 1) return std::nullopt;
+    if (magnitude == kMaxPositive + 1) return std::numeric_limits<std::int64_t>::min();
+    return -static_cast<std::int64_t>(magnitude);
+  }
+  if (magnitude > kMaxPositive) return std::nullopt;
+  return static_cast<std::int64_t>(magnitude);
+}
+
+std::optional<std::uint64_t> parse_decimal_u64(std::string_view text) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  for (char c : text) {
+    if (!is_ascii_digit(c)) return std::nullopt;
+    const auto digit = static_cast<std::uint64_t>(c - '0');
+    if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) return std::nullopt;
+    value = value * 10 + digit;
+  }
+  return value;
+}
+
+std::optional<double> parse_decimal_double(std::string_view text) {
+  bool negative = false;
+  std::string_view body = text;
+  if (!body.empty() && (body.front() == '+' || body.front() == '-')) {
+    negative = body.front() == '-';
+    body.remove_prefix(1);
+  }
+  double value = 0.0;
+  if (equals_ignoring_ascii_case(body, "inf") || equals_ignoring_ascii_case(body, "infinity")) {
+    value = std::numeric_limits<double>::infinity();
+  } else if (equals_ignoring_ascii_case(body, "nan")) {
+    value = std::numeric_limits<double>::quiet_NaN();
+  } else {
+    // digits [. digits] | . digits, then an optional exponent
+    std::size_t i = 0;
+    std::size_t int_digits = 0;
+    std::size_t frac_digits = 0;
+    while (i < body.size() && is_ascii_digit(body[i])) ++i, ++int_digits;
+    if (i < body.size() && body[i] == '.') {
+      ++i;
+      while (i < body.size() && is_ascii_digit(body[i])) ++i, ++frac_digits;
+    }
+    if (int_digits + frac_digits == 0) return std::nullopt;
+    if (i < body.size() && (body[i] == 'e' || body[i] == 'E')) {
+      ++i;
+      if (i < body.size() && (body[i] == '+' || body[i] == '-')) ++i;
+      std::size_t exp_digits = 0;
+      while (i < body.size() && is_ascii_digit(body[i])) ++i, ++exp_digits;
+      if (exp_digits == 0) return std::nullopt;
+    }
+    if (i != body.size()) return std::nullopt;
+    // The grammar is checked above, so strtod reads the whole text; it gives
+    // infinity on overflow and the nearest value on underflow.
+    const std::string copy(body);
+    value = std::strtod(copy.c_str(), nullptr);
+  }
+  return negative ? -value : value;
+}
+
+}  // namespace sarvel

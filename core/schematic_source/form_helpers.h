@@ -1,0 +1,106 @@
+// Readers of the contents of projected forms, shared by every schematic reader.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <initializer_list>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/core_error.h"
+#include "core/schematic_source/coordinates.h"
+#include "core/sexpr/diagnostic.h"
+#include "core/sexpr/lexer.h"
+#include "core/sexpr/projection.h"
+
+namespace sarvel {
+
+using SelectedForms = std::span<const sexpr::ProjectedForm>;
+
+// The two families differ only in their header messages and in how a lexer
+// diagnostic becomes an error.
+enum class FormFamily : std::uint8_t {
+  SheetLevel,       // root scalars, sheets, title block
+  SchematicObject,  // points, sheet pins, aliases, connectivity, symbols
+};
+
+inline constexpr std::string_view kDirectScalarLimitMessage = "direct scalar count exceeds its limit";
+inline constexpr std::string_view kDecodedStringLimitMessage = "decoded string exceeds its limit";
+
+// Limit diagnostics of a projection become ResourceLimit, all others Schematic.
+CoreError core_error_from_diagnostic(std::string_view source_path, const sexpr::SourceDiagnostic& diagnostic);
+
+// A Schematic error carrying the rendered diagnostic, whatever its kind.
+CoreError schematic_error_from_diagnostic(std::string_view source_path,
+                                          const sexpr::SourceDiagnostic& diagnostic);
+
+CoreError schematic_error(std::string_view source_path, std::string_view message);
+CoreError resource_limit_error(std::string_view source_path, std::string_view message);
+
+// a + b, held at the largest unsigned 64-bit value.
+std::uint64_t saturating_add_u64(std::uint64_t a, std::uint64_t b);
+
+// Ok when start <= end <= text.size() and both ends lie on character
+// boundaries; else the span diagnostic at the form's position (Schematic).
+std::expected<void, CoreError> check_form_span(std::string_view text, const sexpr::ProjectedForm& form,
+                                               std::string_view source_path);
+
+// Span check, then the form's own text.
+std::expected<std::string_view, CoreError> cut_form_text(std::string_view text, const sexpr::ProjectedForm& form,
+                                                         std::string_view source_path);
+
+// Projects one form's text by head names at depths 0 to 2; every diagnostic,
+// limits included, is a Schematic error.
+std::expected<std::vector<sexpr::ProjectedForm>, CoreError> select_child_forms(
+    std::string_view form_text, std::initializer_list<std::string_view> heads, std::string_view source_path,
+    std::uint64_t max_source_bytes, std::uint64_t max_depth, std::uint64_t max_selected_forms);
+
+// The next token of a form's text, or the family's "ended before its header".
+std::expected<sexpr::SexprToken, CoreError> read_form_header(sexpr::SexprLexer& lexer, std::string_view source_path,
+                                                             FormFamily family);
+
+// The form's direct atoms as texts (strings decoded), at most `max_scalars`
+// of them, each at most `max_string_bytes` long.
+std::expected<std::vector<std::string>, CoreError> read_form_scalars(std::string_view text,
+                                                                     const sexpr::ProjectedForm& form,
+                                                                     std::uint64_t max_scalars,
+                                                                     std::string_view source_path,
+                                                                     std::uint64_t max_string_bytes,
+                                                                     FormFamily family);
+
+// First selected form of the depth with the head, or nullptr.
+const sexpr::ProjectedForm* find_first_form(SelectedForms forms, std::uint64_t depth, std::string_view head);
+
+// X and Y of a point form such as at or xy (a third scalar is allowed).
+std::expected<SchematicPoint, CoreError> read_schematic_point(std::string_view text,
+                                                              const sexpr::ProjectedForm& form,
+                                                              std::string_view source_path,
+                                                              std::uint64_t max_string_bytes);
+
+// The point of the first depth-1 "at" child; (0, 0) without one.
+std::expected<SchematicPoint, CoreError> read_at_child(std::string_view text, SelectedForms forms,
+                                                       std::string_view source_path,
+                                                       std::uint64_t max_string_bytes);
+
+// The single scalar of the first depth-1 child named `head`; absent when
+// there is no such child or it has no scalar.
+std::expected<std::optional<std::string>, CoreError> read_named_child_scalars(std::string_view text,
+                                                                              SelectedForms forms,
+                                                                              std::string_view head,
+                                                                              std::string_view source_path,
+                                                                              std::uint64_t max_string_bytes);
+
+// "+"/"-" then one or more ASCII digits, within the signed 64-bit range.
+std::optional<std::int64_t> parse_decimal_i64(std::string_view text);
+
+// Optional "+" then one or more ASCII digits, within the unsigned 64-bit range.
+std::optional<std::uint64_t> parse_decimal_u64(std::string_view text);
+
+// Decimal floating-point text: optional sign, digits with an optional point,
+// optional exponent, or the words for infinity and not-a-number in any case.
+std::optional<double> parse_decimal_double(std::string_view text);
+
+}  // namespace sarvel

@@ -1,0 +1,184 @@
+// The root reader of one VoDur schematic text.
+#include "core/schematic_source/schematic_source.h"
+
+#include <utility>
+
+#include "core/schematic_bundle_indexes/library_lookup_index.h"
+#include "core/schematic_source/readers.h"
+#include "core/schematic_source/symbols/placed_symbol_reader.h"
+
+namespace sarvel {
+namespace {
+
+// The head paths the root projection selects; nothing else of the file is read.
+std::vector<std::vector<std::string>> root_head_paths() {
+  const std::vector<std::vector<std::string>> children{
+      {"version"},
+      {"generator"},
+      {"generator_version"},
+      {"uuid"},
+      {"title_block"},
+      {"title_block", "title"},
+      {"title_block", "date"},
+      {"title_block", "rev"},
+      {"title_block", "company"},
+      {"title_block", "comment"},
+      {"sheet"},
+      {"sheet", "uuid"},
+      {"sheet", "property"},
+      {"sheet", "in_bom"},
+      {"sheet", "on_board"},
+      {"sheet", "dnp"},
+      {"sheet", "exclude_from_sim"},
+      {"sheet", "pin"},
+      {"sheet", "instances"},
+      {"sheet_instances"},
+      {"wire"},
+      {"bus"},
+      {"bus_entry"},
+      {"bus_alias"},
+      {"junction"},
+      {"no_connect"},
+      {"label"},
+      {"global_label"},
+      {"hierarchical_label"},
+      {"symbol"},
+      {"lib_symbols"},
+      {"symbol_instances"},
+  };
+  std::vector<std::vector<std::string>> paths{{"vodur_sch"}};
+  for (const auto& tail : children) {
+    std::vector<std::string> path{"vodur_sch"};
+    path.insert(path.end(), tail.begin(), tail.end());
+    paths.push_back(std::move(path));
+  }
+  return paths;
+}
+
+std::string_view trim_trailing_slashes_of(std::string_view path) {
+  while (!path.empty() && path.back() == '/') path.remove_suffix(1);
+  return path;
+}
+
+bool is_sheet_child(const sexpr::ProjectedForm& form) {
+  return form.depth == 2 && form.path.size() >= 2 && form.path[1] == "sheet";
+}
+
+}  // namespace
+
+std::expected<void, CoreError> read_unique_scalar(std::optional<std::string>& slot, std::string_view text,
+                                                  const sexpr::ProjectedForm& form, std::string_view source_path,
+                                                  std::uint64_t max_string_bytes) {
+  const std::string head = form.head.value_or("scalar");
+  if (slot) return std::unexpected(schematic_error(source_path, "duplicate " + head + " form"));
+  auto scalars = read_form_scalars(text, form, 1, source_path, max_string_bytes, FormFamily::SheetLevel);
+  if (!scalars) return std::unexpected(scalars.error());
+  if (scalars->empty()) return std::unexpected(schematic_error(source_path, head + " form is missing its value"));
+  slot = std::move(scalars->front());
+  return {};
+}
+
+std::expected<SchematicSource, CoreError> parse_schematic_source(std::string_view text,
+                                                                 std::string_view source_path,
+                                                                 const SchematicSourceLimits& limits) {
+  static const std::vector<std::vector<std::string>> kPaths = root_head_paths();
+  sexpr::ProjectionSelector selector;
+  selector.paths = kPaths;
+  selector.min_depth = 0;
+  selector.max_depth = 2;
+  const sexpr::ProjectionLimits projection_limits{limits.max_source_bytes, limits.max_depth,
+                                                  limits.max_selected_forms, sexpr::kProjectionMaxHeadBytes};
+  auto projected = sexpr::read_projection(text, selector, projection_limits);
+  if (!projected) return std::unexpected(core_error_from_diagnostic(source_path, projected.error()));
+  const std::vector<sexpr::ProjectedForm>& forms = *projected;
+
+  std::uint64_t roots = 0;
+  bool root_is_schematic = false;
+  for (const sexpr::ProjectedForm& form : forms) {
+    if (form.depth != 0) continue;
+    ++roots;
+    root_is_schematic = form.head && *form.head == "vodur_sch";
+  }
+  if (roots != 1 || !root_is_schematic) {
+    return std::unexpected(schematic_error(source_path, "schematic source must contain exactly one vodur_sch root"));
+  }
+
+  SchematicSource source;
+  source.path = std::string(source_path);
+  SheetPageInstanceTotals page_totals;
+  SheetReader sheet_reader(text, source_path, limits, page_totals);
+  for (const sexpr::ProjectedForm& form : forms) {
+    if (form.depth == 1 && form.head) {
+      const std::string_view head = *form.head;
+      std::optional<std::string>* scalar = head == "version"             ? &source.version
+                                           : head == "generator"         ? &source.generator
+                                           : head == "generator_version" ? &source.generator_version
+                                           : head == "uuid"              ? &source.uuid
+                                                                         : nullptr;
+      if (scalar != nullptr) {
+        if (auto read = read_unique_scalar(*scalar, text, form, source_path, limits.max_string_bytes); !read) {
+          return std::unexpected(read.error());
+        }
+      } else if (head == "sheet") {
+        if (auto begun = sheet_reader.begin(source.sheets); !begun) return std::unexpected(begun.error());
+      } else if (head == "sheet_instances") {
+        auto entries = read_sheet_page_instances(text, form, source_path, limits.max_sheet_page_instances,
+                                                 limits.max_sheet_page_instance_path_bytes, page_totals);
+        if (!entries) return std::unexpected(entries.error());
+        source.sheet_instances = std::move(*entries);
+      }
+    } else if (is_sheet_child(form) && !source.sheets.empty()) {
+      if (auto read = sheet_reader.read_child(source.sheets.back(), form); !read) {
+        return std::unexpected(read.error());
+      }
+    }
+  }
+
+  auto title_block = parse_title_block(text, forms, source_path, limits);
+  if (!title_block) return std::unexpected(title_block.error());
+  source.title_block = std::move(*title_block);
+
+  auto placed = parse_placed_symbols(text, source_path, forms, limits);
+  if (!placed) return std::unexpected(placed.error());
+  source.placed_symbols = std::move(*placed);
+
+  auto library = parse_library_symbol(text, source_path, forms, limits);
+  if (!library) return std::unexpected(library.error());
+  source.library_symbols = std::move(*library);
+
+  auto library_index = build_library_lookup_index(source.library_symbols, source_path,
+                                                  limits.max_library_lookup_key_bytes);
+  if (!library_index) return std::unexpected(library_index.error());
+  source.library_index = std::move(*library_index);
+  source.library_extends = resolve_library_extends(source.library_symbols, source.library_index);
+
+  auto aliases = parse_bus_alias(text, source_path, forms, limits);
+  if (!aliases) return std::unexpected(aliases.error());
+  source.bus_aliases = std::move(*aliases);
+
+  auto legacy = parse_legacy_symbol_instances(text, source_path, forms, limits);
+  if (!legacy) return std::unexpected(legacy.error());
+  source.legacy_instances = std::move(*legacy);
+  for (std::uint64_t position = 0; position < source.legacy_instances.size(); ++position) {
+    const std::string_view key = trim_trailing_slashes_of(source.legacy_instances[position].path);
+    if (key.empty()) continue;
+    source.legacy_instance_index.try_emplace(std::string(key), position);
+  }
+
+  auto objects = parse_connectivity_objects(text, source_path, forms, limits);
+  if (!objects) return std::unexpected(objects.error());
+  source.wires = std::move(objects->wires);
+  source.buses = std::move(objects->buses);
+  source.bus_entries = std::move(objects->bus_entries);
+  source.junctions = std::move(objects->junctions);
+  source.no_connects = std::move(objects->no_connects);
+  source.labels = std::move(objects->labels);
+  source.point_index = std::move(objects->point_index);
+
+  for (const SchematicSheet& sheet : source.sheets) {
+    if (sheet.file.empty()) return std::unexpected(schematic_error(source_path, "hierarchical sheet is missing Sheetfile"));
+  }
+  return source;
+}
+
+}  // namespace sarvel

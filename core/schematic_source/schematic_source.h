@@ -1,0 +1,70 @@
+// One parsed VoDur schematic sheet and the reader that builds it.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/core_error.h"
+#include "core/schematic_source/bus_alias.h"
+#include "core/schematic_source/connectivity_objects.h"
+#include "core/schematic_source/coordinates.h"
+#include "core/schematic_source/legacy_instances.h"
+#include "core/schematic_source/sheets.h"
+#include "core/schematic_source/symbols/library_symbol.h"
+#include "core/schematic_source/symbols/placed_symbol.h"
+#include "core/schematic_source/title_block.h"
+#include "core/stage_limits.h"
+
+namespace sarvel {
+
+// Library lookup key to a position in `library_symbols`; lookups only.
+using LibraryLookupIndex = std::unordered_map<std::string, std::uint64_t>;
+
+// Which library symbol supplies the units of a symbol after following
+// `extends`; `position` means nothing when `resolved` is false.
+struct LibraryExtendsResolution {
+  bool resolved = false;
+  std::uint64_t position = 0;
+
+  friend bool operator==(const LibraryExtendsResolution&, const LibraryExtendsResolution&) = default;
+};
+
+struct SchematicSource {
+  std::string path;  // normalised bundle path
+  std::optional<std::string> version;
+  std::optional<std::string> generator;
+  std::optional<std::string> generator_version;
+  std::optional<std::string> uuid;
+  std::optional<SchematicTitleBlock> title_block;
+  std::vector<SchematicSheet> sheets;                  // every sheet has a non-empty file
+  std::vector<SheetPageInstance> sheet_instances;      // of the last top-level sheet_instances form
+  std::vector<SchematicPolyline> wires;
+  std::vector<SchematicPolyline> buses;
+  std::vector<SchematicBusEntry> bus_entries;
+  std::vector<SchematicMarker> junctions;
+  std::vector<SchematicMarker> no_connects;
+  std::vector<SchematicLabel> labels;
+  ConnectivityPointIndex point_index;
+  std::vector<SchematicBusAlias> bus_aliases;
+  std::vector<LibrarySymbol> library_symbols;
+  LibraryLookupIndex library_index;
+  std::vector<LibraryExtendsResolution> library_extends;  // one per library symbol
+  std::vector<PlacedSymbol> placed_symbols;
+  std::vector<LegacySymbolInstance> legacy_instances;
+  // Path without trailing "/" to the position of its first entry; empty keys
+  // are not indexed. Lookups only.
+  std::unordered_map<std::string, std::uint64_t> legacy_instance_index;
+};
+
+// Reads one schematic text (UTF-8, checked by the caller). Every error carries
+// `source_path`.
+std::expected<SchematicSource, CoreError> parse_schematic_source(std::string_view text,
+                                                                 std::string_view source_path,
+                                                                 const SchematicSourceLimits& limits);
+
+}  // namespace sarvel

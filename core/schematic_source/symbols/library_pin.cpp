@@ -1,0 +1,160 @@
+// One pin of a unit of an embedded library symbol.
+#include "core/schematic_source/symbols/library_pin.h"
+
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include "core/schematic_source/readers.h"
+
+namespace sarvel {
+namespace {
+
+constexpr std::uint64_t kPinSelectedForms = 8;
+constexpr std::uint64_t kSizeSelectedForms = 2;
+constexpr double kNanometresPerMillimetre = 1'000'000.0;
+constexpr std::string_view kSizeNotFiniteMessage = "schematic pin text size is not finite";
+
+// Whether the nearest whole number of nanometres of a millimetre size is non-zero.
+std::expected<bool, CoreError> size_is_nonzero(double millimetres, std::string_view source_path) {
+  const double nanometres = millimetres * kNanometresPerMillimetre;
+  if (!std::isfinite(nanometres)) return std::unexpected(schematic_error(source_path, kSizeNotFiniteMessage));
+  return std::nearbyint(nanometres) != 0.0;
+}
+
+std::expected<bool, CoreError> pin_text_has_size(std::string_view pin_text, SelectedForms forms,
+                                                 std::string_view head, std::string_view source_path,
+                                                 const SchematicSourceLimits& limits) {
+  const sexpr::ProjectedForm* carrier = find_first_form(forms, 1, head);
+  if (carrier == nullptr) return true;
+  auto checked = check_form_span(pin_text, *carrier, source_path);
+  if (!checked) return std::unexpected(schematic_error(source_path, "schematic pin text carrier range is invalid"));
+  const std::string_view carrier_text =
+      pin_text.substr(carrier->span.start, carrier->span.end - carrier->span.start);
+
+  sexpr::ProjectionSelector selector;
+  selector.match_heads = true;
+  selector.heads = {"size"};
+  selector.min_depth = 3;
+  selector.max_depth = 3;
+  const sexpr::ProjectionLimits projection_limits{limits.max_source_bytes, limits.max_depth, kSizeSelectedForms,
+                                                  sexpr::kProjectionMaxHeadBytes};
+  auto projected = sexpr::read_projection(carrier_text, selector, projection_limits);
+  if (!projected) return std::unexpected(schematic_error_from_diagnostic(source_path, projected.error()));
+  if (projected->empty()) return true;
+
+  auto scalars = read_form_scalars(carrier_text, projected->front(), 2, source_path, limits.max_string_bytes,
+                                   FormFamily::SchematicObject);
+  if (!scalars) return std::unexpected(scalars.error());
+  const double width = scalars->empty() ? 1.27 : parse_decimal_double((*scalars)[0]).value_or(std::nan(""));
+  auto width_nonzero = size_is_nonzero(width, source_path);
+  if (!width_nonzero) return std::unexpected(width_nonzero.error());
+  if (!*width_nonzero) return false;
+  const double height =
+      parse_text_size(scalars->size() > 1 ? std::optional<std::string>((*scalars)[1]) : std::nullopt);
+  return size_is_nonzero(height, source_path);
+}
+
+}  // namespace
+
+std::expected<std::int64_t, CoreError> parse_pin_angle(const std::optional<std::string>& text,
+                                                       std::string_view source_path) {
+  if (!text) return 0;
+  if (auto angle = parse_decimal_i64(*text)) return *angle;
+  return std::unexpected(schematic_error(source_path, "library pin angle is not an integer"));
+}
+
+bool is_zero_text(std::string_view text) {
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
+  text = text.substr(0, text.find_first_of("eE"));
+  if (text.empty() || text.find('0') == std::string_view::npos) return false;
+  return text.find_first_not_of("0.") == std::string_view::npos;
+}
+
+double parse_text_size(const std::optional<std::string>& text) {
+  if (!text) return 1.27;
+  return parse_decimal_double(*text).value_or(std::nan(""));
+}
+
+std::expected<LibraryPin, CoreError> parse_library_pin(std::string_view unit_text, const sexpr::ProjectedForm& form,
+                                                       std::string_view source_path,
+                                                       const SchematicSourceLimits& limits,
+                                                       std::uint64_t& pin_tally) {
+  if (pin_tally >= limits.max_library_pins) {
+    return std::unexpected(resource_limit_error(source_path, "embedded library pin count exceeds its limit"));
+  }
+  ++pin_tally;
+  auto pin_text = cut_form_text(unit_text, form, source_path);
+  if (!pin_text) return std::unexpected(pin_text.error());
+  auto forms = select_child_forms(*pin_text, {"pin", "at", "length", "name", "number", "hide", "uuid"}, source_path,
+                                  limits.max_source_bytes, limits.max_depth, kPinSelectedForms);
+  if (!forms) return std::unexpected(forms.error());
+  const sexpr::ProjectedForm* root = nullptr;
+  for (const sexpr::ProjectedForm& candidate : *forms) {
+    if (candidate.depth == 0) {
+      root = &candidate;
+      break;
+    }
+  }
+  if (root == nullptr) return std::unexpected(schematic_error(source_path, "embedded library pin root is missing"));
+
+  const std::string_view text = *pin_text;
+  const std::uint64_t max_string_bytes = limits.max_string_bytes;
+  auto scalars = read_form_scalars(text, *root, 3, source_path, max_string_bytes, FormFamily::SchematicObject);
+  if (!scalars) return std::unexpected(scalars.error());
+
+  LibraryPin pin;
+  if (const sexpr::ProjectedForm* at = find_first_form(*forms, 1, "at")) {
+    auto point = read_schematic_point(text, *at, source_path, max_string_bytes);
+    if (!point) return std::unexpected(point.error());
+    pin.at = *point;
+    auto at_scalars = read_form_scalars(text, *at, 3, source_path, max_string_bytes, FormFamily::SchematicObject);
+    if (!at_scalars) return std::unexpected(at_scalars.error());
+    auto angle = parse_pin_angle(at_scalars->size() > 2 ? std::optional<std::string>((*at_scalars)[2]) : std::nullopt,
+                                 source_path);
+    if (!angle) return std::unexpected(angle.error());
+    pin.angle = *angle;
+  }
+
+  bool hidden = false;
+  for (const std::string& scalar : *scalars) {
+    if (scalar == "hide") hidden = true;
+  }
+  if (!hidden) {
+    auto hide = read_named_child_scalars(text, *forms, "hide", source_path, max_string_bytes);
+    if (!hide) return std::unexpected(hide.error());
+    hidden = hide->has_value() && **hide == "yes";
+  }
+  pin.hidden = hidden;
+
+  auto length = read_named_child_scalars(text, *forms, "length", source_path, max_string_bytes);
+  if (!length) return std::unexpected(length.error());
+  if (length->has_value()) {
+    auto converted = parse_schematic_coordinate(**length, source_path);
+    if (!converted) return std::unexpected(converted.error());
+    pin.length_is_zero = is_zero_text(**length);
+  }
+
+  auto name_sized = pin_text_has_size(text, *forms, "name", source_path, limits);
+  if (!name_sized) return std::unexpected(name_sized.error());
+  pin.name_has_size = *name_sized;
+  auto number_sized = pin_text_has_size(text, *forms, "number", source_path, limits);
+  if (!number_sized) return std::unexpected(number_sized.error());
+  pin.number_has_size = *number_sized;
+
+  if (!scalars->empty()) pin.electrical_type = (*scalars)[0];
+  if (scalars->size() > 1) pin.graphic_shape = (*scalars)[1];
+
+  auto name = read_named_child_scalars(text, *forms, "name", source_path, max_string_bytes);
+  if (!name) return std::unexpected(name.error());
+  pin.name = name->value_or(std::string{});
+  auto number = read_named_child_scalars(text, *forms, "number", source_path, max_string_bytes);
+  if (!number) return std::unexpected(number.error());
+  pin.number = number->value_or(std::string{});
+  auto uuid = read_named_child_scalars(text, *forms, "uuid", source_path, max_string_bytes);
+  if (!uuid) return std::unexpected(uuid.error());
+  pin.uuid = std::move(*uuid);
+  return pin;
+}
+
+}  // namespace sarvel

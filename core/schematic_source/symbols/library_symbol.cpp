@@ -1,0 +1,289 @@
+// The library symbols embedded in a schematic's lib_symbols form, with their
+// units and jumper groups.
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include "core/schematic_source/readers.h"
+#include "core/schematic_source/symbols/library_pin.h"
+#include "core/sexpr/string_decoder.h"
+
+namespace sarvel {
+namespace {
+
+std::expected<std::vector<LibraryProperty>, CoreError> read_library_properties(
+    std::string_view symbol_text, SelectedForms forms, std::string_view source_path, std::uint64_t max_properties,
+    std::uint64_t max_string_bytes) {
+  std::vector<LibraryProperty> properties;
+  for (const sexpr::ProjectedForm& form : forms) {
+    if (form.depth != 1 || !form.head || *form.head != "property") continue;
+    if (properties.size() >= max_properties) {
+      return std::unexpected(
+          resource_limit_error(source_path, "embedded library symbol property count exceeds its limit"));
+    }
+    auto scalars = read_form_scalars(symbol_text, form, 2, source_path, max_string_bytes, FormFamily::SchematicObject);
+    if (!scalars) return std::unexpected(scalars.error());
+    LibraryProperty property;
+    if (!scalars->empty()) property.name = std::move((*scalars)[0]);
+    if (scalars->size() > 1) property.value = std::move((*scalars)[1]);
+    properties.push_back(std::move(property));
+  }
+  return properties;
+}
+
+std::expected<bool, CoreError> read_hide_option(std::string_view symbol_text, SelectedForms forms,
+                                                std::string_view head, std::string_view source_path,
+                                                std::uint64_t max_string_bytes) {
+  const sexpr::ProjectedForm* option = find_first_form(forms, 1, head);
+  if (option == nullptr) return false;
+  auto scalars = read_form_scalars(symbol_text, *option, 2, source_path, max_string_bytes, FormFamily::SchematicObject);
+  if (!scalars) return std::unexpected(scalars.error());
+  for (const std::string& scalar : *scalars) {
+    if (scalar == "hide") return true;
+  }
+  for (const sexpr::ProjectedForm& form : forms) {
+    if (form.depth != 2 || !form.head || *form.head != "hide") continue;
+    if (form.span.start < option->span.start || form.span.end > option->span.end) continue;
+    auto hide = read_form_scalars(symbol_text, form, 1, source_path, max_string_bytes, FormFamily::SchematicObject);
+    if (!hide) return std::unexpected(hide.error());
+    return !hide->empty() && is_true_text(hide->front());
+  }
+  return false;
+}
+
+// Running tallies of one lib_symbols section, shared by all its symbols.
+struct LibraryTally {
+  std::uint64_t units = 0;
+  std::uint64_t pins = 0;
+  std::uint64_t jumper_groups = 0;
+  std::uint64_t jumper_members = 0;
+  std::uint64_t jumper_member_bytes = 0;
+};
+
+std::expected<std::vector<std::vector<std::string>>, CoreError> parse_jumper_pin_groups(
+    std::string_view symbol_text, const sexpr::ProjectedForm& form, std::string_view source_path,
+    const SchematicSourceLimits& limits, LibraryTally& tally) {
+  auto form_text = cut_form_text(symbol_text, form, source_path);
+  if (!form_text) return std::unexpected(form_text.error());
+  std::vector<std::vector<std::string>> groups;
+  std::vector<std::string> current;
+  std::uint64_t depth = 0;
+  sexpr::SexprLexer lexer(*form_text);
+  while (true) {
+    auto next = sexpr::lex_sexpr(lexer);
+    if (!next) return std::unexpected(schematic_error_from_diagnostic(source_path, next.error()));
+    if (!next->has_value()) break;
+    const sexpr::SexprToken& token = **next;
+    if (token.kind == sexpr::SexprTokenKind::LParen) {
+      if (depth != std::numeric_limits<std::uint64_t>::max()) ++depth;
+      if (depth == 2) current.clear();
+      continue;
+    }
+    if (token.kind == sexpr::SexprTokenKind::RParen) {
+      if (depth == 2 && !current.empty()) {
+        groups.push_back(std::move(current));
+        current.clear();
+        ++tally.jumper_groups;
+      }
+      if (depth > 0) --depth;
+      continue;
+    }
+    if (depth != 2) continue;
+    if (token.kind != sexpr::SexprTokenKind::Symbol && token.kind != sexpr::SexprTokenKind::String) continue;
+    if (current.empty() && tally.jumper_groups >= limits.max_jumper_groups) {
+      return std::unexpected(resource_limit_error(source_path, "embedded jumper group count exceeds its limit"));
+    }
+    if (tally.jumper_members >= limits.max_jumper_members) {
+      return std::unexpected(resource_limit_error(source_path, "embedded jumper member count exceeds its limit"));
+    }
+    const std::uint64_t allowed = tally.jumper_member_bytes >= limits.max_jumper_member_bytes
+                                      ? 0
+                                      : limits.max_jumper_member_bytes - tally.jumper_member_bytes;
+    std::optional<std::string> member;
+    if (token.kind == sexpr::SexprTokenKind::String) {
+      member = sexpr::decode_quoted_string(token.text, allowed);
+    } else if (token.text.size() <= allowed) {
+      member = std::string(token.text);
+    }
+    if (!member) return std::unexpected(resource_limit_error(source_path, "embedded jumper member bytes exceed their limit"));
+    ++tally.jumper_members;
+    tally.jumper_member_bytes += member->size();
+    current.push_back(std::move(*member));
+  }
+  return groups;
+}
+
+std::expected<LibraryUnit, CoreError> parse_library_unit(std::string_view symbol_text,
+                                                         const sexpr::ProjectedForm& form,
+                                                         std::string_view source_path,
+                                                         const SchematicSourceLimits& limits, LibraryTally& tally) {
+  auto unit_text = cut_form_text(symbol_text, form, source_path);
+  if (!unit_text) return std::unexpected(unit_text.error());
+  auto forms = select_child_forms(*unit_text, {"symbol", "pin"}, source_path, limits.max_source_bytes,
+                                  limits.max_depth, saturating_add_u64(limits.max_library_pins, 2));
+  if (!forms) return std::unexpected(forms.error());
+  const sexpr::ProjectedForm* root = nullptr;
+  for (const sexpr::ProjectedForm& candidate : *forms) {
+    if (candidate.depth == 0) {
+      root = &candidate;
+      break;
+    }
+  }
+  if (root == nullptr) return std::unexpected(schematic_error(source_path, "embedded subsymbol root is missing"));
+
+  LibraryUnit unit;
+  auto name = read_form_scalars(*unit_text, *root, 1, source_path, limits.max_string_bytes,
+                                FormFamily::SchematicObject);
+  if (!name) return std::unexpected(name.error());
+  if (!name->empty()) unit.name = std::move(name->front());
+  const UnitNumbers numbers = unit_numbers_from_name(unit.name);
+  unit.unit = numbers.unit;
+  unit.body_style = numbers.body_style;
+
+  for (const sexpr::ProjectedForm& pin_form : *forms) {
+    if (pin_form.depth != 1 || !pin_form.head || *pin_form.head != "pin") continue;
+    auto pin = parse_library_pin(*unit_text, pin_form, source_path, limits, tally.pins);
+    if (!pin) return std::unexpected(pin.error());
+    unit.pins.push_back(std::move(*pin));
+  }
+  return unit;
+}
+
+std::expected<LibrarySymbol, CoreError> read_library_symbol(std::string_view section_text,
+                                                            const sexpr::ProjectedForm& form,
+                                                            std::string_view source_path,
+                                                            const SchematicSourceLimits& limits,
+                                                            LibraryTally& tally) {
+  auto symbol_text = cut_form_text(section_text, form, source_path);
+  if (!symbol_text) return std::unexpected(symbol_text.error());
+  const std::uint64_t budget = saturating_add_u64(
+      saturating_add_u64(saturating_add_u64(limits.max_library_symbol_properties, limits.max_library_units),
+                     limits.max_library_pins),
+      10);
+  auto forms = select_child_forms(*symbol_text,
+                                  {"symbol", "extends", "power", "pin_names", "pin_numbers", "hide", "pin", "property",
+                                   "duplicate_pin_numbers_are_jumpers", "jumper_pin_groups"},
+                                  source_path, limits.max_source_bytes, limits.max_depth, budget);
+  if (!forms) return std::unexpected(forms.error());
+  const sexpr::ProjectedForm* root = nullptr;
+  for (const sexpr::ProjectedForm& candidate : *forms) {
+    if (candidate.depth == 0) {
+      root = &candidate;
+      break;
+    }
+  }
+  if (root == nullptr) return std::unexpected(schematic_error(source_path, "embedded library symbol root is missing"));
+
+  LibrarySymbol symbol;
+  const std::string_view text = *symbol_text;
+  const std::uint64_t max_string_bytes = limits.max_string_bytes;
+
+  auto name = read_form_scalars(text, *root, 1, source_path, max_string_bytes, FormFamily::SchematicObject);
+  if (!name) return std::unexpected(name.error());
+  if (!name->empty()) symbol.name = std::move(name->front());
+
+  auto extends = read_named_child_scalars(text, *forms, "extends", source_path, max_string_bytes);
+  if (!extends) return std::unexpected(extends.error());
+  symbol.extends = std::move(*extends);
+
+  auto properties =
+      read_library_properties(text, *forms, source_path, limits.max_library_symbol_properties, max_string_bytes);
+  if (!properties) return std::unexpected(properties.error());
+  symbol.properties = std::move(*properties);
+
+  if (const sexpr::ProjectedForm* power = find_first_form(*forms, 1, "power")) {
+    symbol.is_power = true;
+    auto scalars = read_form_scalars(text, *power, 1, source_path, max_string_bytes, FormFamily::SchematicObject);
+    if (!scalars) return std::unexpected(scalars.error());
+    symbol.power_scope =
+        read_power_scope(scalars->empty() ? std::nullopt : std::optional<std::string>(std::move(scalars->front())));
+  }
+
+  auto jumpers = read_named_child_scalars(text, *forms, "duplicate_pin_numbers_are_jumpers", source_path,
+                                          max_string_bytes);
+  if (!jumpers) return std::unexpected(jumpers.error());
+  symbol.duplicate_pin_numbers_are_jumpers = jumpers->has_value() && is_true_text(**jumpers);
+
+  if (const sexpr::ProjectedForm* groups_form = find_first_form(*forms, 1, "jumper_pin_groups")) {
+    auto groups = parse_jumper_pin_groups(text, *groups_form, source_path, limits, tally);
+    if (!groups) return std::unexpected(groups.error());
+    symbol.jumper_pin_groups = std::move(*groups);
+  }
+
+  auto names_hidden = read_hide_option(text, *forms, "pin_names", source_path, max_string_bytes);
+  if (!names_hidden) return std::unexpected(names_hidden.error());
+  symbol.pin_names_hidden = *names_hidden;
+  auto numbers_hidden = read_hide_option(text, *forms, "pin_numbers", source_path, max_string_bytes);
+  if (!numbers_hidden) return std::unexpected(numbers_hidden.error());
+  symbol.pin_numbers_hidden = *numbers_hidden;
+
+  for (const sexpr::ProjectedForm& unit_form : *forms) {
+    if (unit_form.depth != 1 || !unit_form.head || *unit_form.head != "symbol") continue;
+    if (tally.units >= limits.max_library_units) {
+      return std::unexpected(resource_limit_error(source_path, "embedded library subsymbol count exceeds its limit"));
+    }
+    ++tally.units;
+    auto unit = parse_library_unit(text, unit_form, source_path, limits, tally);
+    if (!unit) return std::unexpected(unit.error());
+    symbol.units.push_back(std::move(*unit));
+  }
+  return symbol;
+}
+
+}  // namespace
+
+bool is_true_text(std::string_view text) { return text == "1" || text == "true" || text == "yes"; }
+
+std::optional<std::string> read_power_scope(const std::optional<std::string>& scalar) {
+  if (scalar && (*scalar == "local" || *scalar == "global")) return scalar;
+  return std::nullopt;
+}
+
+UnitNumbers unit_numbers_from_name(std::string_view name) {
+  const std::size_t last = name.rfind('_');
+  if (last == std::string_view::npos || last == 0) return {};
+  const std::size_t before = name.rfind('_', last - 1);
+  if (before == std::string_view::npos) return {};
+  const auto unit = parse_decimal_i64(name.substr(before + 1, last - before - 1));
+  const auto body_style = parse_decimal_i64(name.substr(last + 1));
+  if (!unit || !body_style) return {};
+  return {*unit, *body_style};
+}
+
+std::expected<std::vector<LibrarySymbol>, CoreError> parse_library_symbol(std::string_view text,
+                                                                          std::string_view source_path,
+                                                                          SelectedForms forms,
+                                                                          const SchematicSourceLimits& limits) {
+  const sexpr::ProjectedForm* section = find_first_form(forms, 1, "lib_symbols");
+  if (section == nullptr) return std::vector<LibrarySymbol>{};
+  auto section_text = cut_form_text(text, *section, source_path);
+  if (!section_text) return std::unexpected(section_text.error());
+
+  sexpr::ProjectionSelector selector;
+  selector.match_heads = true;
+  selector.heads = {"lib_symbols", "symbol", "pin"};
+  selector.min_depth = 0;
+  selector.max_depth = 3;
+  const std::uint64_t budget = saturating_add_u64(
+      saturating_add_u64(saturating_add_u64(limits.max_library_symbols, limits.max_library_units), limits.max_library_pins),
+      1);
+  const sexpr::ProjectionLimits projection_limits{limits.max_source_bytes, limits.max_depth, budget,
+                                                  sexpr::kProjectionMaxHeadBytes};
+  auto projected = sexpr::read_projection(*section_text, selector, projection_limits);
+  if (!projected) return std::unexpected(schematic_error_from_diagnostic(source_path, projected.error()));
+
+  std::vector<LibrarySymbol> symbols;
+  LibraryTally tally;
+  for (const sexpr::ProjectedForm& form : *projected) {
+    if (form.depth != 1 || !form.head || *form.head != "symbol") continue;
+    if (symbols.size() >= limits.max_library_symbols) {
+      return std::unexpected(resource_limit_error(source_path, "embedded library symbol count exceeds its limit"));
+    }
+    auto symbol = read_library_symbol(*section_text, form, source_path, limits, tally);
+    if (!symbol) return std::unexpected(symbol.error());
+    symbols.push_back(std::move(*symbol));
+  }
+  return symbols;
+}
+
+}  // namespace sarvel

@@ -1,0 +1,53 @@
+// Records of the library symbols embedded in a schematic's lib_symbols form.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/schematic_source/coordinates.h"
+
+namespace sarvel {
+
+struct LibraryPin {
+  std::string electrical_type = "unspecified";
+  std::string graphic_shape = "line";
+  std::string name;
+  std::string number;
+  std::optional<std::string> uuid;
+  SchematicPoint at;
+  std::int64_t angle = 0;  // as written, not reduced
+  bool length_is_zero = false;
+  bool name_has_size = true;
+  bool number_has_size = true;
+  bool hidden = false;
+};
+
+// One sub-symbol. A unit or body style of 0 stands for every unit or style.
+struct LibraryUnit {
+  std::string name;
+  std::vector<LibraryPin> pins;
+  std::int64_t unit = 1;
+  std::int64_t body_style = 0;
+};
+
+struct LibraryProperty {
+  std::string name;
+  std::string value;
+};
+
+struct LibrarySymbol {
+  std::string name;  // library identifier as written, e.g. Device:R
+  std::vector<LibraryProperty> properties;
+  std::vector<std::vector<std::string>> jumper_pin_groups;  // each non-empty
+  std::vector<LibraryUnit> units;
+  std::optional<std::string> extends;
+  std::optional<std::string> power_scope;  // "local" or "global"
+  bool is_power = false;
+  bool duplicate_pin_numbers_are_jumpers = false;
+  bool pin_names_hidden = false;
+  bool pin_numbers_hidden = false;
+};
+
+}  // namespace sarvel

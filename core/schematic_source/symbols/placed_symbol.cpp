@@ -1,0 +1,383 @@
+// Symbols placed on a sheet, with their properties, pins and per-project
+// instance data.
+#include "core/schematic_source/symbols/placed_symbol_reader.h"
+
+#include <cmath>
+#include <limits>
+#include <utility>
+
+namespace sarvel {
+namespace {
+
+std::uint64_t saturating_mul(std::uint64_t a, std::uint64_t b) {
+  std::uint64_t product = 0;
+  if (__builtin_mul_overflow(a, b, &product)) return std::numeric_limits<std::uint64_t>::max();
+  return product;
+}
+
+// The integer rule of unit, convert and the instance unit: absent or without
+// an atom gives 1.
+std::expected<std::int64_t, CoreError> read_unit_integer(std::string_view text, SelectedForms forms,
+                                                         std::string_view head, std::string_view source_path,
+                                                         std::uint64_t max_string_bytes) {
+  auto scalar = read_named_child_scalars(text, forms, head, source_path, max_string_bytes);
+  if (!scalar) return std::unexpected(scalar.error());
+  if (!scalar->has_value()) return 1;
+  if (auto value = parse_decimal_i64(**scalar)) return *value;
+  return std::unexpected(schematic_error(source_path, "invalid " + std::string(head) + " integer"));
+}
+
+// Placed-symbol flags: the default unless an atom is given, then true only for "yes".
+std::expected<bool, CoreError> read_symbol_flag(std::string_view text, SelectedForms forms, std::string_view head,
+                                                bool default_value, std::string_view source_path,
+                                                std::uint64_t max_string_bytes) {
+  auto scalar = read_named_child_scalars(text, forms, head, source_path, max_string_bytes);
+  if (!scalar) return std::unexpected(scalar.error());
+  if (!scalar->has_value()) return default_value;
+  return **scalar == "yes";
+}
+
+// Variant flags: unset unless an atom is given, then true only for "yes".
+std::expected<std::optional<bool>, CoreError> read_variant_flag(std::string_view text, SelectedForms forms,
+                                                                std::string_view head, std::string_view source_path,
+                                                                std::uint64_t max_string_bytes) {
+  auto scalar = read_named_child_scalars(text, forms, head, source_path, max_string_bytes);
+  if (!scalar) return std::unexpected(scalar.error());
+  if (!scalar->has_value()) return std::optional<bool>{};
+  return std::optional<bool>(**scalar == "yes");
+}
+
+std::expected<std::string, CoreError> read_text_child(std::string_view text, SelectedForms forms,
+                                                      std::string_view head, std::string_view source_path,
+                                                      std::uint64_t max_string_bytes) {
+  auto scalar = read_named_child_scalars(text, forms, head, source_path, max_string_bytes);
+  if (!scalar) return std::unexpected(scalar.error());
+  return scalar->value_or(std::string{});
+}
+
+std::expected<std::string, CoreError> read_first_atom(std::string_view text, const sexpr::ProjectedForm& form,
+                                                      std::string_view source_path,
+                                                      std::uint64_t max_string_bytes) {
+  auto scalars = read_form_scalars(text, form, 1, source_path, max_string_bytes, FormFamily::SchematicObject);
+  if (!scalars) return std::unexpected(scalars.error());
+  return scalars->empty() ? std::string{} : std::move(scalars->front());
+}
+
+const sexpr::ProjectedForm* find_root(SelectedForms forms) {
+  for (const sexpr::ProjectedForm& form : forms) {
+    if (form.depth == 0) return &form;
+  }
+  return nullptr;
+}
+
+std::expected<VariantField, CoreError> read_variant_field(std::string_view variant_text,
+                                                          const sexpr::ProjectedForm& form,
+                                                          std::string_view source_path,
+                                                          const SchematicSourceLimits& limits) {
+  auto field_text = cut_form_text(variant_text, form, source_path);
+  if (!field_text) return std::unexpected(field_text.error());
+  auto forms = select_child_forms(*field_text, {"field", "name", "value"}, source_path, limits.max_source_bytes,
+                                  limits.max_depth, 3);
+  if (!forms) return std::unexpected(forms.error());
+  VariantField field;
+  auto name = read_text_child(*field_text, *forms, "name", source_path, limits.max_string_bytes);
+  if (!name) return std::unexpected(name.error());
+  field.name = std::move(*name);
+  auto value = read_text_child(*field_text, *forms, "value", source_path, limits.max_string_bytes);
+  if (!value) return std::unexpected(value.error());
+  field.value = std::move(*value);
+  return field;
+}
+
+std::expected<SymbolVariant, CoreError> read_variant(std::string_view path_text, const sexpr::ProjectedForm& form,
+                                                     std::string_view source_path,
+                                                     const SchematicSourceLimits& limits) {
+  auto variant_text = cut_form_text(path_text, form, source_path);
+  if (!variant_text) return std::unexpected(variant_text.error());
+  const std::uint64_t budget = saturating_add_u64(saturating_mul(3, limits.max_symbol_variant_fields), 8);
+  auto forms = select_child_forms(
+      *variant_text, {"variant", "name", "dnp", "exclude_from_sim", "in_bom", "on_board", "in_pos_files", "field", "value"},
+      source_path, limits.max_source_bytes, limits.max_depth, budget);
+  if (!forms) return std::unexpected(forms.error());
+  const std::string_view text = *variant_text;
+  const std::uint64_t max_string_bytes = limits.max_string_bytes;
+
+  SymbolVariant variant;
+  for (const sexpr::ProjectedForm& child : *forms) {
+    if (child.depth != 1 || !child.head || *child.head != "field") continue;
+    if (variant.fields.size() >= limits.max_symbol_variant_fields) {
+      return std::unexpected(resource_limit_error(source_path, "symbol variant field count exceeds its limit"));
+    }
+    auto field = read_variant_field(text, child, source_path, limits);
+    if (!field) return std::unexpected(field.error());
+    variant.fields.push_back(std::move(*field));
+  }
+  auto name = read_text_child(text, *forms, "name", source_path, max_string_bytes);
+  if (!name) return std::unexpected(name.error());
+  variant.name = std::move(*name);
+  const std::pair<std::string_view, std::optional<bool>*> flags[] = {
+      {"dnp", &variant.dnp},
+      {"exclude_from_sim", &variant.exclude_from_sim},
+      {"in_bom", &variant.in_bom},
+      {"on_board", &variant.on_board},
+      {"in_pos_files", &variant.in_pos_files},
+  };
+  for (const auto& [head, slot] : flags) {
+    auto flag = read_variant_flag(text, *forms, head, source_path, max_string_bytes);
+    if (!flag) return std::unexpected(flag.error());
+    *slot = *flag;
+  }
+  return variant;
+}
+
+std::expected<SymbolInstance, CoreError> read_instance_path(std::string_view instances_text,
+                                                            const sexpr::ProjectedForm& form,
+                                                            std::string_view source_path,
+                                                            const SchematicSourceLimits& limits) {
+  auto path_text = cut_form_text(instances_text, form, source_path);
+  if (!path_text) return std::unexpected(path_text.error());
+  auto forms = select_child_forms(*path_text, {"path", "reference", "unit", "variant"}, source_path,
+                                  limits.max_source_bytes, limits.max_depth,
+                                  saturating_add_u64(limits.max_symbol_instance_variants, 4));
+  if (!forms) return std::unexpected(forms.error());
+  const sexpr::ProjectedForm* root = find_root(*forms);
+  if (root == nullptr) return std::unexpected(schematic_error(source_path, "symbol instance path root is missing"));
+  const std::string_view text = *path_text;
+
+  SymbolInstance instance;
+  auto path = read_first_atom(text, *root, source_path, limits.max_string_bytes);
+  if (!path) return std::unexpected(path.error());
+  instance.path = std::move(*path);
+
+  for (const sexpr::ProjectedForm& child : *forms) {
+    if (child.depth != 1 || !child.head || *child.head != "variant") continue;
+    if (instance.variants.size() >= limits.max_symbol_instance_variants) {
+      return std::unexpected(resource_limit_error(source_path, "symbol instance variant count exceeds its limit"));
+    }
+    auto variant = read_variant(text, child, source_path, limits);
+    if (!variant) return std::unexpected(variant.error());
+    instance.variants.push_back(std::move(*variant));
+  }
+  for (std::uint64_t i = 0; i < instance.variants.size(); ++i) {
+    instance.variant_index.try_emplace(instance.variants[i].name, i);
+  }
+  auto reference = read_text_child(text, *forms, "reference", source_path, limits.max_string_bytes);
+  if (!reference) return std::unexpected(reference.error());
+  instance.reference = std::move(*reference);
+  auto unit = read_unit_integer(text, *forms, "unit", source_path, limits.max_string_bytes);
+  if (!unit) return std::unexpected(unit.error());
+  instance.unit = *unit;
+  return instance;
+}
+
+std::expected<std::vector<SymbolInstance>, CoreError> read_instances(std::string_view symbol_text,
+                                                                     const sexpr::ProjectedForm& form,
+                                                                     std::string_view source_path,
+                                                                     const SchematicSourceLimits& limits) {
+  auto instances_text = cut_form_text(symbol_text, form, source_path);
+  if (!instances_text) return std::unexpected(instances_text.error());
+  const std::uint64_t budget =
+      saturating_add_u64(saturating_add_u64(limits.max_symbol_instance_projects, limits.max_symbol_instance_paths), 1);
+  auto forms = select_child_forms(*instances_text, {"instances", "project", "path"}, source_path,
+                                  limits.max_source_bytes, limits.max_depth, budget);
+  if (!forms) return std::unexpected(forms.error());
+
+  std::vector<SymbolInstance> instances;
+  std::uint64_t projects = 0;
+  std::optional<std::string> project;
+  sexpr::SourceSpan project_span;
+  for (const sexpr::ProjectedForm& child : *forms) {
+    if (!child.head) continue;
+    if (child.depth == 1 && *child.head == "project") {
+      if (projects >= limits.max_symbol_instance_projects) {
+        return std::unexpected(resource_limit_error(source_path, "symbol instance project count exceeds its limit"));
+      }
+      ++projects;
+      auto name = read_first_atom(*instances_text, child, source_path, limits.max_string_bytes);
+      if (!name) return std::unexpected(name.error());
+      project = std::move(*name);
+      project_span = child.span;
+    } else if (child.depth == 2 && *child.head == "path") {
+      if (instances.size() >= limits.max_symbol_instance_paths) {
+        return std::unexpected(resource_limit_error(source_path, "symbol instance path count exceeds its limit"));
+      }
+      if (!project) {
+        return std::unexpected(schematic_error(source_path, "symbol instance path has no owning project"));
+      }
+      if (!(project_span.start < child.span.start) || project_span.end < child.span.end) {
+        return std::unexpected(schematic_error(source_path, "symbol instance path is outside its owning project"));
+      }
+      auto instance = read_instance_path(*instances_text, child, source_path, limits);
+      if (!instance) return std::unexpected(instance.error());
+      instance->project = *project;
+      instances.push_back(std::move(*instance));
+    }
+  }
+  return instances;
+}
+
+std::expected<std::vector<SymbolProperty>, CoreError> parse_symbol_property(std::string_view text,
+                                                                            SelectedForms forms,
+                                                                            std::string_view source_path,
+                                                                            std::uint64_t max_properties,
+                                                                            std::uint64_t max_string_bytes) {
+  std::vector<SymbolProperty> properties;
+  for (const sexpr::ProjectedForm& form : forms) {
+    if (form.depth != 1 || !form.head || *form.head != "property") continue;
+    if (properties.size() >= max_properties) {
+      return std::unexpected(resource_limit_error(source_path, "symbol property count exceeds its limit"));
+    }
+    auto scalars = read_form_scalars(text, form, 2, source_path, max_string_bytes, FormFamily::SchematicObject);
+    if (!scalars) return std::unexpected(scalars.error());
+    SymbolProperty property;
+    if (!scalars->empty()) property.name = std::move((*scalars)[0]);
+    if (scalars->size() > 1) property.value = std::move((*scalars)[1]);
+    properties.push_back(std::move(property));
+  }
+  return properties;
+}
+
+std::expected<std::vector<SymbolPin>, CoreError> parse_symbol_pins(std::string_view text, SelectedForms forms,
+                                                                   std::string_view source_path,
+                                                                   const SchematicSourceLimits& limits) {
+  std::vector<SymbolPin> pins;
+  for (const sexpr::ProjectedForm& form : forms) {
+    if (form.depth != 1 || !form.head || *form.head != "pin") continue;
+    if (pins.size() >= limits.max_symbol_pins) {
+      return std::unexpected(resource_limit_error(source_path, "symbol pin count exceeds its limit"));
+    }
+    auto pin_text = cut_form_text(text, form, source_path);
+    if (!pin_text) return std::unexpected(pin_text.error());
+    auto children = select_child_forms(*pin_text, {"pin", "uuid", "alternate"}, source_path, limits.max_source_bytes,
+                                       limits.max_depth, 4);
+    if (!children) return std::unexpected(children.error());
+    const sexpr::ProjectedForm* root = find_root(*children);
+    if (root == nullptr) return std::unexpected(schematic_error(source_path, "symbol pin root is missing"));
+    SymbolPin pin;
+    auto number = read_first_atom(*pin_text, *root, source_path, limits.max_string_bytes);
+    if (!number) return std::unexpected(number.error());
+    pin.number = std::move(*number);
+    auto uuid = read_text_child(*pin_text, *children, "uuid", source_path, limits.max_string_bytes);
+    if (!uuid) return std::unexpected(uuid.error());
+    pin.uuid = std::move(*uuid);
+    auto alternate = read_named_child_scalars(*pin_text, *children, "alternate", source_path, limits.max_string_bytes);
+    if (!alternate) return std::unexpected(alternate.error());
+    pin.alternate = std::move(*alternate);
+    pins.push_back(std::move(pin));
+  }
+  return pins;
+}
+
+}  // namespace
+
+std::expected<PlacedSymbol, CoreError> parse_placed_symbol(std::string_view symbol_text,
+                                                           std::string_view source_path,
+                                                           const SchematicSourceLimits& limits,
+                                                           std::uint64_t& index_bytes) {
+  const std::uint64_t budget = saturating_add_u64(
+      saturating_add_u64(saturating_mul(3, limits.max_symbol_pins), saturating_mul(2, limits.max_symbol_properties)), 20);
+  auto forms = select_child_forms(symbol_text,
+                                  {"symbol", "lib_id", "lib_name", "at", "mirror", "unit", "convert",
+                                   "exclude_from_sim", "in_bom", "on_board", "in_pos_files", "dnp",
+                                   "fields_autoplaced", "uuid", "property", "pin", "instances"},
+                                  source_path, limits.max_source_bytes, limits.max_depth, budget);
+  if (!forms) return std::unexpected(forms.error());
+  const std::string_view text = symbol_text;
+  const std::uint64_t max_string_bytes = limits.max_string_bytes;
+  PlacedSymbol symbol;
+
+  if (const sexpr::ProjectedForm* at = find_first_form(*forms, 1, "at")) {
+    auto point = read_schematic_point(text, *at, source_path, max_string_bytes);
+    if (!point) return std::unexpected(point.error());
+    symbol.position = *point;
+    auto atoms = read_form_scalars(text, *at, 3, source_path, max_string_bytes, FormFamily::SchematicObject);
+    if (!atoms) return std::unexpected(atoms.error());
+    if (atoms->size() > 2) {
+      const auto angle = parse_decimal_double((*atoms)[2]);
+      if (!angle) return std::unexpected(schematic_error(source_path, "invalid symbol angle"));
+      if (!std::isfinite(*angle)) return std::unexpected(schematic_error(source_path, "symbol angle must be finite"));
+      symbol.angle = *angle;
+    }
+  }
+
+  if (const sexpr::ProjectedForm* instances = find_first_form(*forms, 1, "instances")) {
+    auto read = read_instances(text, *instances, source_path, limits);
+    if (!read) return std::unexpected(read.error());
+    symbol.instances = std::move(*read);
+  }
+  auto index = build_symbol_instance_index_of(symbol.instances, source_path, index_bytes,
+                                              limits.max_symbol_instance_index_bytes);
+  if (!index) return std::unexpected(index.error());
+  symbol.instance_index = std::move(*index);
+
+  auto lib_id = read_text_child(text, *forms, "lib_id", source_path, max_string_bytes);
+  if (!lib_id) return std::unexpected(lib_id.error());
+  symbol.lib_id = std::move(*lib_id);
+  auto lib_name = read_text_child(text, *forms, "lib_name", source_path, max_string_bytes);
+  if (!lib_name) return std::unexpected(lib_name.error());
+  symbol.lib_name = std::move(*lib_name);
+  auto mirror = read_named_child_scalars(text, *forms, "mirror", source_path, max_string_bytes);
+  if (!mirror) return std::unexpected(mirror.error());
+  symbol.mirror = std::move(*mirror);
+  auto unit = read_unit_integer(text, *forms, "unit", source_path, max_string_bytes);
+  if (!unit) return std::unexpected(unit.error());
+  symbol.unit = *unit;
+  auto convert = read_unit_integer(text, *forms, "convert", source_path, max_string_bytes);
+  if (!convert) return std::unexpected(convert.error());
+  symbol.convert = *convert;
+
+  const struct {
+    std::string_view head;
+    bool default_value;
+    bool* slot;
+  } flags[] = {
+      {"exclude_from_sim", false, &symbol.exclude_from_sim},
+      {"in_bom", true, &symbol.in_bom},
+      {"on_board", true, &symbol.on_board},
+      {"in_pos_files", true, &symbol.in_pos_files},
+      {"dnp", false, &symbol.dnp},
+  };
+  for (const auto& flag : flags) {
+    auto value = read_symbol_flag(text, *forms, flag.head, flag.default_value, source_path, max_string_bytes);
+    if (!value) return std::unexpected(value.error());
+    *flag.slot = *value;
+  }
+  if (const sexpr::ProjectedForm* autoplaced = find_first_form(*forms, 1, "fields_autoplaced")) {
+    auto atoms = read_form_scalars(text, *autoplaced, 1, source_path, max_string_bytes, FormFamily::SchematicObject);
+    if (!atoms) return std::unexpected(atoms.error());
+    symbol.fields_autoplaced = atoms->empty() || atoms->front() == "yes";
+  }
+  auto uuid = read_text_child(text, *forms, "uuid", source_path, max_string_bytes);
+  if (!uuid) return std::unexpected(uuid.error());
+  symbol.uuid = std::move(*uuid);
+
+  auto properties = parse_symbol_property(text, *forms, source_path, limits.max_symbol_properties, max_string_bytes);
+  if (!properties) return std::unexpected(properties.error());
+  symbol.properties = std::move(*properties);
+  auto pins = parse_symbol_pins(text, *forms, source_path, limits);
+  if (!pins) return std::unexpected(pins.error());
+  symbol.pins = std::move(*pins);
+  return symbol;
+}
+
+std::expected<std::vector<PlacedSymbol>, CoreError> parse_placed_symbols(std::string_view text,
+                                                                         std::string_view source_path,
+                                                                         SelectedForms forms,
+                                                                         const SchematicSourceLimits& limits) {
+  std::vector<PlacedSymbol> symbols;
+  std::uint64_t index_bytes = 0;
+  for (const sexpr::ProjectedForm& form : forms) {
+    if (form.depth != 1 || !form.head || *form.head != "symbol") continue;
+    if (symbols.size() >= limits.max_placed_symbols) {
+      return std::unexpected(resource_limit_error(source_path, "placed symbol count exceeds its limit"));
+    }
+    auto symbol_text = cut_form_text(text, form, source_path);
+    if (!symbol_text) return std::unexpected(symbol_text.error());
+    auto symbol = parse_placed_symbol(*symbol_text, source_path, limits, index_bytes);
+    if (!symbol) return std::unexpected(symbol.error());
+    symbols.push_back(std::move(*symbol));
+  }
+  return symbols;
+}
+
+}  // namespace sarvel

@@ -1,0 +1,93 @@
+// Error record of the S-expression layer and its one-line rendering.
+#include "core/sexpr/diagnostic.h"
+
+#include <cstdio>
+
+#include "core/sexpr/char_classes.h"
+
+namespace sarvel::sexpr {
+namespace {
+
+// One character of valid UTF-8 at text[i]; a stray byte is taken as itself
+// so that rendering never fails.
+char32_t next_char(std::string_view text, std::size_t& i) {
+  const auto lead = static_cast<unsigned char>(text[i]);
+  std::size_t length = 1;
+  char32_t value = lead;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    value = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    value = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    value = lead & 0x07;
+  }
+  if (length == 1 || text.size() - i < length) {
+    ++i;
+    return lead;
+  }
+  for (std::size_t k = 1; k < length; ++k) {
+    const auto byte = static_cast<unsigned char>(text[i + k]);
+    if ((byte & 0xC0) != 0x80) {
+      ++i;
+      return lead;
+    }
+    value = (value << 6) | (byte & 0x3F);
+  }
+  i += length;
+  return value;
+}
+
+}  // namespace
+
+std::string quote_near_text(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  out.push_back('"');
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t start = i;
+    const char32_t c = next_char(text, i);
+    switch (c) {
+      case '"': out += "\\\""; continue;
+      case '\\': out += "\\\\"; continue;
+      case '\t': out += "\\t"; continue;
+      case '\r': out += "\\r"; continue;
+      case '\n': out += "\\n"; continue;
+      case 0: out += "\\0"; continue;
+      default: break;
+    }
+    if (is_escaped_in_literal(c)) {
+      char buffer[16];
+      std::snprintf(buffer, sizeof buffer, "\\u{%x}", static_cast<unsigned>(c));
+      out += buffer;
+    } else {
+      out.append(text.substr(start, i - start));
+    }
+  }
+  out.push_back('"');
+  return out;
+}
+
+std::string format_source_diagnostic(const SourceDiagnostic& diagnostic) {
+  std::string out = diagnostic.message;
+  if (diagnostic.position) {
+    const SourcePosition& p = *diagnostic.position;
+    out += " at line ";
+    out += std::to_string(p.line);
+    out += ", column ";
+    out += std::to_string(p.column);
+    out += " (byte ";
+    out += std::to_string(p.offset);
+    out += ")";
+  }
+  if (diagnostic.near) {
+    out += " near ";
+    out += quote_near_text(*diagnostic.near);
+  }
+  return out;
+}
+
+}  // namespace sarvel::sexpr

@@ -1,0 +1,219 @@
+// The design-facts pipeline driver.
+#include "native/design_facts_pipeline.h"
+
+#include <limits>
+
+#include "core/project/project.h"
+#include "core/schematic_bundle/schematic_bundle.h"
+#include "core/source_bundle/source_bundle.h"
+#include "native/source_snapshot.h"
+
+namespace sarvel {
+namespace {
+
+std::unexpected<NativeError> fail(NativeErrorKind kind, std::string message) {
+  return std::unexpected(NativeError{std::move(message), kind});
+}
+
+std::unexpected<NativeError> fail_io(std::string_view context, std::string_view description) {
+  return std::unexpected(native_error_from_io(context, description));
+}
+
+std::unexpected<NativeError> ceiling_error(std::string_view key) {
+  return fail(NativeErrorKind::ResourceLimit, std::string(key) + " exceeds its fixed application ceiling");
+}
+
+template <typename Request>
+DesignFactsInput take_input(Request&& request) {
+  return DesignFactsInput{std::move(request.bundle_root), std::move(request.file_slots), std::move(request.limits),
+                          std::move(request.manifest), std::move(request.netlist)};
+}
+
+}  // namespace
+
+DesignFactsInput design_facts_input(NativeDesignFactsRequestA0&& request) { return take_input(std::move(request)); }
+DesignFactsInput design_facts_input(NativeDesignFactsRequestA1&& request) { return take_input(std::move(request)); }
+
+std::expected<std::uint64_t, NativeError> parse_limit_with_ceiling(std::string_view key, std::string_view text,
+                                                                   std::uint64_t ceiling) {
+  bool canonical = !text.empty() && (text.size() == 1 || text[0] != '0');
+  for (char c : text) canonical = canonical && c >= '0' && c <= '9';
+  if (!canonical) return fail(NativeErrorKind::Request, std::string(key) + " is not canonical unsigned decimal");
+  constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+  std::uint64_t value = 0;
+  for (char c : text) {
+    auto digit = static_cast<std::uint64_t>(c - '0');
+    if (value > (kMax - digit) / 10) return fail(NativeErrorKind::Request, std::string(key) + " exceeds uint64");
+    value = value * 10 + digit;
+  }
+  if (value > ceiling) return ceiling_error(key);
+  return value;
+}
+
+std::expected<EffectiveRequestLimits, NativeError> effective_request_limits(const NativeDesignFactsLimits& limits) {
+  EffectiveRequestLimits out;
+  if (limits.max_sources > kMaxSourcesCeiling) return ceiling_error("max_sources");
+  out.max_sources = limits.max_sources;
+  auto source_bytes = parse_limit_with_ceiling("max_source_bytes", limits.max_source_bytes, kMaxSourceBytesCeiling);
+  if (!source_bytes) return std::unexpected(std::move(source_bytes.error()));
+  out.max_source_bytes = *source_bytes;
+  auto total = parse_limit_with_ceiling("max_total_source_bytes", limits.max_total_source_bytes,
+                                        kMaxTotalSourceBytesCeiling);
+  if (!total) return std::unexpected(std::move(total.error()));
+  out.max_total_source_bytes = *total;
+  if (limits.max_path_bytes > kMaxPathBytesCeiling) return ceiling_error("max_path_bytes");
+  out.max_path_bytes = limits.max_path_bytes;
+  auto output = parse_limit_with_ceiling("max_output_bytes", limits.max_output_bytes, kMaxOutputBytesCeiling);
+  if (!output) return std::unexpected(std::move(output.error()));
+  out.max_output_bytes = *output;
+  return out;
+}
+
+std::expected<void, NativeError> check_netlist_metadata(const NativeNetlistMetadata& netlist,
+                                                        std::uint64_t max_path_bytes) {
+  if (netlist.source_path.size() > max_path_bytes) {
+    return fail(NativeErrorKind::ResourceLimit, "netlist source_path exceeds max_path_bytes");
+  }
+  // Each text is below the 1 MiB request, so the sum cannot overflow.
+  if (netlist.date.size() + netlist.tool.size() > kMaxNetlistMetadataBytes) {
+    return fail(NativeErrorKind::ResourceLimit, "netlist date/tool exceed the fixed metadata limit");
+  }
+  return {};
+}
+
+std::expected<std::string, NativeError> resolve_bundle_root(std::string_view bundle_root,
+                                                            std::uint64_t max_path_bytes) {
+  if (bundle_root.empty() || bundle_root.size() > max_path_bytes) {
+    return fail(NativeErrorKind::Path, "bundle_root is empty or exceeds max_path_bytes");
+  }
+  if (!platform::is_absolute_path(bundle_root)) return fail(NativeErrorKind::Path, "bundle_root must be absolute");
+  auto canonical = platform::canonical_path(bundle_root);
+  if (!canonical) return fail_io("could not resolve bundle_root", canonical.error());
+  if (!platform::is_directory(*canonical)) {
+    return fail(NativeErrorKind::Path, "bundle_root must resolve to a directory");
+  }
+  return std::move(*canonical);
+}
+
+std::expected<std::vector<std::string_view>, NativeError> split_slot_path(std::string_view path,
+                                                                          std::uint64_t max_path_bytes) {
+  // A NUL is refused here too: no platform can name a file with it.
+  if (path.empty() || path.size() > max_path_bytes || path.front() == '/' ||
+      path.find_first_of(std::string_view("\\:\0", 3)) != std::string_view::npos) {
+    return fail(NativeErrorKind::Path, "source slot path is not a portable relative path");
+  }
+  std::vector<std::string_view> parts;
+  bool first = true;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string_view::npos) end = path.size();
+    std::string_view part = path.substr(start, end - start);
+    start = end + 1;
+    if (part.empty()) continue;
+    const bool is_first = first;
+    first = false;
+    if ((part == "." && is_first) || part == "..") {
+      return fail(NativeErrorKind::Path, "source slot path contains a non-normal component");
+    }
+    if (part == ".") continue;
+    parts.push_back(part);
+  }
+  return parts;
+}
+
+std::expected<std::vector<std::string>, NativeError> load_file_slots(const platform::DirectoryCapability& root,
+                                                                     const std::vector<NativeFileSlot>& slots,
+                                                                     const EffectiveRequestLimits& limits) {
+  const std::size_t count = slots.size();
+  std::vector<std::string> table(count);
+  std::vector<bool> loaded(count, false);
+  std::uint64_t total = 0;
+  for (const NativeFileSlot& slot : slots) {
+    if (slot.slot >= count || loaded[slot.slot]) {
+      return fail(NativeErrorKind::Request, "file slots must be unique and contiguous from zero");
+    }
+    auto parts = split_slot_path(slot.path, limits.max_path_bytes);
+    if (!parts) return std::unexpected(std::move(parts.error()));
+    if (limits.max_source_bytes == std::numeric_limits<std::uint64_t>::max()) {
+      return std::unexpected(source_byte_overflow_error());
+    }
+    const std::uint64_t budget = limits.max_source_bytes + 1;
+    auto file = root.open_file(*parts);
+    if (!file) return fail_io("could not open contained source slot", file.error());
+    auto attributes = file->attributes();
+    if (!attributes) return fail_io("could not inspect opened source slot", attributes.error());
+    // Only a regular file is read: a FIFO or device could block or never end.
+    if (attributes->type != platform::FileType::Regular) {
+      return fail(NativeErrorKind::Path, "source slot is not a regular file");
+    }
+    auto bytes = file->read_up_to(budget);
+    if (!bytes) return fail_io("could not read source slot", bytes.error());
+    if (bytes->size() > limits.max_source_bytes) {
+      return fail(NativeErrorKind::ResourceLimit, "source slot exceeds max_source_bytes");
+    }
+    const std::uint64_t size = bytes->size();
+    if (total > std::numeric_limits<std::uint64_t>::max() - size || total + size > limits.max_total_source_bytes) {
+      return fail(NativeErrorKind::ResourceLimit, "source slots exceed max_total_source_bytes");
+    }
+    total += size;
+    table[slot.slot] = std::move(*bytes);
+    loaded[slot.slot] = true;
+  }
+  for (bool present : loaded) {
+    if (!present) return fail(NativeErrorKind::Request, "file slots are incomplete");
+  }
+  return table;
+}
+
+std::expected<DesignFactsOutput, NativeError> run_design_facts(DesignFactsInput input, bool a1) {
+  auto limits = effective_request_limits(input.limits);
+  if (!limits) return std::unexpected(std::move(limits.error()));
+  if (auto r = check_netlist_metadata(input.netlist, limits->max_path_bytes); !r) {
+    return std::unexpected(std::move(r.error()));
+  }
+  auto canonical_root = resolve_bundle_root(input.bundle_root, limits->max_path_bytes);
+  if (!canonical_root) return std::unexpected(std::move(canonical_root.error()));
+  if (input.file_slots.size() > limits->max_sources) {
+    return fail(NativeErrorKind::ResourceLimit, "file_slots exceeds max_sources");
+  }
+  std::vector<std::string> slots;
+  {
+    auto root = platform::DirectoryCapability::open(*canonical_root);
+    if (!root) return fail_io("could not open bundle_root capability", root.error());
+    auto loaded = load_file_slots(*root, input.file_slots, *limits);
+    if (!loaded) return std::unexpected(std::move(loaded.error()));
+    slots = std::move(*loaded);
+    root->close();
+  }
+
+  DesignFactsOutput output;
+  output.max_output_bytes = limits->max_output_bytes;
+  if (a1) {
+    auto digest = source_snapshot_digest(input.manifest, slots);
+    if (!digest) return std::unexpected(std::move(digest.error()));
+    output.source_snapshot_sha256 = std::move(*digest);
+  }
+
+  const StageLimits stage_limits = build_stage_limits(*limits, a1);
+
+  auto sources = build_source_bundle(std::move(input.manifest), std::move(slots), stage_limits.source_bundle);
+  if (!sources) return std::unexpected(native_error_from_core(std::move(sources.error())));
+  auto bundle = build_schematic_bundle(*sources, stage_limits.schematic_source, false);
+  if (!bundle) return std::unexpected(native_error_from_core(std::move(bundle.error())));
+  std::optional<ParsedProject> project;
+  if (sources->project_path) {
+    auto entry = sources->entries.find(*sources->project_path);
+    if (entry != sources->entries.end()) {
+      auto loaded = load_project_for_netlist(limits->max_source_bytes, limits->max_total_source_bytes,
+                                             entry->second.content);
+      if (!loaded) return std::unexpected(native_error_from_text(loaded.error().display()));
+      project.emplace(std::move(*loaded));
+    }
+  }
+
+  // The compiled graph, its validation and the netlist join here.
+  return fail(NativeErrorKind::Core, "compiled schematic graph is not available yet");
+}
+
+}  // namespace sarvel

@@ -1,0 +1,297 @@
+// Placed symbols with their instances and variants, and the legacy instance block.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "schematic_fixture.h"
+
+namespace sarvel {
+namespace {
+
+using testing::expect_failure;
+using testing::fixture_limits;
+using testing::parse;
+using testing::sch;
+using testing::value_of;
+
+std::vector<PlacedSymbol> placed(std::string_view symbols, const SchematicSourceLimits& limits = fixture_limits()) {
+  return value_of(parse(sch(symbols), limits)).placed_symbols;
+}
+
+PlacedSymbol one(std::string_view symbol) {
+  auto symbols = placed(symbol);
+  if (symbols.size() != 1) {
+    ADD_FAILURE() << "expected one symbol from " << symbol;
+    return {};
+  }
+  return std::move(symbols.front());
+}
+
+TEST(PlacedSymbols, DefaultsOfABareSymbol) {
+  const PlacedSymbol symbol = one("(symbol (lib_id Device:R))");
+  EXPECT_EQ(symbol.lib_id, "Device:R");
+  EXPECT_EQ(symbol.lib_name, "");
+  EXPECT_EQ(symbol.position, (SchematicPoint{0, 0}));
+  EXPECT_EQ(symbol.angle, 0.0);
+  EXPECT_FALSE(symbol.mirror.has_value());
+  EXPECT_EQ(symbol.unit, 1);
+  EXPECT_EQ(symbol.convert, 1);
+  EXPECT_TRUE(symbol.in_bom);
+  EXPECT_TRUE(symbol.on_board);
+  EXPECT_TRUE(symbol.in_pos_files);
+  EXPECT_FALSE(symbol.exclude_from_sim);
+  EXPECT_FALSE(symbol.dnp);
+  EXPECT_FALSE(symbol.fields_autoplaced);
+  EXPECT_EQ(symbol.uuid, "");
+  EXPECT_TRUE(symbol.properties.empty());
+  EXPECT_TRUE(symbol.pins.empty());
+  EXPECT_TRUE(symbol.instances.empty());
+}
+
+TEST(PlacedSymbols, ReadsEveryChild) {
+  const PlacedSymbol symbol = one(R"((symbol (lib_name "R_local") (lib_id "Device:R") (at 10.16 -5.08 90)
+      (mirror x) (unit 2) (convert 2) (exclude_from_sim yes) (in_bom no) (on_board maybe) (in_pos_files no)
+      (dnp yes) (fields_autoplaced) (uuid "u-1") (uuid "u-2")
+      (property "Reference" "R1" (at 0 0 0) (effects (font (size 1.27 1.27)))) (property "Value")
+      (property "Value" "2k")
+      (pin "1" (uuid "p1")) (pin "2" (uuid "p2") (alternate "ALT")) (pin)
+      (instances (project "demo" (path "/root-uuid" (reference "R1") (unit 2))))))");
+  EXPECT_EQ(symbol.lib_id, "Device:R");
+  EXPECT_EQ(symbol.lib_name, "R_local");
+  EXPECT_EQ(symbol.position, (SchematicPoint{101'600, -50'800}));
+  EXPECT_EQ(symbol.angle, 90.0);
+  EXPECT_EQ(symbol.mirror, "x");
+  EXPECT_EQ(symbol.unit, 2);
+  EXPECT_EQ(symbol.convert, 2);
+  EXPECT_TRUE(symbol.exclude_from_sim);
+  EXPECT_FALSE(symbol.in_bom);
+  EXPECT_FALSE(symbol.on_board);
+  EXPECT_FALSE(symbol.in_pos_files);
+  EXPECT_TRUE(symbol.dnp);
+  EXPECT_TRUE(symbol.fields_autoplaced);
+  EXPECT_EQ(symbol.uuid, "u-1");
+  ASSERT_EQ(symbol.properties.size(), 3U);
+  EXPECT_EQ(symbol.properties[0].name, "Reference");
+  EXPECT_EQ(symbol.properties[0].value, "R1");
+  EXPECT_EQ(symbol.properties[1].value, "");
+  ASSERT_EQ(symbol.pins.size(), 3U);
+  EXPECT_EQ(symbol.pins[0].number, "1");
+  EXPECT_EQ(symbol.pins[0].uuid, "p1");
+  EXPECT_FALSE(symbol.pins[0].alternate.has_value());
+  EXPECT_EQ(symbol.pins[1].alternate, "ALT");
+  EXPECT_EQ(symbol.pins[2].number, "");
+  ASSERT_EQ(symbol.instances.size(), 1U);
+  EXPECT_EQ(symbol.instances[0].project, "demo");
+  EXPECT_EQ(symbol.instances[0].path, "/root-uuid");
+  EXPECT_EQ(symbol.instances[0].reference, "R1");
+  EXPECT_EQ(symbol.instances[0].unit, 2);
+  // The index is built over the instances as read.
+  EXPECT_EQ(find_path_instance(symbol.instance_index, "/root-uuid/"), InstanceLookup::found(0));
+}
+
+TEST(PlacedSymbols, FlagAndIntegerRules) {
+  EXPECT_FALSE(one("(symbol (in_bom no))").in_bom);
+  EXPECT_FALSE(one("(symbol (in_bom maybe))").in_bom);
+  EXPECT_TRUE(one("(symbol (in_bom))").in_bom);
+  EXPECT_FALSE(one("(symbol (dnp))").dnp);
+  EXPECT_TRUE(one("(symbol (fields_autoplaced yes))").fields_autoplaced);
+  EXPECT_FALSE(one("(symbol (fields_autoplaced no))").fields_autoplaced);
+  EXPECT_EQ(one("(symbol (at 10 20))").angle, 0.0);
+  EXPECT_EQ(one("(symbol (at 0 0 -45.5))").angle, -45.5);
+
+  const std::pair<std::string_view, std::int64_t> units[] = {
+      {"(unit +2)", 2}, {"(unit -1)", -1}, {"(unit -9223372036854775808)", std::numeric_limits<std::int64_t>::min()},
+      {"(unit)", 1}, {"(unit 3) (unit x)", 3}};
+  for (const auto& [form, unit] : units) EXPECT_EQ(one("(symbol " + std::string(form) + ")").unit, unit) << form;
+
+  const struct {
+    std::string symbol;
+    CoreErrorKind kind;
+    std::string_view message;
+  } cases[] = {
+      {"(symbol (unit 1.0))", CoreErrorKind::Schematic, "invalid unit integer"},
+      {"(symbol (unit +))", CoreErrorKind::Schematic, "invalid unit integer"},
+      {"(symbol (unit 9223372036854775808))", CoreErrorKind::Schematic, "invalid unit integer"},
+      {"(symbol (convert x))", CoreErrorKind::Schematic, "invalid convert integer"},
+      {"(symbol (at 10 20 90 5))", CoreErrorKind::ResourceLimit, "direct scalar count exceeds its limit"},
+      {"(symbol (at 1 2 inf))", CoreErrorKind::Schematic, "symbol angle must be finite"},
+      {"(symbol (at 1 2 NaN))", CoreErrorKind::Schematic, "symbol angle must be finite"},
+      {"(symbol (at 1 2 1e999))", CoreErrorKind::Schematic, "symbol angle must be finite"},
+      {"(symbol (at 1 2 abc))", CoreErrorKind::Schematic, "invalid symbol angle"},
+      {"(symbol (at 1))", CoreErrorKind::Schematic, "schematic point requires X and Y coordinates"},
+      {"(symbol (property a b c))", CoreErrorKind::ResourceLimit, "direct scalar count exceeds its limit"},
+      {"(symbol (lib_id a b))", CoreErrorKind::ResourceLimit, "direct scalar count exceeds its limit"},
+      {"(symbol (pin 1 2))", CoreErrorKind::ResourceLimit, "direct scalar count exceeds its limit"},
+      {"(symbol (\"pin\" 1))", CoreErrorKind::Schematic, "selected schematic form has an invalid header"},
+      // The position is read first, the unit later.
+      {"(symbol (unit x) (at 1 2 abc))", CoreErrorKind::Schematic, "invalid symbol angle"},
+  };
+  for (const auto& c : cases) expect_failure(parse(sch(c.symbol)), c.kind, c.message);
+}
+
+TEST(PlacedSymbols, InstancesProjectsAndVariants) {
+  const PlacedSymbol symbol = one(R"((symbol (uuid "s")
+      (instances
+        (path "/skipped")
+        (project "a" (path "/r/x" (reference "U1") (unit 3)
+                        (variant (name "V1") (dnp yes) (in_bom no) (exclude_from_sim) (on_board maybe)
+                                 (field (name "Value") (value "10k")) (field (value "only")))
+                        (variant (name "V1") (dnp no))
+                        (variant (dnp yes)))
+                     (path "/r/y"))
+        (project (path "/r/z") (other (project "ignored")))))
+    )");
+  ASSERT_EQ(symbol.instances.size(), 3U);
+  const SymbolInstance& x = symbol.instances[0];
+  EXPECT_EQ(x.project, "a");
+  EXPECT_EQ(x.reference, "U1");
+  EXPECT_EQ(x.unit, 3);
+  ASSERT_EQ(x.variants.size(), 3U);
+  const SymbolVariant& v1 = x.variants[0];
+  EXPECT_EQ(v1.name, "V1");
+  EXPECT_EQ(v1.dnp, true);
+  EXPECT_EQ(v1.in_bom, false);
+  EXPECT_FALSE(v1.exclude_from_sim.has_value());
+  EXPECT_EQ(v1.on_board, false);
+  EXPECT_FALSE(v1.in_pos_files.has_value());
+  ASSERT_EQ(v1.fields.size(), 2U);
+  EXPECT_EQ(v1.fields[0].name, "Value");
+  EXPECT_EQ(v1.fields[0].value, "10k");
+  EXPECT_EQ(v1.fields[1].name, "");
+  EXPECT_EQ(v1.fields[1].value, "only");
+  EXPECT_EQ(x.variants[2].name, "");
+  // The first variant of a name is the one indexed.
+  EXPECT_EQ(x.variant_index.size(), 2U);
+  EXPECT_EQ(x.variant_index.at("V1"), 0U);
+  EXPECT_EQ(x.variant_index.at(""), 2U);
+
+  EXPECT_EQ(symbol.instances[1].project, "a");
+  EXPECT_EQ(symbol.instances[1].path, "/r/y");
+  EXPECT_EQ(symbol.instances[1].reference, "");
+  EXPECT_EQ(symbol.instances[1].unit, 1);
+  EXPECT_EQ(symbol.instances[2].project, "");
+  EXPECT_EQ(symbol.instances[2].path, "/r/z");
+
+  EXPECT_TRUE(one("(symbol (instances (path /a)))").instances.empty());
+}
+
+TEST(PlacedSymbols, InstanceErrors) {
+  const struct {
+    std::string symbol;
+    CoreErrorKind kind;
+    std::string_view message;
+  } cases[] = {
+      {"(symbol (instances (other (path \"/x\"))))", CoreErrorKind::Schematic,
+       "symbol instance path has no owning project"},
+      {"(symbol (instances (project a) (other (path \"/x\"))))", CoreErrorKind::Schematic,
+       "symbol instance path is outside its owning project"},
+      {"(symbol (instances (project a b)))", CoreErrorKind::ResourceLimit, "direct scalar count exceeds its limit"},
+      {"(symbol (instances (project a (path /x /y))))", CoreErrorKind::ResourceLimit,
+       "direct scalar count exceeds its limit"},
+      {"(symbol (instances (project a (\"path\" /x))))", CoreErrorKind::Schematic,
+       "selected schematic form has an invalid header"},
+      {"(symbol (instances (project a (path /x (unit 1.5)))))", CoreErrorKind::Schematic, "invalid unit integer"},
+      {"(symbol (instances (project a (path /x (reference a b)))))", CoreErrorKind::ResourceLimit,
+       "direct scalar count exceeds its limit"},
+      {"(symbol (instances (project a (path /x (variant (name a b))))))", CoreErrorKind::ResourceLimit,
+       "direct scalar count exceeds its limit"},
+      {"(symbol (instances (project a (path /x (variant (field (name a) (name b) (value c)))))))",
+       CoreErrorKind::Schematic, "Projection selection exceeds max_selected_forms at line 1, column 35 (byte 34)"},
+  };
+  for (const auto& c : cases) expect_failure(parse(sch(c.symbol)), c.kind, c.message);
+}
+
+TEST(PlacedSymbols, CountLimits) {
+  const struct {
+    std::uint64_t SchematicSourceLimits::*field;
+    std::string at_limit;
+    std::string over;
+    std::string_view message;
+  } cases[] = {
+      {&SchematicSourceLimits::max_placed_symbols, "(symbol) (symbol)", "(symbol) (symbol) (symbol)",
+       "placed symbol count exceeds its limit"},
+      {&SchematicSourceLimits::max_symbol_properties, "(symbol (property a) (property b)) (symbol (property c) (property d))",
+       "(symbol (property a) (property b) (property c))", "symbol property count exceeds its limit"},
+      {&SchematicSourceLimits::max_symbol_pins, "(symbol (pin 1) (pin 2))", "(symbol (pin 1) (pin 2) (pin 3))",
+       "symbol pin count exceeds its limit"},
+      {&SchematicSourceLimits::max_symbol_instance_projects, "(symbol (instances (project a) (project b)))",
+       "(symbol (instances (project a) (project b) (project c)))", "symbol instance project count exceeds its limit"},
+      {&SchematicSourceLimits::max_symbol_instance_paths,
+       "(symbol (instances (project a (path /1)) (project b (path /2))))",
+       "(symbol (instances (project a (path /1)) (project b (path /2) (path /3))))",
+       "symbol instance path count exceeds its limit"},
+      {&SchematicSourceLimits::max_symbol_instance_variants,
+       "(symbol (instances (project a (path /1 (variant) (variant)) (path /2 (variant) (variant)))))",
+       "(symbol (instances (project a (path /1 (variant) (variant) (variant)))))",
+       "symbol instance variant count exceeds its limit"},
+      {&SchematicSourceLimits::max_symbol_variant_fields,
+       "(symbol (instances (project a (path /1 (variant (field) (field)) (variant (field) (field))))))",
+       "(symbol (instances (project a (path /1 (variant (field) (field) (field))))))",
+       "symbol variant field count exceeds its limit"},
+  };
+  for (const auto& c : cases) {
+    SchematicSourceLimits limits = fixture_limits();
+    limits.*c.field = 2;
+    const auto fitted = parse(sch(c.at_limit), limits);
+    EXPECT_TRUE(fitted.has_value()) << c.message << ": " << (fitted ? "" : fitted.error().display());
+    expect_failure(parse(sch(c.over), limits), CoreErrorKind::ResourceLimit, c.message);
+  }
+}
+
+TEST(PlacedSymbols, InstanceIndexBytesRunOverTheWholeSchematic) {
+  // "/a" costs 116, "/" costs 16 and "/bc" 118: 250 for the first symbol.
+  const std::string first = "(symbol (instances (project p (path \"/a\") (path \"/\") (path \"/bc\"))))";
+  SchematicSourceLimits limits = fixture_limits();
+  limits.max_symbol_instance_index_bytes = 266;
+  EXPECT_TRUE(parse(sch(first + "(symbol (instances (project p (path \"/\"))))"), limits).has_value());
+  expect_failure(parse(sch(first + "(symbol (instances (project p (path \"/\") (path \"\"))))"), limits),
+                 CoreErrorKind::ResourceLimit, "symbol instance index bytes exceed their limit");
+}
+
+TEST(PlacedSymbols, LibrarySymbolsAreNotPlaced) {
+  const auto source = value_of(parse(sch("(lib_symbols (symbol \"Device:R\" (symbol \"R_1_1\"))) (symbol (lib_id x))")));
+  ASSERT_EQ(source.placed_symbols.size(), 1U);
+  EXPECT_EQ(source.placed_symbols[0].lib_id, "x");
+  EXPECT_EQ(source.library_symbols.size(), 1U);
+}
+
+TEST(LegacyInstances, ReadsTheFirstBlock) {
+  const auto source = value_of(parse(sch(R"(
+    (symbol_instances
+      (path "/a/b" (reference "R1"))
+      (path "/a/c" (reference "R2") (unit 2) (value "10k") (footprint "R_0603") (extra 1))
+      (other (path "/not"))
+      (path))
+    (symbol_instances (path "/ignored" (unit bad) (unit worse)))
+  )")));
+  ASSERT_EQ(source.legacy_instances.size(), 3U);
+  const LegacySymbolInstance& first = source.legacy_instances[0];
+  EXPECT_EQ(first.path, "/a/b");
+  EXPECT_EQ(first.reference, "R1");
+  EXPECT_EQ(first.unit, 1);
+  EXPECT_EQ(first.value, "");
+  EXPECT_EQ(first.footprint, "");
+  const LegacySymbolInstance& second = source.legacy_instances[1];
+  EXPECT_EQ(second.unit, 2);
+  EXPECT_EQ(second.value, "10k");
+  EXPECT_EQ(second.footprint, "R_0603");
+  EXPECT_EQ(source.legacy_instances[2].path, "");
+  EXPECT_TRUE(value_of(parse(sch(""))).legacy_instances.empty());
+}
+
+TEST(LegacyInstances, Errors) {
+  SchematicSourceLimits limits = fixture_limits();
+  limits.max_legacy_symbol_instances = 1;
+  expect_failure(parse(sch("(symbol_instances (path /a) (path /b))"), limits), CoreErrorKind::ResourceLimit,
+                 "legacy symbol instance count exceeds its limit");
+  expect_failure(parse(sch("(symbol_instances (path /a (reference R1) (unit 1) (value v) (footprint f) (reference R2)))")),
+                 CoreErrorKind::Schematic, "Projection selection exceeds max_selected_forms at line 1, column 72 (byte 71)");
+  expect_failure(parse(sch("(symbol_instances (path /a (reference R1 R2)))")), CoreErrorKind::ResourceLimit,
+                 "direct scalar count exceeds its limit");
+  expect_failure(parse(sch("(symbol_instances (path /a (unit 2.0)))")), CoreErrorKind::Schematic,
+                 "invalid unit integer");
+}
+
+}  // namespace
+}  // namespace sarvel

@@ -1,0 +1,440 @@
+// The design-facts commands end to end: every refusal of the limits, the
+// netlist header, the bundle root and the file slots, in check order, with
+// bundles made in temporary directories.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bundle_fixture.h"
+#include "support/run_engine.h"
+
+namespace sarvel::testing {
+namespace {
+
+// The last stage that exists stops here for now.
+constexpr const char* kNotYet = "compiled schematic graph is not available yet";
+constexpr const char* kTop =
+    "(vodur_sch (version 20250114) (generator \"eeschema\") (uuid \"a1\"))\n";
+
+std::string quote(std::string_view text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    if (c == '"' || c == '\\') {
+      out.push_back('\\');
+      out.push_back(static_cast<char>(c));
+    } else if (c < 0x20) {
+      static const char* hex = "0123456789abcdef";
+      out += "\\u00";
+      out.push_back(hex[c >> 4]);
+      out.push_back(hex[c & 15]);
+    } else {
+      out.push_back(static_cast<char>(c));
+    }
+  }
+  return out + "\"";
+}
+
+struct Slot {
+  std::string path;
+  std::uint32_t slot;
+};
+struct Source {
+  std::string kind;
+  std::string path;
+  std::uint32_t slot;
+  std::string source_bytes;
+};
+
+struct Request {
+  std::string bundle_root;
+  std::vector<Slot> slots;
+  std::string max_output_bytes = "1000000";
+  std::uint32_t max_path_bytes = 4096;
+  std::string max_source_bytes = "1000000";
+  std::uint32_t max_sources = 100;
+  std::string max_total_source_bytes = "1000000";
+  std::optional<std::string> project_path;
+  std::string root_schematic_path = "top.vodur_sch";
+  std::vector<Source> sources;
+  std::string date = "2026-01-01";
+  std::string source_path = "top.vodur_sch";
+  std::string tool = "sarvel";
+
+  std::string text(bool a1) const {
+    std::string out = "{\"bundle_root\":" + quote(bundle_root) + ",\"file_slots\":[";
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+      out += (i ? "," : "") + std::string("{\"path\":") + quote(slots[i].path) +
+             ",\"slot\":" + std::to_string(slots[i].slot) + "}";
+    }
+    out += "],\"limits\":{\"max_output_bytes\":" + quote(max_output_bytes) +
+           ",\"max_path_bytes\":" + std::to_string(max_path_bytes) + ",\"max_source_bytes\":" +
+           quote(max_source_bytes) + ",\"max_sources\":" + std::to_string(max_sources) +
+           ",\"max_total_source_bytes\":" + quote(max_total_source_bytes) + "},\"manifest\":{";
+    if (project_path) out += "\"project_path\":" + quote(*project_path) + ",";
+    out += "\"root_schematic_path\":" + quote(root_schematic_path) +
+           ",\"schema\":\"sarvel.source_bundle_manifest.a0\",\"sources\":[";
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+      out += (i ? "," : "") + std::string("{\"kind\":") + quote(sources[i].kind) + ",\"path\":" +
+             quote(sources[i].path) + ",\"slot\":" + std::to_string(sources[i].slot) +
+             ",\"source_bytes\":" + quote(sources[i].source_bytes) + "}";
+    }
+    out += "],\"type\":\"sarvel.source_bundle_manifest\",\"version\":\"a0\"},\"netlist\":{\"date\":" + quote(date) +
+           ",\"source_path\":" + quote(source_path) + ",\"tool\":" + quote(tool) + "},";
+    if (a1) out += "\"resource_profile\":\"design-facts-bounded-a1\",";
+    out += std::string("\"type\":\"sarvel.native.design_facts.request\",\"version\":\"") + (a1 ? "a1" : "a0") + "\"}";
+    return out;
+  }
+};
+
+struct Outcome {
+  std::string kind;
+  std::string message;
+};
+
+void expect_outcome(const Request& request, const Outcome& want, bool a1 = false) {
+  EngineRun run = run_engine({a1 ? "design-facts-a1" : "design-facts"}, request.text(a1));
+  EXPECT_EQ(run.stdout_text, "");
+  EXPECT_EQ(run.stderr_text, envelope_line(want.kind, want.message));
+  EXPECT_EQ(run.status, 1);
+}
+
+const Outcome kPasses{"core", kNotYet};
+
+// A bundle with one root schematic, read through slot 0.
+class DesignFacts : public ::testing::Test {
+ protected:
+  void SetUp() override { bundle.write("top.vodur_sch", kTop); }
+
+  Request one_sheet(std::string slot_path = "top.vodur_sch", std::string manifest_path = "top.vodur_sch") const {
+    Request r;
+    r.bundle_root = bundle.path();
+    r.slots = {{std::move(slot_path), 0}};
+    r.root_schematic_path = manifest_path;
+    r.sources = {{"schematic", std::move(manifest_path), 0, std::to_string(std::string_view(kTop).size())}};
+    return r;
+  }
+
+  TempBundle bundle;
+};
+
+TEST_F(DesignFacts, AValidBundleRunsToTheLastStage) {
+  expect_outcome(one_sheet(), kPasses);
+  expect_outcome(one_sheet(), kPasses, true);
+}
+
+TEST_F(DesignFacts, AProjectFileIsLoadedForTheNetlist) {
+  const std::string project = R"({"meta":{"version":1}})";
+  bundle.write("p.vodur_pro", project);
+  Request r = one_sheet();
+  r.project_path = "p.vodur_pro";
+  r.slots.push_back({"p.vodur_pro", 1});
+  r.sources.push_back({"project", "p.vodur_pro", 1, std::to_string(project.size())});
+  expect_outcome(r, kPasses);
+  expect_outcome(r, kPasses, true);
+}
+
+TEST_F(DesignFacts, StageErrorsReachTheHostThroughTheirConversions) {
+  // The source bundle: a ResourceLimit error keeps its kind, any other becomes core.
+  Request r = one_sheet();
+  r.sources[0].source_bytes = "1";
+  expect_outcome(r, {"core", "Contract in top.vodur_sch: source_bytes does not match its byte slot"});
+  r = one_sheet();
+  r.sources[0].kind = "other";
+  expect_outcome(r, {"core", "Path in top.vodur_sch: manifest entry path has the wrong source kind"});
+  // The schematic bundle runs after it.
+  const std::string sheet = R"((vodur_sch (version 1) (sheet (property "Sheetname" "x"))))";
+  bundle.write("top.vodur_sch", sheet);
+  r = one_sheet();
+  r.sources[0].source_bytes = std::to_string(sheet.size());
+  expect_outcome(r, {"core", "Schematic in top.vodur_sch: hierarchical sheet is missing Sheetfile"});
+}
+
+TEST_F(DesignFacts, LimitCeilingsInCheckOrder) {
+  struct Case {
+    const char* name;
+    void (*edit)(Request&);
+    Outcome want;
+  };
+  const Case cases[] = {
+      {"max_sources at ceiling", [](Request& r) { r.max_sources = 4096; }, kPasses},
+      {"max_sources over", [](Request& r) { r.max_sources = 4097; },
+       {"resource_limit", "max_sources exceeds its fixed application ceiling"}},
+      {"max_sources reported first",
+       [](Request& r) {
+         r.max_sources = 4097;
+         r.max_source_bytes = "67108865";
+       },
+       {"resource_limit", "max_sources exceeds its fixed application ceiling"}},
+      {"max_source_bytes at ceiling", [](Request& r) { r.max_source_bytes = "67108864"; }, kPasses},
+      {"max_source_bytes over",
+       [](Request& r) {
+         r.max_source_bytes = "67108865";
+         r.max_total_source_bytes = "268435457";
+       },
+       {"resource_limit", "max_source_bytes exceeds its fixed application ceiling"}},
+      {"max_total_source_bytes at ceiling", [](Request& r) { r.max_total_source_bytes = "268435456"; }, kPasses},
+      {"max_total_source_bytes over",
+       [](Request& r) {
+         r.max_total_source_bytes = "268435457";
+         r.max_path_bytes = 4097;
+       },
+       {"resource_limit", "max_total_source_bytes exceeds its fixed application ceiling"}},
+      {"max_path_bytes at ceiling", [](Request& r) { r.max_path_bytes = 4096; }, kPasses},
+      {"max_path_bytes over",
+       [](Request& r) {
+         r.max_path_bytes = 4097;
+         r.max_output_bytes = "268435457";
+       },
+       {"resource_limit", "max_path_bytes exceeds its fixed application ceiling"}},
+      {"max_output_bytes at ceiling", [](Request& r) { r.max_output_bytes = "268435456"; }, kPasses},
+      {"max_output_bytes over", [](Request& r) { r.max_output_bytes = "268435457"; },
+       {"resource_limit", "max_output_bytes exceeds its fixed application ceiling"}},
+      {"a 21-digit limit fails the contract first", [](Request& r) { r.max_source_bytes = "100000000000000000000"; },
+       {"request",
+        "invalid native request: native transport contract: invalid_uint64 at $.limits.max_source_bytes: native "
+        "limit must be canonical unsigned 64-bit decimal"}},
+      {"a leading zero fails the contract first", [](Request& r) { r.max_output_bytes = "07"; },
+       {"request",
+        "invalid native request: native transport contract: invalid_uint64 at $.limits.max_output_bytes: native "
+        "limit must be canonical unsigned 64-bit decimal"}},
+      {"limits before the netlist header",
+       [](Request& r) {
+         r.max_output_bytes = "268435457";
+         r.source_path = std::string(5000, 's');
+       },
+       {"resource_limit", "max_output_bytes exceeds its fixed application ceiling"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Request r = one_sheet();
+    c.edit(r);
+    expect_outcome(r, c.want);
+  }
+}
+
+TEST_F(DesignFacts, NetlistHeaderBounds) {
+  Request r = one_sheet();
+  r.max_path_bytes = 300;
+  r.source_path = std::string(300, 'p');
+  expect_outcome(r, kPasses);
+  r.source_path.push_back('p');
+  expect_outcome(r, {"resource_limit", "netlist source_path exceeds max_path_bytes"});
+
+  r = one_sheet();
+  r.date = std::string(30000, 'd');
+  r.tool = std::string(35536, 't');
+  expect_outcome(r, kPasses);
+  r.tool.push_back('t');
+  // Before the bundle root is looked at.
+  r.bundle_root = "relative";
+  expect_outcome(r, {"resource_limit", "netlist date/tool exceed the fixed metadata limit"});
+}
+
+TEST_F(DesignFacts, BundleRootResolution) {
+  bundle.write("plain_file", "x");
+  TempBundle elsewhere;
+  elsewhere.symlink(bundle.path(), "via_link");
+  struct Case {
+    std::string root;
+    std::uint32_t max_path_bytes;
+    Outcome want;
+  };
+  const Case cases[] = {
+      {"", 4096, {"path", "bundle_root is empty or exceeds max_path_bytes"}},
+      {bundle.path(), static_cast<std::uint32_t>(bundle.path().size() - 1),
+       {"path", "bundle_root is empty or exceeds max_path_bytes"}},
+      {bundle.path(), static_cast<std::uint32_t>(bundle.path().size()), kPasses},
+      {"relative/dir", 4096, {"path", "bundle_root must be absolute"}},
+      {bundle.path("missing"), 4096, {"io", "could not resolve bundle_root: No such file or directory"}},
+      {bundle.path() + std::string("\0x", 2), 4096, {"io", "could not resolve bundle_root: Invalid argument"}},
+      {bundle.path("plain_file"), 4096, {"path", "bundle_root must resolve to a directory"}},
+      {elsewhere.path("via_link"), 4096, kPasses},
+      {bundle.path() + "/./", 4096, kPasses},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.root);
+    Request r = one_sheet();
+    r.bundle_root = c.root;
+    r.max_path_bytes = c.max_path_bytes;
+    r.source_path = "s";
+    expect_outcome(r, c.want);
+  }
+}
+
+TEST_F(DesignFacts, SlotCountAndNumbering) {
+  bundle.write("b.vodur_sch", kTop);
+  Request r = one_sheet();
+  r.max_sources = 1;
+  r.slots = {{"top.vodur_sch", 0}, {"b.vodur_sch", 1}};
+  // Resolution of the root comes before the count.
+  r.bundle_root = bundle.path("missing");
+  expect_outcome(r, {"io", "could not resolve bundle_root: No such file or directory"});
+  r.bundle_root = bundle.path();
+  expect_outcome(r, {"resource_limit", "file_slots exceeds max_sources"});
+
+  r = one_sheet();
+  r.max_sources = 0;
+  r.slots.clear();
+  r.sources.clear();
+  expect_outcome(r, {"resource_limit", "ResourceLimit: source count is outside the configured bundle limit"});
+
+  const std::string size = std::to_string(std::string_view(kTop).size());
+  r = one_sheet();
+  r.slots = {{"b.vodur_sch", 1}, {"top.vodur_sch", 0}};
+  r.sources.push_back({"schematic", "b.vodur_sch", 1, size});
+  expect_outcome(r, kPasses);
+  for (std::vector<Slot> slots : {std::vector<Slot>{{"top.vodur_sch", 0}, {"b.vodur_sch", 0}},
+                                  std::vector<Slot>{{"top.vodur_sch", 0}, {"b.vodur_sch", 2}}}) {
+    r.slots = slots;
+    expect_outcome(r, {"request", "file slots must be unique and contiguous from zero"});
+  }
+}
+
+TEST_F(DesignFacts, SlotPathForms) {
+  bundle.write("a/b.vodur_sch", kTop);
+  struct Case {
+    std::string slot_path;
+    Outcome want;
+  };
+  const Outcome not_portable{"path", "source slot path is not a portable relative path"};
+  const Outcome non_normal{"path", "source slot path contains a non-normal component"};
+  const Case cases[] = {
+      {"a/b.vodur_sch", kPasses},
+      {"a//b.vodur_sch", kPasses},
+      {"a/./b.vodur_sch", kPasses},
+      {"a/b.vodur_sch/", kPasses},  // the plain names are opened
+      {"./a/b.vodur_sch", non_normal},
+      {"a/../a/b.vodur_sch", non_normal},
+      {"..", non_normal},
+      {"/a/b.vodur_sch", not_portable},
+      {bundle.path("a/b.vodur_sch"), not_portable},
+      {"a\\b.vodur_sch", not_portable},
+      {"c:a/b.vodur_sch", not_portable},
+      {"", not_portable},
+      {std::string("a/b.vodur_sch\0.x", 16), not_portable},
+      {"a/" + std::string(4095, 'x'), not_portable},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.slot_path);
+    expect_outcome(one_sheet(c.slot_path, "a/b.vodur_sch"), c.want);
+  }
+}
+
+TEST_F(DesignFacts, SlotsMustBeRegularFilesBeneathTheRoot) {
+  TempBundle outside;
+  outside.write("top.vodur_sch", kTop);
+  bundle.write("sub/top.vodur_sch", kTop);
+  bundle.symlink("top.vodur_sch", "link_in.vodur_sch");
+  bundle.symlink(outside.path("top.vodur_sch"), "link_out.vodur_sch");
+  bundle.symlink("sub", "link_dir");
+  bundle.symlink(outside.path(), "link_outside_dir");
+  bundle.mkdir("dir.vodur_sch");
+  bundle.fifo("fifo.vodur_sch");
+  bundle.socket("sock.vodur_sch");
+  const Outcome not_regular{"path", "source slot is not a regular file"};
+  struct Case {
+    const char* slot_path;
+    Outcome want;
+  };
+  const Case cases[] = {
+      {"sub/top.vodur_sch", kPasses},
+      {"link_in.vodur_sch", not_regular},
+      {"link_out.vodur_sch", not_regular},
+      {"dir.vodur_sch", not_regular},
+      {"fifo.vodur_sch", not_regular},
+      {"sock.vodur_sch", not_regular},
+      {"link_dir/top.vodur_sch", {"io", "could not open contained source slot: Too many levels of symbolic links"}},
+      {"link_outside_dir/top.vodur_sch",
+       {"io", "could not open contained source slot: Too many levels of symbolic links"}},
+      {"missing.vodur_sch", {"io", "could not open contained source slot: No such file or directory"}},
+      {"top.vodur_sch/x", {"io", "could not open contained source slot: Not a directory"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.slot_path);
+    expect_outcome(one_sheet(c.slot_path), c.want);
+  }
+}
+
+TEST_F(DesignFacts, TheFirstBadSlotInRequestOrderIsReported) {
+  Request r = one_sheet();
+  r.slots = {{"missing.vodur_sch", 1}, {"/abs", 0}};
+  expect_outcome(r, {"io", "could not open contained source slot: No such file or directory"});
+  r.slots = {{"/abs", 1}, {"missing.vodur_sch", 0}};
+  expect_outcome(r, {"path", "source slot path is not a portable relative path"});
+}
+
+TEST_F(DesignFacts, ByteBudgets) {
+  const std::string top = kTop;
+  const std::string second = "(vodur_sch (version 20250114))";
+  bundle.write("b.vodur_sch", second);
+  Request r = one_sheet();
+  r.slots.push_back({"b.vodur_sch", 1});
+  r.sources.push_back({"schematic", "b.vodur_sch", 1, std::to_string(second.size())});
+
+  r.max_source_bytes = std::to_string(top.size());
+  r.max_total_source_bytes = std::to_string(top.size() + second.size());
+  expect_outcome(r, kPasses);
+
+  r.max_source_bytes = std::to_string(top.size() - 1);
+  expect_outcome(r, {"resource_limit", "source slot exceeds max_source_bytes"});
+
+  r.max_source_bytes = std::to_string(top.size());
+  r.max_total_source_bytes = std::to_string(top.size() + second.size() - 1);
+  expect_outcome(r, {"resource_limit", "source slots exceed max_total_source_bytes"});
+
+  r.max_total_source_bytes = "0";
+  r.max_source_bytes = "0";
+  expect_outcome(r, {"resource_limit", "source slot exceeds max_source_bytes"});
+
+  // An empty file meets a zero budget.
+  bundle.write("empty", "");
+  Request empty = one_sheet("empty", "empty");
+  empty.sources[0] = {"other", "empty", 0, "0"};
+  empty.max_source_bytes = "0";
+  empty.max_total_source_bytes = "0";
+  EngineRun run = run_engine({"design-facts"}, empty.text(false));
+  EXPECT_EQ(run.stderr_text.find("max_source_bytes"), std::string::npos) << run.stderr_text;
+  EXPECT_EQ(run.stderr_text.find("max_total_source_bytes"), std::string::npos) << run.stderr_text;
+}
+
+TEST_F(DesignFacts, A1ChecksTheSnapshotPairingBeforeTheSourceBundle) {
+  Request r = one_sheet();
+  r.sources.push_back(r.sources[0]);
+  r.sources[1].path = "again.vodur_sch";
+  expect_outcome(r, {"request", "source snapshot manifest and loaded slots have different lengths"}, true);
+  expect_outcome(r, {"core", "Slot: the byte-slot count must exactly equal the source descriptor count"}, false);
+
+  bundle.write("b.vodur_sch", kTop);
+  r.slots.push_back({"b.vodur_sch", 1});
+  expect_outcome(r, {"request", "source snapshot manifest contains a duplicate slot"}, true);
+}
+
+TEST_F(DesignFacts, HandlerPrefixesAndSize) {
+  EngineRun a1_to_a0 = run_engine({"design-facts"}, one_sheet().text(true));
+  EXPECT_EQ(a1_to_a0.stderr_text.rfind(
+                "{\"kind\":\"request\",\"message\":\"invalid native request: native transport JSON: unknown field "
+                "`resource_profile`",
+                0),
+            0u)
+      << a1_to_a0.stderr_text;
+  EngineRun a0_to_a1 = run_engine({"design-facts-a1"}, one_sheet().text(false));
+  EXPECT_EQ(a0_to_a1.stderr_text.rfind(
+                "{\"kind\":\"request\",\"message\":\"invalid native a1 request: native transport JSON: missing field "
+                "`resource_profile`",
+                0),
+            0u)
+      << a0_to_a1.stderr_text;
+
+  std::string big = one_sheet().text(false);
+  big.append(1048577 - big.size(), ' ');
+  for (const char* command : {"design-facts", "design-facts-a1"}) {
+    EngineRun run = run_engine({command}, big);
+    EXPECT_EQ(run.stderr_text, envelope_line("resource_limit", "request exceeds the fixed 1 MiB limit"));
+    EXPECT_EQ(run.status, 1);
+  }
+}
+
+}  // namespace
+}  // namespace sarvel::testing
