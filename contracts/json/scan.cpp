@@ -1,5 +1,7 @@
 #include "contracts/json/scan.h"
 
+#include "contracts/unicode.h"
+
 #include <bit>
 #include <cstring>
 
@@ -102,36 +104,6 @@ void append_utf8(std::string& out, std::uint32_t cp) {
     out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
     out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
   }
-}
-
-// Length of the valid UTF-8 sequence starting with a non-ASCII byte at
-// `pos`, or 0 when it is not valid (overlong, surrogate, out of range or cut).
-std::size_t utf8_sequence_length(std::string_view text, std::size_t pos) {
-  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  unsigned char c = byte(pos);
-  std::size_t n;
-  unsigned char lo = 0x80, hi = 0xBF;
-  if (c >= 0xC2 && c <= 0xDF) {
-    n = 2;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    n = 3;
-    if (c == 0xE0) lo = 0xA0;
-    if (c == 0xED) hi = 0x9F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    n = 4;
-    if (c == 0xF0) lo = 0x90;
-    if (c == 0xF4) hi = 0x8F;
-  } else {
-    return 0;
-  }
-  if (text.size() - pos < n) return 0;
-  unsigned char c1 = byte(pos + 1);
-  if (c1 < lo || c1 > hi) return 0;
-  for (std::size_t i = 2; i < n; ++i) {
-    unsigned char ci = byte(pos + i);
-    if (ci < 0x80 || ci > 0xBF) return 0;
-  }
-  return n;
 }
 
 }  // namespace

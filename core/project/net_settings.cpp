@@ -1,6 +1,5 @@
 #include "core/project/net_settings.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <limits>

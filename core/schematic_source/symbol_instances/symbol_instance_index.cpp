@@ -118,6 +118,12 @@ std::expected<SymbolInstanceIndex, CoreError> build_symbol_instance_index(std::s
     }
   }
 
+  for (const TextSpan& span : index.spans) {
+    if (span.end != span.start) index.key_lengths.push_back(span.end - span.start);
+  }
+  std::sort(index.key_lengths.begin(), index.key_lengths.end());
+  index.key_lengths.erase(std::unique(index.key_lengths.begin(), index.key_lengths.end()), index.key_lengths.end());
+
   auto order = [&index](std::uint64_t a, std::uint64_t b) { return compare_text_spans(index, a, b); };
   std::sort(index.sorted_positions.begin(), index.sorted_positions.end(), order);
   for (auto& [project, list] : index.project_sorted_positions) std::sort(list.begin(), list.end(), order);
@@ -183,8 +189,12 @@ InstanceLookup match_instance_suffix(const SymbolInstanceIndex& index, std::stri
   std::uint64_t smallest_hit = 0;
   if (!fingerprints->empty()) {
     TextFingerprint running;
+    auto next_length = index.key_lengths.begin();
     for (std::size_t k = 1; k < length; ++k) {
       running.push(static_cast<unsigned char>(r[k - 1]));
+      while (next_length != index.key_lengths.end() && *next_length < k) ++next_length;
+      if (next_length == index.key_lengths.end()) break;
+      if (*next_length != k) continue;
       auto entries = fingerprints->find(running);
       if (entries == fingerprints->end()) continue;
       const std::string_view prefix = std::string_view(r).substr(0, k);

@@ -72,6 +72,9 @@ struct SymbolInstanceIndex {
   InstanceFingerprints fingerprints;
   std::map<std::string, InstanceFingerprints, std::less<>> project_fingerprints;
   std::map<std::string, std::uint64_t, std::less<>> project_first;
+  // Distinct lengths of the non-empty keys, ascending: the suffix match only
+  // probes the fingerprints at lengths that some key has.
+  std::vector<std::uint64_t> key_lengths;
 
   // The reversed key of the instance at `position`.
   std::string_view reversed_key(std::uint64_t position) const;

@@ -187,6 +187,26 @@ TEST(ValueTree, RefusesOneHundredTwentyEightNestedLevels) {
   EXPECT_FALSE(parse_document(far_too_deep));
 }
 
+TEST(ValueTree, CountsAndLengthsBeyondTheCompactFields) {
+  // More elements than a node's count field holds, and strings longer than
+  // its length field, plain and with escapes.
+  const std::size_t count = (std::size_t{1} << 22) + 3;
+  const std::size_t length = (std::size_t{5} << 20);
+  std::string text = "[\"" + std::string(length, 'a') + "\",\"\\n" + std::string(length, 'b') + "\",[";
+  for (std::size_t i = 0; i < count; ++i) text += i ? ",7" : "7";
+  text += "]]";
+  auto doc = parse_document(text);
+  ASSERT_TRUE(doc);
+  auto it = doc->root().elements().begin();
+  EXPECT_EQ((*it).as_string().size(), length);
+  std::string_view escaped = (*++it).as_string();
+  ASSERT_EQ(escaped.size(), length + 1);
+  EXPECT_EQ(escaped.substr(0, 2), "\nb");
+  Value list = *++it;
+  EXPECT_EQ(list.size(), count);
+  EXPECT_EQ(doc->root().size(), 3u);
+}
+
 TEST(ValueTree, OwnedTextAndRetainedValuesOutliveTheirSource) {
   DocumentRef kept;
   {

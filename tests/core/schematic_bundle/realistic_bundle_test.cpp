@@ -12,7 +12,7 @@
 namespace sarvel {
 namespace {
 
-const char* const kRoot = R"((vodur_sch (version 20231120) (generator "eeschema") (generator_version "8.0")
+const char* const kRoot = R"((vodur_sch (version 20231120) (generator "vodur") (generator_version "8.0")
   (uuid "R")
   (paper "A4")
   (title_block (title "Demo board") (rev "B"))
@@ -47,7 +47,7 @@ const char* const kRoot = R"((vodur_sch (version 20231120) (generator "eeschema"
 )
 )";
 
-const char* const kPower = R"((vodur_sch (version 20231120) (generator "eeschema")
+const char* const kPower = R"((vodur_sch (version 20231120) (generator "vodur")
   (uuid "P")
   (lib_symbols
     (symbol "Regulator:LM317" (pin_names (offset 0.254)) (in_bom yes) (on_board yes)
@@ -68,7 +68,7 @@ const char* const kPower = R"((vodur_sch (version 20231120) (generator "eeschema
 )
 )";
 
-const char* const kIo = R"((vodur_sch (version 20231120) (generator "eeschema")
+const char* const kIo = R"((vodur_sch (version 20231120) (generator "vodur")
   (uuid "I")
   (lib_symbols
     (symbol "power:GND" (power) (pin_names (offset 0)) (in_bom yes) (on_board yes)

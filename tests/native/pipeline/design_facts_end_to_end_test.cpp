@@ -142,7 +142,7 @@ TEST_F(DesignFacts, StageErrorsReachTheHostThroughTheirConversions) {
   expect_outcome(r, {"core", "Contract in top.vodur_sch: source_bytes does not match its byte slot"});
   r = one_sheet();
   r.sources[0].kind = "other";
-  expect_outcome(r, {"core", "Path in top.vodur_sch: manifest entry path has the wrong source kind"});
+  expect_outcome(r, {"core", "Kind in top.vodur_sch: manifest entry path has the wrong source kind"});
   // The schematic bundle runs after it.
   const std::string sheet = R"((vodur_sch (version 1) (sheet (property "Sheetname" "x"))))";
   bundle.write("top.vodur_sch", sheet);

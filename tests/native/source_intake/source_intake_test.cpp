@@ -284,3 +284,39 @@ TEST(SourceIntakeEndToEnd, NetlistProjectReadKeepsItsNodeLimit) {
 
 }  // namespace
 }  // namespace sarvel
+
+namespace sarvel {
+namespace {
+
+// Deep projects pass the bundle's check, which accepts any depth without
+// recursing, and are refused by the project readers: past 256 levels by the
+// pre-scan, from 128 levels by the JSON reader. Which project read reports it
+// first (schematic settings or netlist) is not pinned here.
+TEST(SourceIntakeEndToEnd, DeepProjectsPassTheBundleAndFailInTheReaders) {
+  struct Case {
+    std::size_t depth;
+    std::string refusal;
+  };
+  const Case cases[] = {
+      {1000000, "project project JSON depth exceed configured limit"},
+      {200, "recursion limit exceeded at line 1 column "},
+  };
+  for (const Case& c : cases) {
+    std::string content = "{\"a\":";
+    content.append(c.depth - 1, '[');
+    content.append(c.depth - 1, ']');
+    content.append("}");
+    TempDir dir;
+    Bundle b;
+    b.files = {root_file(), project_file(content)};
+    b.project_path = "demo.vodur_pro";
+    auto run = run_engine({"design-facts"}, request_for(dir, b));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.stdout_text, "");
+    EXPECT_NE(run.stderr_text.find(c.refusal), std::string::npos) << run.stderr_text;
+    EXPECT_EQ(run.stderr_text.find("VoDur project JSON"), std::string::npos) << run.stderr_text;
+  }
+}
+
+}  // namespace
+}  // namespace sarvel

@@ -1,0 +1,22 @@
+// UTF-8 and Unicode character rules shared by the JSON reader, the
+// S-expression lexer and the source checks.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace sarvel {
+
+// Length of the valid UTF-8 sequence that starts with the non-ASCII byte at
+// `pos`, or 0 when it is not valid (overlong, surrogate, above U+10FFFF, or
+// cut short).
+std::size_t utf8_sequence_length(std::string_view text, std::size_t pos);
+
+// The code point at `pos` of text known to be valid UTF-8; sets `length`.
+char32_t decode_valid_utf8(std::string_view text, std::size_t pos, std::size_t& length);
+
+// White space in the Unicode sense: tab, LF, VT, FF, CR, space, U+0085,
+// U+00A0, U+1680, U+2000 to U+200A, U+2028, U+2029, U+202F, U+205F, U+3000.
+bool is_unicode_white_space(char32_t c);
+
+}  // namespace sarvel

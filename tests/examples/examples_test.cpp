@@ -1,0 +1,40 @@
+// The requests under examples/ stay in step with the bundle they describe:
+// each reaches the engine's last available stage.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "support/run_engine.h"
+
+namespace sarvel::testing {
+namespace {
+
+std::string read_example(const std::string& name) {
+  std::ifstream in(source_dir() + "/examples/" + name, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+TEST(Examples, DesignFactsRequestsReadTheWholeBundle) {
+  for (const char* name : {"design-facts-request.json", "design-facts-a1-request.json"}) {
+    std::string request = read_example(name);
+    auto at = request.find("@BUNDLE_ROOT@");
+    ASSERT_NE(at, std::string::npos) << name;
+    request.replace(at, 13, source_dir() + "/examples/bundle");
+    bool a1 = std::string(name).find("a1") != std::string::npos;
+    EngineRun run = run_engine({a1 ? "design-facts-a1" : "design-facts"}, request);
+    EXPECT_EQ(run.stderr_text, envelope_line("core", "compiled schematic graph is not available yet")) << name;
+    EXPECT_EQ(run.status, 1);
+  }
+}
+
+TEST(Examples, RenderRequestPassesThePrescan) {
+  EngineRun run = run_engine({"render-svg"}, read_example("render-svg-symbol-request.json"));
+  EXPECT_EQ(run.stderr_text, envelope_line("core", "SVG rendering is not available yet"));
+}
+
+}  // namespace
+}  // namespace sarvel::testing
