@@ -88,19 +88,6 @@ WriteResult BoundedWriter::write_string_member(ObjectState& state, std::string_v
   return write_json_string(value);
 }
 
-WriteResult BoundedWriter::write_string_list_member(ObjectState& state, std::string_view key,
-                                                    std::span<const std::string> values) {
-  if (auto r = write_key(state, key); !r) return r;
-  if (auto r = write_all("["); !r) return r;
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    if (i != 0) {
-      if (auto r = write_all(","); !r) return r;
-    }
-    if (auto r = write_json_string(values[i]); !r) return r;
-  }
-  return write_all("]");
-}
-
 WriteResult BoundedWriter::write_u32_member(ObjectState& state, std::string_view key, std::uint32_t value) {
   return write_u64_member(state, key, value);
 }

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <expected>
 #include <limits>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -45,8 +44,10 @@ class BoundedWriter {
   [[nodiscard]] WriteResult write_key(ObjectState& state, std::string_view key);
   [[nodiscard]] WriteResult write_string_member(ObjectState& state, std::string_view key,
                                                 std::string_view value);
+  // `values` is any range of texts.
+  template <class Texts>
   [[nodiscard]] WriteResult write_string_list_member(ObjectState& state, std::string_view key,
-                                                     std::span<const std::string> values);
+                                                     const Texts& values);
   [[nodiscard]] WriteResult write_u32_member(ObjectState& state, std::string_view key, std::uint32_t value);
   [[nodiscard]] WriteResult write_u64_member(ObjectState& state, std::string_view key, std::uint64_t value);
   [[nodiscard]] WriteResult write_svg_bytes_member(ObjectState& state, std::string_view value);
@@ -61,6 +62,22 @@ class BoundedWriter {
   std::uint64_t ceiling_;
   bool exceeded_ = false;
 };
+
+template <class Texts>
+WriteResult BoundedWriter::write_string_list_member(ObjectState& state, std::string_view key,
+                                                    const Texts& values) {
+  if (auto r = write_key(state, key); !r) return r;
+  if (auto r = write_all("["); !r) return r;
+  bool first = true;
+  for (const auto& value : values) {
+    if (!first) {
+      if (auto r = write_all(","); !r) return r;
+    }
+    first = false;
+    if (auto r = write_json_string(value); !r) return r;
+  }
+  return write_all("]");
+}
 
 // An unbounded writer, for texts such as the error envelope and handshakes.
 inline BoundedWriter unbounded_writer() { return BoundedWriter(std::numeric_limits<std::uint64_t>::max()); }

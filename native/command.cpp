@@ -2,9 +2,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <span>
 
 #include "native/bounded_writer.h"
 
@@ -88,14 +90,15 @@ std::string handshake_response(std::string_view version) {
   static constexpr std::array<std::string_view, 3> kOperations{"design-facts", "render-svg",
                                                                "design-facts-a1"};
   std::size_t count = version == "a0" ? 1 : version == "a1" ? 2 : 3;
-  std::string out = "{\"engine_version\":\"";
-  out.append(kEngineVersion).append("\",\"operations\":[");
-  for (std::size_t i = 0; i < count; ++i) {
-    if (i != 0) out.push_back(',');
-    out.append("\"").append(kOperations[i]).append("\"");
-  }
-  out.append("],\"type\":\"sarvel.native.handshake\",\"version\":\"").append(version).append("\"}");
-  return out;
+  // An unbounded writer has no failure of its own.
+  BoundedWriter w = unbounded_writer();
+  ObjectState o = *w.begin_object();
+  (void)w.write_string_member(o, "engine_version", kEngineVersion);
+  (void)w.write_string_list_member(o, "operations", std::span(kOperations.data(), count));
+  (void)w.write_string_member(o, "type", "sarvel.native.handshake");
+  (void)w.write_string_member(o, "version", version);
+  (void)w.end_object(o);
+  return std::move(w).into_bytes();
 }
 
 int write_response(std::string_view bytes) { return write_fd(1, bytes) ? 0 : 1; }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/sha256.h"
 #include "native/bounded_writer.h"
@@ -43,7 +44,7 @@ TEST(BoundedWriter, RefusedWriteCopiesNothing) {
 TEST(BoundedWriter, MemberForms) {
   BoundedWriter w = unbounded_writer();
   auto o = *w.begin_object();
-  ASSERT_TRUE(w.write_string_list_member(o, "a", {}));
+  ASSERT_TRUE(w.write_string_list_member(o, "a", std::vector<std::string>{}));
   std::string list[] = {"x", "y"};
   ASSERT_TRUE(w.write_string_list_member(o, "b", list));
   ASSERT_TRUE(w.write_u32_member(o, "c", 0));
