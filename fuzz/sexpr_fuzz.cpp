@@ -9,6 +9,7 @@
 #include "core/sexpr/lexer.h"
 #include "core/sexpr/projection.h"
 #include "core/sexpr/string_decoder.h"
+#include "core/source_bundle/text.h"
 
 namespace {
 
@@ -16,38 +17,6 @@ using namespace sarvel::sexpr;
 
 void require(bool condition) {
   if (!condition) std::abort();
-}
-
-// The lexer's callers hand it valid UTF-8 only.
-bool is_valid_utf8(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = 1;
-    char32_t value = lead;
-    if (lead < 0x80) {
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2, value = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3, value = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4, value = lead & 0x07;
-    } else {
-      return false;
-    }
-    if (text.size() - i < length) return false;
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto b = static_cast<unsigned char>(text[i + k]);
-      if ((b & 0xC0) != 0x80) return false;
-      value = (value << 6) | (b & 0x3F);
-    }
-    if ((length == 3 && value < 0x800) || (length == 4 && value < 0x10000) ||
-        (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF) {
-      return false;
-    }
-    i += length;
-  }
-  return true;
 }
 
 // Line and column of a byte offset, counted the slow way.
@@ -154,7 +123,8 @@ void check_projection(std::string_view text, const ProjectionSelector& selector,
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // Own copy, so that reads past the end are caught.
   const std::string text(reinterpret_cast<const char*>(data), size);
-  if (!is_valid_utf8(text)) return 0;
+  // The lexer's callers hand it valid UTF-8 only.
+  if (sarvel::valid_utf8_prefix_length(text) != text.size()) return 0;
   check_tokens(text);
 
   const std::uint64_t small = size == 0 ? 0 : data[0] % 8;

@@ -1,6 +1,5 @@
 #include "core/project/project.h"
 
-#include <algorithm>
 #include <limits>
 
 #include "core/source_bundle/text.h"
@@ -9,18 +8,16 @@ namespace sarvel {
 namespace {
 
 std::expected<ParsedProject, ProjectError> bounded_read(std::string_view bytes, const ProjectJsonLimits& limits) {
-  // The caller has ruled out max_source_bytes = 2^64 - 1, so the ceiling forms.
-  const std::uint64_t ceiling = limits.max_source_bytes + 1;
-  std::string copy(bytes.substr(0, static_cast<std::size_t>(std::min<std::uint64_t>(ceiling, bytes.size()))));
-  if (copy.size() > limits.max_source_bytes) {
+  // Refused before anything is copied; the one copy is the parsed document's.
+  if (bytes.size() > limits.max_source_bytes) {
     return std::unexpected(project_limit_error("project source exceeds max_source_bytes"));
   }
-  std::size_t valid = valid_utf8_prefix_length(copy);
-  if (valid != copy.size()) {
+  std::size_t valid = valid_utf8_prefix_length(bytes);
+  if (valid != bytes.size()) {
     return std::unexpected(
         ProjectError{"project source is not UTF-8 at byte " + std::to_string(valid), ProjectErrorKind::Utf8});
   }
-  return parse_project_json(std::move(copy), limits);
+  return parse_project_json(std::string(bytes), limits);
 }
 
 }  // namespace
@@ -47,7 +44,6 @@ std::expected<ParsedProject, ProjectError> parse_project_source(std::string_view
 std::expected<ParsedProject, ProjectError> load_project_for_netlist(std::uint64_t max_source_bytes,
                                                                     std::uint64_t max_total_source_bytes,
                                                                     std::string_view bytes) {
-  // Its source ceiling is at most 64 MiB, so the read ceiling always forms.
   return bounded_read(bytes, netlist_project_limits(max_source_bytes, max_total_source_bytes));
 }
 

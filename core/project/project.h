@@ -34,7 +34,8 @@ class ParsedProject {
   ProjectJsonLimits limits_;
 };
 
-// The schematic bundle's read: copies at most max_source_bytes + 1 bytes.
+// The schematic bundle's read: a text over max_source_bytes is refused
+// before it is copied.
 std::expected<ParsedProject, ProjectError> parse_project_source(std::string_view bytes,
                                                                 const ProjectJsonLimits& limits);
 

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "contracts/unicode.h"
 #include "core/sexpr/char_classes.h"
 
 namespace sarvel::sexpr {
@@ -12,30 +13,12 @@ namespace {
 // so that rendering never fails.
 char32_t next_char(std::string_view text, std::size_t& i) {
   const auto lead = static_cast<unsigned char>(text[i]);
-  std::size_t length = 1;
-  char32_t value = lead;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    value = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    value = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    value = lead & 0x07;
-  }
-  if (length == 1 || text.size() - i < length) {
+  if (lead >= 0x80 && utf8_sequence_length(text, i) == 0) {
     ++i;
     return lead;
   }
-  for (std::size_t k = 1; k < length; ++k) {
-    const auto byte = static_cast<unsigned char>(text[i + k]);
-    if ((byte & 0xC0) != 0x80) {
-      ++i;
-      return lead;
-    }
-    value = (value << 6) | (byte & 0x3F);
-  }
+  std::size_t length = 0;
+  const char32_t value = decode_valid_utf8(text, i, length);
   i += length;
   return value;
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "contracts/unicode.h"
 #include "core/sexpr/char_classes.h"
 
 namespace sarvel::sexpr {
@@ -22,32 +23,11 @@ struct DecodedChar {
 
 DecodedChar decode_at(std::string_view text, std::uint64_t offset) {
   if (offset >= text.size()) broken_utf8_invariant();
-  const auto lead = static_cast<unsigned char>(text[offset]);
-  if (lead < 0x80) return {lead, 1};
-  std::uint64_t length = 0;
-  char32_t value = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    value = lead & 0x1F;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3;
-    value = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    value = lead & 0x07;
-  } else {
+  if (static_cast<unsigned char>(text[offset]) >= 0x80 && utf8_sequence_length(text, offset) == 0) {
     broken_utf8_invariant();
   }
-  if (text.size() - offset < length) broken_utf8_invariant();
-  for (std::uint64_t i = 1; i < length; ++i) {
-    const auto byte = static_cast<unsigned char>(text[offset + i]);
-    if ((byte & 0xC0) != 0x80) broken_utf8_invariant();
-    value = (value << 6) | (byte & 0x3F);
-  }
-  const bool overlong = (length == 3 && value < 0x800) || (length == 4 && value < 0x10000);
-  if (overlong || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF) {
-    broken_utf8_invariant();
-  }
+  std::size_t length = 0;
+  const char32_t value = decode_valid_utf8(text, offset, length);
   return {value, length};
 }
 

@@ -2,16 +2,12 @@
 // fail with the exact error envelope.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <optional>
-#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "native/pipeline/bundle_fixture.h"
 #include "support/run_engine.h"
 
 namespace sarvel {
@@ -19,31 +15,7 @@ namespace {
 
 using testing::envelope_line;
 using testing::run_engine;
-
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "sarvel-intake-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    root_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  std::string root() const { return root_.string(); }
-  void write(const std::string& relative, const std::string& bytes) const {
-    std::filesystem::path p = root_ / relative;
-    std::filesystem::create_directories(p.parent_path());
-    std::ofstream out(p, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  }
-
- private:
-  std::filesystem::path root_;
-};
+using testing::TempBundle;
 
 std::string quote(std::string_view s) {
   std::string out = "\"";
@@ -81,7 +53,7 @@ std::string source_json(const File& f, unsigned slot) {
          ",\"source_bytes\":" + quote(f.source_bytes.value_or(std::to_string(f.content.size()))) + "}";
 }
 
-std::string request_for(const TempDir& dir, const Bundle& b) {
+std::string request_for(const TempBundle& dir, const Bundle& b) {
   std::string slots, sources;
   for (unsigned i = 0; i < b.files.size(); ++i) {
     const File& f = b.files[i];
@@ -101,7 +73,7 @@ std::string request_for(const TempDir& dir, const Bundle& b) {
   manifest += "\"root_schematic_path\":" + quote(b.root_path) +
               ",\"schema\":\"sarvel.source_bundle_manifest.a0\",\"sources\":[" + sources +
               "],\"type\":\"sarvel.source_bundle_manifest\",\"version\":\"a0\"}";
-  return "{\"bundle_root\":" + quote(dir.root()) + ",\"file_slots\":[" + slots +
+  return "{\"bundle_root\":" + quote(dir.path()) + ",\"file_slots\":[" + slots +
          "],\"limits\":{\"max_output_bytes\":\"268435456\",\"max_path_bytes\":4096,\"max_source_bytes\":" +
          quote(b.max_source_bytes) + ",\"max_sources\":" + std::to_string(b.max_sources) +
          ",\"max_total_source_bytes\":\"268435456\"},\"manifest\":" + manifest +
@@ -125,7 +97,7 @@ struct Case {
 
 void run_cases(std::vector<Case>& cases) {
   for (Case& c : cases) {
-    TempDir dir;
+    TempBundle dir;
     std::string request = request_for(dir, c.bundle);
     for (const char* command : {"design-facts", "design-facts-a1"}) {
       if (c.a0_only && std::string_view(command) == "design-facts-a1") continue;
@@ -306,7 +278,7 @@ TEST(SourceIntakeEndToEnd, DeepProjectsPassTheBundleAndFailInTheReaders) {
     content.append(c.depth - 1, '[');
     content.append(c.depth - 1, ']');
     content.append("}");
-    TempDir dir;
+    TempBundle dir;
     Bundle b;
     b.files = {root_file(), project_file(content)};
     b.project_path = "demo.vodur_pro";
