@@ -39,15 +39,11 @@ std::expected<std::uint64_t, NativeError> parse_limit_with_ceiling(std::string_v
   bool canonical = !text.empty() && (text.size() == 1 || text[0] != '0');
   for (char c : text) canonical = canonical && c >= '0' && c <= '9';
   if (!canonical) return fail(NativeErrorKind::Request, std::string(key) + " is not canonical unsigned decimal");
-  constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
-  std::uint64_t value = 0;
-  for (char c : text) {
-    auto digit = static_cast<std::uint64_t>(c - '0');
-    if (value > (kMax - digit) / 10) return fail(NativeErrorKind::Request, std::string(key) + " exceeds uint64");
-    value = value * 10 + digit;
-  }
-  if (value > ceiling) return ceiling_error(key);
-  return value;
+  // The contract's parser refuses a canonical text only when it overflows.
+  auto value = parse_canonical_u64(text, key);
+  if (!value) return fail(NativeErrorKind::Request, std::string(key) + " exceeds uint64");
+  if (*value > ceiling) return ceiling_error(key);
+  return *value;
 }
 
 std::expected<EffectiveRequestLimits, NativeError> effective_request_limits(const NativeDesignFactsLimits& limits) {
@@ -160,6 +156,8 @@ std::expected<std::vector<std::string>, NativeError> load_file_slots(const platf
     table[slot.slot] = std::move(*bytes);
     loaded[slot.slot] = true;
   }
+  // Unique slot numbers below `count` fill every entry; the test keeps the
+  // table's own rule should that check ever change.
   for (bool present : loaded) {
     if (!present) return fail(NativeErrorKind::Request, "file slots are incomplete");
   }

@@ -15,11 +15,6 @@ std::unexpected<NativeError> request_error(std::string_view message) {
 
 }  // namespace
 
-void hash_length_prefixed(Sha256& hash, std::string_view bytes) {
-  hash.update_u64_be(bytes.size());
-  hash.update(bytes);
-}
-
 std::expected<std::string, NativeError> source_snapshot_digest(const SourceBundleManifestA0& manifest,
                                                                std::span<const std::string> slots) {
   if (manifest.sources.size() != slots.size()) {
@@ -34,10 +29,10 @@ std::expected<std::string, NativeError> source_snapshot_digest(const SourceBundl
   Sha256 hash;
   hash.update(kDomain);
   hash.update(std::string_view("\0", 1));
-  hash_length_prefixed(hash, manifest.root_schematic_path);
+  hash.update_length_prefixed(manifest.root_schematic_path);
   if (manifest.project_path) {
     hash.update(std::string_view("\x01", 1));
-    hash_length_prefixed(hash, *manifest.project_path);
+    hash.update_length_prefixed(*manifest.project_path);
   } else {
     hash.update(std::string_view("\0", 1));
   }
@@ -49,9 +44,9 @@ std::expected<std::string, NativeError> source_snapshot_digest(const SourceBundl
     }
     if (source.slot >= slots.size()) return request_error("source snapshot manifest slot is out of range");
     hash.update_u32_be(source.slot);
-    hash_length_prefixed(hash, source.path);
-    hash_length_prefixed(hash, source_kind_name(source.kind));
-    hash_length_prefixed(hash, slots[source.slot]);
+    hash.update_length_prefixed(source.path);
+    hash.update_length_prefixed(source_kind_name(source.kind));
+    hash.update_length_prefixed(slots[source.slot]);
   }
   return encode_hex_lower(hash.finish());
 }

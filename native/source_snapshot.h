@@ -12,9 +12,6 @@
 
 namespace sarvel {
 
-// Feeds the byte length as an unsigned 64-bit big-endian integer, then the bytes.
-void hash_length_prefixed(Sha256& hash, std::string_view bytes);
-
 // The digest as 64 lowercase hexadecimal characters. `slots` holds the
 // content of slot i at index i. Fails (kind request) when the sources do not
 // pair one to one with the slots.
