@@ -1,7 +1,9 @@
 // The transport contract checks of design-facts requests and manifests.
 #include "contracts/native_transport_contract.h"
 
-#include <limits>
+#include <optional>
+
+#include "contracts/json/number.h"
 
 namespace sarvel {
 namespace {
@@ -17,19 +19,10 @@ std::expected<void, ContractError> fail(std::string_view code, std::string path,
   return std::unexpected(ContractError{code, std::move(path), message});
 }
 
+// No sign and no leading zero, within u64.
 std::optional<std::uint64_t> canonical_value(std::string_view text) {
-  if (text.empty()) return std::nullopt;
-  if (text == "0") return 0;
-  if (text[0] < '1' || text[0] > '9') return std::nullopt;
-  std::uint64_t value = 0;
-  constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    auto digit = static_cast<std::uint64_t>(c - '0');
-    if (value > (kMax - digit) / 10) return std::nullopt;
-    value = value * 10 + digit;
-  }
-  return value;
+  if (text.size() > 1 && text[0] == '0') return std::nullopt;
+  return parse_digits_u64(text);
 }
 
 // The checks that both request versions share after their own literals.
@@ -51,15 +44,8 @@ std::expected<void, ContractError> validate_manifest_and_limits(const Request& r
 }  // namespace
 
 std::string_view source_kind_name(SourceKind kind) {
-  switch (kind) {
-    case SourceKind::Project: return "project";
-    case SourceKind::Schematic: return "schematic";
-    case SourceKind::SymbolLibrary: return "symbol_library";
-    case SourceKind::SymbolTable: return "symbol_table";
-    case SourceKind::Worksheet: return "worksheet";
-    case SourceKind::Other: return "other";
-  }
-  return "other";
+  auto code = static_cast<std::size_t>(kind);
+  return code < kSourceKindNames.size() ? kSourceKindNames[code] : "other";
 }
 
 std::expected<std::uint64_t, ContractError> parse_canonical_u64(std::string_view text, std::string_view path) {

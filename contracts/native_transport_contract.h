@@ -2,6 +2,7 @@
 // readers and the transport contract checks run right after reading.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -23,6 +24,10 @@ enum class SourceKind : std::uint8_t {
   Worksheet = 4,
   Other = 5,
 };
+
+// The JSON texts of the kinds, by code.
+inline constexpr std::array<std::string_view, 6> kSourceKindNames = {"project",      "schematic", "symbol_library",
+                                                                     "symbol_table", "worksheet", "other"};
 
 // "project", "schematic", "symbol_library", "symbol_table", "worksheet", "other".
 std::string_view source_kind_name(SourceKind kind);

@@ -111,12 +111,10 @@ NumberInfo classify_number(std::string_view text) {
   std::string_view digits = negative ? text.substr(1) : text;
   bool integer_text = digits.find_first_of(".eE") == std::string_view::npos;
   if (integer_text) {
-    std::uint64_t v = 0;
-    auto r = std::from_chars(digits.data(), digits.data() + digits.size(), v);
-    bool fits = r.ec == std::errc() && r.ptr == digits.data() + digits.size();
-    if (!negative && fits) return {NumberClass::Unsigned, v};
-    if (negative && fits && v <= (std::uint64_t{1} << 63)) {
-      return {NumberClass::Signed, static_cast<std::uint64_t>(0) - v};
+    std::optional<std::uint64_t> v = parse_digits_u64(digits);
+    if (!negative && v) return {NumberClass::Unsigned, *v};
+    if (negative && v && *v <= (std::uint64_t{1} << 63)) {
+      return {NumberClass::Signed, static_cast<std::uint64_t>(0) - *v};
     }
     if (fits_128(digits, negative)) return {NumberClass::Wide, 0};
   }

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "contracts/decimal.h"
 #include "contracts/json/value.h"
 
 namespace sarvel::json {

@@ -11,7 +11,6 @@ namespace {
 constexpr std::uint64_t kU32Max = 4294967295u;
 constexpr std::uint64_t kI64Max = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
 
-template <class T>
 std::unexpected<ReadError> type_error(Value v, Origin origin, std::string_view expected) {
   return std::unexpected(ReadError{msg::invalid_type(found_name(v, origin), expected)});
 }
@@ -26,26 +25,6 @@ Read<std::int64_t> js_safe(std::int64_t v) {
   return v;
 }
 
-bool all_digits(std::string_view t) {
-  if (t.empty()) return false;
-  for (char c : t) {
-    if (c < '0' || c > '9') return false;
-  }
-  return true;
-}
-
-// The value of a decimal digit text, when it fits.
-bool parse_u64(std::string_view t, std::uint64_t& out) {
-  std::uint64_t v = 0;
-  for (char c : t) {
-    std::uint64_t d = static_cast<std::uint64_t>(c - '0');
-    if (v > (std::numeric_limits<std::uint64_t>::max() - d) / 10) return false;
-    v = v * 10 + d;
-  }
-  out = v;
-  return true;
-}
-
 std::int64_t negate(std::uint64_t magnitude) { return static_cast<std::int64_t>(static_cast<std::uint64_t>(0) - magnitude); }
 
 }  // namespace
@@ -55,7 +34,7 @@ ReadError format_js_safe_range_error(std::int64_t value) { return ReadError{msg:
 // ---- texts and booleans ----
 
 Read<std::string> StringReader::read(Value v, Origin origin) const {
-  if (!v.is_string()) return type_error<std::string>(v, origin, msg::kExpectString);
+  if (!v.is_string()) return type_error(v, origin, msg::kExpectString);
   return std::string(v.as_string());
 }
 Read<std::string> StringReader::read(TextReader& in) const {
@@ -64,7 +43,7 @@ Read<std::string> StringReader::read(TextReader& in) const {
 }
 
 Read<bool> BoolReader::read(Value v, Origin origin) const {
-  if (!v.is_bool()) return type_error<bool>(v, origin, msg::kExpectBool);
+  if (!v.is_bool()) return type_error(v, origin, msg::kExpectBool);
   return v.as_bool();
 }
 Read<bool> BoolReader::read(TextReader& in) const {
@@ -76,12 +55,11 @@ Read<bool> BoolReader::read(TextReader& in) const {
 // ---- unsigned 32-bit ----
 
 Read<std::uint32_t> U32Reader::read(Value v, Origin origin) const {
-  if (!v.is_number()) return type_error<std::uint32_t>(v, origin, msg::kExpectU32);
+  if (!v.is_number()) return type_error(v, origin, msg::kExpectU32);
   if (origin == Origin::Document) {
-    std::uint64_t x = 0;
-    std::string_view t = v.number_text();
-    if (!all_digits(t) || !parse_u64(t, x) || x > kU32Max) return plain(std::string(msg::kInvalidNumber));
-    return static_cast<std::uint32_t>(x);
+    auto x = parse_digits_u64(v.number_text());
+    if (!x || *x > kU32Max) return plain(std::string(msg::kInvalidNumber));
+    return static_cast<std::uint32_t>(*x);
   }
   switch (v.number_class()) {
     case NumberClass::Unsigned:
@@ -91,7 +69,7 @@ Read<std::uint32_t> U32Reader::read(Value v, Origin origin) const {
       if (v.as_signed() == 0) return 0u;
       return plain(msg::invalid_value(found_name(v, origin), msg::kExpectU32));
     case NumberClass::Wide: return plain(msg::invalid_value(found_name(v, origin), msg::kExpectU32));
-    default: return type_error<std::uint32_t>(v, origin, msg::kExpectU32);
+    default: return type_error(v, origin, msg::kExpectU32);
   }
 }
 Read<std::uint32_t> U32Reader::read(TextReader& in) const {
@@ -112,16 +90,14 @@ Read<std::uint32_t> U32Reader::read(TextReader& in) const {
 // ---- JavaScript-safe integers ----
 
 Read<std::int64_t> JsSafeIntegerReader::read(Value v, Origin origin) const {
-  if (!v.is_number()) return type_error<std::int64_t>(v, origin, msg::kExpectI64);
+  if (!v.is_number()) return type_error(v, origin, msg::kExpectI64);
   if (origin == Origin::Document) {
     std::string_view t = v.number_text();
     bool negative = t[0] == '-';
     std::string_view d = negative ? t.substr(1) : t;
-    std::uint64_t m = 0;
-    if (!all_digits(d) || !parse_u64(d, m) || m > kI64Max + (negative ? 1 : 0)) {
-      return plain(std::string(msg::kInvalidNumber));
-    }
-    return js_safe(negative ? negate(m) : static_cast<std::int64_t>(m));
+    auto m = parse_digits_u64(d);
+    if (!m || *m > kI64Max + (negative ? 1 : 0)) return plain(std::string(msg::kInvalidNumber));
+    return js_safe(negative ? negate(*m) : static_cast<std::int64_t>(*m));
   }
   switch (v.number_class()) {
     case NumberClass::Unsigned:
@@ -129,7 +105,7 @@ Read<std::int64_t> JsSafeIntegerReader::read(Value v, Origin origin) const {
       return js_safe(static_cast<std::int64_t>(v.as_unsigned()));
     case NumberClass::Signed: return js_safe(v.as_signed());
     case NumberClass::Wide: return plain(msg::wide_integer(v.number_text()));
-    default: return type_error<std::int64_t>(v, origin, msg::kExpectI64);
+    default: return type_error(v, origin, msg::kExpectI64);
   }
 }
 Read<std::int64_t> JsSafeIntegerReader::read(TextReader& in) const {
@@ -139,13 +115,10 @@ Read<std::int64_t> JsSafeIntegerReader::read(TextReader& in) const {
   auto t = in.read_number();
   if (!t) return std::unexpected(std::move(t.error()));
   if (!t->is_integer_text || !t->fits_64) return at(start, msg::invalid_type(msg::kFoundNumber, msg::kExpectI64));
-  if (t->negative) {
-    auto r = js_safe(negate(t->magnitude));
-    if (!r) r.error().offset = start;
-    return r;
+  if (!t->negative && t->magnitude > kI64Max) {
+    return at(start, msg::invalid_value(msg::found_integer(t->magnitude), msg::kExpectI64));
   }
-  if (t->magnitude > kI64Max) return at(start, msg::invalid_value(msg::found_integer(t->magnitude), msg::kExpectI64));
-  auto r = js_safe(static_cast<std::int64_t>(t->magnitude));
+  auto r = js_safe(t->negative ? negate(t->magnitude) : static_cast<std::int64_t>(t->magnitude));
   if (!r) r.error().offset = start;
   return r;
 }
@@ -153,7 +126,7 @@ Read<std::int64_t> JsSafeIntegerReader::read(TextReader& in) const {
 // ---- doubles ----
 
 Read<double> F64Reader::read(Value v, Origin origin) const {
-  if (!v.is_number()) return type_error<double>(v, origin, msg::kExpectF64);
+  if (!v.is_number()) return type_error(v, origin, msg::kExpectF64);
   if (origin == Origin::Document) return nearest_double(v.number_text());
   switch (v.number_class()) {
     case NumberClass::Unsigned: return static_cast<double>(v.as_unsigned());
@@ -162,7 +135,7 @@ Read<double> F64Reader::read(Value v, Origin origin) const {
     case NumberClass::Wide: return plain(msg::wide_integer(v.number_text()));
     case NumberClass::ExactText: break;
   }
-  return type_error<double>(v, origin, msg::kExpectF64);
+  return type_error(v, origin, msg::kExpectF64);
 }
 Read<double> F64Reader::read(TextReader& in) const {
   char c = in.peek();
@@ -175,13 +148,12 @@ Read<double> F64Reader::read(TextReader& in) const {
 // ---- nonzero unsigned 64-bit ----
 
 Read<std::uint64_t> NonzeroU64Reader::read(Value v, Origin origin) const {
-  if (!v.is_number()) return type_error<std::uint64_t>(v, origin, msg::kExpectNonzeroU64);
+  if (!v.is_number()) return type_error(v, origin, msg::kExpectNonzeroU64);
   if (origin == Origin::Document) {
-    std::uint64_t x = 0;
-    std::string_view t = v.number_text();
-    if (!all_digits(t) || !parse_u64(t, x)) return plain(std::string(msg::kInvalidNumber));
-    if (x == 0) return plain(msg::invalid_value(msg::found_integer(x), msg::kExpectNonzeroU64));
-    return x;
+    auto x = parse_digits_u64(v.number_text());
+    if (!x) return plain(std::string(msg::kInvalidNumber));
+    if (*x == 0) return plain(msg::invalid_value(msg::found_integer(*x), msg::kExpectNonzeroU64));
+    return *x;
   }
   switch (v.number_class()) {
     case NumberClass::Unsigned:
@@ -189,7 +161,7 @@ Read<std::uint64_t> NonzeroU64Reader::read(Value v, Origin origin) const {
       return v.as_unsigned();
     case NumberClass::Signed:
     case NumberClass::Wide: return plain(msg::invalid_value(found_name(v, origin), msg::kExpectNonzeroU64));
-    default: return type_error<std::uint64_t>(v, origin, msg::kExpectNonzeroU64);
+    default: return type_error(v, origin, msg::kExpectNonzeroU64);
   }
 }
 Read<std::uint64_t> NonzeroU64Reader::read(TextReader& in) const {
@@ -211,7 +183,7 @@ Read<std::uint64_t> NonzeroU64Reader::read(TextReader& in) const {
 // ---- kind literals and non-empty texts ----
 
 Read<std::string> KindLiteral::read(Value v, Origin origin) const {
-  if (!v.is_string()) return type_error<std::string>(v, origin, msg::kExpectString);
+  if (!v.is_string()) return type_error(v, origin, msg::kExpectString);
   if (v.as_string() != literal) return plain(msg::wrong_kind(literal));
   return std::string(literal);
 }
@@ -254,10 +226,10 @@ Read<DocumentRef> AnyValueReader::read(TextReader& in) const {
 }
 
 Read<TextMapReader::value_type> TextMapReader::read(Value v, Origin origin) const {
-  if (!v.is_object()) return type_error<value_type>(v, origin, msg::kExpectMap);
+  if (!v.is_object()) return type_error(v, origin, msg::kExpectMap);
   value_type out;
   for (Member m : v.members()) {
-    if (!m.value.is_string()) return type_error<value_type>(m.value, origin, msg::kExpectString);
+    if (!m.value.is_string()) return type_error(m.value, origin, msg::kExpectString);
     out.insert_or_assign(std::string(m.key), std::string(m.value.as_string()));
   }
   return out;

@@ -1,6 +1,6 @@
 #include "contracts/json/text_reader.h"
 
-#include <charconv>
+#include "contracts/json/number.h"
 
 namespace sarvel::json {
 
@@ -19,13 +19,17 @@ ReadError TextReader::error_at(std::size_t offset, std::string message) const {
   return ReadError{std::move(message), offset};
 }
 
+ReadError TextReader::not_this_value() const {
+  return syntax(pos_ >= text_.size() ? Syntax::EofWhileParsingValue : Syntax::ExpectedValue, pos_);
+}
+
 ReadError TextReader::error_here(std::string message) {
   peek();
   return ReadError{std::move(message), pos_};
 }
 
 Read<std::string> TextReader::read_string() {
-  if (peek() != '"') return std::unexpected(syntax(pos_ >= text_.size() ? Syntax::EofWhileParsingValue : Syntax::ExpectedValue, pos_));
+  if (peek() != '"') return std::unexpected(not_this_value());
   std::string out;
   auto r = scan_string(text_, pos_, &out);
   if (!r) return std::unexpected(syntax(r.error().error, r.error().offset));
@@ -33,10 +37,17 @@ Read<std::string> TextReader::read_string() {
   return out;
 }
 
+namespace {
+// The magnitude of an integer token that fits 64 bits.
+std::uint64_t magnitude_of(std::string_view token, bool negative) {
+  return parse_digits_u64(negative ? token.substr(1) : token).value_or(0);
+}
+}  // namespace
+
 Read<NumberToken> TextReader::read_number() {
   char c = peek();
   if (!(c == '-' || (c >= '0' && c <= '9'))) {
-    return std::unexpected(syntax(pos_ >= text_.size() ? Syntax::EofWhileParsingValue : Syntax::ExpectedValue, pos_));
+    return std::unexpected(not_this_value());
   }
   auto r = scan_number(text_, pos_);
   if (!r) return std::unexpected(syntax(r.error().error, r.error().offset));
@@ -45,10 +56,7 @@ Read<NumberToken> TextReader::read_number() {
   t.is_integer_text = r->is_integer_text;
   t.negative = r->negative;
   t.fits_64 = r->fits_64;
-  if (t.fits_64) {
-    std::string_view d = t.negative ? t.text.substr(1) : t.text;
-    std::from_chars(d.data(), d.data() + d.size(), t.magnitude);
-  }
+  if (t.fits_64) t.magnitude = magnitude_of(t.text, t.negative);
   pos_ = r->end;
   return t;
 }
@@ -68,7 +76,7 @@ Read<bool> TextReader::read_bool() {
   char c = peek();
   std::string_view word = c == 't' ? "true" : c == 'f' ? "false" : "";
   if (word.empty()) {
-    return std::unexpected(syntax(pos_ >= text_.size() ? Syntax::EofWhileParsingValue : Syntax::ExpectedValue, pos_));
+    return std::unexpected(not_this_value());
   }
   if (auto m = match_word(text_, pos_, word); !m) return std::unexpected(syntax(m.error().error, m.error().offset));
   pos_ += word.size();
@@ -77,7 +85,7 @@ Read<bool> TextReader::read_bool() {
 
 Read<void> TextReader::read_null() {
   if (peek() != 'n') {
-    return std::unexpected(syntax(pos_ >= text_.size() ? Syntax::EofWhileParsingValue : Syntax::ExpectedValue, pos_));
+    return std::unexpected(not_this_value());
   }
   if (auto m = match_word(text_, pos_, "null"); !m) return std::unexpected(syntax(m.error().error, m.error().offset));
   pos_ += 4;
@@ -97,25 +105,33 @@ Read<void> TextReader::begin_array() {
   return {};
 }
 
-Read<bool> TextReader::next_element() {
+void TextReader::close_here() {
+  close_offset_ = pos_;
+  ++pos_;
+  fresh_.pop_back();
+}
+
+Read<bool> TextReader::next_member(char close, Syntax eof_inside, Syntax expected_comma_or_end) {
   pos_ = skip_whitespace(text_, pos_);
   bool first = fresh_.back();
   fresh_.back() = false;
-  if (pos_ >= text_.size()) return std::unexpected(syntax(Syntax::EofWhileParsingList, pos_));
+  if (pos_ >= text_.size()) return std::unexpected(syntax(eof_inside, pos_));
   char c = text_[pos_];
-  if (c == ']') {
-    close_offset_ = pos_;
-    ++pos_;
-    fresh_.pop_back();
+  if (c == close) {
+    close_here();
     return false;
   }
   if (first) return true;
-  if (c != ',') return std::unexpected(syntax(Syntax::ExpectedListCommaOrEnd, pos_));
+  if (c != ',') return std::unexpected(syntax(expected_comma_or_end, pos_));
   ++pos_;
   pos_ = skip_whitespace(text_, pos_);
   if (pos_ >= text_.size()) return std::unexpected(syntax(Syntax::EofWhileParsingValue, pos_));
-  if (text_[pos_] == ']') return std::unexpected(syntax(Syntax::TrailingComma, pos_));
+  if (text_[pos_] == close) return std::unexpected(syntax(Syntax::TrailingComma, pos_));
   return true;
+}
+
+Read<bool> TextReader::next_element() {
+  return next_member(']', Syntax::EofWhileParsingList, Syntax::ExpectedListCommaOrEnd);
 }
 
 Read<void> TextReader::end_array_exact() {
@@ -123,9 +139,7 @@ Read<void> TextReader::end_array_exact() {
   if (pos_ >= text_.size()) return std::unexpected(syntax(Syntax::EofWhileParsingList, pos_));
   char c = text_[pos_];
   if (c == ']') {
-    close_offset_ = pos_;
-    ++pos_;
-    fresh_.pop_back();
+    close_here();
     return {};
   }
   if (c == ',') {
@@ -143,24 +157,9 @@ Read<void> TextReader::begin_object() {
 }
 
 Read<std::optional<std::string>> TextReader::next_key() {
-  pos_ = skip_whitespace(text_, pos_);
-  bool first = fresh_.back();
-  fresh_.back() = false;
-  if (pos_ >= text_.size()) return std::unexpected(syntax(Syntax::EofWhileParsingObject, pos_));
-  char c = text_[pos_];
-  if (c == '}') {
-    close_offset_ = pos_;
-    ++pos_;
-    fresh_.pop_back();
-    return std::optional<std::string>();
-  }
-  if (!first) {
-    if (c != ',') return std::unexpected(syntax(Syntax::ExpectedObjectCommaOrEnd, pos_));
-    ++pos_;
-    pos_ = skip_whitespace(text_, pos_);
-    if (pos_ >= text_.size()) return std::unexpected(syntax(Syntax::EofWhileParsingValue, pos_));
-    if (text_[pos_] == '}') return std::unexpected(syntax(Syntax::TrailingComma, pos_));
-  }
+  auto more = next_member('}', Syntax::EofWhileParsingObject, Syntax::ExpectedObjectCommaOrEnd);
+  if (!more) return std::unexpected(std::move(more.error()));
+  if (!*more) return std::optional<std::string>();
   if (text_[pos_] != '"') return std::unexpected(syntax(Syntax::KeyMustBeAString, pos_));
   key_offset_ = pos_;
   std::string key;
@@ -206,10 +205,7 @@ std::string TextReader::found_next() {
   }
   auto r = scan_number(text_, pos_);
   if (r && r->is_integer_text && r->fits_64) {
-    std::string_view t = text_.substr(pos_, r->end - pos_);
-    std::string_view d = r->negative ? t.substr(1) : t;
-    std::uint64_t m = 0;
-    std::from_chars(d.data(), d.data() + d.size(), m);
+    std::uint64_t m = magnitude_of(text_.substr(pos_, r->end - pos_), r->negative);
     if (r->negative) return msg::found_integer(static_cast<std::int64_t>(static_cast<std::uint64_t>(0) - m));
     return msg::found_integer(m);
   }

@@ -90,6 +90,14 @@ class TextReader {
   void leave() { --depth_; }
 
  private:
+  // The failure when the next value is not of the kind a token reader wants.
+  ReadError not_this_value() const;
+  // Consumes the "]" or "}" at the cursor and closes its array or object.
+  void close_here();
+  // The step shared by arrays and objects: true when a member follows (the
+  // cursor is then at it), false after consuming `close`.
+  Read<bool> next_member(char close, Syntax eof_inside, Syntax expected_comma_or_end);
+
   std::string_view text_;
   std::size_t pos_ = 0;
   std::size_t key_offset_ = 0;

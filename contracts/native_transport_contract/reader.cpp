@@ -9,8 +9,7 @@ namespace sarvel {
 
 template <>
 struct json::EnumWords<SourceKind> {
-  static constexpr std::array<std::string_view, 6> words = {"project",      "schematic", "symbol_library",
-                                                            "symbol_table", "worksheet", "other"};
+  static constexpr std::array<std::string_view, 6> words = kSourceKindNames;
 };
 
 namespace {

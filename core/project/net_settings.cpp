@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "contracts/decimal.h"
 #include "core/project/schematic_settings.h"
 
 namespace sarvel {
@@ -27,7 +28,7 @@ std::optional<double> finite_float(const std::optional<json::Value>& v) {
 
 std::optional<std::int64_t> integer(const std::optional<json::Value>& v) {
   if (!v || !v->is_number()) return std::nullopt;
-  return parse_signed_decimal(v->number_text());
+  return parse_decimal_i64(v->number_text());
 }
 
 void append_escaped(std::string& out, std::string_view s) {

@@ -1,9 +1,9 @@
 #include "core/project/schematic_settings.h"
 
-#include <charconv>
 #include <limits>
 #include <unordered_map>
 
+#include "contracts/decimal.h"
 #include "core/source_bundle/text.h"
 
 namespace sarvel {
@@ -12,21 +12,6 @@ namespace {
 constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
 
 }  // namespace
-
-std::optional<std::int64_t> parse_signed_decimal(std::string_view text) {
-  std::string_view digits = text;
-  if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) digits.remove_prefix(1);
-  if (digits.empty()) return std::nullopt;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
-  }
-  // from_chars takes no "+".
-  if (text.front() == '+') text.remove_prefix(1);
-  std::int64_t value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
 
 std::expected<std::vector<ProjectBusAlias>, ProjectError> read_project_bus_aliases(const ParsedProject& project) {
   std::vector<ProjectBusAlias> none;
@@ -102,7 +87,7 @@ std::expected<std::optional<std::int64_t>, CoreError> lookup_integer_setting(con
   auto value = lookup_project_path(project.root(), key_path);
   if (!value || value->is_null()) return std::optional<std::int64_t>();
   if (value->is_number()) {
-    if (auto n = parse_signed_decimal(value->number_text())) return n;
+    if (auto n = parse_decimal_i64(value->number_text())) return n;
   }
   std::string message(key_path);
   message.append(" must be an integer");

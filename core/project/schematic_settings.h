@@ -49,7 +49,4 @@ std::expected<std::uint32_t, CoreError> read_uint32_setting(std::optional<std::i
                                                             std::string_view source_path,
                                                             std::string_view short_name);
 
-// Whether `text` is an optional "-" and decimal digits within signed 64 bits.
-std::optional<std::int64_t> parse_signed_decimal(std::string_view text);
-
 }  // namespace sarvel

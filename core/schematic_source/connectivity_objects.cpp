@@ -164,6 +164,13 @@ std::expected<SchematicLabel, CoreError> read_label(std::string_view form_text, 
 std::expected<ConnectivityPointIndex, CoreError> build_point_index(const ConnectivityObjects& objects,
                                                                    std::string_view source_path) {
   PointSet set;
+  std::size_t most_points = 2 * objects.bus_entries.size() + objects.junctions.size();
+  for (const SchematicPolyline& wire : objects.wires) most_points += wire.points.size();
+  for (const SchematicPolyline& bus : objects.buses) most_points += bus.points.size();
+  set.index_of.reserve(most_points);
+  set.points.reserve(most_points);
+  set.parent.reserve(most_points);
+  set.rank.reserve(most_points);
   for (const SchematicPolyline& wire : objects.wires) {
     std::uint64_t previous = 0;
     for (std::size_t i = 0; i < wire.points.size(); ++i) {
@@ -193,10 +200,16 @@ std::expected<ConnectivityPointIndex, CoreError> build_point_index(const Connect
   for (auto& group : groups) std::sort(group.begin(), group.end());
   std::sort(groups.begin(), groups.end());
 
-  ConnectivityPointIndex index;
+  // Every point is in exactly one group; filled in point order, each insert
+  // lands at the end of the map.
+  std::vector<std::pair<SchematicPoint, std::uint64_t>> group_entries;
+  group_entries.reserve(set.points.size());
   for (std::uint64_t g = 0; g < groups.size(); ++g) {
-    for (const SchematicPoint& point : groups[g]) index.group_of_point.emplace(point, g);
+    for (const SchematicPoint& point : groups[g]) group_entries.emplace_back(point, g);
   }
+  std::sort(group_entries.begin(), group_entries.end());
+  ConnectivityPointIndex index;
+  for (const auto& [point, g] : group_entries) index.group_of_point.emplace_hint(index.group_of_point.end(), point, g);
   index.points = std::move(set.points);
   std::sort(index.points.begin(), index.points.end());
   index.groups = std::move(groups);

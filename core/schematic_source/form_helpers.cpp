@@ -173,18 +173,30 @@ const sexpr::ProjectedForm* find_first_form(SelectedForms forms, std::uint64_t d
   return nullptr;
 }
 
+const sexpr::ProjectedForm* find_root_form(SelectedForms forms) {
+  for (const sexpr::ProjectedForm& form : forms) {
+    if (form.depth == 0) return &form;
+  }
+  return nullptr;
+}
+
 std::expected<SchematicPoint, CoreError> read_schematic_point(std::string_view text,
                                                               const sexpr::ProjectedForm& form,
                                                               std::string_view source_path,
                                                               std::uint64_t max_string_bytes) {
   auto scalars = read_form_scalars(text, form, 3, source_path, max_string_bytes, FormFamily::SchematicObject);
   if (!scalars) return std::unexpected(scalars.error());
-  if (scalars->size() < 2) {
+  return schematic_point_from_scalars(*scalars, source_path);
+}
+
+std::expected<SchematicPoint, CoreError> schematic_point_from_scalars(std::span<const std::string> scalars,
+                                                                      std::string_view source_path) {
+  if (scalars.size() < 2) {
     return std::unexpected(schematic_error(source_path, "schematic point requires X and Y coordinates"));
   }
-  auto x = parse_schematic_coordinate((*scalars)[0], source_path);
+  auto x = parse_schematic_coordinate(scalars[0], source_path);
   if (!x) return std::unexpected(x.error());
-  auto y = parse_schematic_coordinate((*scalars)[1], source_path);
+  auto y = parse_schematic_coordinate(scalars[1], source_path);
   if (!y) return std::unexpected(y.error());
   return SchematicPoint{*x, *y};
 }
@@ -208,43 +220,6 @@ std::expected<std::optional<std::string>, CoreError> read_named_child_scalars(st
   if (!scalars) return std::unexpected(scalars.error());
   if (scalars->empty()) return std::optional<std::string>{};
   return std::optional<std::string>(std::move(scalars->front()));
-}
-
-std::optional<std::int64_t> parse_decimal_i64(std::string_view text) {
-  bool negative = false;
-  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-    negative = text.front() == '-';
-    text.remove_prefix(1);
-  }
-  if (text.empty()) return std::nullopt;
-  std::uint64_t magnitude = 0;
-  for (char c : text) {
-    if (!is_ascii_digit(c)) return std::nullopt;
-    const auto digit = static_cast<std::uint64_t>(c - '0');
-    if (magnitude > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) return std::nullopt;
-    magnitude = magnitude * 10 + digit;
-  }
-  constexpr std::uint64_t kMaxPositive = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-  if (negative) {
-    if (magnitude > kMaxPositive + 1) return std::nullopt;
-    if (magnitude == kMaxPositive + 1) return std::numeric_limits<std::int64_t>::min();
-    return -static_cast<std::int64_t>(magnitude);
-  }
-  if (magnitude > kMaxPositive) return std::nullopt;
-  return static_cast<std::int64_t>(magnitude);
-}
-
-std::optional<std::uint64_t> parse_decimal_u64(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  for (char c : text) {
-    if (!is_ascii_digit(c)) return std::nullopt;
-    const auto digit = static_cast<std::uint64_t>(c - '0');
-    if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) return std::nullopt;
-    value = value * 10 + digit;
-  }
-  return value;
 }
 
 std::optional<double> parse_decimal_double(std::string_view text) {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "contracts/decimal.h"
 #include "core/core_error.h"
 #include "core/schematic_source/coordinates.h"
 #include "core/sexpr/diagnostic.h"
@@ -74,6 +75,14 @@ std::expected<std::vector<std::string>, CoreError> read_form_scalars(std::string
 // First selected form of the depth with the head, or nullptr.
 const sexpr::ProjectedForm* find_first_form(SelectedForms forms, std::uint64_t depth, std::string_view head);
 
+// First selected form at depth 0 (the form a child projection was run on), or nullptr.
+const sexpr::ProjectedForm* find_root_form(SelectedForms forms);
+
+// X and Y from the scalars of a point form (a third scalar is allowed), so a
+// caller that also needs the third scalar reads the form once.
+std::expected<SchematicPoint, CoreError> schematic_point_from_scalars(std::span<const std::string> scalars,
+                                                                      std::string_view source_path);
+
 // X and Y of a point form such as at or xy (a third scalar is allowed).
 std::expected<SchematicPoint, CoreError> read_schematic_point(std::string_view text,
                                                               const sexpr::ProjectedForm& form,
@@ -93,11 +102,6 @@ std::expected<std::optional<std::string>, CoreError> read_named_child_scalars(st
                                                                               std::string_view source_path,
                                                                               std::uint64_t max_string_bytes);
 
-// "+"/"-" then one or more ASCII digits, within the signed 64-bit range.
-std::optional<std::int64_t> parse_decimal_i64(std::string_view text);
-
-// Optional "+" then one or more ASCII digits, within the unsigned 64-bit range.
-std::optional<std::uint64_t> parse_decimal_u64(std::string_view text);
 
 // Decimal floating-point text: optional sign, digits with an optional point,
 // optional exponent, or the words for infinity and not-a-number in any case.

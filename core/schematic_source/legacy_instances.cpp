@@ -27,13 +27,7 @@ std::expected<std::vector<LegacySymbolInstance>, CoreError> parse_legacy_symbol_
     auto children = select_child_forms(*path_text, {"path", "reference", "unit", "value", "footprint"}, source_path,
                                        limits.max_source_bytes, limits.max_depth, 5);
     if (!children) return std::unexpected(children.error());
-    const sexpr::ProjectedForm* root = nullptr;
-    for (const sexpr::ProjectedForm& child : *children) {
-      if (child.depth == 0) {
-        root = &child;
-        break;
-      }
-    }
+    const sexpr::ProjectedForm* root = find_root_form(*children);
     if (root == nullptr) {
       return std::unexpected(schematic_error(source_path, "legacy symbol instance path root is missing"));
     }

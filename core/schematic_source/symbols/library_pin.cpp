@@ -89,13 +89,7 @@ std::expected<LibraryPin, CoreError> parse_library_pin(std::string_view unit_tex
   auto forms = select_child_forms(*pin_text, {"pin", "at", "length", "name", "number", "hide", "uuid"}, source_path,
                                   limits.max_source_bytes, limits.max_depth, kPinSelectedForms);
   if (!forms) return std::unexpected(forms.error());
-  const sexpr::ProjectedForm* root = nullptr;
-  for (const sexpr::ProjectedForm& candidate : *forms) {
-    if (candidate.depth == 0) {
-      root = &candidate;
-      break;
-    }
-  }
+  const sexpr::ProjectedForm* root = find_root_form(*forms);
   if (root == nullptr) return std::unexpected(schematic_error(source_path, "embedded library pin root is missing"));
 
   const std::string_view text = *pin_text;
@@ -105,11 +99,11 @@ std::expected<LibraryPin, CoreError> parse_library_pin(std::string_view unit_tex
 
   LibraryPin pin;
   if (const sexpr::ProjectedForm* at = find_first_form(*forms, 1, "at")) {
-    auto point = read_schematic_point(text, *at, source_path, max_string_bytes);
-    if (!point) return std::unexpected(point.error());
-    pin.at = *point;
     auto at_scalars = read_form_scalars(text, *at, 3, source_path, max_string_bytes, FormFamily::SchematicObject);
     if (!at_scalars) return std::unexpected(at_scalars.error());
+    auto point = schematic_point_from_scalars(*at_scalars, source_path);
+    if (!point) return std::unexpected(point.error());
+    pin.at = *point;
     auto angle = parse_pin_angle(at_scalars->size() > 2 ? std::optional<std::string>((*at_scalars)[2]) : std::nullopt,
                                  source_path);
     if (!angle) return std::unexpected(angle.error());

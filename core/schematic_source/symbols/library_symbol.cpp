@@ -122,13 +122,7 @@ std::expected<LibraryUnit, CoreError> parse_library_unit(std::string_view symbol
   auto forms = select_child_forms(*unit_text, {"symbol", "pin"}, source_path, limits.max_source_bytes,
                                   limits.max_depth, saturating_add_u64(limits.max_library_pins, 2));
   if (!forms) return std::unexpected(forms.error());
-  const sexpr::ProjectedForm* root = nullptr;
-  for (const sexpr::ProjectedForm& candidate : *forms) {
-    if (candidate.depth == 0) {
-      root = &candidate;
-      break;
-    }
-  }
+  const sexpr::ProjectedForm* root = find_root_form(*forms);
   if (root == nullptr) return std::unexpected(schematic_error(source_path, "embedded subsymbol root is missing"));
 
   LibraryUnit unit;
@@ -165,13 +159,7 @@ std::expected<LibrarySymbol, CoreError> read_library_symbol(std::string_view sec
                                    "duplicate_pin_numbers_are_jumpers", "jumper_pin_groups"},
                                   source_path, limits.max_source_bytes, limits.max_depth, budget);
   if (!forms) return std::unexpected(forms.error());
-  const sexpr::ProjectedForm* root = nullptr;
-  for (const sexpr::ProjectedForm& candidate : *forms) {
-    if (candidate.depth == 0) {
-      root = &candidate;
-      break;
-    }
-  }
+  const sexpr::ProjectedForm* root = find_root_form(*forms);
   if (root == nullptr) return std::unexpected(schematic_error(source_path, "embedded library symbol root is missing"));
 
   LibrarySymbol symbol;

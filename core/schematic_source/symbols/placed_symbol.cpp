@@ -63,13 +63,6 @@ std::expected<std::string, CoreError> read_first_atom(std::string_view text, con
   return scalars->empty() ? std::string{} : std::move(scalars->front());
 }
 
-const sexpr::ProjectedForm* find_root(SelectedForms forms) {
-  for (const sexpr::ProjectedForm& form : forms) {
-    if (form.depth == 0) return &form;
-  }
-  return nullptr;
-}
-
 std::expected<VariantField, CoreError> read_variant_field(std::string_view variant_text,
                                                           const sexpr::ProjectedForm& form,
                                                           std::string_view source_path,
@@ -140,7 +133,7 @@ std::expected<SymbolInstance, CoreError> read_instance_path(std::string_view ins
                                   limits.max_source_bytes, limits.max_depth,
                                   saturating_add_u64(limits.max_symbol_instance_variants, 4));
   if (!forms) return std::unexpected(forms.error());
-  const sexpr::ProjectedForm* root = find_root(*forms);
+  const sexpr::ProjectedForm* root = find_root_form(*forms);
   if (root == nullptr) return std::unexpected(schematic_error(source_path, "symbol instance path root is missing"));
   const std::string_view text = *path_text;
 
@@ -251,7 +244,7 @@ std::expected<std::vector<SymbolPin>, CoreError> parse_symbol_pins(std::string_v
     auto children = select_child_forms(*pin_text, {"pin", "uuid", "alternate"}, source_path, limits.max_source_bytes,
                                        limits.max_depth, 4);
     if (!children) return std::unexpected(children.error());
-    const sexpr::ProjectedForm* root = find_root(*children);
+    const sexpr::ProjectedForm* root = find_root_form(*children);
     if (root == nullptr) return std::unexpected(schematic_error(source_path, "symbol pin root is missing"));
     SymbolPin pin;
     auto number = read_first_atom(*pin_text, *root, source_path, limits.max_string_bytes);
@@ -287,11 +280,11 @@ std::expected<PlacedSymbol, CoreError> parse_placed_symbol(std::string_view symb
   PlacedSymbol symbol;
 
   if (const sexpr::ProjectedForm* at = find_first_form(*forms, 1, "at")) {
-    auto point = read_schematic_point(text, *at, source_path, max_string_bytes);
-    if (!point) return std::unexpected(point.error());
-    symbol.position = *point;
     auto atoms = read_form_scalars(text, *at, 3, source_path, max_string_bytes, FormFamily::SchematicObject);
     if (!atoms) return std::unexpected(atoms.error());
+    auto point = schematic_point_from_scalars(*atoms, source_path);
+    if (!point) return std::unexpected(point.error());
+    symbol.position = *point;
     if (atoms->size() > 2) {
       const auto angle = parse_decimal_double((*atoms)[2]);
       if (!angle) return std::unexpected(schematic_error(source_path, "invalid symbol angle"));
