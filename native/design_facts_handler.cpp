@@ -26,14 +26,26 @@ HandlerResult write_result(const DesignFactsOutput&) {
 
 }  // namespace
 
+std::expected<void, NativeError> check_request_identity(const NativeDesignFactsRequestA0& request) {
+  if (request.type != kDesignFactsRequestType || request.version != "a0") {
+    return fail(NativeErrorKind::Request, "unsupported request identity or protocol version");
+  }
+  return {};
+}
+
+std::expected<void, NativeError> check_request_identity(const NativeDesignFactsRequestA1& request) {
+  if (request.type != kDesignFactsRequestType || request.version != "a1" ||
+      request.resource_profile != kDesignFactsResourceProfileA1) {
+    return fail(NativeErrorKind::Request, "unsupported a1 request identity, protocol version, or resource profile");
+  }
+  return {};
+}
+
 HandlerResult handle_design_facts(std::string_view request) {
   if (auto r = check_size_and_structure(request); !r) return std::unexpected(std::move(r.error()));
   auto typed = read_design_facts_request_a0(request);
   if (!typed) return fail(NativeErrorKind::Request, "invalid native request: " + typed.error().display());
-  // The reader checked the same literals; this guards against the two drifting apart.
-  if (typed->type != kDesignFactsRequestType || typed->version != "a0") {
-    return fail(NativeErrorKind::Request, "unsupported request identity or protocol version");
-  }
+  if (auto identity = check_request_identity(*typed); !identity) return std::unexpected(identity.error());
   auto output = run_design_facts(design_facts_input(std::move(*typed)), false);
   if (!output) return std::unexpected(std::move(output.error()));
   return write_result(*output);
@@ -43,10 +55,7 @@ HandlerResult handle_design_facts_a1(std::string_view request) {
   if (auto r = check_size_and_structure(request); !r) return std::unexpected(std::move(r.error()));
   auto typed = read_design_facts_request_a1(request);
   if (!typed) return fail(NativeErrorKind::Request, "invalid native a1 request: " + typed.error().display());
-  if (typed->type != kDesignFactsRequestType || typed->version != "a1" ||
-      typed->resource_profile != kDesignFactsResourceProfileA1) {
-    return fail(NativeErrorKind::Request, "unsupported a1 request identity, protocol version, or resource profile");
-  }
+  if (auto identity = check_request_identity(*typed); !identity) return std::unexpected(identity.error());
   auto output = run_design_facts(design_facts_input(std::move(*typed)), true);
   if (!output) return std::unexpected(std::move(output.error()));
   return write_result(*output);

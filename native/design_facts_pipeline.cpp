@@ -156,12 +156,17 @@ std::expected<std::vector<std::string>, NativeError> load_file_slots(const platf
     table[slot.slot] = std::move(*bytes);
     loaded[slot.slot] = true;
   }
-  // Unique slot numbers below `count` fill every entry; the test keeps the
-  // table's own rule should that check ever change.
+  // Unique slot numbers below `count` fill every entry; the table's own rule
+  // is kept should that check ever change.
+  if (auto complete = check_slot_table_complete(loaded); !complete) return std::unexpected(complete.error());
+  return table;
+}
+
+std::expected<void, NativeError> check_slot_table_complete(const std::vector<bool>& loaded) {
   for (bool present : loaded) {
     if (!present) return fail(NativeErrorKind::Request, "file slots are incomplete");
   }
-  return table;
+  return {};
 }
 
 std::expected<DesignFactsOutput, NativeError> run_design_facts(DesignFactsInput input, bool a1) {

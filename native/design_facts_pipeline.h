@@ -69,4 +69,12 @@ std::expected<std::vector<std::string>, NativeError> load_file_slots(const platf
                                                                      const std::vector<NativeFileSlot>& slots,
                                                                      const EffectiveRequestLimits& limits);
 
+// Every entry of the loaded slot table holds bytes.
+std::expected<void, NativeError> check_slot_table_complete(const std::vector<bool>& loaded);
+
+// The handlers test the identity once more after the reader's own check, in
+// case the two ever disagree.
+std::expected<void, NativeError> check_request_identity(const NativeDesignFactsRequestA0& request);
+std::expected<void, NativeError> check_request_identity(const NativeDesignFactsRequestA1& request);
+
 }  // namespace sarvel

@@ -68,3 +68,45 @@ TEST(NetlistMetadata, BoundsAreInclusive) {
 
 }  // namespace
 }  // namespace sarvel
+
+namespace sarvel {
+namespace {
+
+TEST(SlotTable, IncompleteTableIsARequestError) {
+  EXPECT_TRUE(check_slot_table_complete({}).has_value());
+  EXPECT_TRUE(check_slot_table_complete({true, true}).has_value());
+  auto missing = check_slot_table_complete({true, false, true});
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().kind, NativeErrorKind::Request);
+  EXPECT_EQ(missing.error().message, "file slots are incomplete");
+}
+
+TEST(RequestIdentity, HandlersRefuseAnyOtherLiteral) {
+  NativeDesignFactsRequestA0 a0;
+  a0.type = "sarvel.native.design_facts.request";
+  a0.version = "a0";
+  EXPECT_TRUE(check_request_identity(a0).has_value());
+  a0.version = "a1";
+  auto bad_a0 = check_request_identity(a0);
+  ASSERT_FALSE(bad_a0);
+  EXPECT_EQ(bad_a0.error().kind, NativeErrorKind::Request);
+  EXPECT_EQ(bad_a0.error().message, "unsupported request identity or protocol version");
+
+  NativeDesignFactsRequestA1 a1;
+  a1.type = "sarvel.native.design_facts.request";
+  a1.version = "a1";
+  a1.resource_profile = "design-facts-bounded-a1";
+  EXPECT_TRUE(check_request_identity(a1).has_value());
+  for (auto edit : {+[](NativeDesignFactsRequestA1& r) { r.type = "sarvel.native.design_facts"; },
+                    +[](NativeDesignFactsRequestA1& r) { r.version = "a0"; },
+                    +[](NativeDesignFactsRequestA1& r) { r.resource_profile = "design-facts-bounded-a0"; }}) {
+    NativeDesignFactsRequestA1 r = a1;
+    edit(r);
+    auto bad = check_request_identity(r);
+    ASSERT_FALSE(bad);
+    EXPECT_EQ(bad.error().message, "unsupported a1 request identity, protocol version, or resource profile");
+  }
+}
+
+}  // namespace
+}  // namespace sarvel
