@@ -6,9 +6,12 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <span>
+#include <stdexcept>
 
 #include "native/bounded_writer.h"
+#include "native/input_buffer.h"
 
 namespace sarvel {
 namespace {
@@ -45,43 +48,43 @@ bool write_fd(int fd, std::string_view bytes) {
   return true;
 }
 
-// Reads standard input to its end, but never more than `limit` bytes.
-std::expected<std::string, std::string> read_stdin(std::size_t limit) {
-  std::string out;
-  std::size_t cap = 1 << 16;
-  while (out.size() < limit) {
-    std::size_t want = std::min(limit - out.size(), cap);
-    std::size_t old = out.size();
-    out.resize(old + want);
-    ssize_t n = ::read(0, out.data() + old, want);
-    if (n < 0) {
-      out.resize(old);
-      if (errno == EINTR) continue;
-      return std::unexpected(std::string(std::strerror(errno)));
-    }
-    out.resize(old + static_cast<std::size_t>(n));
-    if (n == 0) break;
-    if (cap < (std::size_t{1} << 24)) cap *= 2;
-  }
-  return out;
-}
-
 int run_working(Command command) {
   bool svg = command == Command::RenderSvg;
-  auto request = read_stdin((svg ? kSvgRequestCeiling : kDesignFactsRequestCeiling) + 1);
+  // One byte past the ceiling is enough to tell that the request exceeds it.
+  auto request = read_all_input(0, (svg ? kSvgRequestCeiling : kDesignFactsRequestCeiling) + 1);
   if (!request) {
     write_error_line(native_error_from_io(svg ? "could not read SVG request" : "could not read request",
                                           request.error()));
     return 1;
   }
-  HandlerResult result = command == Command::DesignFacts     ? handle_design_facts(*request)
-                         : command == Command::DesignFactsA1 ? handle_design_facts_a1(*request)
-                                                             : handle_render_svg(*request);
+  const std::string_view text = request->view();
+  HandlerResult result = command == Command::DesignFacts     ? handle_design_facts(text)
+                         : command == Command::DesignFactsA1 ? handle_design_facts_a1(text)
+                                                             : handle_render_svg(text);
   if (!result) {
     write_error_line(result.error());
     return 1;
   }
   return write_response(*result);
+}
+
+int run_entry(std::span<const std::string_view> args) {
+  const CommandEntry* entry = nullptr;
+  if (args.size() == 2) {
+    for (const auto& e : kCommands) {
+      if (e.word == args[1]) entry = &e;
+    }
+  }
+  if (entry == nullptr) {
+    write_error_line({std::string(kCommandUsage), NativeErrorKind::Request});
+    return 1;
+  }
+  switch (entry->command) {
+    case Command::Handshake: return write_response(handshake_response("a0"));
+    case Command::HandshakeA1: return write_response(handshake_response("a1"));
+    case Command::HandshakeA2: return write_response(handshake_response("a2"));
+    default: return run_working(entry->command);
+  }
 }
 
 }  // namespace
@@ -110,22 +113,16 @@ void write_error_line(const NativeError& error) {
 }
 
 int run_command(std::span<const std::string_view> args) {
-  const CommandEntry* entry = nullptr;
-  if (args.size() == 2) {
-    for (const auto& e : kCommands) {
-      if (e.word == args[1]) entry = &e;
-    }
+  // The one place an exception is caught: the code below reports failures as
+  // values, and only an allocation can still throw.
+  try {
+    return run_entry(args);
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
   }
-  if (entry == nullptr) {
-    write_error_line({std::string(kCommandUsage), NativeErrorKind::Request});
-    return 1;
-  }
-  switch (entry->command) {
-    case Command::Handshake: return write_response(handshake_response("a0"));
-    case Command::HandshakeA1: return write_response(handshake_response("a1"));
-    case Command::HandshakeA2: return write_response(handshake_response("a2"));
-    default: return run_working(entry->command);
-  }
+  // Written from static storage: there may be no memory left to build it.
+  (void)write_fd(2, kMemoryExhaustedLine);
+  return 1;
 }
 
 }  // namespace sarvel

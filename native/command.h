@@ -18,11 +18,18 @@ inline constexpr std::size_t kDesignFactsRequestCeiling = 1048576;
 inline constexpr std::size_t kSvgRequestCeiling = 268435456;
 inline constexpr std::string_view kEngineVersion = "2026.9.1";
 
+// The envelope and line feed of a run that ran out of memory, kept whole so
+// that reporting it needs no allocation.
+inline constexpr std::string_view kMemoryExhaustedLine =
+    "{\"kind\":\"resource_limit\",\"message\":\"engine memory is exhausted\","
+    "\"type\":\"sarvel.native.error\",\"version\":\"a0\"}\n";
+
 // The handshake body of version "a0", "a1" or "a2".
 std::string handshake_response(std::string_view version);
 
 // Runs one command with the process's arguments (program name first);
-// returns the exit status.
+// returns the exit status. An allocation failure anywhere ends the run with
+// the memory-exhausted envelope and status 1.
 int run_command(std::span<const std::string_view> args);
 
 // Writes all of `bytes` to standard output; 0 on success, 1 on failure.

@@ -1,0 +1,93 @@
+#include "native/input_buffer.h"
+
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <optional>
+#include <utility>
+
+namespace sarvel {
+namespace {
+
+constexpr std::size_t kFirstCapacity = std::size_t{1} << 16;
+// One read asks for at most this much, so a single call never has to be
+// split by the kernel's own limit.
+constexpr std::size_t kMaxReadBytes = std::size_t{1} << 30;
+
+std::size_t round_to_pages(std::size_t bytes) {
+  static const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  return (bytes + page - 1) / page * page;
+}
+
+// Bytes left to read when `fd` is a regular file, else nothing.
+std::optional<std::size_t> remaining_file_bytes(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) return std::nullopt;
+  const off_t at = ::lseek(fd, 0, SEEK_CUR);
+  if (at <= 0) return static_cast<std::size_t>(st.st_size);
+  return at >= st.st_size ? 0 : static_cast<std::size_t>(st.st_size - at);
+}
+
+}  // namespace
+
+InputBuffer::InputBuffer(InputBuffer&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)),
+      size_(std::exchange(other.size_, 0)),
+      mapped_(std::exchange(other.mapped_, 0)) {}
+
+InputBuffer& InputBuffer::operator=(InputBuffer&& other) noexcept {
+  if (this != &other) {
+    InputBuffer dropped(std::move(*this));
+    data_ = std::exchange(other.data_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+    mapped_ = std::exchange(other.mapped_, 0);
+  }
+  return *this;
+}
+
+InputBuffer::~InputBuffer() {
+  if (data_ != nullptr) ::munmap(data_, mapped_);
+}
+
+void InputBuffer::reserve(std::size_t capacity) {
+  const std::size_t bytes = round_to_pages(std::max<std::size_t>(capacity, 1));
+  if (bytes <= mapped_) return;
+  // Pages of an anonymous mapping are touched only when written, and
+  // mremap moves the pages already read instead of copying them.
+  void* p = data_ == nullptr ? ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
+                             : ::mremap(data_, mapped_, bytes, MREMAP_MAYMOVE);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  data_ = static_cast<char*>(p);
+  mapped_ = bytes;
+}
+
+std::expected<InputBuffer, std::string> read_all_input(int fd, std::size_t limit) {
+  InputBuffer buffer;
+  std::size_t capacity = kFirstCapacity;
+  if (auto remaining = remaining_file_bytes(fd)) capacity = *remaining + 1;
+  capacity = std::min(capacity, limit);
+  buffer.reserve(capacity);
+  while (buffer.size_ < limit) {
+    if (buffer.size_ == capacity) {
+      capacity = capacity > limit / 2 ? limit : std::max(capacity * 2, kFirstCapacity);
+      capacity = std::min(capacity, limit);
+      buffer.reserve(capacity);
+    }
+    const std::size_t want = std::min(capacity - buffer.size_, kMaxReadBytes);
+    const ssize_t n = ::read(fd, buffer.data_ + buffer.size_, want);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(std::string(std::strerror(errno)));
+    }
+    if (n == 0) break;
+    buffer.size_ += static_cast<std::size_t>(n);
+  }
+  return buffer;
+}
+
+}  // namespace sarvel
