@@ -42,6 +42,13 @@ FileType type_of(mode_t mode) {
   return FileType::Other;
 }
 
+// Whether `fd` is a regular file and the same object as `inspected`.
+bool same_regular_file(int fd, const struct stat& inspected) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == inspected.st_dev &&
+         st.st_ino == inspected.st_ino;
+}
+
 std::expected<FileDescriptor, int> open_beneath(int root, const std::string& relative, int flags) {
   if (!g_openat2_missing) {
     auto fd = detail::open_beneath_resolve(root, relative, flags);
@@ -169,7 +176,17 @@ std::expected<ContainedFile, std::string> DirectoryCapability::open_file(
   }
   auto fd = open_beneath(fd_.get(), relative, kPathFlags);
   if (!fd) return std::unexpected(error_description(fd.error()));
-  return ContainedFile(std::move(*fd), fd_.get(), std::move(relative));
+  // An O_PATH descriptor opens without read permission; a regular file is
+  // opened for reading now, so a file that cannot be read fails as unopenable.
+  FileDescriptor readable;
+  struct stat inspected {};
+  if (::fstat(fd->get(), &inspected) == 0 && S_ISREG(inspected.st_mode)) {
+    auto opened = open_beneath(fd_.get(), relative, kReadFlags);
+    if (!opened) return std::unexpected(error_description(opened.error()));
+    if (!same_regular_file(opened->get(), inspected)) return std::unexpected(error_description(ESTALE));
+    readable = std::move(*opened);
+  }
+  return ContainedFile(std::move(*fd), std::move(readable), fd_.get(), std::move(relative));
 }
 
 std::expected<FileAttributes, std::string> ContainedFile::attributes() const {
@@ -183,16 +200,14 @@ std::expected<std::string, std::string> ContainedFile::read_up_to(std::uint64_t 
   if (::fstat(path_fd_.get(), &inspected) != 0) return std::unexpected(error_description(errno));
   if (!S_ISREG(inspected.st_mode)) return std::unexpected(error_description(EINVAL));
 
-  // O_PATH descriptors cannot be read; open the same name again, without
-  // blocking, and make sure it is still the object that was inspected.
-  auto opened = open_beneath(root_fd_, relative_, kReadFlags);
-  if (!opened) return std::unexpected(error_description(opened.error()));
-  const int fd = opened->get();
+  if (!read_fd_.valid()) return std::unexpected(error_description(EINVAL));
+  // The name must still lead to the object that was opened.
+  auto current = open_beneath(root_fd_, relative_, kPathFlags);
+  if (!current) return std::unexpected(error_description(current.error()));
+  if (!same_regular_file(current->get(), inspected)) return std::unexpected(error_description(ESTALE));
+  const int fd = read_fd_.get();
   struct stat st {};
   if (::fstat(fd, &st) != 0) return std::unexpected(error_description(errno));
-  if (st.st_dev != inspected.st_dev || st.st_ino != inspected.st_ino || !S_ISREG(st.st_mode)) {
-    return std::unexpected(error_description(ESTALE));
-  }
 
   // Room for the announced size and one byte more, so that a file of the
   // expected size is read without growing the buffer.
@@ -207,7 +222,8 @@ std::expected<std::string, std::string> ContainedFile::read_up_to(std::uint64_t 
       out.resize(static_cast<std::size_t>(capacity));
     }
     const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(capacity - length, 1u << 30));
-    ssize_t got = ::read(fd, out.data() + length, want);
+    // From the start each time, so the file can be read more than once.
+    ssize_t got = ::pread(fd, out.data() + length, want, static_cast<off_t>(length));
     if (got < 0) {
       if (errno == EINTR) continue;
       return std::unexpected(error_description(errno));

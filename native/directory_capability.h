@@ -48,23 +48,24 @@ struct FileAttributes {
   std::uint64_t size = 0;
 };
 
-// A file opened beneath the root, not yet readable: it is inspected before
-// anything can block on it.
+// A file opened beneath the root. Anything but a regular file is held
+// only as a path, so it is inspected before anything can block on it or be
+// triggered by opening it; a regular file is also opened for reading.
 class ContainedFile {
  public:
   std::expected<FileAttributes, std::string> attributes() const;
 
-  // Opens the inspected object for reading and reads at most `budget` bytes.
-  // Refuses anything but a regular file and an object that was swapped
-  // since it was inspected.
+  // Reads at most `budget` bytes. Refuses anything but a regular file and
+  // an object that was swapped since it was opened.
   std::expected<std::string, std::string> read_up_to(std::uint64_t budget) const;
 
  private:
   friend class DirectoryCapability;
-  ContainedFile(FileDescriptor path_fd, int root_fd, std::string relative)
-      : path_fd_(std::move(path_fd)), root_fd_(root_fd), relative_(std::move(relative)) {}
+  ContainedFile(FileDescriptor path_fd, FileDescriptor read_fd, int root_fd, std::string relative)
+      : path_fd_(std::move(path_fd)), read_fd_(std::move(read_fd)), root_fd_(root_fd), relative_(std::move(relative)) {}
 
   FileDescriptor path_fd_;
+  FileDescriptor read_fd_;  // open for reading; only for a regular file
   int root_fd_;  // borrowed from the capability, which outlives the file
   std::string relative_;
 };
@@ -76,7 +77,8 @@ class DirectoryCapability {
 
   // Opens `parts` (plain names, joined beneath the root) without following
   // any link and without leaving the root; a link as the last part is
-  // opened as the link itself.
+  // opened as the link itself. A regular file that cannot be opened for
+  // reading fails here.
   std::expected<ContainedFile, std::string> open_file(std::span<const std::string_view> parts) const;
 
   void close() { fd_.reset(); }
