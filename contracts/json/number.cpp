@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <system_error>
 
 namespace sarvel::json {
@@ -64,17 +65,51 @@ bool fits_128(std::string_view digits, bool negative) {
   return digits.size() < bound.size() || (digits.size() == bound.size() && digits <= bound);
 }
 
+// The power of ten just above the first nonzero digit of a number text:
+// positive for a value of at least 1, otherwise zero or less. Only its sign
+// is used, to tell an overflow from an underflow.
+std::int64_t decimal_magnitude(std::string_view text) {
+  std::size_t i = !text.empty() && text.front() == '-' ? 1 : 0;
+  std::int64_t magnitude = 0;
+  bool seen = false;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    if (text[i] != '0') seen = true;
+    if (seen) ++magnitude;
+  }
+  if (i < text.size() && text[i] == '.') {
+    for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+      if (seen) continue;
+      if (text[i] != '0') seen = true;
+      else --magnitude;
+    }
+  }
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    const bool minus = i < text.size() && text[i] == '-';
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+    std::int64_t exponent = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+      // Far beyond any double's range; saturating keeps the sum exact in sign.
+      if (exponent < 1000000) exponent = exponent * 10 + (text[i] - '0');
+    }
+    magnitude += minus ? -exponent : exponent;
+  }
+  return magnitude;
+}
+
 }  // namespace
 
 double nearest_double(std::string_view text) {
-  char small[64];
-  if (text.size() < sizeof small) {
-    std::memcpy(small, text.data(), text.size());
-    small[text.size()] = '\0';
-    return std::strtod(small, nullptr);
+  // from_chars reads the same digits in every locale, unlike strtod.
+  double value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  (void)end;
+  if (ec != std::errc::result_out_of_range) return value;
+  const bool negative = !text.empty() && text.front() == '-';
+  if (decimal_magnitude(text) > 0) {
+    return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
   }
-  std::string copy(text);
-  return std::strtod(copy.c_str(), nullptr);
+  return negative ? -0.0 : 0.0;
 }
 
 std::string shortest_form(double x) {

@@ -1,10 +1,10 @@
 #include "core/project/net_settings.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 
 #include "contracts/decimal.h"
+#include "contracts/json/number.h"
 #include "core/project/schematic_settings.h"
 
 namespace sarvel {
@@ -12,16 +12,9 @@ namespace {
 
 constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
 
-// The number text as a 64-bit float; an underflow reads as zero and an
-// overflow as an infinity, as a float parser gives them.
-double read_double(std::string_view text) {
-  std::string z(text);
-  return std::strtod(z.c_str(), nullptr);
-}
-
 std::optional<double> finite_float(const std::optional<json::Value>& v) {
   if (!v || !v->is_number()) return std::nullopt;
-  double d = read_double(v->number_text());
+  double d = json::nearest_double(v->number_text());
   if (!std::isfinite(d)) return std::nullopt;
   return d;
 }
@@ -167,7 +160,7 @@ std::string value_text(json::Value value) {
     case json::Kind::True: return "true";
     case json::Kind::Number: {
       std::string_view text = value.number_text();
-      if (read_double(text) == 0.0) return {};
+      if (json::nearest_double(text) == 0.0) return {};
       return std::string(text);
     }
     case json::Kind::String: return std::string(value.as_string());
