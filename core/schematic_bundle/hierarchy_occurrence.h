@@ -10,23 +10,36 @@
 
 namespace sarvel {
 
+// An occurrence keeps a fixed size whatever its depth: its texts (the
+// definition path, name, file, uuid and the three occurrence paths) are
+// reached through its parent and placing sheet, and built on demand by the
+// functions of occurrence_paths.h.
 struct HierarchyOccurrence {
   std::uint64_t id = 0;                      // position in the bundle's occurrences + 1; the root is 1
   std::optional<std::uint64_t> parent;       // id of the placing occurrence; absent for the root
   std::optional<std::uint64_t> sheet_index;  // placing sheet in the parent definition's sheets
-  std::string definition_path;               // normalised bundle path of the placed schematic
-  std::string name;                          // "root", else the sheet's name, or its file when unnamed
-  std::string file;                          // the sheet's file as written; empty for the root
-  std::optional<std::string> uuid;           // the sheet's uuid when not empty
-  std::string instance_path;                 // "/" root uuid "/" sheet uuids..., no trailing "/"
-  std::string uuid_path;                     // "/" for the root, else "/" sheet uuids... "/"
-  std::string name_path;                     // "/" for the root, else "/" sheet names... "/"
+  std::uint64_t schematic = 0;               // position of the placed schematic in the bundle's schematics
+  std::uint64_t instance_path_bytes = 0;     // byte lengths of the three occurrence paths
+  std::uint64_t uuid_path_bytes = 0;
+  std::uint64_t name_path_bytes = 0;
   bool in_bom = true;
   bool on_board = true;
   bool dnp = false;
   bool exclude_from_sim = false;
 
   friend bool operator==(const HierarchyOccurrence&, const HierarchyOccurrence&) = default;
+};
+
+// The three path texts of one occurrence, built together:
+//   instance_path  "/" root uuid "/" sheet uuids..., no trailing "/"
+//   uuid_path      "/" for the root, else "/" sheet uuids... "/"
+//   name_path      "/" for the root, else "/" sheet names... "/"
+struct OccurrencePaths {
+  std::string instance_path;
+  std::string uuid_path;
+  std::string name_path;
+
+  friend bool operator==(const OccurrencePaths&, const OccurrencePaths&) = default;
 };
 
 // Bundle-wide index of the legacy symbol instances: path without trailing

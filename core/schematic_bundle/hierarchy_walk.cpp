@@ -11,15 +11,9 @@
 namespace sarvel {
 namespace {
 
-std::string_view strip_slashes(std::string_view text) {
-  while (!text.empty() && text.front() == '/') text.remove_prefix(1);
-  while (!text.empty() && text.back() == '/') text.remove_suffix(1);
-  return text;
-}
-
 // A placement waiting on the stack. Everything it names is borrowed: the
 // placing sheet from the parent's parsed source, the path from the source
-// bundle, the parent's paths from the occurrence already recorded.
+// bundle, the parent's path lengths from the occurrence already recorded.
 struct Placement {
   std::optional<std::uint64_t> parent;
   std::optional<std::uint64_t> sheet_index;
@@ -95,9 +89,15 @@ std::expected<std::vector<ResolvedSheet>, CoreError> resolve_sheets(const Source
 
 }  // namespace
 
+std::string_view strip_sheet_path_slashes(std::string_view text) {
+  while (!text.empty() && text.front() == '/') text.remove_prefix(1);
+  while (!text.empty() && text.back() == '/') text.remove_suffix(1);
+  return text;
+}
+
 std::string join_sheet_path(std::string_view left, std::string_view right, bool trailing_slash) {
-  const std::string_view l = strip_slashes(left);
-  const std::string_view r = strip_slashes(right);
+  const std::string_view l = strip_sheet_path_slashes(left);
+  const std::string_view r = strip_sheet_path_slashes(right);
   std::string out;
   out.reserve(l.size() + r.size() + 3);
   out.push_back('/');
@@ -107,6 +107,21 @@ std::string join_sheet_path(std::string_view left, std::string_view right, bool 
   if (trailing_slash && out.size() > 1) out.push_back('/');
   return out;
 }
+
+std::uint64_t joined_path_bytes(std::uint64_t left_bytes, std::string_view right, bool trailing_slash) {
+  const std::uint64_t step = strip_sheet_path_slashes(right).size();
+  // A produced path of at most one byte is "/" (or nothing): its inner text is empty.
+  if (left_bytes <= 1) return step == 0 ? 1 : 1 + step + (trailing_slash ? 1 : 0);
+  return step == 0 ? left_bytes : left_bytes + 1 + step;
+}
+
+std::string_view root_instance_step(const std::optional<std::string>& root_uuid) {
+  return root_uuid ? std::string_view(*root_uuid) : std::string_view("root");
+}
+
+std::string_view sheet_uuid_step(const SchematicSheet& sheet) { return sheet.uuid.empty() ? sheet.file : sheet.uuid; }
+
+std::string_view sheet_name_step(const SchematicSheet& sheet) { return sheet.name.empty() ? sheet.file : sheet.name; }
 
 std::expected<std::vector<HierarchyOccurrence>, CoreError> walk_schematic_hierarchy(
     const SourceBundle& sources, const std::vector<SchematicSource>& schematics,
@@ -147,33 +162,28 @@ std::expected<std::vector<HierarchyOccurrence>, CoreError> walk_schematic_hierar
     const SchematicSource& definition = schematics[position];
     active[position] = 1;
 
+    // Only the lengths of the three paths are formed here; their texts are
+    // built from the chain when asked for.
     HierarchyOccurrence occurrence;
     if (placement.sheet == nullptr) {
-      const std::string_view root_step = definition.uuid ? std::string_view(*definition.uuid) : "root";
-      occurrence.instance_path = join_sheet_path("", root_step, false);
-      occurrence.uuid_path = "/";
-      occurrence.name_path = "/";
-      occurrence.name = "root";
+      occurrence.instance_path_bytes = joined_path_bytes(0, root_instance_step(definition.uuid), false);
+      occurrence.uuid_path_bytes = 1;
+      occurrence.name_path_bytes = 1;
     } else {
       const HierarchyOccurrence& parent = occurrences[*placement.parent - 1];
-      const SchematicSheet& sheet = *placement.sheet;
-      const std::string_view uuid_step = sheet.uuid.empty() ? sheet.file : sheet.uuid;
-      const std::string_view name_step = sheet.name.empty() ? sheet.file : sheet.name;
-      occurrence.instance_path = join_sheet_path(parent.instance_path, uuid_step, false);
-      occurrence.uuid_path = join_sheet_path(parent.uuid_path, uuid_step, true);
-      occurrence.name_path = join_sheet_path(parent.name_path, name_step, true);
-      occurrence.name = std::string(name_step);
-      occurrence.file = sheet.file;
-      if (!sheet.uuid.empty()) occurrence.uuid = sheet.uuid;
+      const std::string_view uuid_step = sheet_uuid_step(*placement.sheet);
+      occurrence.instance_path_bytes = joined_path_bytes(parent.instance_path_bytes, uuid_step, false);
+      occurrence.uuid_path_bytes = joined_path_bytes(parent.uuid_path_bytes, uuid_step, true);
+      occurrence.name_path_bytes = joined_path_bytes(parent.name_path_bytes, sheet_name_step(*placement.sheet), true);
     }
-    if (occurrence.instance_path.size() > limits.max_path_bytes ||
-        occurrence.uuid_path.size() > limits.max_path_bytes || occurrence.name_path.size() > limits.max_path_bytes) {
+    if (occurrence.instance_path_bytes > limits.max_path_bytes || occurrence.uuid_path_bytes > limits.max_path_bytes ||
+        occurrence.name_path_bytes > limits.max_path_bytes) {
       return std::unexpected(error_at(CoreErrorKind::ResourceLimit, path, kOccurrencePathLimitMessage));
     }
     occurrence.id = occurrences.size() + 1;
     occurrence.parent = placement.parent;
     occurrence.sheet_index = placement.sheet_index;
-    occurrence.definition_path = path;
+    occurrence.schematic = position;
     occurrence.in_bom = placement.in_bom;
     occurrence.on_board = placement.on_board;
     occurrence.dnp = placement.dnp;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -33,6 +34,22 @@ using SchematicIndex = std::unordered_map<std::string, std::uint64_t>;
 // result starts with "/" and, with `trailing_slash`, ends with one unless it
 // is "/" alone.
 std::string join_sheet_path(std::string_view left, std::string_view right, bool trailing_slash);
+
+// The text between the leading and trailing "/"s of `text`.
+std::string_view strip_sheet_path_slashes(std::string_view text);
+
+// The byte length of join_sheet_path(left, right, trailing_slash) for a
+// `left` that join_sheet_path itself produced (with the same flag) and is
+// `left_bytes` long.
+std::uint64_t joined_path_bytes(std::uint64_t left_bytes, std::string_view right, bool trailing_slash);
+
+// The steps an occurrence adds to its parent's paths: the root's own uuid
+// (or "root" without one) to the instance path; a sheet's uuid to the
+// instance and uuid paths and its name to the name path, its file standing
+// in for either when empty.
+std::string_view root_instance_step(const std::optional<std::string>& root_uuid);
+std::string_view sheet_uuid_step(const SchematicSheet& sheet);
+std::string_view sheet_name_step(const SchematicSheet& sheet);
 
 // Walks the hierarchy from the bundle's root schematic: occurrences in
 // depth-first pre-order, siblings in sheet order, the occurrence at position

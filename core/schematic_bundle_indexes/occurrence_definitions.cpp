@@ -5,6 +5,7 @@
 #include <limits>
 #include <unordered_set>
 
+#include "core/schematic_bundle/occurrence_paths.h"
 #include "core/schematic_bundle_indexes/library_lookup_index.h"
 
 namespace sarvel {
@@ -25,10 +26,10 @@ std::expected<Definition, CoreError> locate_definition(const SchematicBundle& bu
     return std::unexpected(make_core_error(CoreErrorKind::Schematic, std::nullopt, kOccurrenceOutOfRangeMessage));
   }
   const HierarchyOccurrence& occurrence = bundle.occurrences[occurrence_id - 1];
-  const SchematicSource* source = find_schematic_by_path(bundle, occurrence.definition_path);
+  const std::string_view path = occurrence_definition_path(bundle, occurrence);
+  const SchematicSource* source = find_schematic_by_path(bundle, path);
   if (source == nullptr) {
-    return std::unexpected(
-        make_core_error(CoreErrorKind::MissingSource, occurrence.definition_path, kOccurrenceDefinitionMissingMessage));
+    return std::unexpected(make_core_error(CoreErrorKind::MissingSource, path, kOccurrenceDefinitionMissingMessage));
   }
   return Definition{&occurrence, source};
 }
@@ -123,9 +124,12 @@ std::expected<std::vector<SymbolOccurrence>, CoreError> find_occurrence_definiti
   const std::vector<PlacedSymbol>& symbols = definition->source->placed_symbols;
   std::vector<SymbolOccurrence> out;
   out.reserve(symbols.size());
+  const HierarchyOccurrence& occurrence = *definition->occurrence;
+  const OccurrencePaths paths = occurrence_paths(bundle, occurrence);
   for (std::uint64_t k = 0; k < symbols.size(); ++k) {
-    auto resolved = resolve_symbol_instance(symbols[k], k, *definition->occurrence, bundle.project_name,
-                                            variant_name, bundle.legacy_instance_index, bundle.schematics);
+    auto resolved = resolve_symbol_instance(symbols[k], k, occurrence, paths, definition->source->path,
+                                            bundle.project_name, variant_name, bundle.legacy_instance_index,
+                                            bundle.schematics);
     if (!resolved) return std::unexpected(std::move(resolved.error()));
     out.push_back(std::move(*resolved));
   }
@@ -140,7 +144,7 @@ std::expected<std::vector<SymbolTerminal>, CoreError> place_symbol_terminals(con
   if (!occurrences) return std::unexpected(std::move(occurrences.error()));
 
   const SchematicSource& source = *definition->source;
-  const std::string& path = definition->occurrence->definition_path;
+  const std::string& path = definition->source->path;
   const std::uint64_t max_terminals = bundle.limits.max_symbol_terminals;
   const std::uint64_t max_bytes = bundle.limits.max_symbol_terminal_bytes;
   std::uint64_t retained = 0;

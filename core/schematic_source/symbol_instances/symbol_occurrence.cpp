@@ -16,17 +16,18 @@ std::string ambiguous_suffix_message(std::uint64_t count) {
 
 // The exact lookups, in order; the first that decides ends the search.
 std::expected<std::optional<std::uint64_t>, CoreError> resolve_instance_position(
-    const PlacedSymbol& symbol, const HierarchyOccurrence& occurrence, std::string_view project_name) {
+    const PlacedSymbol& symbol, const OccurrencePaths& paths, std::string_view definition_path,
+    std::string_view project_name) {
   const SymbolInstanceIndex& index = symbol.instance_index;
   struct Step {
     bool per_project;
     std::string_view path;
   };
   const Step steps[] = {
-      {true, occurrence.instance_path},
-      {false, occurrence.instance_path},
-      {true, occurrence.uuid_path},
-      {false, occurrence.uuid_path},
+      {true, paths.instance_path},
+      {false, paths.instance_path},
+      {true, paths.uuid_path},
+      {false, paths.uuid_path},
   };
   for (const Step& step : steps) {
     const InstanceLookup lookup = step.per_project ? find_project_instance(index, project_name, step.path)
@@ -38,12 +39,12 @@ std::expected<std::optional<std::uint64_t>, CoreError> resolve_instance_position
     }
   }
 
-  const std::string_view uuid_key = trim_trailing_slashes(occurrence.uuid_path);
+  const std::string_view uuid_key = trim_trailing_slashes(paths.uuid_path);
   if (!uuid_key.empty()) {
     const InstanceLookup lookup = match_instance_suffix(index, project_name, uuid_key);
     if (lookup.kind == InstanceLookup::Kind::Found) return lookup.position;
     if (lookup.kind == InstanceLookup::Kind::Ambiguous) {
-      return std::unexpected(make_core_error(CoreErrorKind::Schematic, occurrence.definition_path,
+      return std::unexpected(make_core_error(CoreErrorKind::Schematic, definition_path,
                                              ambiguous_suffix_message(lookup.count)));
     }
   }
@@ -55,10 +56,10 @@ std::expected<std::optional<std::uint64_t>, CoreError> resolve_instance_position
   return std::nullopt;
 }
 
-const LegacySymbolInstance* find_legacy_record(const PlacedSymbol& symbol, const HierarchyOccurrence& occurrence,
+const LegacySymbolInstance* find_legacy_record(const PlacedSymbol& symbol, const OccurrencePaths& paths,
                                                const LegacyInstanceIndex& legacy_instances,
                                                const std::vector<SchematicSource>& schematics) {
-  const std::string_view trimmed = trim_trailing_slashes(occurrence.uuid_path);
+  const std::string_view trimmed = trim_trailing_slashes(paths.uuid_path);
   std::string key;
   if (trimmed.empty()) {
     key = "/" + symbol.uuid;
@@ -95,17 +96,19 @@ const SymbolVariant* find_symbol_instance_entry(const SymbolInstance& instance, 
 std::expected<SymbolOccurrence, CoreError> resolve_symbol_instance(const PlacedSymbol& symbol,
                                                                    std::uint64_t symbol_index,
                                                                    const HierarchyOccurrence& occurrence,
+                                                                   const OccurrencePaths& paths,
+                                                                   std::string_view definition_path,
                                                                    std::string_view project_name,
                                                                    std::optional<std::string_view> variant_name,
                                                                    const LegacyInstanceIndex& legacy_instances,
                                                                    const std::vector<SchematicSource>& schematics) {
-  auto position = resolve_instance_position(symbol, occurrence, project_name);
+  auto position = resolve_instance_position(symbol, paths, definition_path, project_name);
   if (!position) return std::unexpected(std::move(position.error()));
   const SymbolInstance* instance = nullptr;
   if (*position && **position < symbol.instances.size()) instance = &symbol.instances[**position];
 
   const LegacySymbolInstance* legacy = nullptr;
-  if (instance == nullptr) legacy = find_legacy_record(symbol, occurrence, legacy_instances, schematics);
+  if (instance == nullptr) legacy = find_legacy_record(symbol, paths, legacy_instances, schematics);
 
   const SymbolVariant* variant = nullptr;
   if (variant_name && instance != nullptr) variant = find_symbol_instance_entry(*instance, *variant_name);

@@ -45,11 +45,14 @@ InstanceLookup find_path_instance(const PlacedSymbol& symbol, std::string_view p
 // The first variant of `instance` named exactly `variant_name`, or none.
 const SymbolVariant* find_symbol_instance_entry(const SymbolInstance& instance, std::string_view variant_name);
 
-// Resolves `symbol` (at `symbol_index` in its schematic) in `occurrence`.
+// Resolves `symbol` (at `symbol_index` in its schematic) in `occurrence`,
+// whose path texts are `paths` and whose schematic is at `definition_path`.
 // Fails only on an ambiguous path or suffix match.
 std::expected<SymbolOccurrence, CoreError> resolve_symbol_instance(const PlacedSymbol& symbol,
                                                                    std::uint64_t symbol_index,
                                                                    const HierarchyOccurrence& occurrence,
+                                                                   const OccurrencePaths& paths,
+                                                                   std::string_view definition_path,
                                                                    std::string_view project_name,
                                                                    std::optional<std::string_view> variant_name,
                                                                    const LegacyInstanceIndex& legacy_instances,

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bundle_fixture.h"
+#include "core/schematic_bundle/occurrence_paths.h"
 
 namespace sarvel {
 namespace {
@@ -45,18 +46,23 @@ TEST(HierarchyWalkTest, RootAloneIsOneOccurrence) {
   auto bundle = build(make_sources("top.vodur_sch", {{"top.vodur_sch", schematic("R")}}));
   ASSERT_TRUE(bundle.has_value()) << bundle.error().display();
   ASSERT_EQ(bundle->occurrences.size(), 1u);
-  HierarchyOccurrence expected;
-  expected.id = 1;
-  expected.definition_path = "top.vodur_sch";
-  expected.name = "root";
-  expected.instance_path = "/R";
-  expected.uuid_path = "/";
-  expected.name_path = "/";
-  EXPECT_EQ(bundle->occurrences[0], expected);
+  const HierarchyOccurrence& root = bundle->occurrences[0];
+  EXPECT_EQ(root.id, 1u);
+  EXPECT_EQ(root.parent, std::nullopt);
+  EXPECT_EQ(root.sheet_index, std::nullopt);
+  EXPECT_EQ(occurrence_definition_path(*bundle, root), "top.vodur_sch");
+  EXPECT_EQ(occurrence_name(*bundle, root), "root");
+  EXPECT_EQ(occurrence_file(*bundle, root), "");
+  EXPECT_EQ(occurrence_uuid(*bundle, root), std::nullopt);
+  EXPECT_EQ(occurrence_paths(*bundle, root), (OccurrencePaths{"/R", "/", "/"}));
+  EXPECT_TRUE(root.in_bom);
+  EXPECT_TRUE(root.on_board);
+  EXPECT_FALSE(root.dnp);
+  EXPECT_FALSE(root.exclude_from_sim);
 
   auto anonymous = build(make_sources("top.vodur_sch", {{"top.vodur_sch", schematic(std::nullopt)}}));
   ASSERT_TRUE(anonymous.has_value()) << anonymous.error().display();
-  EXPECT_EQ(anonymous->occurrences[0].instance_path, "/root");
+  EXPECT_EQ(occurrence_instance_path(*anonymous, anonymous->occurrences[0]), "/root");
 }
 
 TEST(HierarchyWalkTest, PathsNamesAndOrderOfNestedAndReusedSheets) {
@@ -95,13 +101,14 @@ TEST(HierarchyWalkTest, PathsNamesAndOrderOfNestedAndReusedSheets) {
     EXPECT_EQ(o.id, e.id);
     EXPECT_EQ(o.parent, e.parent);
     EXPECT_EQ(o.sheet_index, e.sheet_index);
-    EXPECT_EQ(o.definition_path, e.definition);
-    EXPECT_EQ(o.name, e.name);
-    EXPECT_EQ(o.file, e.file);
-    EXPECT_EQ(o.uuid, e.uuid);
-    EXPECT_EQ(o.instance_path, e.instance_path);
-    EXPECT_EQ(o.uuid_path, e.uuid_path);
-    EXPECT_EQ(o.name_path, e.name_path);
+    EXPECT_EQ(occurrence_definition_path(*bundle, o), e.definition);
+    EXPECT_EQ(occurrence_name(*bundle, o), e.name);
+    EXPECT_EQ(occurrence_file(*bundle, o), e.file);
+    EXPECT_EQ(occurrence_uuid(*bundle, o), e.uuid);
+    EXPECT_EQ(occurrence_instance_path(*bundle, o), e.instance_path);
+    EXPECT_EQ(occurrence_uuid_path(*bundle, o), e.uuid_path);
+    EXPECT_EQ(occurrence_name_path(*bundle, o), e.name_path);
+    EXPECT_EQ(occurrence_paths(*bundle, o), (OccurrencePaths{e.instance_path, e.uuid_path, e.name_path}));
   }
   // Parsed once each, root first, then the others in path order.
   ASSERT_EQ(bundle->schematics.size(), 4u);
@@ -157,7 +164,7 @@ TEST(HierarchyWalkTest, SheetFilesResolveAgainstTheParentDirectory) {
                                                 {c.child, schematic("C")}}));
     ASSERT_TRUE(bundle.has_value()) << bundle.error().display();
     ASSERT_EQ(bundle->occurrences.size(), 2u);
-    EXPECT_EQ(bundle->occurrences[1].definition_path, c.child);
+    EXPECT_EQ(occurrence_definition_path(*bundle, bundle->occurrences[1]), c.child);
   }
 }
 
@@ -238,7 +245,7 @@ TEST(HierarchyWalkTest, OccurrencePathLengthLimit) {
   limits.max_path_bytes = 3 + uuid.size();
   auto passes = build_schematic_bundle(sources, limits);
   ASSERT_TRUE(passes.has_value()) << passes.error().display();
-  EXPECT_EQ(passes->occurrences[1].instance_path.size(), limits.max_path_bytes);
+  EXPECT_EQ(occurrence_instance_path(*passes, passes->occurrences[1]).size(), limits.max_path_bytes);
   limits.max_path_bytes -= 1;
   expect_error(build_schematic_bundle(sources, limits), CoreErrorKind::ResourceLimit, "c.vodur_sch",
                "schematic occurrence path exceeds max_path_bytes");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bundle_fixture.h"
+#include "core/schematic_bundle/occurrence_paths.h"
 #include "core/schematic_bundle_indexes/occurrence_definitions.h"
 
 namespace sarvel {
@@ -152,11 +153,11 @@ TEST(RealisticBundleTest, ParsesWalksAndFinishes) {
     EXPECT_EQ(o.id, i + 1);
     EXPECT_EQ(o.parent, expected[i].parent);
     EXPECT_EQ(o.sheet_index, expected[i].sheet_index);
-    EXPECT_EQ(o.definition_path, expected[i].definition);
-    EXPECT_EQ(o.name, expected[i].name);
-    EXPECT_EQ(o.instance_path, expected[i].instance_path);
-    EXPECT_EQ(o.uuid_path, expected[i].uuid_path);
-    EXPECT_EQ(o.name_path, expected[i].name_path);
+    EXPECT_EQ(occurrence_definition_path(*bundle, o), expected[i].definition);
+    EXPECT_EQ(occurrence_name(*bundle, o), expected[i].name);
+    EXPECT_EQ(occurrence_instance_path(*bundle, o), expected[i].instance_path);
+    EXPECT_EQ(occurrence_uuid_path(*bundle, o), expected[i].uuid_path);
+    EXPECT_EQ(occurrence_name_path(*bundle, o), expected[i].name_path);
     EXPECT_EQ(o.dnp, expected[i].dnp);
   }
 
