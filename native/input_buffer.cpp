@@ -1,5 +1,6 @@
 #include "native/input_buffer.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@ namespace sarvel {
 namespace {
 
 constexpr std::size_t kFirstCapacity = std::size_t{1} << 16;
+constexpr int kPipeBytes = 1 << 20;
 // One read asks for at most this much, so a single call never has to be
 // split by the kernel's own limit.
 constexpr std::size_t kMaxReadBytes = std::size_t{1} << 30;
@@ -31,6 +33,14 @@ std::optional<std::size_t> remaining_file_bytes(int fd) {
   const off_t at = ::lseek(fd, 0, SEEK_CUR);
   if (at <= 0) return static_cast<std::size_t>(st.st_size);
   return at >= st.st_size ? 0 : static_cast<std::size_t>(st.st_size - at);
+}
+
+// A wider pipe lets the writer hand over more per read, so a large request
+// costs fewer wake-ups. Only a hint: the pipe's own size stands if refused.
+void widen_pipe(int fd, std::size_t limit) {
+  struct stat st {};
+  if (limit <= kFirstCapacity || ::fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode)) return;
+  (void)::fcntl(fd, F_SETPIPE_SZ, kPipeBytes);
 }
 
 }  // namespace
@@ -54,29 +64,36 @@ InputBuffer::~InputBuffer() {
   if (data_ != nullptr) ::munmap(data_, mapped_);
 }
 
-void InputBuffer::reserve(std::size_t capacity) {
+void InputBuffer::reserve(std::size_t capacity, bool populate) {
   const std::size_t bytes = round_to_pages(std::max<std::size_t>(capacity, 1));
   if (bytes <= mapped_) return;
   // Pages of an anonymous mapping are touched only when written, and
   // mremap moves the pages already read instead of copying them.
+  const std::size_t old_bytes = mapped_;
   void* p = data_ == nullptr ? ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
                              : ::mremap(data_, mapped_, bytes, MREMAP_MAYMOVE);
   if (p == MAP_FAILED) throw std::bad_alloc();
   data_ = static_cast<char*>(p);
   mapped_ = bytes;
+  // When the new pages are all about to be written, faulting them in with
+  // one call is cheaper than one fault each; a kernel without it faults
+  // them one at a time as before.
+  if (populate) (void)::madvise(data_ + old_bytes, bytes - old_bytes, MADV_POPULATE_WRITE);
 }
 
 std::expected<InputBuffer, std::string> read_all_input(int fd, std::size_t limit) {
   InputBuffer buffer;
+  widen_pipe(fd, limit);
   std::size_t capacity = kFirstCapacity;
-  if (auto remaining = remaining_file_bytes(fd)) capacity = *remaining + 1;
+  const std::optional<std::size_t> remaining = remaining_file_bytes(fd);
+  if (remaining) capacity = *remaining + 1;
   capacity = std::min(capacity, limit);
-  buffer.reserve(capacity);
+  buffer.reserve(capacity, remaining.has_value());
   while (buffer.size_ < limit) {
     if (buffer.size_ == capacity) {
       capacity = capacity > limit / 2 ? limit : std::max(capacity * 2, kFirstCapacity);
       capacity = std::min(capacity, limit);
-      buffer.reserve(capacity);
+      buffer.reserve(capacity, false);
     }
     const std::size_t want = std::min(capacity - buffer.size_, kMaxReadBytes);
     const ssize_t n = ::read(fd, buffer.data_ + buffer.size_, want);

@@ -24,7 +24,9 @@ class InputBuffer {
 
  private:
   friend std::expected<InputBuffer, std::string> read_all_input(int fd, std::size_t limit);
-  void reserve(std::size_t capacity);  // throws std::bad_alloc when the mapping cannot grow
+  // Grows the mapping to hold `capacity` bytes, faulting the new pages in
+  // at once with `populate`; throws std::bad_alloc when it cannot grow.
+  void reserve(std::size_t capacity, bool populate);
 
   char* data_ = nullptr;
   std::size_t size_ = 0;

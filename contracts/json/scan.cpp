@@ -34,9 +34,25 @@ std::string_view syntax_text(Syntax error) {
 
 TextPosition position_of(std::string_view text, std::size_t offset) {
   if (offset > text.size()) offset = text.size();
+  // A failure late in a large request must not cost a byte-at-a-time pass:
+  // line feeds are counted eight bytes at a time.
+  constexpr std::uint64_t lows = 0x7f7f7f7f7f7f7f7fULL;
+  constexpr std::uint64_t feeds = 0x0a0a0a0a0a0a0a0aULL;
+  constexpr std::uint64_t ones = 0x0101010101010101ULL;
   std::size_t line = 1;
   std::size_t line_start = 0;
-  for (std::size_t i = 0; i < offset; ++i) {
+  std::size_t i = 0;
+  for (; offset - i >= 8; i += 8) {
+    std::uint64_t v;
+    std::memcpy(&v, text.data() + i, 8);
+    const std::uint64_t x = v ^ feeds;  // a zero byte where a line feed was
+    // The high bit of a lane is set exactly when the lane is zero.
+    const std::uint64_t zero = ~(((x & lows) + lows) | x | lows);
+    if (zero == 0) continue;
+    line += static_cast<std::size_t>(((zero >> 7) * ones) >> 56);
+    line_start = i + static_cast<std::size_t>(63 - __builtin_clzll(zero)) / 8 + 1;
+  }
+  for (; i < offset; ++i) {
     if (text[i] == '\n') {
       ++line;
       line_start = i + 1;
