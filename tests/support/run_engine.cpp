@@ -52,10 +52,29 @@ EngineRun run_engine_argv(const std::vector<std::string>& argv, std::string_view
   return run_program(SARVEL_NATIVE_EXE, argv, input);
 }
 
-EngineRun run_shell(const std::string& script) {
+EngineRun run_shell(const std::string& script, std::string_view input) {
   ::setenv("ENGINE", SARVEL_NATIVE_EXE, 1);
-  return run_program("/bin/sh", {"sh", "-c", script}, "");
+  return run_program("/bin/sh", {"sh", "-c", script}, input);
 }
+
+TempFile::TempFile(std::string_view bytes) {
+  const char* dir = std::getenv("TMPDIR");
+  std::string pattern = std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/sarvel-input-XXXXXX";
+  const int fd = ::mkstemp(pattern.data());
+  if (fd < 0) throw std::runtime_error("mkstemp failed");
+  path_ = pattern;
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n <= 0) {
+      ::close(fd);
+      throw std::runtime_error("write failed");
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+}
+
+TempFile::~TempFile() { ::unlink(path_.c_str()); }
 
 namespace {
 

@@ -21,9 +21,23 @@ EngineRun run_engine(const std::vector<std::string>& args, std::string_view inpu
 // `argv` is empty).
 EngineRun run_engine_argv(const std::vector<std::string>& argv, std::string_view input);
 
-// Runs `script` with /bin/sh, the engine's path in $ENGINE; captures the
-// shell's output and status (for redirections the runner above cannot make).
-EngineRun run_shell(const std::string& script);
+// Runs `script` with /bin/sh, the engine's path in $ENGINE, feeding `input`
+// on standard input; captures the shell's output and status (for
+// redirections and limits the runner above cannot make).
+EngineRun run_shell(const std::string& script, std::string_view input = {});
+
+// A file in the temporary directory holding `bytes`, removed when dropped.
+class TempFile {
+ public:
+  explicit TempFile(std::string_view bytes);
+  ~TempFile();
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
 
 // The error envelope line that the engine writes for `kind` and `message`.
 std::string envelope_line(std::string_view kind, std::string_view message);

@@ -42,6 +42,51 @@ TEST(JoinSheetPathTest, Cases) {
   }
 }
 
+TEST(JoinSheetPathTest, LengthsMatchTheJoinedTexts) {
+  // The walk checks lengths without forming the texts; every length must be
+  // that of the text the join would give.
+  const std::string steps[] = {"", "/", "//", "x", "/x/", "a/b", "//a//b//"};
+  for (bool trailing : {false, true}) {
+    std::vector<std::string> lefts = {"", join_sheet_path("", "", trailing)};
+    for (const std::string& step : steps) lefts.push_back(join_sheet_path("/P", step, trailing));
+    for (const std::string& left : lefts) {
+      for (const std::string& step : steps) {
+        SCOPED_TRACE(left + " + " + step + (trailing ? " with /" : ""));
+        EXPECT_EQ(joined_path_bytes(left.size(), step, trailing), join_sheet_path(left, step, trailing).size());
+      }
+    }
+  }
+}
+
+TEST(HierarchyWalkTest, BuiltPathsEqualTheJoinsAlongTheChain) {
+  // Steps with outer and inner slashes, and a uuid of slashes only, which
+  // adds nothing to the uuid paths.
+  const auto sources = make_sources(
+      "top.vodur_sch",
+      {{"top.vodur_sch", schematic("/R/", sheet("/a/", "n//1", "one.vodur_sch"))},
+       {"one.vodur_sch", schematic("O", sheet("//", "/", "two.vodur_sch"))},
+       {"two.vodur_sch", schematic("T", sheet("b/c", "", "three.vodur_sch"))},
+       {"three.vodur_sch", schematic("E")}});
+  auto bundle = build(sources);
+  ASSERT_TRUE(bundle.has_value()) << bundle.error().display();
+  ASSERT_EQ(bundle->occurrences.size(), 4u);
+  const std::vector<std::pair<std::string, std::string>> steps = {
+      {"/a/", "n//1"}, {"//", "/"}, {"b/c", "three.vodur_sch"}};
+  OccurrencePaths want{join_sheet_path("", "/R/", false), "/", "/"};
+  for (std::size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const HierarchyOccurrence& o = bundle->occurrences[i];
+    EXPECT_EQ(occurrence_paths(*bundle, o), want);
+    EXPECT_EQ(o.instance_path_bytes, want.instance_path.size());
+    EXPECT_EQ(o.uuid_path_bytes, want.uuid_path.size());
+    EXPECT_EQ(o.name_path_bytes, want.name_path.size());
+    if (i == 3) break;
+    want.instance_path = join_sheet_path(want.instance_path, steps[i].first, false);
+    want.uuid_path = join_sheet_path(want.uuid_path, steps[i].first, true);
+    want.name_path = join_sheet_path(want.name_path, steps[i].second, true);
+  }
+}
+
 TEST(HierarchyWalkTest, RootAloneIsOneOccurrence) {
   auto bundle = build(make_sources("top.vodur_sch", {{"top.vodur_sch", schematic("R")}}));
   ASSERT_TRUE(bundle.has_value()) << bundle.error().display();

@@ -192,6 +192,41 @@ TEST(CommandEntry, SvgRequestCeiling) {
   EXPECT_EQ(over.status, 1);
 }
 
+TEST(CommandEntry, RequestCeilingsHoldForARegularFile) {
+  // A regular file is read through its known size rather than grown like a
+  // pipe (the pipe runs are above): exactly the ceiling is read whole and
+  // judged by its JSON, one byte more fails by size.
+  struct Case {
+    const char* command;
+    std::size_t ceiling;
+    std::string trailing_prefix;
+    std::string over_message;
+  } cases[] = {
+      {"design-facts", 1048576, "invalid native design-facts request: ", "request exceeds the fixed 1 MiB limit"},
+      {"render-svg", 268435456, "invalid native svg request: ", "SVG request exceeds the fixed 256 MiB limit"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    std::string text(c.ceiling, ' ');
+    text.front() = '1';
+    text.back() = 'x';
+    {
+      TempFile at_limit(text);
+      EngineRun run = run_shell(std::string("\"$ENGINE\" ") + c.command + " <" + at_limit.path());
+      EXPECT_EQ(run.stderr_text, envelope_line("request", c.trailing_prefix + "trailing characters at line 1 column " +
+                                                              std::to_string(c.ceiling)));
+      EXPECT_EQ(run.status, 1);
+    }
+    text.back() = ' ';
+    text.push_back(' ');
+    TempFile over(text);
+    EngineRun run = run_shell(std::string("\"$ENGINE\" ") + c.command + " <" + over.path());
+    EXPECT_EQ(run.stdout_text, "");
+    EXPECT_EQ(run.stderr_text, envelope_line("resource_limit", c.over_message));
+    EXPECT_EQ(run.status, 1);
+  }
+}
+
 }  // namespace
 }  // namespace sarvel::testing
 
@@ -213,6 +248,29 @@ TEST(CommandEntry, PlatformFailuresEndWithStatusOne) {
   EXPECT_EQ(closed.status, 1);
   EngineRun svg = run_shell("\"$ENGINE\" render-svg <&-");
   EXPECT_EQ(svg.stderr_text, envelope_line("io", "could not read SVG request: Bad file descriptor"));
+}
+
+}  // namespace
+}  // namespace sarvel::testing
+
+namespace sarvel::testing {
+namespace {
+
+TEST(CommandEntry, RunningOutOfMemoryAnswersOneEnvelope) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers need more address space than the limit leaves";
+#endif
+  const std::string limited = "ulimit -v 65536 && exec \"$ENGINE\" ";
+  // The limit leaves room for an ordinary run...
+  EngineRun handshake = run_shell(limited + "handshake");
+  EXPECT_EQ(handshake.status, 0) << handshake.stderr_text;
+  // ...but not for holding a 128 MiB request.
+  std::string request(std::size_t{128} << 20, ' ');
+  request.front() = '1';
+  EngineRun run = run_shell(limited + "render-svg", request);
+  EXPECT_EQ(run.stdout_text, "");
+  EXPECT_EQ(run.stderr_text, envelope_line("resource_limit", "engine memory is exhausted"));
+  EXPECT_EQ(run.status, 1);
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 // netlist header, the bundle root and the file slots, in check order, with
 // bundles made in temporary directories.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include <optional>
 #include <string>
@@ -363,6 +367,86 @@ TEST_F(DesignFacts, TheFirstBadSlotInRequestOrderIsReported) {
   expect_outcome(r, {"io", "could not open contained source slot: No such file or directory"});
   r.slots = {{"/abs", 1}, {"missing.vodur_sch", 0}};
   expect_outcome(r, {"path", "source slot path is not a portable relative path"});
+}
+
+TEST_F(DesignFacts, AnUnreadableSlotFailsWhenItIsOpened) {
+  // Root reads every file, so as root the engine runs as nobody instead.
+  std::string prefix;
+  if (::geteuid() == 0) {
+    if (::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "needs setpriv to drop root";
+    prefix = "exec /usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    if (run_shell(prefix + "\"$ENGINE\" handshake").status != 0) {
+      GTEST_SKIP() << "the engine cannot be run by an unprivileged user here";
+    }
+  } else {
+    prefix = "exec ";
+  }
+  ::chmod(bundle.path().c_str(), 0755);
+  ::chmod(bundle.path("top.vodur_sch").c_str(), 0644);
+  bundle.write("secret.vodur_sch", kTop);
+  ::chmod(bundle.path("secret.vodur_sch").c_str(), 0);
+  struct Case {
+    const char* slot_path;
+    Outcome want;
+  };
+  const Case cases[] = {
+      {"top.vodur_sch", kPasses},
+      {"secret.vodur_sch", {"io", "could not open contained source slot: Permission denied"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.slot_path);
+    EngineRun run = run_shell(prefix + "\"$ENGINE\" design-facts", one_sheet(c.slot_path).text(false));
+    EXPECT_EQ(run.stderr_text, envelope_line(c.want.kind, c.want.message));
+    EXPECT_EQ(run.status, 1);
+  }
+}
+
+TEST_F(DesignFacts, RunningOutOfMemoryAnswersOneEnvelope) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers need more address space than the limit leaves";
+#endif
+  const std::string limited = "ulimit -v 65536 && exec \"$ENGINE\" design-facts";
+  Request r = one_sheet();
+  r.max_source_bytes = "67108864";
+  r.max_total_source_bytes = "268435456";
+  // The limit leaves room for an ordinary run...
+  EngineRun ordinary = run_shell(limited, r.text(false));
+  EXPECT_EQ(ordinary.stderr_text, envelope_line(kPasses.kind, kPasses.message));
+  // ...but not for holding a 64 MiB source slot.
+  std::filesystem::resize_file(bundle.path("top.vodur_sch"), 67108864);
+  EngineRun run = run_shell(limited, r.text(false));
+  EXPECT_EQ(run.stdout_text, "");
+  EXPECT_EQ(run.stderr_text, envelope_line("resource_limit", "engine memory is exhausted"));
+  EXPECT_EQ(run.status, 1);
+}
+
+TEST_F(DesignFacts, AnExplodingHierarchyFailsWithinASmallMemory) {
+  // s0 to s16 each place the next schematic twice, with 230-byte uuids and
+  // names: 2^18 - 1 occurrences of paths near 4 KiB. The occurrence limit
+  // (250,000) is met first in pre-order at a placement of s15, well before
+  // the walk could hold every path text.
+  const std::string pad(229, 'p');
+  Request r = one_sheet();
+  r.root_schematic_path = "s0.vodur_sch";
+  r.slots.clear();
+  r.sources.clear();
+  for (std::uint32_t i = 0; i <= 17; ++i) {
+    std::string text = "(vodur_sch (version 20231120) (generator \"test\") (uuid \"R" + std::to_string(i) + "\")\n";
+    for (const char* which : {"a", "b"}) {
+      if (i == 17) break;
+      text += std::string("(sheet (at 10 10) (size 20 20) (uuid \"") + which + pad + "\") (property \"Sheetname\" \"" +
+              which + pad + "\") (property \"Sheetfile\" \"s" + std::to_string(i + 1) + ".vodur_sch\"))\n";
+    }
+    text += ")\n";
+    const std::string name = "s" + std::to_string(i) + ".vodur_sch";
+    bundle.write(name, text);
+    r.slots.push_back({name, i});
+    r.sources.push_back({"schematic", name, i, std::to_string(text.size())});
+  }
+  EngineRun run = run_shell("ulimit -v 262144 && exec \"$ENGINE\" design-facts", r.text(false));
+  EXPECT_EQ(run.stderr_text,
+            envelope_line("resource_limit", "ResourceLimit in s15.vodur_sch: hierarchy occurrence count exceeds its limit"));
+  EXPECT_EQ(run.status, 1);
 }
 
 TEST_F(DesignFacts, ByteBudgets) {
