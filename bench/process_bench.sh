@@ -18,7 +18,7 @@ set -eu
 ENGINE=${1:-build/rel/sarvel-native}
 [ $# -gt 0 ] && shift
 RUNS=${BENCH_RUNS:-3}
-AS_LIMIT_MIB=${BENCH_AS_LIMIT_MIB:-4096}
+AS_LIMIT_MIB=${BENCH_AS_LIMIT_MIB:-2048}
 if [ -n "${BENCH_DIR:-}" ]; then
   dir=$BENCH_DIR
   mkdir -p "$dir"

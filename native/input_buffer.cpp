@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
-#include <optional>
 #include <utility>
 
 namespace sarvel {
@@ -26,21 +25,18 @@ std::size_t round_to_pages(std::size_t bytes) {
   return (bytes + page - 1) / page * page;
 }
 
-// Bytes left to read when `fd` is a regular file, else nothing.
-std::optional<std::size_t> remaining_file_bytes(int fd) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) return std::nullopt;
+// Bytes left to read in the regular file `fd` of size `size`.
+std::size_t remaining_file_bytes(int fd, off_t size) {
   const off_t at = ::lseek(fd, 0, SEEK_CUR);
-  if (at <= 0) return static_cast<std::size_t>(st.st_size);
-  return at >= st.st_size ? 0 : static_cast<std::size_t>(st.st_size - at);
+  if (at <= 0) return static_cast<std::size_t>(size);
+  return at >= size ? 0 : static_cast<std::size_t>(size - at);
 }
 
 // A wider pipe lets the writer hand over more per read, so a large request
 // costs fewer wake-ups. Only a hint: the pipe's own size stands if refused.
-void widen_pipe(int fd, std::size_t limit) {
-  struct stat st {};
-  if (limit <= kFirstCapacity || ::fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode)) return;
-  (void)::fcntl(fd, F_SETPIPE_SZ, kPipeBytes);
+void widen_pipe(int fd) {
+  const int current = ::fcntl(fd, F_GETPIPE_SZ);
+  if (current >= 0 && current < kPipeBytes) (void)::fcntl(fd, F_SETPIPE_SZ, kPipeBytes);
 }
 
 }  // namespace
@@ -83,12 +79,13 @@ void InputBuffer::reserve(std::size_t capacity, bool populate) {
 
 std::expected<InputBuffer, std::string> read_all_input(int fd, std::size_t limit) {
   InputBuffer buffer;
-  widen_pipe(fd, limit);
-  std::size_t capacity = kFirstCapacity;
-  const std::optional<std::size_t> remaining = remaining_file_bytes(fd);
-  if (remaining) capacity = *remaining + 1;
+  struct stat st {};
+  const bool inspected = ::fstat(fd, &st) == 0;
+  const bool regular = inspected && S_ISREG(st.st_mode) && st.st_size >= 0;
+  if (inspected && S_ISFIFO(st.st_mode) && limit > kFirstCapacity) widen_pipe(fd);
+  std::size_t capacity = regular ? remaining_file_bytes(fd, st.st_size) + 1 : kFirstCapacity;
   capacity = std::min(capacity, limit);
-  buffer.reserve(capacity, remaining.has_value());
+  buffer.reserve(capacity, regular);
   while (buffer.size_ < limit) {
     if (buffer.size_ == capacity) {
       capacity = capacity > limit / 2 ? limit : std::max(capacity * 2, kFirstCapacity);
