@@ -2,6 +2,7 @@
 
 #include "contracts/unicode.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -32,25 +33,60 @@ std::string_view syntax_text(Syntax error) {
   return "invalid JSON";
 }
 
+namespace {
+
+// Sixteen bytes as one vector of the compiler's; comparisons give -1 in
+// each lane that holds and 0 elsewhere.
+using Bytes16 = signed char __attribute__((vector_size(16)));
+
+Bytes16 load16(const char* p) {
+  Bytes16 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+Bytes16 splat16(char c) { return Bytes16{} + static_cast<signed char>(c); }
+
+// The lane of the first nonzero byte of `mask`, or 16 when there is none.
+std::size_t first_lane(Bytes16 mask) {
+  std::uint64_t halves[2];
+  std::memcpy(halves, &mask, sizeof halves);
+  if (halves[0] != 0) return static_cast<std::size_t>(__builtin_ctzll(halves[0])) / 8;
+  if (halves[1] != 0) return 8 + static_cast<std::size_t>(__builtin_ctzll(halves[1])) / 8;
+  return 16;
+}
+
+}  // namespace
+
 TextPosition position_of(std::string_view text, std::size_t offset) {
   if (offset > text.size()) offset = text.size();
   // A failure late in a large request must not cost a byte-at-a-time pass:
-  // line feeds are counted eight bytes at a time.
-  constexpr std::uint64_t lows = 0x7f7f7f7f7f7f7f7fULL;
-  constexpr std::uint64_t feeds = 0x0a0a0a0a0a0a0a0aULL;
-  constexpr std::uint64_t ones = 0x0101010101010101ULL;
+  // line feeds are counted sixteen bytes at a time, each lane of the sum
+  // taking at most 255 blocks before it is added up.
+  const Bytes16 feeds = splat16('\n');
   std::size_t line = 1;
-  std::size_t line_start = 0;
   std::size_t i = 0;
-  for (; offset - i >= 8; i += 8) {
-    std::uint64_t v;
-    std::memcpy(&v, text.data() + i, 8);
-    const std::uint64_t x = v ^ feeds;  // a zero byte where a line feed was
-    // The high bit of a lane is set exactly when the lane is zero.
-    const std::uint64_t zero = ~(((x & lows) + lows) | x | lows);
-    if (zero == 0) continue;
-    line += static_cast<std::size_t>(((zero >> 7) * ones) >> 56);
-    line_start = i + static_cast<std::size_t>(63 - __builtin_clzll(zero)) / 8 + 1;
+  // The last group of blocks that holds a line feed, searched again at the
+  // end for where the last line starts.
+  std::size_t group_begin = 0, group_end = 0;
+  while (offset - i >= 16) {
+    const std::size_t begin = i;
+    const std::size_t blocks = std::min<std::size_t>((offset - i) / 16, 255);
+    Bytes16 counts{};
+    for (std::size_t b = 0; b < blocks; ++b, i += 16) counts -= load16(text.data() + i) == feeds;
+    unsigned char lanes[16];
+    std::memcpy(lanes, &counts, sizeof lanes);
+    std::size_t found = 0;
+    for (unsigned char lane : lanes) found += lane;
+    if (found == 0) continue;
+    line += found;
+    group_begin = begin;
+    group_end = i;
+  }
+  std::size_t line_start = 0;
+  if (group_end > group_begin) {
+    const void* last = ::memrchr(text.data() + group_begin, '\n', group_end - group_begin);
+    line_start = static_cast<std::size_t>(static_cast<const char*>(last) - text.data()) + 1;
   }
   for (; i < offset; ++i) {
     if (text[i] == '\n') {
@@ -130,7 +166,18 @@ std::expected<StringScan, ScanFailure> scan_string(std::string_view text, std::s
   std::size_t run = i;
   bool escapes = false;
   const std::size_t n = text.size();
+  const Bytes16 quotes = splat16('"');
+  const Bytes16 solidi = splat16('\\');
+  const Bytes16 spaces = splat16(' ');
   for (;;) {
+    // Plain text sixteen bytes at a time: as signed bytes, every control
+    // and non-ASCII byte is below a space.
+    while (n - i >= 16) {
+      const Bytes16 v = load16(text.data() + i);
+      const std::size_t lane = first_lane((v < spaces) | (v == quotes) | (v == solidi));
+      i += lane;
+      if (lane < 16) break;
+    }
     while (n - i >= 8) {
       std::uint64_t v;
       std::memcpy(&v, text.data() + i, 8);
