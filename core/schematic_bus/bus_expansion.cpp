@@ -232,6 +232,21 @@ std::expected<void, BusError> push_vector_member(std::vector<std::string>& membe
   return {};
 }
 
+std::expected<void, CoreError> charge_bus_total(const BusContext& context, std::uint64_t& total,
+                                                std::uint64_t amount, std::uint64_t limit,
+                                                std::string_view overflow_message, std::string_view limit_message) {
+  std::uint64_t sum = 0;
+  if (__builtin_add_overflow(total, amount, &sum)) return limit_failure(context, overflow_message);
+  if (sum > limit) return limit_failure(context, limit_message);
+  total = sum;
+  return {};
+}
+
+std::expected<void, CoreError> charge_bus_retained_strings(BusContext& context, std::uint64_t bytes) {
+  return charge_bus_total(context, context.retained_string_bytes, bytes, context.limits.max_bus_retained_string_bytes,
+                          kBusRetainedStringOverflowMessage, kBusRetainedStringLimitMessage);
+}
+
 std::expected<void, BusError> expand_bus_name(BusExpansionState& state, std::string_view name,
                                               const DesignBusAliases& aliases, const BusExpansionLimits& limits) {
   if (limits.max_bus_expansion_work_items == 0) return bus_failure(kBusWorkItemsMessage);
@@ -269,12 +284,7 @@ std::expected<void, CoreError> expand_bus_labels(BusContext& context, std::vecto
     }
     if (chosen == nullptr) continue;
 
-    std::uint64_t retained = 0;
-    if (__builtin_add_overflow(context.retained_string_bytes, chosen->name.size(), &retained)) {
-      return limit_failure(context, kBusRetainedStringOverflowMessage);
-    }
-    if (retained > limits.max_bus_retained_string_bytes) return limit_failure(context, kBusRetainedStringLimitMessage);
-    context.retained_string_bytes = retained;
+    if (auto charged = charge_bus_retained_strings(context, chosen->name.size()); !charged) return charged;
     if (chosen->name.size() > limits.expansion.max_bus_expression_bytes) {
       return limit_failure(context, kBusExpressionBytesMessage);
     }

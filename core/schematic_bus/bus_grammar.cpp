@@ -19,6 +19,22 @@ bool escaped_space_at(const std::vector<char32_t>& chars, std::size_t pos) {
   return chars[pos] == U'\\' && pos + 1 < chars.size() && chars[pos + 1] == U' ';
 }
 
+// The steps every scan shares: quoting, then an escaped space. True when one
+// of them took the character at `pos` and moved `pos` on.
+bool take_shared_step(const std::vector<char32_t>& chars, std::size_t& pos, bool& in_quote, std::string& buffer) {
+  const QuotedStep quoted = read_quoted_bus_char(chars, pos, in_quote, buffer);
+  if (quoted.consumed) {
+    pos = quoted.next;
+    return true;
+  }
+  if (escaped_space_at(chars, pos)) {
+    buffer.push_back(' ');
+    pos += 2;
+    return true;
+  }
+  return false;
+}
+
 // Escaped member form: spaces as "\ ", "/" as "{slash}", CR and LF dropped.
 std::string escape_bus_member(std::string_view member) {
   std::string out;
@@ -163,17 +179,8 @@ std::optional<VectorBus> parse_vector_bus(std::string_view text) {
   std::size_t pos = 0;
   bool found_range = false;
   while (pos < chars.size()) {
-    const QuotedStep quoted = read_quoted_bus_char(chars, pos, in_quote, bus.prefix);
-    if (quoted.consumed) {
-      pos = quoted.next;
-      continue;
-    }
+    if (take_shared_step(chars, pos, in_quote, bus.prefix)) continue;
     const char32_t c = chars[pos];
-    if (escaped_space_at(chars, pos)) {
-      bus.prefix.push_back(' ');
-      pos += 2;
-      continue;
-    }
     if (c == U'{') {
       if (!opens_markup(chars, pos)) return std::nullopt;
       ++depth;
@@ -243,17 +250,8 @@ std::expected<std::optional<GroupBus>, BusError> parse_group_bus(std::string_vie
   std::size_t pos = 0;
   bool opened = false;
   while (pos < chars.size()) {
-    const QuotedStep quoted = read_quoted_bus_char(chars, pos, in_quote, bus.prefix);
-    if (quoted.consumed) {
-      pos = quoted.next;
-      continue;
-    }
+    if (take_shared_step(chars, pos, in_quote, bus.prefix)) continue;
     const char32_t c = chars[pos];
-    if (escaped_space_at(chars, pos)) {
-      bus.prefix.push_back(' ');
-      pos += 2;
-      continue;
-    }
     if (c == U'{') {
       if (!opens_markup(chars, pos)) {
         if (depth != 0) return std::nullopt;
@@ -278,17 +276,8 @@ std::expected<std::optional<GroupBus>, BusError> parse_group_bus(std::string_vie
   in_quote = false;
   std::uint64_t member_depth = 0;
   while (pos < chars.size()) {
-    const QuotedStep quoted = read_quoted_bus_char(chars, pos, in_quote, member);
-    if (quoted.consumed) {
-      pos = quoted.next;
-      continue;
-    }
+    if (take_shared_step(chars, pos, in_quote, member)) continue;
     const char32_t c = chars[pos];
-    if (escaped_space_at(chars, pos)) {
-      member.push_back(' ');
-      pos += 2;
-      continue;
-    }
     if (c == U' ' || c == U',') {
       if (auto pushed = push_bus_member(group, member); !pushed) return std::unexpected(std::move(pushed.error()));
       ++pos;

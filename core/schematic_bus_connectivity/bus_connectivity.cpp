@@ -23,27 +23,8 @@ std::unexpected<CoreError> failure(const BusContext& context, CoreErrorKind kind
 }
 
 std::expected<void, CoreError> charge_retained_points(BusContext& context, std::uint64_t points) {
-  std::uint64_t total = 0;
-  if (__builtin_add_overflow(context.retained_points, points, &total)) {
-    return failure(context, CoreErrorKind::ResourceLimit, kBusRetainedPointOverflowMessage);
-  }
-  if (total > context.limits.max_bus_retained_points) {
-    return failure(context, CoreErrorKind::ResourceLimit, kBusRetainedPointsMessage);
-  }
-  context.retained_points = total;
-  return {};
-}
-
-std::expected<void, CoreError> charge_retained_strings(BusContext& context, std::uint64_t bytes) {
-  std::uint64_t total = 0;
-  if (__builtin_add_overflow(context.retained_string_bytes, bytes, &total)) {
-    return failure(context, CoreErrorKind::ResourceLimit, kBusRetainedStringOverflowMessage);
-  }
-  if (total > context.limits.max_bus_retained_string_bytes) {
-    return failure(context, CoreErrorKind::ResourceLimit, kBusRetainedStringLimitMessage);
-  }
-  context.retained_string_bytes = total;
-  return {};
+  return charge_bus_total(context, context.retained_points, points, context.limits.max_bus_retained_points,
+                          kBusRetainedPointOverflowMessage, kBusRetainedPointsMessage);
 }
 
 bool sum_point(SchematicPoint at, SchematicPoint size, SchematicPoint& end) {
@@ -111,7 +92,7 @@ std::expected<void, CoreError> collect_bus_drivers(BusContext& context, std::vec
   if (__builtin_add_overflow(name.size(), uuid.size(), &bytes)) {
     return failure(context, CoreErrorKind::ResourceLimit, kBusDriverBytesOverflowMessage);
   }
-  if (auto charged = charge_retained_strings(context, bytes); !charged) return charged;
+  if (auto charged = charge_bus_retained_strings(context, bytes); !charged) return charged;
   drivers.push_back(BusDriver{std::string(name), std::string(uuid), x, y, drivers.size(), kind, rank});
   return {};
 }
@@ -238,7 +219,7 @@ std::expected<std::vector<BusSubgraph>, CoreError> connect_buses(const Schematic
         return failure(context, CoreErrorKind::ResourceLimit, kBusSubgraphCountMessage);
       }
       if (auto charged = charge_retained_points(context, 1); !charged) return std::unexpected(std::move(charged.error()));
-      if (auto charged = charge_retained_strings(context, driver->name.size()); !charged) {
+      if (auto charged = charge_bus_retained_strings(context, driver->name.size()); !charged) {
         return std::unexpected(std::move(charged.error()));
       }
       FloatingBus& bus = floating_by_name[driver->name];

@@ -6,19 +6,12 @@
 #include <string_view>
 #include <vector>
 
+#include "core/schematic_bus/roomy_bus_limits.h"
+
 namespace sarvel {
 namespace {
 
-constexpr std::uint64_t kRoomy = 1'000'000;
-
-BusLimits roomy_limits() {
-  BusLimits limits;
-  limits.expansion = {kRoomy, kRoomy, kRoomy, kRoomy, kRoomy, kRoomy, kRoomy, 256};
-  limits.max_bus_retained_string_bytes = kRoomy;
-  limits.max_bus_member_total = kRoomy;
-  limits.max_bus_member_bytes_total = kRoomy;
-  return limits;
-}
+using testing::roomy_bus_limits;
 
 BusDriver driver(std::string name, std::uint8_t kind, std::uint8_t rank, std::uint64_t sequence = 0) {
   BusDriver d;
@@ -34,7 +27,7 @@ BusDriver local(std::string name) { return driver(std::move(name), 0, kBusLocalL
 struct Fixture {
   std::string source_path = "sub/s.vodur_sch";
   DesignBusAliases aliases;
-  BusLimits limits = roomy_limits();
+  BusLimits limits = roomy_bus_limits();
 
   // The members of one bus named by `label`, joined by spaces, or the error.
   std::string expand(std::string_view label) {
@@ -153,7 +146,7 @@ TEST(BusExpansion, Budgets) {
 
 TEST(BusExpansion, ChoiceOfLabelAndRunTotals) {
   DesignBusAliases aliases;
-  BusLimits limits = roomy_limits();
+  BusLimits limits = roomy_bus_limits();
   limits.max_bus_member_total = 6;
 
   std::vector<BusSubgraph> subgraphs(4);

@@ -8,28 +8,14 @@
 
 #include "bus_scene.h"
 #include "core/schematic_bus/bus_expansion.h"
+#include "core/schematic_bus/roomy_bus_limits.h"
 
 namespace sarvel {
 namespace {
 
 using testing::BusScene;
 
-constexpr std::uint64_t kRoomy = 1'000'000;
-
-BusLimits roomy_limits() {
-  BusLimits l;
-  l.expansion = {kRoomy, kRoomy, kRoomy, kRoomy, kRoomy, kRoomy, kRoomy, 256};
-  l.max_bus_query_work = kRoomy;
-  l.max_bus_subgraphs = kRoomy;
-  l.max_bus_drivers = kRoomy;
-  l.max_bus_taps = kRoomy;
-  l.max_bus_graph_points = kRoomy;
-  l.max_bus_retained_points = kRoomy;
-  l.max_bus_retained_string_bytes = kRoomy;
-  l.max_bus_member_total = kRoomy;
-  l.max_bus_member_bytes_total = kRoomy;
-  return l;
-}
+using testing::roomy_bus_limits;
 
 SchematicPolyline line(std::vector<SchematicPoint> points) { return SchematicPolyline{"", std::move(points)}; }
 
@@ -68,7 +54,7 @@ struct Outcome {
   std::string error;
 };
 
-Outcome run(BusScene& scene, const BusLimits& limits = roomy_limits(), const DesignBusAliases& aliases = {}) {
+Outcome run(BusScene& scene, const BusLimits& limits = roomy_bus_limits(), const DesignBusAliases& aliases = {}) {
   scene.source.path = "bus.vodur_sch";
   EXPECT_TRUE(testing::prepare_bus_scene(scene));
   auto result = testing::connect_scene(scene, limits, aliases);
@@ -156,7 +142,7 @@ TEST(BusConnectivity, AliasNamesAFloatingLabel) {
   BusScene scene;
   scene.source.labels = {label("BUS", {1, 1}), label("PLAIN", {2, 2})};
   const DesignBusAliases aliases{{"BUS", {"A", "B"}}};
-  EXPECT_EQ(run(scene, roomy_limits(), aliases).subgraphs, Lines{"P(1,1) T D[BUS/0/4/0] NBUS K0R4 MA B"});
+  EXPECT_EQ(run(scene, roomy_bus_limits(), aliases).subgraphs, Lines{"P(1,1) T D[BUS/0/4/0] NBUS K0R4 MA B"});
 }
 
 TEST(BusConnectivity, Limits) {
@@ -196,7 +182,7 @@ TEST(BusConnectivity, Limits) {
   for (const Case& c : cases) {
     BusScene scene;
     scene_of(scene);
-    BusLimits limits = roomy_limits();
+    BusLimits limits = roomy_bus_limits();
     c.tighten(limits);
     EXPECT_EQ(run(scene, limits).error, c.error);
   }
@@ -207,7 +193,7 @@ TEST(BusConnectivity, EntryEndpointOverflow) {
   scene.source.bus_entries = {entry({std::numeric_limits<std::int64_t>::max(), 0}, {1, 0})};
   scene.source.path = "bus.vodur_sch";
   ASSERT_TRUE(testing::prepare_bus_scene(scene));
-  auto result = testing::connect_scene(scene, roomy_limits(), {});
+  auto result = testing::connect_scene(scene, roomy_bus_limits(), {});
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().message, kBusEntryEndpointMessage);
   EXPECT_EQ(result.error().kind, CoreErrorKind::Schematic);
