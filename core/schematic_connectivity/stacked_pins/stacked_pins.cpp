@@ -1,32 +1,13 @@
 #include "core/schematic_connectivity/stacked_pins/stacked_pins.h"
 
 #include "contracts/decimal.h"
-#include "contracts/unicode.h"
+#include "core/source_bundle/text.h"
 
 namespace sarvel {
 
 namespace {
 
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
-
-// Trims Unicode white space at both ends of valid UTF-8 text.
-std::string_view trim_white_space(std::string_view text) {
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t length = 1;
-    if (!is_unicode_white_space(decode_valid_utf8(text, start, length))) break;
-    start += length;
-  }
-  std::size_t end = text.size();
-  while (end > start) {
-    std::size_t lead = end - 1;
-    while (lead > start && (static_cast<unsigned char>(text[lead]) & 0xC0) == 0x80) --lead;
-    std::size_t length = 1;
-    if (!is_unicode_white_space(decode_valid_utf8(text, lead, length))) break;
-    end = lead;
-  }
-  return text.substr(start, end - start);
-}
 
 std::unexpected<CoreError> limit_failure(std::string_view source_path, std::string_view message) {
   return std::unexpected(make_core_error(CoreErrorKind::ResourceLimit, source_path, message));
@@ -68,7 +49,7 @@ std::expected<std::vector<std::string>, CoreError> expand_stacked_pins(std::stri
   for (;;) {
     const std::size_t comma = inner.find(',', part_start);
     const std::size_t part_end = comma == std::string_view::npos ? inner.size() : comma;
-    const std::string_view part = trim_white_space(inner.substr(part_start, part_end - part_start));
+    const std::string_view part = trim_unicode_whitespace(inner.substr(part_start, part_end - part_start));
     part_start = part_end + 1;
 
     if (!part.empty()) {
@@ -82,8 +63,8 @@ std::expected<std::vector<std::string>, CoreError> expand_stacked_pins(std::stri
         items.emplace_back(part);
         bytes = total;
       } else {
-        const auto from = split_pin_number_suffix(trim_white_space(part.substr(0, dash)));
-        const auto to = split_pin_number_suffix(trim_white_space(part.substr(dash + 1)));
+        const auto from = split_pin_number_suffix(trim_unicode_whitespace(part.substr(0, dash)));
+        const auto to = split_pin_number_suffix(trim_unicode_whitespace(part.substr(dash + 1)));
         if (!from || !to || from->first != to->first || from->second > to->second) {
           return single_number(number, item_limit, byte_limit, source_path, count_message);
         }
