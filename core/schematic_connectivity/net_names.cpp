@@ -1,6 +1,11 @@
 #include "core/schematic_connectivity/net_names.h"
 
+#include <algorithm>
 #include <limits>
+#include <optional>
+
+#include "core/schematic_connectivity/net_driver.h"
+#include "core/schematic_connectivity/pin_naming/pin_naming.h"
 
 namespace sarvel {
 namespace {
@@ -76,6 +81,116 @@ std::expected<std::string, CoreError> join_escaped_name(const NetNamingContext& 
   out += middle;
   append_escaped_name(out, last);
   return out;
+}
+
+}  // namespace sarvel
+
+namespace sarvel {
+namespace {
+
+struct AutoCandidate {
+  std::string text;  // reference, "-", suffix
+  std::string_view reference;
+  std::string_view number;
+  bool pad_form = false;
+  bool unconnected = false;
+};
+
+// Not in pad form first, then the smaller text, reference and number; on a
+// full tie the earlier candidate stays.
+bool better_candidate(const AutoCandidate& a, const AutoCandidate& b) {
+  if (a.pad_form != b.pad_form) return !a.pad_form;
+  if (a.text != b.text) return a.text < b.text;
+  if (a.reference != b.reference) return a.reference < b.reference;
+  return a.number < b.number;
+}
+
+bool net_is_unconnected(const NetNameSubject& net) {
+  if (net.no_connect) return true;
+  if (net.pins.size() != 1) return false;
+  const PinRecord& pin = net.pins.front();
+  return pin.electrical_type == "unspecified" || pin.electrical_type == "passive" ||
+         pin.electrical_type.find("no_connect") != std::string::npos || pin.symbol_pin_count == 1;
+}
+
+std::expected<AutoCandidate, CoreError> pin_candidate(const NetNamingContext& context, const PinRecord& pin,
+                                                      bool net_unconnected) {
+  AutoCandidate candidate;
+  candidate.unconnected = net_unconnected || pin.electrical_type == "no_connect";
+  const bool named = !pin.pin_name.empty() && pin.pin_name != "~" && pin.pin_name != pin.number;
+  std::expected<std::string, CoreError> suffix =
+      !named                                       ? join_escaped_name(context, "Pad", "", pin.number)
+      : candidate.unconnected || pin.name_shared ? join_escaped_name(context, pin.pin_name, "-Pad", pin.number)
+                                                   : escape_net_name(context, pin.pin_name);
+  if (!suffix) return std::unexpected(std::move(suffix.error()));
+  candidate.pad_form = suffix->find("-Pad") != std::string::npos || suffix->starts_with("Pad");
+  candidate.reference = named && !pin.unit_reference.empty() ? pin.unit_reference : pin.reference;
+  candidate.number = pin.number;
+  const std::uint64_t size = candidate.reference.size() + 1 + suffix->size();
+  if (auto fits = within_limit(context, size); !fits) return std::unexpected(std::move(fits.error()));
+  candidate.text.reserve(size);
+  candidate.text += candidate.reference;
+  candidate.text += '-';
+  candidate.text += *suffix;
+  return candidate;
+}
+
+std::expected<LocalNetName, CoreError> automatic_name(const NetNamingContext& context, const NetNameSubject& net) {
+  if (net.pins.empty()) return LocalNetName{"unconnected", true};
+  const bool net_unconnected = net_is_unconnected(net);
+  const bool all_power = std::all_of(net.pins.begin(), net.pins.end(),
+                                     [](const PinRecord& pin) { return pin.reference.starts_with('#'); });
+  std::optional<AutoCandidate> best;
+  for (const PinRecord& pin : net.pins) {
+    if (!all_power && pin.reference.starts_with('#')) continue;
+    auto candidate = pin_candidate(context, pin, net_unconnected);
+    if (!candidate) return std::unexpected(std::move(candidate.error()));
+    if (!best || better_candidate(*candidate, *best)) best = std::move(*candidate);
+  }
+  if (!best) {
+    return std::unexpected(make_core_error(CoreErrorKind::Schematic, context.source_path, kAutoNameNoCandidateMessage));
+  }
+  const std::string_view opening = best->unconnected ? "unconnected-(" : "Net-(";
+  const std::uint64_t size = opening.size() + best->text.size() + 1;
+  if (auto fits = within_limit(context, size); !fits) return std::unexpected(std::move(fits.error()));
+  std::string name;
+  name.reserve(size);
+  name += opening;
+  name += best->text;
+  name += ')';
+  return LocalNetName{std::move(name), true};
+}
+
+}  // namespace
+
+std::expected<LocalNetName, CoreError> local_net_name(const NetNamingContext& context, const NetNameSubject& net) {
+  switch (net.driver_kind) {
+    case kLocalPowerPinDriver:
+    case kGlobalPowerPinDriver:
+    case kGlobalLabelDriver: {
+      auto name = escape_net_name(context, net.driver_name);
+      if (!name) return std::unexpected(std::move(name.error()));
+      return LocalNetName{std::move(*name), false};
+    }
+    case kLocalLabelDriver:
+    case kHierarchicalLabelDriver:
+    case kSheetPinDriver: {
+      auto escaped = escaped_size(context, net.driver_name);
+      if (!escaped) return std::unexpected(std::move(escaped.error()));
+      const bool separator = !context.sheet_path.ends_with('/');
+      auto size = add_bytes(context, *escaped, context.sheet_path.size(), kLocalNetNameBytesOverflowMessage);
+      if (size) size = add_bytes(context, *size, separator ? 1 : 0, kLocalNetNameBytesOverflowMessage);
+      if (!size) return std::unexpected(std::move(size.error()));
+      if (auto fits = within_limit(context, *size); !fits) return std::unexpected(std::move(fits.error()));
+      std::string name;
+      name.reserve(*size);
+      name += context.sheet_path;
+      if (separator) name += '/';
+      append_escaped_name(name, net.driver_name);
+      return LocalNetName{std::move(name), false};
+    }
+    default: return automatic_name(context, net);
+  }
 }
 
 }  // namespace sarvel
