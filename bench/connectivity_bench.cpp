@@ -1,12 +1,14 @@
 // Times the connectivity of one generated hierarchy occurrence near its
 // per-occurrence limits, and a tenth of it, each in its own child process so
-// that each peak resident size is its own. The sheet: rows of long wires,
-// short stubs whose ends sit inside row segments with a junction there
+// that each peak resident size is its own. The sheet: rows of wires, short
+// stubs whose ends sit inside row segments with a junction there
 // (T-connections), local labels whose names pair up rows, global and
-// hierarchical labels, no-connect markers and pins at wire points, with a
-// share of power pins. The stages run in their design-inputs order: wire
-// points and segments, the segment index, junction queries, label drivers and
-// their queries, same-name joins, wire subgraphs and local net names.
+// hierarchical labels, no-connect markers and pins at wire points with a
+// share of power pins, and a bus of 10,000 members with tapped entries. The
+// stages run in their design-inputs order: wire and bus points and segments,
+// the segment indexes, bus connectivity, junction queries, label drivers and
+// their queries, same-name and bus-tap joins, wire subgraphs and local net
+// names.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "core/schematic_bus_connectivity/bus_connectivity.h"
 #include "core/schematic_connectivity/connectivity_context.h"
 #include "core/schematic_connectivity/label_drivers.h"
 #include "core/schematic_connectivity/net_names.h"
@@ -73,6 +76,19 @@ Sheet generate(const Shape& shape) {
     const LabelKind kind = k % 10 == 0 ? LabelKind::Global : k % 10 == 1 ? LabelKind::Hierarchical : LabelKind::Local;
     s.labels.push_back({tag("SIG/", k % (shape.labels / 2)), kind == LabelKind::Local ? "" : "input", tag("l", k), {x, y}, kind});
   }
+  // One bus of 10,000 members below the rows, with entries whose taps carry
+  // member labels; two taps name one member and are joined through the bus.
+  constexpr std::int64_t kBusY = -5 * kRowGap;
+  SchematicPolyline bus{"bus", {}};
+  for (int i = 0; i <= 10; ++i) bus.points.push_back({i * 10 * kPitch, kBusY});
+  s.buses.push_back(std::move(bus));
+  s.labels.push_back({"D[0..9999]", "", "bus-label", {5 * kPitch, kBusY}, LabelKind::Local});
+  for (int i = 0; i < 10; ++i) {
+    const std::int64_t x = i * 10 * kPitch;
+    s.bus_entries.push_back({tag("e", i), {x, kBusY}, {0, kRowGap}});
+    s.wires.push_back({tag("tap", i), {{x, kBusY + kRowGap}, {x, kBusY + 2 * kRowGap}}});
+    s.labels.push_back({tag("D", i % 9), "", tag("tl", i), {x, kBusY + 2 * kRowGap}, LabelKind::Local});
+  }
   for (int r = 0; r < shape.rows; r += 5) s.no_connects.push_back({"", {shape.segments_per_row * kPitch, r * kRowGap}});
   for (int k = 0; k < shape.pins; ++k) {
     PinRecord pin;
@@ -125,6 +141,21 @@ void run(const Shape& shape) {
   const std::string& path = sheet.source.path;
 
   const auto start = std::chrono::steady_clock::now();
+  BusGraph bus_graph;
+  std::vector<Segment> bus_segments;
+  for (const SchematicPolyline& bus : sheet.source.buses) {
+    std::optional<std::uint64_t> previous;
+    SchematicPoint before{};
+    for (const SchematicPoint& p : bus.points) {
+      const std::uint64_t n = take(intern_bus_point(bus_graph, p.x, p.y, limits.max_bus_graph_points, path), "bus");
+      if (previous && before != p) {
+        union_bus_roots(bus_graph, *previous, n);
+        bus_segments.push_back({before.x, before.y, p.x, p.y, bus_segments.size()});
+      }
+      previous = n;
+      before = p;
+    }
+  }
   WireGraph graph;
   std::vector<Segment> segments;
   for (const SchematicPolyline& wire : sheet.source.wires) {
@@ -140,12 +171,29 @@ void run(const Shape& shape) {
       before = p;
     }
   }
-  const std::uint64_t segment_count = segments.size();
-  const SegmentIndex bus_index = take(build_segment_index({}, limits.max_segment_index_nodes, path), "bus index");
-  const SegmentIndex wire_index =
-      take(build_segment_index(std::move(segments), limits.max_segment_index_nodes, path), "wire index");
-  const SegmentIndex entry_index = take(build_segment_index({}, limits.max_bus_entry_segment_index_nodes, path), "entries");
+  const std::uint64_t segment_count = segments.size() + bus_segments.size();
+  const SegmentIndex bus_index =
+      take(build_segment_index(std::move(bus_segments), limits.max_segment_index_nodes, path), "bus index");
+  const SegmentIndex wire_index = take(
+      build_segment_index(std::move(segments), limits.max_segment_index_nodes - bus_index.nodes.size(), path),
+      "wire index");
+  std::vector<Segment> entry_segments;
+  for (const SchematicBusEntry& entry : sheet.source.bus_entries) {
+    entry_segments.push_back(
+        {entry.at.x, entry.at.y, entry.at.x + entry.size.x, entry.at.y + entry.size.y, entry_segments.size()});
+    take(intern_wire_point(graph, entry.at.x, entry.at.y, limits.max_wire_graph_points, path), "entry");
+    take(intern_wire_point(graph, entry.at.x + entry.size.x, entry.at.y + entry.size.y, limits.max_wire_graph_points,
+                           path),
+         "entry");
+  }
+  const SegmentIndex entry_index =
+      take(build_segment_index(std::move(entry_segments), limits.max_bus_entry_segment_index_nodes, path), "entries");
   const double built = seconds_since(start);
+  const DesignBusAliases aliases;
+  const std::vector<BusSubgraph> buses = take(
+      connect_buses(sheet.source, bus_limits(limits), aliases, {bus_index, wire_index, bus_graph}), "buses");
+  std::uint64_t members = 0;
+  for (const BusSubgraph& bus : buses) members += bus.members.size();
   for (const SchematicMarker& junction : sheet.source.junctions) {
     take(intern_wire_point(graph, junction.at.x, junction.at.y, limits.max_wire_graph_points, path), "junction");
     check(query_segment_index(context, graph, junction.at.x, junction.at.y, wire_index), "junction query");
@@ -156,7 +204,7 @@ void run(const Shape& shape) {
     take(intern_wire_point(graph, pin.x, pin.y, limits.max_wire_graph_points, path), "pin points");
   }
   join_labels_by_name(graph, drivers, sheet.pins);
-  join_bus_tap_labels(graph, drivers, {});
+  join_bus_tap_labels(graph, drivers, buses);
   const std::uint64_t point_count = graph.points.size();
   std::vector<WireSubgraph> subgraphs =
       take(build_wire_subgraphs(context, graph, std::move(sheet.pins), std::move(drivers)), "subgraphs");
@@ -173,10 +221,11 @@ void run(const Shape& shape) {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   std::printf(
-      "segments %8llu  points %8llu  index nodes %6zu  subgraphs %7zu  query work %6llu  names %8llu B  "
+      "segments %6llu  points %6llu  index nodes %5zu  bus members %5llu  subgraphs %4zu  query work %6llu  "
+      "names %5llu B  "
       "build %.3f s  total %.3f s  peak rss %ld KiB\n",
       static_cast<unsigned long long>(segment_count), static_cast<unsigned long long>(point_count),
-      wire_index.nodes.size(), subgraphs.size(), static_cast<unsigned long long>(context.wire_query_work),
+      wire_index.nodes.size(), static_cast<unsigned long long>(members), subgraphs.size(), static_cast<unsigned long long>(context.wire_query_work),
       static_cast<unsigned long long>(name_bytes), built, total, usage.ru_maxrss);
 }
 
