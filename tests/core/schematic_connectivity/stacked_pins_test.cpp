@@ -89,6 +89,24 @@ TEST(StackedPins, Budgets) {
   for (const Case& c : cases) EXPECT_EQ(expand(c.number, c.items, c.bytes), c.expected) << c.number;
 }
 
+// The closed-form size of a range must be the bytes its items really take:
+// the exact total passes the byte limit, one byte less fails.
+TEST(StackedPins, RangeSizeIsExact) {
+  for (std::string_view number : {"[0-9]", "[8-12]", "[95-105]", "[P998-P1001]", "[x0-x0]", "[1,9-10,AB]",
+                                  "[99999-100000]", "[A9999999999999999999-A10000000000000000000]"}) {
+    auto items = expand_stacked_pins(number, kRoomy, kRoomy, "p", kCount);
+    ASSERT_TRUE(items) << number;
+    std::uint64_t bytes = 0;
+    for (const std::string& item : *items) bytes += item.size();
+    EXPECT_TRUE(expand_stacked_pins(number, kRoomy, bytes, "p", kCount)) << number;
+    auto short_by_one = expand_stacked_pins(number, kRoomy, bytes - 1, "p", kCount);
+    ASSERT_FALSE(short_by_one) << number;
+    EXPECT_EQ(short_by_one.error().message, kExpandedPinBytesMessage) << number;
+    EXPECT_TRUE(expand_stacked_pins(number, items->size(), kRoomy, "p", kCount)) << number;
+    EXPECT_FALSE(expand_stacked_pins(number, items->size() - 1, kRoomy, "p", kCount)) << number;
+  }
+}
+
 TEST(StackedPins, SplitSuffix) {
   using Split = std::optional<std::pair<std::string_view, std::uint64_t>>;
   EXPECT_EQ(split_pin_number_suffix("A01"), (Split{{"A", 1}}));
