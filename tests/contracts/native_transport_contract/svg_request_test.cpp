@@ -46,7 +46,8 @@ TEST(SvgRequestReader, ObjectAndArrayFormsGiveTheSameRequest) {
   ASSERT_TRUE(b->typed_document);
   EXPECT_EQ(std::get<SymbolPlotDocumentA0>(*a->typed_document).document_id, "sym-1");
 
-  auto fp = read_svg_render_request(footprint_request());
+  const std::string fp_text = footprint_request();
+  auto fp = read_svg_render_request(fp_text);
   ASSERT_TRUE(fp) << fp.error().display();
   EXPECT_EQ(fp->document.family, SvgDocumentFamily::Footprint);
 }
@@ -81,14 +82,16 @@ TEST(SvgRequestReader, TheDocumentValueKeepsItsNumbersAsWritten) {
   EXPECT_EQ(value.find("b")->number_text(), "18446744073709551616");
   EXPECT_EQ(value.find("c")->number_text(), "1.50");
 
-  const std::string exact = replaced(svg_request(R"({"kind":"board","value":[9007199254740993]})"), "", "");
+  const std::string exact = svg_request(R"({"kind":"board","value":[9007199254740993]})");
   auto e = read_svg_render_request(exact);
   ASSERT_TRUE(e);
   EXPECT_EQ((*e->document.value.value().elements().begin()).number_text(), "9007199254740993");
 }
 
 TEST(SvgRequestValidation, SecondRunGivesTheSameAnswerWithOrWithoutTheKeptDocument) {
-  auto r = read_svg_render_request(symbol_request());
+  // The request's document refers into its text, which must stay alive.
+  const std::string text = symbol_request();
+  auto r = read_svg_render_request(text);
   ASSERT_TRUE(r);
   EXPECT_TRUE(validate_svg_render_request(*r));
   NativeSvgRenderRequestA0 fresh = *r;
@@ -128,7 +131,8 @@ TEST(SvgRequestValidation, FamilyTable) {
     EXPECT_TRUE(e.read_for_contract && e.read_for_render && e.contract && e.document_id);
   }
   // Families whose documents have not landed are refused by the renderer.
-  auto board = read_svg_render_request(svg_request(R"({"kind":"board","value":null})"));
+  const std::string board_text = svg_request(R"({"kind":"board","value":null})");
+  auto board = read_svg_render_request(board_text);
   ASSERT_TRUE(board);
   auto typed = svg_request_typed_document(*board);
   ASSERT_FALSE(typed);

@@ -155,6 +155,53 @@ TEST(SymbolPlotDocument, RecordUnionByKeySetAndLength) {
   }
 }
 
+// The record reader decides by shape; trying the header and then the
+// subsymbol must accept, refuse and choose alike. Objects with every subset
+// of the twelve header keys (values fit for both types), and arrays of
+// every length cut from either type's values.
+TEST(SymbolPlotDocument, RecordChoiceAgreesWithOrderedTrials) {
+  const std::pair<const char*, const char*> members[] = {
+      {"extends", "\"b\""}, {"in_bom", "true"},       {"kind", "\"k\""}, {"name", "\"n\""},
+      {"object_id", "\"o\""}, {"on_board", "false"},    {"operation_count", "1"},
+      {"operations", R"([{"cx":0,"cy":0,"diameter_nm":1,"fill":"NO_FILL","index":0,"kind":"Circle","width_nm":1}])"},
+      {"power", "false"},       {"style", "2"},          {"unit", "3"},        {"uuid", "\"u\""},
+  };
+  std::vector<std::string> texts;
+  for (unsigned mask = 0; mask < (1u << 12); ++mask) {
+    std::string t = "{";
+    for (unsigned k = 0; k < 12; ++k) {
+      if (!(mask & (1u << k))) continue;
+      if (t.size() > 1) t += ",";
+      t += std::string("\"") + members[k].first + "\":" + members[k].second;
+    }
+    texts.push_back(t + "}");
+  }
+  const std::vector<std::string> header_values = {"\"b\"", "true", "\"k\"", "\"n\"", "\"o\"", "false",
+                                                  "0", "[]", "false", "2", "3", "\"u\""};
+  const std::vector<std::string> unit_values = {"\"k\"", "\"o\"", "0", "[]", "1", "2", "\"u\""};
+  for (const auto* values : {&header_values, &unit_values}) {
+    for (std::size_t n = 0; n <= 13; ++n) {
+      std::string t = "[";
+      for (std::size_t k = 0; k < n; ++k) t += (k ? "," : "") + (*values)[k % values->size()];
+      texts.push_back(t + "]");
+    }
+  }
+  texts.push_back(R"({"in_bom":true,"extra":1})");
+  texts.push_back("null");
+  for (const std::string& text : texts) {
+    auto doc = json::parse_document(text);
+    ASSERT_TRUE(doc) << text;
+    auto chosen = read_symbol_plot_record(doc->root());
+    auto ordered = read_symbol_plot_record_in_order(doc->root());
+    ASSERT_EQ(chosen.has_value(), ordered.has_value()) << text;
+    if (chosen) {
+      EXPECT_EQ(chosen->index(), ordered->index()) << text;
+    } else {
+      EXPECT_EQ(chosen.error().message, ordered.error().message) << text;
+    }
+  }
+}
+
 TEST(SymbolPlotDocument, ReadValues) {
   const std::string text = replaced(replaced(kSymbolDocument, "\"schema\"", "\"source_path\":\"lib/R\",\"schema\""),
                                     "{\"in_bom\"", "{\"extends\":\"base\",\"unit\":4,\"in_bom\"");
