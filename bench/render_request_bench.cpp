@@ -233,25 +233,39 @@ bool read_and_validate_twice(const std::string& text) {
   return sarvel::validate_svg_render_request(*request).has_value();
 }
 
-// Peak resident bytes of a child that reads and validates the request.
-long peak_bytes(const std::string& text) {
+// Peak resident bytes per request byte of a fresh child process that
+// generates the request (its buffer counts) and reads and validates it.
+double peak_bytes_per_byte(bool footprint, std::size_t long_text) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
   pid_t pid = fork();
-  if (pid == 0) _exit(read_and_validate_twice(text) ? 0 : 1);
+  if (pid == 0) {
+    std::string text = generate(footprint, long_text);
+    bool ok = read_and_validate_twice(text);
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    double ratio = ok ? usage.ru_maxrss * 1024.0 / static_cast<double>(text.size()) : -1;
+    ssize_t n = write(fds[1], &ratio, sizeof ratio);
+    _exit(n == sizeof ratio ? 0 : 1);
+  }
+  close(fds[1]);
+  double ratio = -1;
+  if (read(fds[0], &ratio, sizeof ratio) != sizeof ratio) ratio = -1;
+  close(fds[0]);
   int status = 0;
   waitpid(pid, &status, 0);
-  struct rusage usage {};
-  getrusage(RUSAGE_CHILDREN, &usage);
-  return usage.ru_maxrss * 1024L;
+  return ratio;
 }
 
 void run(const char* name, bool footprint, std::size_t long_text) {
+  // Measured first: a child counts every page of its parent that is resident.
+  double peak = peak_bytes_per_byte(footprint, long_text);
   std::string text = generate(footprint, long_text);
   auto prescan = sarvel::check_json_structure(text, sarvel::kSvgNodeLimit, "SVG");
   if (!prescan) {
     std::fprintf(stderr, "%s: %s\n", name, prescan.error().message.c_str());
     return;
   }
-  long peak = peak_bytes(text);
   double sha = best_seconds(3, [&] { (void)sarvel::sha256(text); });
   bool ok = true;
   double whole = best_seconds(3, [&] { ok = ok && read_and_validate_twice(text); });
@@ -280,7 +294,7 @@ void run(const char* name, bool footprint, std::size_t long_text) {
   std::printf("%-28s %7.1f MiB  sha256 %.3fs  read+2 validations %.3fs (%.2fx)  contract %.4fs (%.3fx, %zu allocations)"
               "  peak %.2f bytes/byte\n",
               name, text.size() / 1048576.0, sha, whole, whole / sha, contract, contract / sha, allocations,
-              static_cast<double>(peak) / static_cast<double>(text.size()));
+              peak);
 }
 
 }  // namespace
