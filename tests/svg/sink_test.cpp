@@ -1,0 +1,181 @@
+// The sink: its budgets at their exact values and one past, the check order,
+// escaping against a plain escaper, attribute names and ids.
+#include "svg/sink.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+namespace sarvel::svg {
+namespace {
+
+std::string failure(const SvgStatus& s) { return s ? "ok" : s.error().message; }
+
+TEST(Sink, ByteBudgetHoldsAtItsValue) {
+  SvgSink sink = create_svg_sink(10, 0, 100);
+  EXPECT_EQ(failure(write_svg_text(sink, "0123456789")), "ok");
+  EXPECT_EQ(failure(write_svg_text(sink, "")), "ok");
+  auto r = write_svg_text(sink, "x");
+  EXPECT_EQ(failure(r), "SVG bytes exceed the configured limit");
+  EXPECT_EQ(r.error().kind, SvgErrorKind::ResourceLimit);
+  EXPECT_EQ(sink.output, "0123456789");
+}
+
+TEST(Sink, WorkIsTestedBeforeBytes) {
+  // Both budgets break on the sixth byte; the work message wins.
+  SvgSink sink = create_svg_sink(5, 0, 5);
+  EXPECT_EQ(failure(write_svg_text(sink, "abcde")), "ok");
+  EXPECT_EQ(failure(write_svg_text(sink, "f")), "SVG render work exceeds the configured limit");
+  SvgSink wide = create_svg_sink(5, 0, 100);
+  EXPECT_EQ(failure(write_svg_text(wide, "abcdef")), "SVG bytes exceed the configured limit");
+}
+
+TEST(Sink, CountersThatWouldOverflow) {
+  SvgSink sink = create_svg_sink(UINT64_MAX, UINT64_MAX, UINT64_MAX);
+  sink.render_work = UINT64_MAX;
+  EXPECT_EQ(failure(write_svg_text(sink, "a")), "SVG render work overflowed");
+  sink.element_count = UINT64_MAX;
+  EXPECT_EQ(failure(count_svg_element(sink)), "SVG element count overflowed");
+}
+
+TEST(Sink, ElementBudgetAdmitsExactlyItsValue) {
+  SvgSink none = create_svg_sink(100, 0, 100);
+  EXPECT_EQ(failure(count_svg_element(none)), "SVG elements exceed the configured limit");
+  SvgSink two = create_svg_sink(100, 2, 100);
+  EXPECT_EQ(failure(count_svg_element(two)), "ok");
+  EXPECT_EQ(failure(count_svg_element(two)), "ok");
+  EXPECT_EQ(failure(count_svg_element(two)), "SVG elements exceed the configured limit");
+}
+
+TEST(Sink, EscapingAndTheCharacterCheck) {
+  struct Case {
+    std::string text;
+    const char* written;  // nullptr: refused with nothing written
+  };
+  const Case cases[] = {
+      {"a<b & 'c'", "a&lt;b &amp; &apos;c&apos;"},
+      {"x\"y>", "x&quot;y&gt;"},
+      {"tab\tlf\ncr\r", "tab\tlf\ncr\r"},
+      {"next\xC2\x85line \x7F", "next\xC2\x85line \x7F"},
+      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+      {"", ""},
+      {"bell\x07", nullptr},
+      {"nul" + std::string(1, '\0'), nullptr},
+      {"\xEF\xBF\xBE", nullptr},          // U+FFFE
+      {"\xEF\xBF\xBF", nullptr},          // U+FFFF
+      {"broken \xC3", nullptr},           // cut-short UTF-8
+      {std::string(40, 'a') + "&" + std::string(20, 'b') + "\x01", nullptr},
+  };
+  for (const Case& c : cases) {
+    SvgSink sink = create_svg_sink(1000, 0, 1000);
+    auto r = write_escaped_xml(sink, c.text);
+    if (c.written == nullptr) {
+      EXPECT_EQ(failure(r), kXmlControlCharacter) << c.text;
+      EXPECT_EQ(r.error().kind, SvgErrorKind::Serialization);
+      EXPECT_EQ(sink.output, "") << c.text;
+      EXPECT_EQ(sink.render_work, 0u);
+    } else {
+      EXPECT_EQ(failure(r), "ok") << c.text;
+      EXPECT_EQ(sink.output, c.written);
+      EXPECT_EQ(sink.render_work, sink.output.size());
+    }
+  }
+}
+
+// A plain escaper to compare the wide path with.
+std::string escape_plainly(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&apos;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+TEST(Sink, LongTextsMatchThePlainEscaper) {
+  std::mt19937 rng(3);
+  const std::string alphabet = "abc &<>\"'\t\n\xC3\xA9xyz0123456789";
+  for (int round = 0; round < 300; ++round) {
+    std::string text;
+    const int n = static_cast<int>(rng() % 200);
+    for (int i = 0; i < n; ++i) {
+      const char c = alphabet[rng() % alphabet.size()];
+      if (c == '\xC3' || c == '\xA9') {
+        text += "\xC3\xA9";
+      } else {
+        text += c;
+      }
+    }
+    SvgSink sink = create_svg_sink(UINT64_MAX, 0, UINT64_MAX);
+    ASSERT_EQ(failure(write_svg_text(sink, "<p>")), "ok");
+    ASSERT_EQ(failure(write_escaped_xml(sink, text)), "ok");
+    ASSERT_EQ(sink.output, "<p>" + escape_plainly(text)) << text;
+    ASSERT_EQ(sink.render_work, sink.output.size());
+  }
+}
+
+TEST(Sink, EscapedTextFailsAtTheWriteThatCrossesABudget) {
+  // "a&b" is written as "a", "&amp;", "b"; a budget of 3 fails on the
+  // entity, after "a" went in.
+  SvgSink sink = create_svg_sink(100, 0, 3);
+  EXPECT_EQ(failure(write_escaped_xml(sink, "a&b")), "SVG render work exceeds the configured limit");
+  EXPECT_EQ(sink.output, "a");
+  SvgSink exact = create_svg_sink(7, 0, 7);
+  EXPECT_EQ(failure(write_escaped_xml(exact, "a&b")), "ok");
+  EXPECT_EQ(exact.output, "a&amp;b");
+  SvgSink bytes = create_svg_sink(6, 0, 100);
+  EXPECT_EQ(failure(write_escaped_xml(bytes, "a&b")), "SVG bytes exceed the configured limit");
+  EXPECT_EQ(bytes.output, "a&amp;");
+}
+
+TEST(Sink, Attributes) {
+  SvgSink sink = create_svg_sink(1000, 0, 1000);
+  ASSERT_EQ(failure(write_svg_attribute(sink, "data-ref", "x\"y")), "ok");
+  EXPECT_EQ(sink.output, " data-ref=\"x&quot;y\"");
+  for (std::string_view name : {"a b", "x\"", "on>", "", "name=", "\xC3\xA9"}) {
+    SvgSink s = create_svg_sink(1000, 0, 1000);
+    auto r = write_svg_attribute(s, name, "v");
+    ASSERT_FALSE(r) << name;
+    EXPECT_EQ(r.error().kind, SvgErrorKind::Serialization);
+    EXPECT_EQ(s.output, "");
+  }
+  for (std::string_view name : {"xlink:href", "data-footprint_object.index", "A-Z09"}) {
+    SvgSink s = create_svg_sink(1000, 0, 1000);
+    EXPECT_EQ(failure(write_svg_attribute(s, name, "")), "ok") << name;
+  }
+}
+
+TEST(Sink, IdsAreUnique) {
+  SvgSink sink = create_svg_sink(1000, 0, 1000);
+  EXPECT_EQ(failure(register_svg_id(sink, "")), "ok");
+  EXPECT_EQ(failure(register_svg_id(sink, "")), "ok");
+  EXPECT_EQ(failure(register_svg_id(sink, "r1")), "ok");
+  EXPECT_EQ(sink.output, " id=\"r1\"");
+  auto again = register_svg_id(sink, "r1");
+  EXPECT_EQ(failure(again), "duplicate nonempty SVG id r1");
+  EXPECT_EQ(again.error().kind, SvgErrorKind::Serialization);
+}
+
+TEST(Sink, Finishing) {
+  auto empty = finish_svg_sink(create_svg_sink(10, 10, 10));
+  ASSERT_FALSE(empty);
+  EXPECT_EQ(empty.error().message, "SVG serializer produced no output");
+  SvgSink sink = create_svg_sink(10, 10, 10);
+  ASSERT_TRUE(count_svg_element(sink));
+  ASSERT_TRUE(write_svg_text(sink, "<g/>"));
+  auto done = finish_svg_sink(std::move(sink));
+  ASSERT_TRUE(done);
+  EXPECT_EQ(done->svg, "<g/>");
+  EXPECT_EQ(done->element_count, 1u);
+  EXPECT_EQ(done->render_work, 4u);
+}
+
+}  // namespace
+}  // namespace sarvel::svg
