@@ -33,9 +33,14 @@ ReadError format_js_safe_range_error(std::int64_t value) { return ReadError{msg:
 
 // ---- texts and booleans ----
 
-Read<std::string> StringReader::read(Value v, Origin origin) const {
+Read<std::string_view> TextViewReader::read(Value v, Origin origin) const {
   if (!v.is_string()) return type_error(v, origin, msg::kExpectString);
-  return std::string(v.as_string());
+  return v.as_string();
+}
+Read<std::string> StringReader::read(Value v, Origin origin) const {
+  auto s = text_view_reader.read(v, origin);
+  if (!s) return std::unexpected(std::move(s.error()));
+  return std::string(*s);
 }
 Read<std::string> StringReader::read(TextReader& in) const {
   if (in.peek() != '"') return std::unexpected(in.invalid_type(msg::kExpectString));
@@ -182,10 +187,15 @@ Read<std::uint64_t> NonzeroU64Reader::read(TextReader& in) const {
 
 // ---- kind literals and non-empty texts ----
 
-Read<std::string> KindLiteral::read(Value v, Origin origin) const {
+Read<std::string_view> KindLiteralView::read(Value v, Origin origin) const {
   if (!v.is_string()) return type_error(v, origin, msg::kExpectString);
   if (v.as_string() != literal) return plain(msg::wrong_kind(literal));
-  return std::string(literal);
+  return literal;
+}
+Read<std::string> KindLiteral::read(Value v, Origin origin) const {
+  auto s = kind_literal_view(literal).read(v, origin);
+  if (!s) return std::unexpected(std::move(s.error()));
+  return std::string(*s);
 }
 Read<std::string> KindLiteral::read(TextReader& in) const {
   std::size_t start = (in.peek(), in.offset());

@@ -31,6 +31,15 @@ struct StringReader {
 };
 inline constexpr StringReader string_reader{};
 
+// A JSON string as a view of its decoded text, which lives as long as the
+// document; "a string". Parsed values only: request text has no document
+// to point into.
+struct TextViewReader {
+  using value_type = std::string_view;
+  Read<std::string_view> read(Value v, Origin origin) const;
+};
+inline constexpr TextViewReader text_view_reader{};
+
 // JSON true or false; "a boolean".
 struct BoolReader {
   using value_type = bool;
@@ -87,6 +96,30 @@ struct KindLiteral {
   Read<std::string> read(TextReader& in) const;
 };
 constexpr KindLiteral kind_literal(std::string_view literal) { return KindLiteral{literal}; }
+
+// The same check keeping a view of the literal itself, so the record holds
+// no copy. Parsed values only.
+struct KindLiteralView {
+  using value_type = std::string_view;
+  std::string_view literal;
+  Read<std::string_view> read(Value v, Origin origin) const;
+};
+constexpr KindLiteralView kind_literal_view(std::string_view literal) { return KindLiteralView{literal}; }
+
+// A key that a producer family forbids: whatever its value (null included),
+// reading it fails with `message` without looking at it. In a record table
+// the key stays known, so it is refused where it stands: at its member in
+// the object form, at its position in the array form.
+template <class T>
+struct RefusedKey {
+  using value_type = T;
+  std::string_view message;
+  Read<T> read(Value, Origin) const { return std::unexpected(ReadError{std::string(message)}); }
+};
+template <class T>
+constexpr RefusedKey<T> refused_key(std::string_view message) {
+  return RefusedKey<T>{message};
+}
 
 // A text of at least one character: "shorter than 1 characters".
 struct NonemptyTextReader {

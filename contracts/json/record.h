@@ -29,6 +29,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -113,8 +114,8 @@ class RecordReader {
     }
   }
 
-  std::string_view name() const { return name_; }
-  std::span<const std::string_view> keys() const { return keys_; }
+  constexpr std::string_view name() const { return name_; }
+  constexpr std::span<const std::string_view> keys() const { return keys_; }
 
   // The key matcher: the field's position in declaration order.
   Read<std::size_t> match_key(std::string_view key) const {
@@ -347,6 +348,34 @@ template <class R>
 Read<typename R::value_type> read_buffered(const R& reader, Value v) {
   if (auto b = detail::check_bufferable(v); !b) return std::unexpected(std::move(b.error()));
   return reader.read(v, Origin::Buffered);
+}
+
+// The sequence cursor of a record read in its array form: the elements not
+// yet taken and the count of those taken.
+struct ElementCursor {
+  ElementIterator next;
+  ElementIterator end;
+  std::size_t count = 0;
+
+  static ElementCursor over(Value array) {
+    auto r = array.elements();
+    return ElementCursor{r.begin(), r.end(), 0};
+  }
+};
+
+// The element step: nothing when no element is left (the cursor stays as it
+// is); otherwise takes the next element, counts it, and reads it with
+// `reader`. A failing element stays counted.
+template <class R>
+Read<std::optional<typename R::value_type>> next_element(ElementCursor& cursor, const R& reader,
+                                                         Origin origin = Origin::Buffered) {
+  if (cursor.next == cursor.end) return std::optional<typename R::value_type>{};
+  Value e = *cursor.next;
+  ++cursor.next;
+  ++cursor.count;
+  auto r = reader.read(e, origin);
+  if (!r) return std::unexpected(std::move(r.error()));
+  return std::optional<typename R::value_type>(std::move(*r));
 }
 
 // Reads `v`, a value that stands directly in a parsed document.
