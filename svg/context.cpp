@@ -96,28 +96,9 @@ bool LayerPattern::matches(std::string_view layer) const {
 std::string format_layer_pattern(const LayerPattern& pattern) {
   auto quoted = [](std::string_view name, std::string_view text) {
     std::string out(name);
-    out += "(\"";
-    for (char ch : text) {
-      const unsigned char c = static_cast<unsigned char>(ch);
-      switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-          if (c < 0x20 || c == 0x7F) {
-            static constexpr char kHex[] = "0123456789abcdef";
-            out += "\\u{";
-            if (c >= 0x10) out += kHex[c >> 4];
-            out += kHex[c & 0xF];
-            out += '}';
-          } else {
-            out += ch;
-          }
-      }
-    }
-    out += "\")";
+    out += '(';
+    out += debug_quoted(text);
+    out += ')';
     return out;
   };
   switch (pattern.kind) {

@@ -41,15 +41,46 @@ constexpr std::array<FixedMessage, 16> kFixedMessages = {{
 
 std::string_view svg_error_kind_name(SvgErrorKind kind) { return kKindNames[static_cast<std::size_t>(kind)]; }
 
+std::string debug_quoted(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  auto hex_escape = [](std::string& out, unsigned v) {
+    out += "\\u{";
+    if (v >= 0x10) out += kHex[(v >> 4) & 0xF];
+    out += kHex[v & 0xF];
+    out += '}';
+  };
+  std::string out = "\"";
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      case 0: out += "\\0"; break;
+      default:
+        if (c < 0x20 || c == 0x7F) {
+          hex_escape(out, c);
+        } else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+          // U+0080 to U+009F, the C1 controls.
+          hex_escape(out, static_cast<unsigned char>(text[++i]));
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  out += '"';
+  return out;
+}
+
 std::string svg_error_debug_text(const SvgError& error) {
   std::string out = "SvgError { kind: ";
   out += svg_error_kind_name(error.kind);
-  out += ", message: \"";
-  for (char c : error.message) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  out += "\" }";
+  out += ", message: ";
+  out += debug_quoted(error.message);
+  out += " }";
   return out;
 }
 

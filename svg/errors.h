@@ -26,6 +26,10 @@ std::string_view svg_error_kind_name(SvgErrorKind kind);
 // Diagnostics only: SvgError { kind: ResourceLimit, message: "..." }
 std::string svg_error_debug_text(const SvgError& error);
 
+// text in double quotes, with backslash escapes for quotes, backslashes and
+// control characters: red -> "red", a"b -> "a\"b".
+std::string debug_quoted(std::string_view text);
+
 inline SvgError make_svg_error(SvgErrorKind kind, std::string message) { return SvgError{kind, std::move(message)}; }
 
 // "<quantity> exceeds the configured limit"
