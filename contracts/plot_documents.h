@@ -4,8 +4,11 @@
 
 #include <variant>
 
+#include "contracts/footprint_plot_document.h"
+#include "contracts/symbol_plot_document.h"
+
 namespace sarvel {
 
-using TypedPlotDocument = std::variant<std::monostate>;
+using TypedPlotDocument = std::variant<std::monostate, FootprintPlotDocumentA0, SymbolPlotDocumentA0>;
 
 }  // namespace sarvel
