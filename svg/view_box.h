@@ -1,7 +1,9 @@
-// The view box of a resolved viewport, in document nanometres.
+// The view box of a resolved viewport, in document nanometres, and the
+// modes that choose it.
 #pragma once
 
 #include <cstdint>
+#include <variant>
 
 namespace sarvel::svg {
 
@@ -13,5 +15,21 @@ struct ViewBox {
 
   bool operator==(const ViewBox&) const = default;
 };
+
+// How the view box is chosen. The command always passes Explicit with the
+// request's viewport; the fitted modes belong to the renderer's interface.
+struct ExplicitViewport {
+  ViewBox view_box;
+};
+struct FitViewport {
+  std::uint64_t margin_nm = 0;
+  std::uint64_t min_size_nm = 0;
+};
+struct FitOrExplicitViewport {
+  ViewBox fallback;
+  std::uint64_t margin_nm = 0;
+  std::uint64_t min_size_nm = 0;
+};
+using ViewportMode = std::variant<ExplicitViewport, FitViewport, FitOrExplicitViewport>;
 
 }  // namespace sarvel::svg
