@@ -36,116 +36,97 @@ bool is_xml_char(char32_t c) {
   return c != 0xFFFE && c != 0xFFFF;
 }
 
-// 16 bytes at a time: the bytes of the five escaped characters and the
-// bytes that need a closer look (controls other than tab, LF and CR, and
-// every non-ASCII byte).
-struct ChunkMasks {
-  unsigned special;
-  unsigned suspect;
-  unsigned extra;  // bytes the entities add over the characters they replace
-};
-inline ChunkMasks scan_chunk(const char* p) {
-  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+// 16 bytes at a time: the bytes that need a closer look (controls other
+// than tab, LF and CR, and every non-ASCII byte), and the five escaped
+// characters.
+inline __m128i load16(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+inline unsigned suspect_mask(__m128i b) {
   // Signed compare: non-ASCII bytes are negative and so also "below 0x20".
   const __m128i low = _mm_cmplt_epi8(b, _mm_set1_epi8(0x20));
   const __m128i allowed = _mm_or_si128(
       _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8(0x09)), _mm_cmpeq_epi8(b, _mm_set1_epi8(0x0A))),
       _mm_cmpeq_epi8(b, _mm_set1_epi8(0x0D)));
-  const unsigned suspect = static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(allowed, low)));
-  const unsigned amp = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, _mm_set1_epi8('&'))));
-  const unsigned angle = static_cast<unsigned>(_mm_movemask_epi8(
-      _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('<')), _mm_cmpeq_epi8(b, _mm_set1_epi8('>')))));
-  const unsigned quote = static_cast<unsigned>(_mm_movemask_epi8(
-      _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('"')), _mm_cmpeq_epi8(b, _mm_set1_epi8('\'')))));
-  const unsigned extra = 4 * static_cast<unsigned>(__builtin_popcount(amp)) +
-                         3 * static_cast<unsigned>(__builtin_popcount(angle)) +
-                         5 * static_cast<unsigned>(__builtin_popcount(quote));
-  return {amp | angle | quote, suspect, extra};
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(allowed, low)));
 }
 
-// Checks the characters of text[begin, end) one by one; adds the entity
-// overhead of the ASCII specials to `extra`.
-bool check_bytes(std::string_view text, std::size_t begin, std::size_t end, std::uint64_t& extra,
-                 std::size_t& resume) {
-  std::size_t i = begin;
-  while (i < end) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
+// Per byte, what its entity adds over the one character: 4 for "&", 3 for
+// "<" and ">", 5 for the two quotes, 0 otherwise.
+inline __m128i extra_bytes(__m128i b) {
+  const __m128i amp = _mm_and_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('&')), _mm_set1_epi8(4));
+  const __m128i angle = _mm_and_si128(
+      _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('<')), _mm_cmpeq_epi8(b, _mm_set1_epi8('>'))), _mm_set1_epi8(3));
+  const __m128i quote = _mm_and_si128(
+      _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('"')), _mm_cmpeq_epi8(b, _mm_set1_epi8('\''))), _mm_set1_epi8(5));
+  return _mm_or_si128(_mm_or_si128(amp, angle), quote);
+}
+
+inline unsigned special_mask(__m128i b) {
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(extra_bytes(b), _mm_setzero_si128())));
+}
+
+
+
+// Checks and escapes text[begin, end) into `out` in one pass; `out` has
+// room for six bytes per input byte plus 32 of slack for the wide stores.
+// Returns the end of the output, or null when a character fails its check.
+// A multi-byte sequence may run past `end`; `begin` is set to where the
+// next segment starts.
+char* check_and_escape(std::string_view text, std::size_t& begin, std::size_t end, char* out) {
+  const char* const base = text.data();
+  const char* p = base + begin;
+  const char* const stop = base + end;
+  // Two chunks of the text ahead, so that a run is always loaded whole.
+  const char* const wide_end = text.size() >= 32 ? base + text.size() - 32 : base;
+  auto put_entity = [&out](unsigned char c) {
+    const Entity& e = kEntities[c];
+    std::memcpy(out, e.text.data(), 8);
+    out += e.length;
+  };
+  while (p < stop) {
+    if (p <= wide_end && stop - p >= 16) {
+      const __m128i chunk = load16(p);
+      if (suspect_mask(chunk) == 0) {
+        unsigned special = special_mask(chunk);
+        unsigned pos = 0;
+        while (special != 0) {
+          const unsigned at = static_cast<unsigned>(__builtin_ctz(special));
+          special &= special - 1;
+          // Store 16 bytes, keep only the run before the special character.
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(out), load16(p + pos));
+          out += at - pos;
+          put_entity(static_cast<unsigned char>(p[at]));
+          pos = at + 1;
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), load16(p + pos));
+        out += 16 - pos;
+        p += 16;
+        continue;
+      }
+    }
+    // One character at a time: near the end, and around controls and
+    // non-ASCII text.
+    const unsigned char c = static_cast<unsigned char>(*p);
     if (c < 0x80) {
-      if (!is_xml_char(c)) return false;
-      if (kEntities[c].length != 0) extra += kEntities[c].length - 1u;
-      ++i;
+      if (!is_xml_char(c)) return nullptr;
+      if (kEntities[c].length != 0) {
+        put_entity(c);
+      } else {
+        *out++ = static_cast<char>(c);
+      }
+      ++p;
       continue;
     }
-    const std::size_t n = utf8_sequence_length(text, i);
-    if (n == 0) return false;
+    const std::size_t at = static_cast<std::size_t>(p - base);
+    const std::size_t n = utf8_sequence_length(text, at);
+    if (n == 0) return nullptr;
     std::size_t len = 0;
-    if (!is_xml_char(decode_valid_utf8(text, i, len))) return false;
-    i += n;
+    if (!is_xml_char(decode_valid_utf8(text, at, len))) return nullptr;
+    std::memcpy(out, p, n);
+    out += n;
+    p += n;
   }
-  // A multi-byte sequence may run past the chunk's end.
-  resume = i;
-  return true;
-}
-
-// The whole text's check and its escaped length, in one pass.
-bool check_xml_text(std::string_view text, std::uint64_t& escaped_length) {
-  std::uint64_t extra = 0;
-  std::size_t i = 0;
-  const std::size_t n = text.size();
-  while (i + 16 <= n) {
-    const ChunkMasks m = scan_chunk(text.data() + i);
-    if (m.suspect == 0) {
-      extra += m.extra;
-      i += 16;
-      continue;
-    }
-    if (!check_bytes(text, i, i + 16, extra, i)) return false;
-  }
-  std::size_t resume = i;
-  if (!check_bytes(text, i, n, extra, resume)) return false;
-  escaped_length = n + extra;
-  return true;
-}
-
-// Writes the escaped text into `out`, which has room for it plus 16 bytes
-// of slack for the wide stores. Returns the end.
-char* escape_into(std::string_view text, char* out) {
-  const char* p = text.data();
-  const char* const end = p + text.size();
-  // Two chunks ahead, so that a run can always be loaded whole from p.
-  while (p + 32 <= end) {
-    unsigned special = scan_chunk(p).special;
-    if (special == 0) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
-      p += 16;
-      out += 16;
-      continue;
-    }
-    unsigned pos = 0;
-    while (special != 0) {
-      const unsigned at = static_cast<unsigned>(__builtin_ctz(special));
-      special &= special - 1;
-      // Store 16 bytes, keep only the run before the special character.
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + pos)));
-      out += at - pos;
-      const Entity& e = kEntities[static_cast<unsigned char>(p[at])];
-      std::memcpy(out, e.text.data(), 8);
-      out += e.length;
-      pos = at + 1;
-    }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + pos)));
-    out += 16 - pos;
-    p += 16;
-  }
-  for (; p < end; ++p) {
-    const Entity& e = kEntities[static_cast<unsigned char>(*p)];
-    if (e.length == 0) {
-      *out++ = *p;
-    } else {
-      std::memcpy(out, e.text.data(), e.length);
-      out += e.length;
-    }
-  }
+  begin = static_cast<std::size_t>(p - base);
   return out;
 }
 
@@ -203,20 +184,40 @@ SvgStatus count_svg_element(SvgSink& sink) {
 }
 
 SvgStatus write_escaped_xml(SvgSink& sink, std::string_view text) {
-  std::uint64_t escaped = 0;
-  if (!check_xml_text(text, escaped)) return std::unexpected(sink_error(SvgErrorKind::Serialization, kXmlControlCharacter));
-  if (escaped == 0) return {};
-  // When every write of the rule fits, their sum fits too (and the other way
-  // round), so the text goes in as one block. Otherwise the writes are made
-  // one by one to fail at the same place and with the same message.
-  const std::uint64_t length = sink.output.size();
-  const bool fits = sink.render_work <= sink.render_work_budget && escaped <= sink.render_work_budget - sink.render_work &&
-                    length <= sink.max_svg_bytes && escaped <= sink.max_svg_bytes - length;
-  if (!fits) return write_escaped_runs(sink, text);
-  sink.output.resize_and_overwrite(length + escaped + 16, [&](char* data, std::size_t) {
-    char* end = escape_into(text, data + length);
-    return static_cast<std::size_t>(end - data);
-  });
+  // Checking and escaping go straight into the output in one pass. A text
+  // that fails its check, or whose writes would not all fit, is taken back
+  // out, so nothing of it remains; then the writes of the rule are made one
+  // by one to fail at the same place and with the same message. When every
+  // write of the rule fits, their sum fits too, and the other way round.
+  constexpr std::size_t kSegment = 64 * 1024;
+  const std::size_t start = sink.output.size();
+  std::size_t next = 0;
+  bool valid = true;
+  while (valid && next < text.size()) {
+    const std::size_t end = std::min(text.size(), next + kSegment);
+    const std::size_t at = sink.output.size();
+    sink.output.resize_and_overwrite(at + 6 * (end - next) + 32, [&](char* data, std::size_t) {
+      char* stop = check_and_escape(text, next, end, data + at);
+      if (stop == nullptr) {
+        valid = false;
+        return at;
+      }
+      return static_cast<std::size_t>(stop - data);
+    });
+  }
+  if (!valid) {
+    sink.output.resize(start);
+    return std::unexpected(sink_error(SvgErrorKind::Serialization, kXmlControlCharacter));
+  }
+  const std::uint64_t escaped = sink.output.size() - start;
+  const std::uint64_t length = start;
+  const bool fits = sink.render_work <= sink.render_work_budget &&
+                    escaped <= sink.render_work_budget - sink.render_work && length <= sink.max_svg_bytes &&
+                    escaped <= sink.max_svg_bytes - length;
+  if (!fits) {
+    sink.output.resize(start);
+    return write_escaped_runs(sink, text);
+  }
   sink.render_work += escaped;
   return {};
 }
