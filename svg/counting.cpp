@@ -103,10 +103,16 @@ SvgResult<OperationCounts> count_operation_work(const plot::PlotterOperation& op
 }
 
 SvgStatus add_operation_counts(OperationCounts& totals, const OperationCounts& counts) {
-  SVG_TRY(add_member(totals.operations, counts.operations, "operations"));
-  SVG_TRY(add_member(totals.points, counts.points, "points"));
-  SVG_TRY(add_member(totals.text_bytes, counts.text_bytes, "text bytes"));
-  return add_member(totals.image_bytes, counts.image_bytes, "image bytes");
+  // All four at once; on an overflow, the first member that overflowed is
+  // named, as if they had been added one by one.
+  const bool o1 = __builtin_add_overflow(totals.operations, counts.operations, &totals.operations);
+  const bool o2 = __builtin_add_overflow(totals.points, counts.points, &totals.points);
+  const bool o3 = __builtin_add_overflow(totals.text_bytes, counts.text_bytes, &totals.text_bytes);
+  const bool o4 = __builtin_add_overflow(totals.image_bytes, counts.image_bytes, &totals.image_bytes);
+  if (o1 | o2 | o3 | o4) [[unlikely]] {
+    return std::unexpected(overflow_error(o1 ? "operations" : o2 ? "points" : o3 ? "text bytes" : "image bytes"));
+  }
+  return {};
 }
 
 SvgStatus check_document_limits(std::uint64_t record_count, const OperationCounts& totals,
@@ -131,9 +137,8 @@ SvgStatus accumulate_render_work(const RenderOperation& operation, OperationCoun
   SVG_TRY(add_member(totals.operations, 1, "operations"));
   OperationCounts c;
   SVG_TRY(std::visit(RenderCounter{c}, op.value));
-  SVG_TRY(add_member(totals.points, c.points, "points"));
-  SVG_TRY(add_member(totals.text_bytes, c.text_bytes, "text bytes"));
-  return add_member(totals.image_bytes, c.image_bytes, "image bytes");
+  c.operations = 0;
+  return add_operation_counts(totals, c);
 }
 
 SvgStatus check_record_limit(std::uint64_t record_count, const EffectiveRenderLimits& limits) {

@@ -3,9 +3,8 @@
 // written. Neither allocates per operation (the second normalises into a
 // reused ScratchArena).
 //
-//   SVG_TRY(run_first_counting_pass(records, ops_of, limits));
-//   auto second = run_second_counting_pass(records, ops_of, limits, arena);
-//   // second->render_work is what the sink's budget is taken from.
+//   auto work = run_counting_passes(document.records, ops_of, limits, arena);
+//   // work->render_work is what the sink's budget is taken from.
 #pragma once
 
 #include <cstdint>
@@ -56,40 +55,37 @@ SvgResult<RenderWork> check_render_limits(const OperationCounts& totals, const E
 // The records check that opens the second pass.
 SvgStatus check_record_limit(std::uint64_t record_count, const EffectiveRenderLimits& limits);
 
-// Both passes over a document's records; `ops_of(record)` gives the
-// record's typed operation list.
+// Both passes over a document's records, `ops_of(record)` giving a
+// record's typed operation list. The passes are walked together, so that
+// the operations are read from memory once, with the outcome of running
+// them one after the other: a failure of the first pass or of its checks
+// wins over anything the second pass meets.
 template <class Records, class OpsOf>
-SvgStatus run_first_counting_pass(const Records& records, OpsOf ops_of, const EffectiveRenderLimits& limits) {
-  OperationCounts totals;
+SvgResult<RenderWork> run_counting_passes(const Records& records, OpsOf ops_of, const EffectiveRenderLimits& limits,
+                                          ScratchArena& arena) {
+  OperationCounts first;
+  OperationCounts second;
   std::uint64_t record_count = 0;
+  SvgStatus second_status;
   for (const auto& record : records) {
     ++record_count;
     for (const plot::PlotterOperation& op : ops_of(record)) {
       auto counts = count_operation_work(op);
       if (!counts) return std::unexpected(std::move(counts.error()));
-      SVG_TRY(add_operation_counts(totals, *counts));
-    }
-  }
-  return check_document_limits(record_count, totals, limits);
-}
-
-template <class Records, class OpsOf>
-SvgResult<RenderWork> run_second_counting_pass(const Records& records, OpsOf ops_of,
-                                               const EffectiveRenderLimits& limits, ScratchArena& arena) {
-  SVG_TRY(check_record_limit(static_cast<std::uint64_t>(std::size(records)), limits));
-  OperationCounts totals;
-  for (const auto& record : records) {
-    for (const plot::PlotterOperation& op : ops_of(record)) {
-      SvgStatus counted;
-      {
-        const RenderOperation normal = normalize_plotter_operation(op, &arena);
-        counted = accumulate_render_work(normal, totals);
+      SVG_TRY(add_operation_counts(first, *counts));
+      if (second_status) {
+        {
+          const RenderOperation normal = normalize_plotter_operation(op, &arena);
+          second_status = accumulate_render_work(normal, second);
+        }
+        arena.reset();
       }
-      arena.reset();
-      if (!counted) return std::unexpected(std::move(counted.error()));
     }
   }
-  return check_render_limits(totals, limits);
+  SVG_TRY(check_document_limits(record_count, first, limits));
+  SVG_TRY(check_record_limit(record_count, limits));
+  if (!second_status) return std::unexpected(std::move(second_status.error()));
+  return check_render_limits(second, limits);
 }
 
 }  // namespace sarvel::svg

@@ -137,9 +137,9 @@ struct Normalizer {
 
 }  // namespace
 
-std::string_view fill_word(json::PlotterFillType fill) { return json::enum_word(fill); }
-
-bool is_filled(json::PlotterFillType fill) { return fill_word(fill) != "NO_FILL"; }
+// Only NO_FILL, the first word, is unfilled; the six filled and hatched
+// kinds are filled.
+bool is_filled(json::PlotterFillType fill) { return fill != json::PlotterFillType::NoFill; }
 
 RenderOperation normalize_plotter_operation(const plot::PlotterOperation& operation,
                                             std::pmr::memory_resource* memory) {

@@ -13,8 +13,7 @@ namespace sarvel::svg {
 RenderOperation normalize_plotter_operation(const plot::PlotterOperation& operation,
                                             std::pmr::memory_resource* memory = std::pmr::get_default_resource());
 
-// The word of an enumerated value, as the documents spell it.
-std::string_view fill_word(json::PlotterFillType fill);
+// False for NO_FILL only.
 bool is_filled(json::PlotterFillType fill);
 
 }  // namespace sarvel::svg

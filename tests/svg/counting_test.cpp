@@ -185,6 +185,13 @@ std::vector<Record> records_of(std::initializer_list<const char*> lists) {
   return out;
 }
 
+std::string passes(const std::vector<Record>& records, const EffectiveRenderLimits& l) {
+  ScratchArena arena;
+  auto r = run_counting_passes(records, ops_of, l, arena);
+  if (!r) return r.error().message;
+  return show(r->totals) + " work " + std::to_string(r->render_work) + " bounds " + std::to_string(r->bounds_work);
+}
+
 TEST(Counting, PassesOverRecords) {
   const auto records = records_of(
       {R"([{"fill":"NO_FILL","index":0,"kind":"PlotPoly","points":[[0,0],[1,1],[2,2]],"width_nm":1}])",
@@ -192,21 +199,32 @@ TEST(Counting, PassesOverRecords) {
   EffectiveRenderLimits l = roomy();
   l.max_records = 3;
   l.max_points = 5;
-  ScratchArena arena;
-  EXPECT_TRUE(run_first_counting_pass(records, ops_of, l));
-  auto second = run_second_counting_pass(records, ops_of, l, arena);
-  ASSERT_TRUE(second);
-  EXPECT_EQ(show(second->totals), "2/5/0/0");
-  EXPECT_EQ(second->render_work, 7u);
-
+  EXPECT_EQ(passes(records, l), "2/5/0/0 work 7 bounds 7");
   l.max_points = 4;
-  EXPECT_EQ(run_first_counting_pass(records, ops_of, l).error().message, "points exceeds the configured limit");
-  EXPECT_EQ(run_second_counting_pass(records, ops_of, l, arena).error().message, "points exceeds the configured limit");
+  EXPECT_EQ(passes(records, l), "points exceeds the configured limit");
   // The records check comes first even when every other count fits.
   l = roomy();
   l.max_records = 2;
-  EXPECT_EQ(run_first_counting_pass(records, ops_of, l).error().message, "records exceeds the configured limit");
-  EXPECT_EQ(run_second_counting_pass(records, ops_of, l, arena).error().message, "records exceeds the configured limit");
+  EXPECT_EQ(passes(records, l), "records exceeds the configured limit");
+  l = roomy();
+  l.max_records = 3;
+  l.max_render_work = 6;
+  EXPECT_EQ(passes(records, l), "render work exceeds the configured limit");
+}
+
+TEST(Counting, TheFirstPassWinsOverTheSecond) {
+  // The text of the second record has more bytes than the limit; both
+  // passes see it. Its first pass check comes first.
+  const std::string big = std::string(40, 'x');
+  const std::string text_op =
+      R"([{"bold":false,"color":"#000000","font_face":"","h_align":"GR_TEXT_H_ALIGN_LEFT","index":0,"italic":false,)"
+      R"("kind":"Text","multiline":false,"orient_deg":0.0,"pen_width_nm":1,"size_x_nm":1,"size_y_nm":1,"text":")" +
+      big + R"(","v_align":"GR_TEXT_V_ALIGN_TOP","x":0,"y":0}])";
+  const auto records = records_of({"[]", text_op.c_str()});
+  EXPECT_EQ(passes(records, roomy()), "text bytes exceeds the configured limit");
+  EffectiveRenderLimits few = roomy();
+  few.max_records = 1;
+  EXPECT_EQ(passes(records, few), "records exceeds the configured limit");
 }
 
 }  // namespace
