@@ -2,12 +2,12 @@
 // generated symbol request at the structural node limit, against SHA-256
 // of the request bytes, and counts the heap allocations the passes make.
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <string>
 
+#include "bench/best_of.h"
 #include "contracts/native_transport_contract/svg_request.h"
 #include "core/sha256.h"
 #include "native/json_prescan.h"
@@ -84,17 +84,6 @@ std::string request(std::size_t records, std::size_t ops_per_record) {
          R"("viewport":{"height_nm":100,"min_x_nm":0,"min_y_nm":0,"width_nm":100}})";
 }
 
-template <class F>
-double best_seconds(F&& f) {
-  double best = 1e9;
-  for (int i = 0; i < 5; ++i) {
-    auto t0 = std::chrono::steady_clock::now();
-    f();
-    double dt = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    if (dt < best) best = dt;
-  }
-  return best;
-}
 
 const plot::PlotterOperationList& ops_of(const SymbolPlotRecord& r) {
   return std::visit([](const auto& rec) -> const plot::PlotterOperationList& { return rec.operations; }, r);

@@ -1,9 +1,9 @@
 // Times write_escaped_xml over 64 MiB of text holding one character to
 // escape in every ten bytes, against SHA-256 of the same bytes.
-#include <chrono>
 #include <cstdio>
 #include <string>
 
+#include "bench/best_of.h"
 #include "core/sha256.h"
 #include "svg/sink.h"
 
@@ -22,17 +22,6 @@ std::string generate(std::size_t bytes) {
   return s;
 }
 
-template <class F>
-double best_seconds(F&& f) {
-  double best = 1e9;
-  for (int i = 0; i < 5; ++i) {
-    auto t0 = std::chrono::steady_clock::now();
-    f();
-    double dt = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    if (dt < best) best = dt;
-  }
-  return best;
-}
 
 }  // namespace
 

@@ -1,6 +1,6 @@
 #include "svg/sink.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <array>
 #include <cstring>
@@ -67,66 +67,127 @@ inline unsigned special_mask(__m128i b) {
 
 
 
-// Checks and escapes text[begin, end) into `out` in one pass; `out` has
-// room for six bytes per input byte plus 32 of slack for the wide stores.
-// Returns the end of the output, or null when a character fails its check.
-// A multi-byte sequence may run past `end`; `begin` is set to where the
-// next segment starts.
-char* check_and_escape(std::string_view text, std::size_t& begin, std::size_t end, char* out) {
-  const char* const base = text.data();
-  const char* p = base + begin;
-  const char* const stop = base + end;
-  // Two chunks of the text ahead, so that a run is always loaded whole.
-  const char* const wide_end = text.size() >= 32 ? base + text.size() - 32 : base;
-  auto put_entity = [&out](unsigned char c) {
-    const Entity& e = kEntities[c];
-    std::memcpy(out, e.text.data(), 8);
-    out += e.length;
-  };
-  while (p < stop) {
-    if (p <= wide_end && stop - p >= 16) {
-      const __m128i chunk = load16(p);
-      if (suspect_mask(chunk) == 0) {
-        unsigned special = special_mask(chunk);
-        unsigned pos = 0;
-        while (special != 0) {
-          const unsigned at = static_cast<unsigned>(__builtin_ctz(special));
-          special &= special - 1;
-          // Store 16 bytes, keep only the run before the special character.
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(out), load16(p + pos));
-          out += at - pos;
-          put_entity(static_cast<unsigned char>(p[at]));
-          pos = at + 1;
-        }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), load16(p + pos));
-        out += 16 - pos;
-        p += 16;
-        continue;
-      }
+inline void put_entity(char*& out, unsigned char c) {
+  const Entity& e = kEntities[c];
+  std::memcpy(out, e.text.data(), 8);
+  out += e.length;
+}
+
+// One character (all its bytes) checked and escaped; false when it fails.
+inline bool escape_one(std::string_view text, const char*& p, char*& out) {
+  const unsigned char c = static_cast<unsigned char>(*p);
+  if (c < 0x80) {
+    if (!is_xml_char(c)) return false;
+    if (kEntities[c].length != 0) {
+      put_entity(out, c);
+    } else {
+      *out++ = static_cast<char>(c);
     }
-    // One character at a time: near the end, and around controls and
-    // non-ASCII text.
-    const unsigned char c = static_cast<unsigned char>(*p);
-    if (c < 0x80) {
-      if (!is_xml_char(c)) return nullptr;
-      if (kEntities[c].length != 0) {
-        put_entity(c);
-      } else {
-        *out++ = static_cast<char>(c);
-      }
-      ++p;
-      continue;
-    }
-    const std::size_t at = static_cast<std::size_t>(p - base);
-    const std::size_t n = utf8_sequence_length(text, at);
-    if (n == 0) return nullptr;
-    std::size_t len = 0;
-    if (!is_xml_char(decode_valid_utf8(text, at, len))) return nullptr;
-    std::memcpy(out, p, n);
-    out += n;
-    p += n;
+    ++p;
+    return true;
   }
-  begin = static_cast<std::size_t>(p - base);
+  const std::size_t at = static_cast<std::size_t>(p - text.data());
+  const std::size_t n = utf8_sequence_length(text, at);
+  if (n == 0) return false;
+  std::size_t len = 0;
+  if (!is_xml_char(decode_valid_utf8(text, at, len))) return false;
+  std::memcpy(out, p, n);
+  out += n;
+  p += n;
+  return true;
+}
+
+// The wide loop: whole chunks of plain text, each run before a special
+// character copied with one wide store (the text must hold two chunks from
+// p on, so a run is always loaded whole) and each special character
+// replaced by its entity. It stops at the first chunk holding a control
+// or a non-ASCII byte, or when fewer than a chunk is left before `stop`.
+void escape_wide(const char*& p_ref, const char* stop, const char* text_end, char*& out_ref) {
+  // Locals: stores through `out` could otherwise alias the two pointers.
+  const char* p = p_ref;
+  char* out = out_ref;
+  while (stop - p >= 16 && text_end - p >= 32) {
+    const __m128i chunk = load16(p);
+    if (suspect_mask(chunk) != 0) break;
+    unsigned special = special_mask(chunk);
+    unsigned pos = 0;
+    while (special != 0) {
+      const unsigned at = static_cast<unsigned>(__builtin_ctz(special));
+      special &= special - 1;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), load16(p + pos));
+      out += at - pos;
+      put_entity(out, static_cast<unsigned char>(p[at]));
+      pos = at + 1;
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), load16(p + pos));
+    out += 16 - pos;
+    p += 16;
+  }
+  p_ref = p;
+  out_ref = out;
+}
+
+// The same 32 bytes at a time, where the processor has AVX2.
+__attribute__((target("avx2,bmi"))) void escape_wide_avx2(const char*& p_ref, const char* stop,
+                                                         const char* text_end, char*& out_ref) {
+  const char* p = p_ref;
+  char* out = out_ref;
+  while (stop - p >= 32 && text_end - p >= 64) {
+    const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i low = _mm256_cmpgt_epi8(_mm256_set1_epi8(0x20), chunk);
+    const __m256i allowed =
+        _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(chunk, _mm256_set1_epi8(0x09)),
+                                        _mm256_cmpeq_epi8(chunk, _mm256_set1_epi8(0x0A))),
+                        _mm256_cmpeq_epi8(chunk, _mm256_set1_epi8(0x0D)));
+    if (_mm256_movemask_epi8(_mm256_andnot_si256(allowed, low)) != 0) break;
+    const __m256i specials = _mm256_or_si256(
+        _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(chunk, _mm256_set1_epi8('&')),
+                                        _mm256_cmpeq_epi8(chunk, _mm256_set1_epi8('<'))),
+                        _mm256_or_si256(_mm256_cmpeq_epi8(chunk, _mm256_set1_epi8('>')),
+                                        _mm256_cmpeq_epi8(chunk, _mm256_set1_epi8('"')))),
+        _mm256_cmpeq_epi8(chunk, _mm256_set1_epi8('\'')));
+    unsigned special = static_cast<unsigned>(_mm256_movemask_epi8(specials));
+    unsigned pos = 0;
+    while (special != 0) {
+      const unsigned at = static_cast<unsigned>(__builtin_ctz(special));
+      special &= special - 1;
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + pos)));
+      out += at - pos;
+      put_entity(out, static_cast<unsigned char>(p[at]));
+      pos = at + 1;
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + pos)));
+    out += 32 - pos;
+    p += 32;
+  }
+  p_ref = p;
+  out_ref = out;
+}
+
+// Room the wide stores may write past the end of the escaped text.
+constexpr std::size_t kEscapeSlack = 64;
+
+// Checks and escapes text[begin, end) into `out` in one pass; `out` has
+// room for six bytes per input byte plus kEscapeSlack. Returns the end of
+// the output, or null when a character fails its check. A multi-byte
+// sequence may run past `end`; `begin` is set to where the next segment
+// starts.
+char* check_and_escape(std::string_view text, std::size_t& begin, std::size_t end, char* out) {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  const char* p = text.data() + begin;
+  const char* const stop = text.data() + end;
+  const char* const text_end = text.data() + text.size();
+  while (p < stop) {
+    // The narrow loop also takes what the wide one leaves near the end.
+    if (avx2) escape_wide_avx2(p, stop, text_end, out);
+    escape_wide(p, stop, text_end, out);
+    // A chunk the wide loop left (or the tail), one character at a time.
+    const char* const chunk_end = std::min(stop, p + 16);
+    while (p < chunk_end) {
+      if (!escape_one(text, p, out)) return nullptr;
+    }
+  }
+  begin = static_cast<std::size_t>(p - text.data());
   return out;
 }
 
@@ -196,7 +257,7 @@ SvgStatus write_escaped_xml(SvgSink& sink, std::string_view text) {
   while (valid && next < text.size()) {
     const std::size_t end = std::min(text.size(), next + kSegment);
     const std::size_t at = sink.output.size();
-    sink.output.resize_and_overwrite(at + 6 * (end - next) + 32, [&](char* data, std::size_t) {
+    sink.output.resize_and_overwrite(at + 6 * (end - next) + kEscapeSlack, [&](char* data, std::size_t) {
       char* stop = check_and_escape(text, next, end, data + at);
       if (stop == nullptr) {
         valid = false;

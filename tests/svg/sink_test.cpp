@@ -121,6 +121,26 @@ TEST(Sink, LongTextsMatchThePlainEscaper) {
   }
 }
 
+TEST(Sink, TextsLongerThanOneSegment) {
+  // Several 64 KiB segments, with a two-byte character across each cut and
+  // a refused character placed after the first segment.
+  std::string text;
+  while (text.size() < 200000) text += "0123456789abcd&<\xC3\xA9>\"'xyz";
+  for (std::size_t cut = 65535; cut < text.size(); cut += 65536) text.replace(cut, 2, "\xC3\xA9");
+  SvgSink sink = create_svg_sink(UINT64_MAX, 0, UINT64_MAX);
+  ASSERT_EQ(failure(write_escaped_xml(sink, text)), "ok");
+  EXPECT_EQ(sink.output, escape_plainly(text));
+  EXPECT_EQ(sink.render_work, sink.output.size());
+
+  std::string bad = text;
+  bad[100000] = '\x01';
+  SvgSink refused = create_svg_sink(UINT64_MAX, 0, UINT64_MAX);
+  ASSERT_TRUE(write_svg_text(refused, "<p>"));
+  EXPECT_EQ(failure(write_escaped_xml(refused, bad)), kXmlControlCharacter);
+  EXPECT_EQ(refused.output, "<p>");
+  EXPECT_EQ(refused.render_work, 3u);
+}
+
 TEST(Sink, EscapedTextFailsAtTheWriteThatCrossesABudget) {
   // "a&b" is written as "a", "&amp;", "b"; a budget of 3 fails on the
   // entity, after "a" went in.
