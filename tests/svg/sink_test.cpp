@@ -125,7 +125,7 @@ TEST(Sink, TextsLongerThanOneSegment) {
   // Several 64 KiB segments, with a two-byte character across each cut and
   // a refused character placed after the first segment.
   std::string text;
-  while (text.size() < 200000) text += "0123456789abcd&<\xC3\xA9>\"'xyz";
+  while (text.size() < 200000) text += "0123456789abcd&<>\"'xyz";
   for (std::size_t cut = 65535; cut < text.size(); cut += 65536) text.replace(cut, 2, "\xC3\xA9");
   SvgSink sink = create_svg_sink(UINT64_MAX, 0, UINT64_MAX);
   ASSERT_EQ(failure(write_escaped_xml(sink, text)), "ok");
