@@ -7,8 +7,7 @@ namespace {
 
 using namespace plot_contract;
 
-constexpr std::string_view kCountMismatch = "operation_count_mismatch";
-constexpr std::string_view kIndexMismatch = "operation_index_mismatch";
+constexpr std::string_view kInvalidOperation = "invalid_footprint_operation";
 constexpr std::string_view kMissingLayer = "footprint graphic operations require a layer";
 constexpr std::string_view kMissingLayers = "pad flash operations require at least one layer";
 
@@ -88,31 +87,23 @@ std::expected<void, ContractError> validate_footprint_plot_document(const Footpr
     if (record.kind != "footprint" || record.object_id != record.name) {
       return breach("invalid_footprint_record", record_path(i), "footprint records require kind=footprint and object_id=name");
     }
-    if (record.operation_count != record.operations.size()) {
-      return breach(kCountMismatch, record_path(i) + ".operation_count",
-                    "operation_count must equal the operation array length");
-    }
+    if (auto r = check_operation_count(i, record.operation_count, record.operations.size()); !r) return r;
     total = saturating_add(total, record.operation_count);
     for (std::size_t j = 0; j < record.operations.size(); ++j) {
       const plot::PlotterOperation& op = record.operations[j];
       OperationPath at{i, j};
-      if (j >= kIndexLimit) return breach(kIndexMismatch, at.text(".index"), "operation index exceeds the contract range");
+      if (auto r = check_index_range(at, j); !r) return r;
       if (std::holds_alternative<plot::PlotImageOperation>(op)) {
-        return breach("invalid_footprint_operation", at.text(), "operation is outside the footprint producer contract");
+        return breach(kInvalidOperation, at.text(), "operation is outside the footprint producer contract");
       }
-      if (!kind_matches_variant(op)) {
-        return breach("invalid_footprint_operation", at.text(".kind"), "operation kind must match its structural variant");
-      }
+      if (auto r = check_kind_literal(op, at, kInvalidOperation); !r) return r;
       if (operation_index(op) != j) {
         return breach(kIndexMismatch, at.text(".index"), "operation index must equal its position in the record");
       }
       if (auto r = check_state(op, at); !r) return r;
     }
   }
-  if (document.total_operations != total) {
-    return breach(kCountMismatch, "$.total_operations", "total_operations must equal all record operation counts");
-  }
-  return {};
+  return check_total_operations(document.total_operations, total);
 }
 
 }  // namespace sarvel

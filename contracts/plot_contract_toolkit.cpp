@@ -10,4 +10,21 @@ std::string OperationPath::text(std::string_view suffix) const {
   return out;
 }
 
+std::expected<void, ContractError> check_operation_count(std::size_t record, std::uint64_t declared,
+                                                         std::size_t operations) {
+  if (declared == operations) return {};
+  return breach("operation_count_mismatch", record_path(record) + ".operation_count",
+                "operation_count must equal the operation array length");
+}
+
+std::expected<void, ContractError> check_index_range(const OperationPath& at, std::uint64_t position) {
+  if (position < kIndexLimit) return {};
+  return breach(kIndexMismatch, at.text(".index"), "operation index exceeds the contract range");
+}
+
+std::expected<void, ContractError> check_total_operations(std::uint64_t declared, std::uint64_t total) {
+  if (declared == total) return {};
+  return breach("operation_count_mismatch", "$.total_operations", "total_operations must equal all record operation counts");
+}
+
 }  // namespace sarvel::plot_contract

@@ -58,6 +58,28 @@ bool kind_matches_variant(const Operation& op) {
   return std::visit([](const auto& o) { return o.kind; }, op) == plot::plotter_operation_kind(op);
 }
 
+// ---- the checks every family makes alike ----
+
+// operation_count must equal the operations read:
+// "operation_count_mismatch" at "$.records[i].operation_count".
+std::expected<void, ContractError> check_operation_count(std::size_t record, std::uint64_t declared,
+                                                         std::size_t operations);
+// An operation's position must fit the index type:
+// "operation_index_mismatch" at P + ".index".
+std::expected<void, ContractError> check_index_range(const OperationPath& at, std::uint64_t position);
+// "invalid_<family>_operation" at P + ".kind" when the kind text is not the
+// literal of the operation's own type.
+template <class Operation>
+std::expected<void, ContractError> check_kind_literal(const Operation& op, const OperationPath& at,
+                                                      std::string_view code) {
+  if (kind_matches_variant(op)) return {};
+  return breach(code, at.text(".kind"), "operation kind must match its structural variant");
+}
+// total_operations must equal the saturated sum of the records' counts.
+std::expected<void, ContractError> check_total_operations(std::uint64_t declared, std::uint64_t total);
+
+inline constexpr std::string_view kIndexMismatch = "operation_index_mismatch";
+
 // ---- operation state ----
 
 // A layers list, or one that may be left out (the board circle's).

@@ -9,8 +9,6 @@ using namespace plot_contract;
 
 constexpr std::string_view kInvalidOperation = "invalid_symbol_operation";
 constexpr std::string_view kGeometryMessage = "symbol records accept only canonical layer-free geometry and Text";
-constexpr std::string_view kCountMismatch = "operation_count_mismatch";
-constexpr std::string_view kIndexMismatch = "operation_index_mismatch";
 
 // Which operations a symbol may carry, and whether this one is in the
 // state its kind requires. Text has its own error.
@@ -54,24 +52,17 @@ std::expected<void, ContractError> check_record(const SymbolPlotRecord& record, 
     operations = &unit.operations;
     count = unit.operation_count;
   }
-  if (count != operations->size()) {
-    return breach(kCountMismatch, record_path(i) + ".operation_count",
-                  "operation_count must equal the operation array length");
-  }
+  if (auto r = check_operation_count(i, count, operations->size()); !r) return r;
   total = saturating_add(total, count);
   std::uint64_t first = total - count;  // total >= count: it saturates only upwards
   for (std::size_t j = 0; j < operations->size(); ++j) {
     const plot::PlotterOperation& op = (*operations)[j];
     OperationPath at{i, j};
     std::uint64_t global = saturating_add(first, j);
-    if (global >= kIndexLimit) {
-      return breach(kIndexMismatch, at.text(".index"), "operation index exceeds the contract range");
-    }
+    if (auto r = check_index_range(at, global); !r) return r;
     OperationState state = operation_state(op);
     if (state == OperationState::ForbiddenKind) return breach(kInvalidOperation, at.text(), kGeometryMessage);
-    if (!kind_matches_variant(op)) {
-      return breach(kInvalidOperation, at.text(".kind"), "operation kind must match its structural variant");
-    }
+    if (auto r = check_kind_literal(op, at, kInvalidOperation); !r) return r;
     if (operation_index(op) != global) {
       return breach(kIndexMismatch, at.text(".index"), "operation index must equal its global position");
     }
@@ -97,10 +88,7 @@ std::expected<void, ContractError> validate_symbol_plot_document(const SymbolPlo
   for (std::size_t i = 0; i < document.records.size(); ++i) {
     if (auto r = check_record(document.records[i], i, total); !r) return r;
   }
-  if (document.total_operations != total) {
-    return breach(kCountMismatch, "$.total_operations", "total_operations must equal all record operation counts");
-  }
-  return {};
+  return check_total_operations(document.total_operations, total);
 }
 
 }  // namespace sarvel

@@ -58,6 +58,12 @@ struct SymbolPlotDocumentA0 {
   std::uint32_t total_operations = 0;
 };
 
+// One element of `records`: a header or a subsymbol, else "data did not
+// match any variant of untagged enum SymbolPlotRecord".
+json::Read<SymbolPlotRecord> read_symbol_plot_record(json::Value element);
+// The same by trying the header, then the subsymbol; for tests.
+json::Read<SymbolPlotRecord> read_symbol_plot_record_in_order(json::Value element);
+
 // The reader with its bare failure message.
 json::Read<SymbolPlotDocumentA0> read_symbol_plot_document(json::Value value);
 // Contract form: any failure is invalid_document at "$.document.value".
