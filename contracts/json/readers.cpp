@@ -20,7 +20,7 @@ std::unexpected<ReadError> at(std::size_t offset, std::string message) {
   return std::unexpected(ReadError{std::move(message), offset});
 }
 
-Read<std::int64_t> js_safe(std::int64_t v) {
+inline Read<std::int64_t> js_safe(std::int64_t v) {
   if (v < -kJsSafeMax || v > kJsSafeMax) return std::unexpected(format_js_safe_range_error(v));
   return v;
 }
@@ -94,7 +94,7 @@ Read<std::uint32_t> U32Reader::read(TextReader& in) const {
 
 // ---- JavaScript-safe integers ----
 
-Read<std::int64_t> JsSafeIntegerReader::read(Value v, Origin origin) const {
+Read<std::int64_t> JsSafeIntegerReader::read_rest(Value v, Origin origin) const {
   if (!v.is_number()) return type_error(v, origin, msg::kExpectI64);
   if (origin == Origin::Document) {
     std::string_view t = v.number_text();

@@ -64,7 +64,22 @@ inline constexpr U32Reader u32_reader{};
 // number"; then the range test.
 struct JsSafeIntegerReader {
   using value_type = std::int64_t;
-  Read<std::int64_t> read(Value v, Origin origin) const;
+  // Inline for the common case, a buffered integer in range; every other
+  // value, and every failure, takes read_rest.
+  Read<std::int64_t> read(Value v, Origin origin) const {
+    if (origin == Origin::Buffered && v.is_number()) {
+      NumberClass c = v.number_class();
+      if (c == NumberClass::Unsigned) {
+        std::uint64_t u = v.as_unsigned();
+        if (u <= static_cast<std::uint64_t>(kJsSafeMax)) return static_cast<std::int64_t>(u);
+      } else if (c == NumberClass::Signed) {
+        std::int64_t s = v.as_signed();
+        if (s >= -kJsSafeMax) return s;
+      }
+    }
+    return read_rest(v, origin);
+  }
+  Read<std::int64_t> read_rest(Value v, Origin origin) const;
   Read<std::int64_t> read(TextReader& in) const;
 };
 inline constexpr JsSafeIntegerReader js_safe_integer_reader{};

@@ -304,12 +304,17 @@ struct CircleReader {
   static constexpr std::size_t kKeyCount = decltype(circle_record)::kKeyCount;
   constexpr std::string_view name() const { return circle_record.name(); }
   constexpr std::span<const std::string_view> keys() const { return circle_record.keys(); }
-  Read<CircleOperation> read(json::Value v, json::Origin origin) const {
-    auto r = circle_record.read(v, origin);
+  Read<void> read_into(CircleOperation& out, json::Value v, json::Origin origin) const {
+    auto r = circle_record.read_into(out, v, origin);
     if constexpr (!PlotterFamilyPolicy<F>::circle_layers_absent_is_none) {
-      if (r && !r->layers) r->layers.emplace();
+      if (r && !out.layers) out.layers.emplace();
     }
     return r;
+  }
+  Read<CircleOperation> read(json::Value v, json::Origin origin) const {
+    CircleOperation out{};
+    if (auto r = read_into(out, v, origin); !r) return std::unexpected(std::move(r.error()));
+    return out;
   }
 };
 template <PlotterFamily F>
