@@ -266,6 +266,50 @@ TEST(PlotterOperationUnion, KindFirstAgreesWithOrderedTrials) {
   compare_with_ordered_trials<PlotterFamily::Schematic>(4, 6000);
 }
 
+TEST(PlotterOperationNames, MatchersKindChecksAndSharedEnums) {
+  EXPECT_EQ(match_flash_pad_oval_rect_field("kind").value(), 1u);
+  EXPECT_EQ(match_text_field("render_cache_polygons").value(), 17u);
+  EXPECT_EQ(match_thick_segment_field("fill").error().message,
+            "unknown field `fill`, expected one of `end_x`, `end_y`, `index`, `kind`, `layer`, `layers`, "
+            "`mask_margin_nm`, `pad_size_x_nm`, `pad_size_y_nm`, `role`, `start_x`, `start_y`, `stroke_color`, "
+            "`width_nm`");
+  EXPECT_EQ(match_arc_three_point_field("layers").error().message,
+            "unknown field `layers`, expected one of `end_x`, `end_y`, `fill`, `fill_color`, `index`, `kind`, "
+            "`layer`, `line_style`, `mid_x`, `mid_y`, `start_x`, `start_y`, `stroke_color`, `width_nm`");
+
+  auto read = [](auto reader, std::string_view text) {
+    auto doc = json::parse_document(text);
+    auto r = reader(doc->root());
+    return r ? std::string("ok") : r.error().message;
+  };
+  auto kind = [](json::Value v) { return expect_operation_kind_flash_pad_round_rect.read(v, json::Origin::Buffered); };
+  EXPECT_EQ(read(kind, R"("FlashPadRoundRect")"), "ok");
+  EXPECT_EQ(read(kind, R"("FlashPadRoundRecT")"), "expected operation kind FlashPadRoundRect");
+  EXPECT_EQ(read(kind, R"("FlashPadRoundRec")"), "expected operation kind FlashPadRoundRect");
+  EXPECT_EQ(read(kind, "null"), "invalid type: null, expected a string");
+
+  const std::pair<std::string_view, std::string_view> styles[] = {
+      {R"("DASH")", "ok"},
+      {R"({"DASH":null})", "ok"},
+      {R"("dash")", "unknown variant `dash`, expected one of `DEFAULT`, `SOLID`, `DASH`, `DOT`, `DASH_DOT`, "
+                    "`DASH_DOT_DOT`"},
+      {R"({"DASH":0})", "invalid type: integer `0`, expected unit"},
+      {"{}", "invalid value: map, expected map with a single key"},
+      {R"({"DASH":null,"DOT":null})", "invalid value: map, expected map with a single key"},
+      {"null", "invalid type: null, expected string or map"},
+  };
+  for (const auto& [input, expected] : styles) EXPECT_EQ(read(read_plotter_line_style, input), expected) << input;
+  EXPECT_EQ(read(read_plotter_drill_role, R"("via_mask_drill")"), "ok");
+  EXPECT_EQ(read(read_plotter_drill_role, R"("via_aperture")"),
+            "unknown variant `via_aperture`, expected one of `pad_drill`, `npth_hole`, `via_drill`, `via_mask_drill`");
+  EXPECT_EQ(read(read_plotter_aperture_role, R"("slot")"),
+            "unknown variant `slot`, expected `via_aperture` or `via_mask_opening`");
+  EXPECT_EQ(read(read_fill_type, R"({"NO_FILL":null})"), "ok");
+  EXPECT_EQ(read(read_fill_type, R"("no_fill")"),
+            "unknown variant `no_fill`, expected one of `NO_FILL`, `FILLED_SHAPE`, `FILLED_WITH_BG_BODYCOLOR`, "
+            "`FILLED_WITH_COLOR`, `HATCH`, `REVERSE_HATCH`, `CROSS_HATCH`");
+}
+
 // ---- the list ----
 
 TEST(PlotterOperationList, ShapeFirstFailureAndElementStep) {
