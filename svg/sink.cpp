@@ -252,12 +252,22 @@ SvgStatus write_escaped_xml(SvgSink& sink, std::string_view text) {
   // write of the rule fits, their sum fits too, and the other way round.
   constexpr std::size_t kSegment = 64 * 1024;
   const std::size_t start = sink.output.size();
+  // What the budgets leave for this text; escaping stops growing the
+  // output past it (the rest of the text is only checked).
+  const std::uint64_t work_left =
+      sink.render_work <= sink.render_work_budget ? sink.render_work_budget - sink.render_work : 0;
+  const std::uint64_t bytes_left = start <= sink.max_svg_bytes ? sink.max_svg_bytes - start : 0;
+  const std::uint64_t room = std::min(work_left, bytes_left);
+  std::string scratch;  // output of the check-only rest, dropped
   std::size_t next = 0;
   bool valid = true;
+  bool fits = true;
   while (valid && next < text.size()) {
     const std::size_t end = std::min(text.size(), next + kSegment);
-    const std::size_t at = sink.output.size();
-    sink.output.resize_and_overwrite(at + 6 * (end - next) + kEscapeSlack, [&](char* data, std::size_t) {
+    std::string& into = fits ? sink.output : scratch;
+    if (!fits) scratch.clear();
+    const std::size_t at = into.size();
+    into.resize_and_overwrite(at + 6 * (end - next) + kEscapeSlack, [&](char* data, std::size_t) {
       char* stop = check_and_escape(text, next, end, data + at);
       if (stop == nullptr) {
         valid = false;
@@ -265,21 +275,12 @@ SvgStatus write_escaped_xml(SvgSink& sink, std::string_view text) {
       }
       return static_cast<std::size_t>(stop - data);
     });
+    if (fits && sink.output.size() - start > room) fits = false;
   }
-  if (!valid) {
-    sink.output.resize(start);
-    return std::unexpected(sink_error(SvgErrorKind::Serialization, kXmlControlCharacter));
-  }
-  const std::uint64_t escaped = sink.output.size() - start;
-  const std::uint64_t length = start;
-  const bool fits = sink.render_work <= sink.render_work_budget &&
-                    escaped <= sink.render_work_budget - sink.render_work && length <= sink.max_svg_bytes &&
-                    escaped <= sink.max_svg_bytes - length;
-  if (!fits) {
-    sink.output.resize(start);
-    return write_escaped_runs(sink, text);
-  }
-  sink.render_work += escaped;
+  if (!valid || !fits) sink.output.resize(start);
+  if (!valid) return std::unexpected(sink_error(SvgErrorKind::Serialization, kXmlControlCharacter));
+  if (!fits) return write_escaped_runs(sink, text);
+  sink.render_work += sink.output.size() - start;
   return {};
 }
 

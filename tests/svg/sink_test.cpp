@@ -139,6 +139,17 @@ TEST(Sink, TextsLongerThanOneSegment) {
   EXPECT_EQ(failure(write_escaped_xml(refused, bad)), kXmlControlCharacter);
   EXPECT_EQ(refused.output, "<p>");
   EXPECT_EQ(refused.render_work, 3u);
+
+  // A budget far below the text: the character check still covers all of
+  // it, and a good text fails at the write that crosses the budget.
+  bad = text;
+  bad[150000] = '\x02';
+  SvgSink small = create_svg_sink(1000, 0, UINT64_MAX);
+  EXPECT_EQ(failure(write_escaped_xml(small, bad)), kXmlControlCharacter);
+  EXPECT_EQ(small.output, "");
+  EXPECT_EQ(failure(write_escaped_xml(small, text)), "SVG bytes exceed the configured limit");
+  EXPECT_EQ(small.output, escape_plainly(text).substr(0, small.output.size()));
+  EXPECT_LE(small.output.size(), 1000u);
 }
 
 TEST(Sink, EscapedTextFailsAtTheWriteThatCrossesABudget) {
