@@ -7,6 +7,8 @@
 #include <random>
 #include <string>
 
+#include "contracts/unicode.h"
+
 namespace sarvel::svg {
 namespace {
 
@@ -164,6 +166,61 @@ TEST(Sink, EscapedTextFailsAtTheWriteThatCrossesABudget) {
   SvgSink bytes = create_svg_sink(6, 0, 100);
   EXPECT_EQ(failure(write_escaped_xml(bytes, "a&b")), "SVG bytes exceed the configured limit");
   EXPECT_EQ(bytes.output, "a&amp;");
+}
+
+// The rule written plainly: every character checked first, then each run
+// and each entity as its own write.
+SvgStatus escape_by_the_rule(SvgSink& sink, std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    char32_t cp = c;
+    std::size_t n = 1;
+    if (c >= 0x80) {
+      n = utf8_sequence_length(text, i);
+      if (n == 0) return std::unexpected(SvgError{SvgErrorKind::Serialization, std::string(kXmlControlCharacter)});
+      cp = decode_valid_utf8(text, i, n);
+    }
+    const bool ok = cp == 0x09 || cp == 0x0A || cp == 0x0D || (cp >= 0x20 && cp != 0xFFFE && cp != 0xFFFF);
+    if (!ok) return std::unexpected(SvgError{SvgErrorKind::Serialization, std::string(kXmlControlCharacter)});
+    i += n;
+  }
+  std::size_t run = 0;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    const std::string entity = i < text.size() ? escape_plainly(text.substr(i, 1)) : "";
+    if (i < text.size() && entity.size() == 1) continue;
+    if (i > run) SVG_TRY(write_svg_text(sink, text.substr(run, i - run)));
+    if (!entity.empty()) SVG_TRY(write_svg_text(sink, entity));
+    run = i + 1;
+  }
+  return {};
+}
+
+TEST(Sink, EscapingMatchesTheRuleUnderEveryBudget) {
+  std::mt19937 rng(17);
+  const std::string pieces[] = {"a", "bc", "&", "<", ">", "\"", "'", "\xC3\xA9", "\xE2\x82\xAC", "\t", "\x01", "\xEF\xBF\xBE"};
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const int n = static_cast<int>(rng() % 120);
+    const bool clean = rng() % 4 != 0;
+    for (int i = 0; i < n; ++i) {
+      const std::string& piece = pieces[rng() % (clean ? 10 : 12)];
+      text += piece;
+    }
+    const std::uint64_t escaped = escape_plainly(text).size();
+    const std::uint64_t before = rng() % 8;
+    const std::uint64_t bytes = before + rng() % (escaped + 3);
+    const std::uint64_t work = before + rng() % (escaped + 3);
+    SvgSink ours = create_svg_sink(bytes, 0, work);
+    SvgSink rule = create_svg_sink(bytes, 0, work);
+    const std::string head(before, 'h');
+    ASSERT_TRUE(write_svg_text(ours, head));
+    ASSERT_TRUE(write_svg_text(rule, head));
+    const std::string got = failure(write_escaped_xml(ours, text));
+    const std::string want = failure(escape_by_the_rule(rule, text));
+    ASSERT_EQ(got, want) << text << " bytes " << bytes << " work " << work;
+    ASSERT_EQ(ours.output, rule.output) << text;
+    ASSERT_EQ(ours.render_work, rule.render_work);
+  }
 }
 
 TEST(Sink, Attributes) {
