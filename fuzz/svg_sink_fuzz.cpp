@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "contracts/unicode.h"
 #include "svg/sink.h"
+#include "tests/support/plain_xml_escape.h"
 
 namespace {
 
@@ -16,27 +16,13 @@ void require(bool condition) {
   if (!condition) std::abort();
 }
 
-std::string escaped(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
   const std::string_view text(reinterpret_cast<const char*>(data) + 2, size - 2);
-  const std::string want = escaped(text);
+  const std::string want = sarvel::testing::escape_plainly(text);
   const std::uint64_t bytes = data[0] == 255 ? UINT64_MAX : 3 + want.size() * data[0] / 128;
   const std::uint64_t work = data[1] == 255 ? UINT64_MAX : 3 + want.size() * data[1] / 128;
   sarvel::svg::SvgSink sink = sarvel::svg::create_svg_sink(bytes, 0, work);

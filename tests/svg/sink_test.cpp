@@ -8,6 +8,7 @@
 #include <string>
 
 #include "contracts/unicode.h"
+#include "support/plain_xml_escape.h"
 
 namespace sarvel::svg {
 namespace {
@@ -85,21 +86,7 @@ TEST(Sink, EscapingAndTheCharacterCheck) {
   }
 }
 
-// A plain escaper to compare the wide path with.
-std::string escape_plainly(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
+using testing::escape_plainly;
 
 TEST(Sink, LongTextsMatchThePlainEscaper) {
   std::mt19937 rng(3);
