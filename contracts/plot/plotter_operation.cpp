@@ -51,6 +51,15 @@ constexpr auto make_alternatives(std::index_sequence<I...>) {
   return std::array<Step, kPlotterOperationTypes>{&append_alternative<F, I>...};
 }
 
+// The value of the member `kind`, if any.
+std::optional<json::Value> kind_member(json::Value object) {
+  for (json::Member m : object.members()) {
+    std::string_view k = m.key;
+    if (k.size() == 4 && k[0] == 'k' && k[1] == 'i' && k[2] == 'n' && k[3] == 'd') return m.value;
+  }
+  return std::nullopt;
+}
+
 int alternative_of_kind(std::string_view kind) {
   for (std::size_t i = 0; i < kPlotterOperationTypes; ++i) {
     if (kPlotterOperationKinds[i] == kind) return static_cast<int>(i);
@@ -71,7 +80,7 @@ Read<void> append_operation(json::Value v, PlotterOperationList& out) {
   if (auto b = json::detail::check_bufferable(v); !b) return std::unexpected(std::move(b.error()));
   static constexpr auto alternatives = make_alternatives<F>(std::make_index_sequence<kPlotterOperationTypes>{});
   if (v.is_object()) {
-    auto kind = v.find("kind");
+    auto kind = kind_member(v);
     if (!kind || !kind->is_string()) return no_variant();
     int i = alternative_of_kind(kind->as_string());
     if (i >= 0 && alternatives[static_cast<std::size_t>(i)](v, out)) return {};
