@@ -92,14 +92,16 @@ constexpr int find_key(std::span<const std::string_view> keys, std::string_view 
   return -1;
 }
 
-// A key's length, first and last byte and the byte four before its end:
-// the keys of a record differ in these (size_x_nm and size_y_nm in the
-// last), so matching compares them first and the text only on a hit.
+// A key's length, first and last byte, and its third and fourth bytes from
+// the end folded together: the keys of a record differ in these (size_x_nm
+// and size_y_nm, ctrl1_x and ctrl2_x), so matching compares them first and
+// the text only on a hit.
 constexpr std::uint32_t key_signature(std::string_view key) {
   if (key.empty()) return 0;
   auto byte = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(key[i])); };
-  return static_cast<std::uint32_t>(key.size() & 0xFF) | byte(0) << 8 | byte(key.size() - 1) << 16 |
-         (key.size() >= 4 ? byte(key.size() - 4) : 0u) << 24;
+  std::size_t n = key.size();
+  return static_cast<std::uint32_t>(n & 0xFF) | byte(0) << 8 | byte(n - 1) << 16 |
+         (n >= 4 ? byte(n - 3) ^ byte(n - 4) : 0u) << 24;
 }
 
 // Keys are short: a plain loop beats a call to memcmp. The first byte is
@@ -169,6 +171,8 @@ class RecordReader {
   }
 
   constexpr std::string_view name() const { return name_; }
+  // Whether keys are matched through the signature table (else by a scan).
+  constexpr bool matches_by_table() const { return multiplier_ != 0; }
   constexpr std::span<const std::string_view> keys() const { return keys_; }
 
   // The position of `key` in declaration order, or -1.

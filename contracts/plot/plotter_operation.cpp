@@ -23,6 +23,14 @@ constexpr std::array<Shape, kPlotterOperationTypes> make_shapes(std::index_seque
 }
 constexpr auto kShapes = make_shapes(std::make_index_sequence<kPlotterOperationTypes>{});
 
+template <std::size_t... I>
+constexpr bool all_match_by_table(std::index_sequence<I...>) {
+  constexpr auto& variants = plotter_operation_variants<PlotterFamily::Board>;
+  return (std::get<I>(variants).matches_by_table() && ...) && text_render_cache_record.matches_by_table();
+}
+static_assert(all_match_by_table(std::make_index_sequence<kPlotterOperationTypes>{}),
+              "every operation table matches its keys through its signature table");
+
 constexpr std::size_t max_kind_position() {
   std::size_t m = 0;
   for (const Shape& s : kShapes) m = s.kind_position > m ? s.kind_position : m;
