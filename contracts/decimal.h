@@ -17,4 +17,12 @@ std::optional<std::int64_t> parse_decimal_i64(std::string_view text);
 // An optional "+", then digits; the value must fit 64 bits unsigned.
 std::optional<std::uint64_t> parse_decimal_u64(std::string_view text);
 
+// Number of decimal digits of a value without leading zeros (1 for 0).
+std::uint64_t decimal_digit_count(std::uint64_t value);
+
+// Sum of decimal_digit_count over every value from `low` to `high`
+// inclusive, in closed form; nothing when it does not fit 64 bits or when
+// `low` is above `high`.
+std::optional<std::uint64_t> decimal_digit_total(std::uint64_t low, std::uint64_t high);
+
 }  // namespace sarvel

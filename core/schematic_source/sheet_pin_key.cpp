@@ -11,8 +11,8 @@ bool is_kept_character(char c) {
          c == ':' || c == '_';
 }
 
-// ASCII letters, digits and "-.:_" are kept; every run of other characters
-// becomes one "_"; "_" is trimmed at both ends; nothing left reads "pin".
+}  // namespace
+
 std::string reduce_pin_name(std::string_view name) {
   const std::string_view trimmed = trim_unicode_whitespace(name);
   std::string reduced;
@@ -33,8 +33,6 @@ std::string reduce_pin_name(std::string_view name) {
   const std::size_t last = reduced.find_last_not_of('_');
   return reduced.substr(first, last - first + 1);
 }
-
-}  // namespace
 
 std::string make_sheet_pin_key(const SchematicSheet& sheet, const SheetPin& pin) {
   if (!pin.uuid.empty()) return pin.uuid;

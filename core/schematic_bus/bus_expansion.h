@@ -1,0 +1,105 @@
+// Names every bus of one occurrence and expands the name into the ordered
+// member net names it carries: aliases are replaced by their members,
+// vectors give one member per number, groups qualify their members with
+// their prefix, and the pieces are expanded again until only plain names
+// remain. Depth-first in reading order, on an explicit stack.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "core/core_error.h"
+#include "core/schematic_bus/bus_grammar.h"
+#include "core/schematic_bus/bus_records.h"
+
+namespace sarvel {
+
+inline constexpr std::string_view kBusWorkItemsMessage = "bus expansion work items exceed their limit";
+inline constexpr std::string_view kBusWorkBytesMessage = "bus expansion work bytes exceed their limit";
+inline constexpr std::string_view kBusWorkBytesOverflowedMessage = "bus expansion work bytes overflowed";
+inline constexpr std::string_view kBusNestingMessage = "bus expansion nesting exceeds its limit";
+inline constexpr std::string_view kBusNestingOverflowedMessage = "bus expansion nesting overflowed";
+inline constexpr std::string_view kBusQualifierBytesOverflowedMessage = "bus expansion qualifier bytes overflowed";
+inline constexpr std::string_view kBusQualifierMissingMessage = "bus expansion qualifier state is missing";
+inline constexpr std::string_view kBusVectorCountOverflowedMessage = "bus vector member count overflowed";
+inline constexpr std::string_view kBusVectorBytesOverflowedMessage = "bus vector member bytes overflowed";
+inline constexpr std::string_view kBusMemberAllocationMessage = "bus member allocation failed";
+inline constexpr std::string_view kBusAliasCyclePrefix = "bus alias cycle includes ";
+inline constexpr std::string_view kBusRetainedStringOverflowMessage = "bus retained string bytes overflow";
+inline constexpr std::string_view kBusRetainedStringLimitMessage =
+    "schematic bus retained string bytes exceed their limit";
+inline constexpr std::string_view kBusMemberBytesOverflowMessage = "bus member bytes overflow";
+inline constexpr std::string_view kBusMemberCountOverflowMessage = "bus member count overflows";
+
+// One entry of the work stack: a text to expand, or (when `exit_alias` is
+// set) the marker that takes an alias off the alias path again.
+struct BusWorkItem {
+  std::string text;
+  std::string qualifier;  // empty at the top
+  std::uint64_t depth = 0;
+  const std::string* exit_alias = nullptr;  // borrowed from the design bus aliases
+};
+
+// The expansion state of one bus; discarded after it.
+struct BusExpansionState {
+  std::vector<std::string> members;
+  std::vector<BusWorkItem> stack;
+  std::unordered_set<std::string_view> alias_path;
+  std::uint64_t member_bytes = 0;
+  std::uint64_t work_bytes = 0;
+  std::uint64_t member_limit = 0;
+  std::uint64_t member_byte_limit = 0;
+};
+
+// Pushes one item within the stack's item and byte budgets.
+std::expected<void, BusError> add_expansion_work(std::vector<BusWorkItem>& stack, std::uint64_t& work_bytes,
+                                                 BusWorkItem item, std::uint64_t item_limit,
+                                                 std::uint64_t byte_limit);
+
+// Checks a whole batch (each member with `qualifier_bytes`, plus `extra`
+// items) against the budgets before any of it is pushed.
+std::expected<void, BusError> check_bus_expansion_bytes(const BusExpansionState& state,
+                                                        const std::vector<std::string>& members,
+                                                        std::uint64_t qualifier_bytes, std::uint64_t extra,
+                                                        const BusExpansionLimits& limits);
+
+// The qualifier for push `index` of `count`: a copy for all but the last,
+// which takes the held one.
+std::expected<std::string, BusError> take_bus_qualifier(std::optional<std::string>& held, std::uint64_t index,
+                                                        std::uint64_t count);
+
+// The length of join_bus_member_name for the given lengths.
+std::expected<std::uint64_t, BusError> add_qualifier_bytes(std::uint64_t qualifier_bytes,
+                                                           std::uint64_t prefix_bytes);
+
+// "qualifier.prefix", or whichever of them is not empty.
+std::string join_bus_member_name(std::string_view qualifier, std::string_view prefix);
+
+// Appends one plain member, "qualifier.text" or the text alone.
+std::expected<void, BusError> push_vector_member(std::vector<std::string>& members, std::uint64_t& member_bytes,
+                                                 std::string_view qualifier, std::string_view text,
+                                                 std::uint64_t count_limit, std::uint64_t byte_limit);
+
+// Adds `amount` to one of the run's running totals: an overflow fails with
+// `overflow_message`, a total above `limit` with `limit_message`; the total
+// changes only on success.
+std::expected<void, CoreError> charge_bus_total(const BusContext& context, std::uint64_t& total,
+                                                std::uint64_t amount, std::uint64_t limit,
+                                                std::string_view overflow_message, std::string_view limit_message);
+
+// The run's retained string bytes, against max_bus_retained_string_bytes.
+std::expected<void, CoreError> charge_bus_retained_strings(BusContext& context, std::uint64_t bytes);
+
+// Runs the expansion of one chosen bus name; the limits of `state` must be set.
+std::expected<void, BusError> expand_bus_name(BusExpansionState& state, std::string_view name,
+                                              const DesignBusAliases& aliases, const BusExpansionLimits& limits);
+
+// Names every subgraph in list order and fills its members; the context's
+// counters keep what was spent.
+std::expected<void, CoreError> expand_bus_labels(BusContext& context, std::vector<BusSubgraph>& subgraphs);
+
+}  // namespace sarvel

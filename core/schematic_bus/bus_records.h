@@ -1,0 +1,111 @@
+// The records of the bus stage of one hierarchy occurrence: the labels and
+// sheet pins it sees, the buses it builds, and the context that carries the
+// occurrence's bus inputs, limits and running counters through one run.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/schematic_source/coordinates.h"
+#include "core/stage_limits.h"
+
+namespace sarvel {
+
+struct BusNameHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+};
+
+// Alias name to its member texts, for the whole design. Lookups only.
+using DesignBusAliases = std::unordered_map<std::string, std::vector<std::string>, BusNameHash, std::equal_to<>>;
+
+// The limits of the bus name grammar and of one bus label expansion, handed
+// over as one block.
+struct BusExpansionLimits {
+  std::uint64_t max_bus_expression_bytes = 0;
+  std::uint64_t max_bus_group_members = 0;
+  std::uint64_t max_bus_members = 0;  // members produced by one bus label
+  std::uint64_t max_bus_group_member_bytes = 0;
+  std::uint64_t max_bus_expansion_work_items = 0;
+  std::uint64_t max_bus_expansion_work_bytes = 0;
+  std::uint64_t max_bus_member_bytes = 0;  // member bytes produced by one bus label
+  std::uint64_t max_bus_expansion_nesting = 0;
+};
+
+// Everything bus connectivity is held to.
+struct BusLimits {
+  BusExpansionLimits expansion;
+  std::uint64_t max_bus_query_work = 0;
+  std::uint64_t max_bus_subgraphs = 0;
+  std::uint64_t max_bus_drivers = 0;
+  std::uint64_t max_bus_taps = 0;
+  std::uint64_t max_bus_graph_points = 0;
+  std::uint64_t max_bus_retained_points = 0;
+  std::uint64_t max_bus_retained_string_bytes = 0;
+  std::uint64_t max_bus_member_total = 0;        // members of all labels of one run
+  std::uint64_t max_bus_member_bytes_total = 0;  // member bytes of all labels of one run
+};
+
+// The design limits record names a few of these differently; this is the one
+// place that maps them.
+BusExpansionLimits bus_expansion_limits(const DesignLimits& limits);
+BusLimits bus_limits(const DesignLimits& limits);
+
+enum class BusDriverKind : std::uint8_t {
+  LocalLabel = 0,
+  GlobalLabel = 1,
+  HierarchicalLabel = 2,
+  SheetPin = 3,
+};
+
+// Ranks on the one driver scale; higher wins.
+inline constexpr std::uint8_t kBusLocalLabelRank = 4;
+inline constexpr std::uint8_t kBusGlobalLabelRank = 7;
+inline constexpr std::uint8_t kBusHierarchicalLabelRank = 3;
+inline constexpr std::uint8_t kBusSheetPinRank = 2;
+
+inline constexpr std::uint8_t kNoBusDriverKind = 255;
+
+struct BusDriver {
+  std::string name;  // the label text or sheet pin name
+  std::string uuid;
+  std::int64_t x = 0;
+  std::int64_t y = 0;
+  std::uint64_t sequence = 0;  // position in the run's driver list
+  std::uint8_t kind = 0;       // BusDriverKind
+  std::uint8_t rank = 0;
+
+  friend bool operator==(const BusDriver&, const BusDriver&) = default;
+};
+
+struct BusSubgraph {
+  std::vector<SchematicPoint> points;  // sorted by (x, y)
+  std::vector<BusDriver> drivers;      // in driver order
+  std::vector<SchematicPoint> taps;    // far ends of the bus entries on this bus, in entry order
+  std::string name;                    // the chosen bus label's text; empty when none names the bus
+  std::vector<std::string> members;    // member net names in expansion order
+  std::uint8_t driver_kind = kNoBusDriverKind;
+  std::uint8_t driver_rank = 0;
+
+  friend bool operator==(const BusSubgraph&, const BusSubgraph&) = default;
+};
+
+// One run of bus connectivity over one occurrence. Borrows the schematic's
+// path and the aliases for the length of the run; its counters start at zero
+// each run, so they bound one occurrence, not the whole design.
+struct BusContext {
+  std::string_view source_path;  // attached to every error
+  const DesignBusAliases& aliases;
+  BusLimits limits;
+  std::uint64_t query_work = 0;
+  std::uint64_t retained_points = 0;
+  std::uint64_t retained_string_bytes = 0;
+  std::uint64_t member_total = 0;
+  std::uint64_t member_bytes_total = 0;
+};
+
+}  // namespace sarvel

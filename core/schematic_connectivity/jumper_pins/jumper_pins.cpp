@@ -1,0 +1,86 @@
+#include "core/schematic_connectivity/jumper_pins/jumper_pins.h"
+
+#include <string>
+#include <unordered_map>
+
+#include "core/schematic_bundle_indexes/library_lookup_index.h"
+#include "core/schematic_design/union_find.h"
+
+namespace sarvel {
+
+namespace {
+
+// The wire roots of one jumper symbol's pins, by expanded number.
+struct SymbolRoots {
+  std::unordered_map<std::string_view, std::vector<std::uint64_t>> by_number;
+  std::vector<std::string_view> numbers;  // first-seen order, for a stable walk
+};
+
+}  // namespace
+
+std::expected<void, CoreError> union_jumper_pins(const SchematicSource& source, std::uint64_t work_limit,
+                                                 WireGraph& graph, const std::vector<PinRecord>& pins) {
+  std::vector<const LibrarySymbol*> jumper_library(source.placed_symbols.size(), nullptr);
+  bool any = false;
+  for (std::size_t k = 0; k < source.placed_symbols.size(); ++k) {
+    const PlacedSymbol& symbol = source.placed_symbols[k];
+    std::optional<std::uint64_t> found = find_library_symbol(source.library_index, symbol.lib_name);
+    if (!found) found = find_library_symbol(source.library_index, symbol.lib_id);
+    if (!found || *found >= source.library_symbols.size()) continue;
+    const LibrarySymbol& library = source.library_symbols[*found];
+    if (library.duplicate_pin_numbers_are_jumpers || !library.jumper_pin_groups.empty()) {
+      jumper_library[k] = &library;
+      any = true;
+    }
+  }
+  if (!any) return {};
+
+  std::unordered_map<std::uint64_t, SymbolRoots> collected;
+  for (const PinRecord& pin : pins) {
+    if (pin.symbol_index >= jumper_library.size() || jumper_library[pin.symbol_index] == nullptr) continue;
+    const std::optional<std::uint64_t> root = find_wire_root(graph, pin.x, pin.y);
+    if (!root) continue;
+    SymbolRoots& roots = collected[pin.symbol_index];
+    auto [entry, added] = roots.by_number.try_emplace(pin.number);
+    if (added) roots.numbers.push_back(pin.number);
+    entry->second.push_back(*root);
+  }
+
+  std::uint64_t work = 0;
+  auto charge = [&]() {
+    return charge_work_unit(work, work_limit, source.path, kJumperWorkOverflowMessage, kJumperWorkLimitMessage);
+  };
+  for (std::size_t k = 0; k < jumper_library.size(); ++k) {
+    const auto found = collected.find(k);
+    if (found == collected.end()) continue;
+    const LibrarySymbol& library = *jumper_library[k];
+    const SymbolRoots& roots = found->second;
+    if (library.duplicate_pin_numbers_are_jumpers) {
+      for (std::string_view number : roots.numbers) {
+        const std::vector<std::uint64_t>& list = roots.by_number.at(number);
+        for (std::size_t i = 0; i < list.size(); ++i) {
+          if (auto charged = charge(); !charged) return charged;
+          if (i > 0) union_wire_roots(graph, list[0], list[i]);
+        }
+      }
+    }
+    for (const std::vector<std::string>& group : library.jumper_pin_groups) {
+      std::optional<std::uint64_t> anchor;
+      for (const std::string& member : group) {
+        const auto list = roots.by_number.find(member);
+        if (list == roots.by_number.end()) continue;
+        for (std::uint64_t root : list->second) {
+          if (auto charged = charge(); !charged) return charged;
+          if (anchor) {
+            union_wire_roots(graph, *anchor, root);
+          } else {
+            anchor = root;
+          }
+        }
+      }
+    }
+  }
+  return {};
+}
+
+}  // namespace sarvel

@@ -1,0 +1,42 @@
+// The one driver scale of the system: kind codes and their ranks, and the
+// record of a label or sheet-pin driver. A higher rank is the stronger driver.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace sarvel {
+
+inline constexpr std::uint8_t kPlainPinDriver = 0;
+inline constexpr std::uint8_t kLocalPowerPinDriver = 1;
+inline constexpr std::uint8_t kGlobalPowerPinDriver = 2;
+inline constexpr std::uint8_t kLocalLabelDriver = 3;
+inline constexpr std::uint8_t kGlobalLabelDriver = 4;
+inline constexpr std::uint8_t kHierarchicalLabelDriver = 5;
+inline constexpr std::uint8_t kSheetPinDriver = 6;
+
+// Kind code and rank of a subgraph without any candidate.
+inline constexpr std::uint8_t kNoDriverKind = 255;
+inline constexpr std::uint8_t kNoDriverRank = 0;
+
+inline constexpr std::array<std::uint8_t, 7> kDriverRanks{1, 5, 6, 4, 7, 3, 2};
+
+// The rank of a kind code 0 to 6.
+constexpr std::uint8_t driver_rank(std::uint8_t kind) { return kDriverRanks[kind]; }
+
+struct NetDriver {
+  std::string name;        // label text, or sheet-pin name
+  std::string shape;       // hierarchical label: as read; sheet pin: its shape name; else empty
+  std::string uuid;
+  std::string source_key;  // label: its uuid; sheet pin: its sheet-pin key
+  std::int64_t x = 0;
+  std::int64_t y = 0;
+  std::uint64_t sequence = 0;  // position in the definition's driver list
+  std::uint8_t kind = 0;
+  std::uint8_t rank = 0;
+
+  friend bool operator==(const NetDriver&, const NetDriver&) = default;
+};
+
+}  // namespace sarvel

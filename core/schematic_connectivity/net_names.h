@@ -1,0 +1,56 @@
+// Net names inside one occurrence: driver names (sheet-local ones under the
+// sheet path) and the automatic "Net-(...)" and "unconnected-(...)" names made
+// from pins. A "/" inside a name is written "{slash}" so that "/" only
+// separates sheet levels, and line breaks are dropped.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "core/core_error.h"
+
+namespace sarvel {
+
+struct PinRecord;
+
+inline constexpr std::string_view kEscapedNameBytesOverflowMessage = "escaped local net name bytes overflow";
+inline constexpr std::string_view kLocalNetNameBytesOverflowMessage = "local net name bytes overflow";
+inline constexpr std::string_view kAutoNameSuffixBytesOverflowMessage = "auto-name suffix bytes overflow";
+inline constexpr std::string_view kLocalNetNameBytesLimitMessage = "local net name bytes exceed their limit";
+inline constexpr std::string_view kAutoNameNoCandidateMessage = "auto-named net has no pin candidate";
+
+struct NetNamingContext {
+  std::string_view source_path;  // attached to every error
+  std::string_view sheet_path;   // prefix of sheet-local names
+  std::uint64_t name_byte_limit = 0;
+};
+
+// What naming reads of a net: a wire subgraph, or several merged.
+struct NetNameSubject {
+  std::span<const PinRecord> pins;
+  std::string_view driver_name;
+  std::uint8_t driver_kind = 255;  // above 6: no driver
+  bool no_connect = false;
+};
+
+struct LocalNetName {
+  std::string name;
+  bool automatic = false;  // made from pins, or "unconnected"
+
+  friend bool operator==(const LocalNetName&, const LocalNetName&) = default;
+};
+
+void append_escaped_name(std::string& buffer, std::string_view text);
+
+std::expected<std::string, CoreError> escape_net_name(const NetNamingContext& context, std::string_view text);
+
+// Escaped first, then middle as it is, then escaped last.
+std::expected<std::string, CoreError> join_escaped_name(const NetNamingContext& context, std::string_view first,
+                                                        std::string_view middle, std::string_view last);
+
+std::expected<LocalNetName, CoreError> local_net_name(const NetNamingContext& context, const NetNameSubject& net);
+
+}  // namespace sarvel

@@ -1,0 +1,324 @@
+#include "core/schematic_connectivity/pin_naming/pin_naming.h"
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+
+#include "contracts/unicode.h"
+#include "core/schematic_bundle_indexes/library_lookup_index.h"
+#include "core/schematic_bundle_indexes/occurrence_definitions.h"
+#include "core/schematic_connectivity/stacked_pins/stacked_pins.h"
+#include "core/schematic_source/sheet_pin_key.h"
+
+namespace sarvel {
+
+namespace {
+
+constexpr std::string_view kPowerLibPrefix = "power:";
+constexpr std::string_view kPowerFlagLibId = "power:PWR_FLAG";
+constexpr std::string_view kPowerInType = "power_in";
+constexpr std::string_view kNoConnectType = "no_connect";
+
+std::unexpected<CoreError> failure(CoreErrorKind kind, std::string_view source_path, std::string_view message) {
+  return std::unexpected(make_core_error(kind, source_path, message));
+}
+
+// Lookup key of a (placed symbol, text) pair; the index's eight bytes keep
+// the text from running into it.
+std::string symbol_key(std::uint64_t symbol_index, std::string_view text, char flag = 0) {
+  std::string key(reinterpret_cast<const char*>(&symbol_index), sizeof symbol_index);
+  key.push_back(flag);
+  key.append(text);
+  return key;
+}
+
+const LibrarySymbol* find_placed_library_symbol(const SchematicSource& source, const PlacedSymbol& symbol) {
+  std::optional<std::uint64_t> found = find_library_symbol(source.library_index, symbol.lib_name);
+  if (!found) found = find_library_symbol(source.library_index, symbol.lib_id);
+  if (!found || *found >= source.library_symbols.size()) return nullptr;
+  return &source.library_symbols[*found];
+}
+
+const LibrarySymbol* find_effective_library_symbol(const SchematicSource& source, const PlacedSymbol& symbol) {
+  const LibrarySymbol* library = find_placed_library_symbol(source, symbol);
+  if (library == nullptr) return nullptr;
+  const std::uint64_t position = static_cast<std::uint64_t>(library - source.library_symbols.data());
+  if (position >= source.library_extends.size()) return nullptr;
+  const LibraryExtendsResolution& resolution = source.library_extends[position];
+  if (!resolution.resolved || resolution.position >= source.library_symbols.size()) return nullptr;
+  return &source.library_symbols[resolution.position];
+}
+
+// What the naming pass settles for one terminal before any record is made.
+struct TerminalNames {
+  std::string unit_reference;
+  std::string pin_uuid;
+  std::string svg_id;
+};
+
+struct PowerRole {
+  std::string driver_name;
+  bool is_power = false;
+  bool implicit_power = false;
+  std::uint8_t kind = kPlainPinDriver;
+};
+
+PowerRole classify_power(const SymbolOccurrence& instance, const LibrarySymbol* library,
+                         const SymbolTerminal& terminal) {
+  const bool power_lib_id = instance.lib_id.starts_with(kPowerLibPrefix);
+  const bool power_symbol = power_lib_id ? instance.lib_id != kPowerFlagLibId : library != nullptr && library->is_power;
+  if (terminal.pin_type == kPowerInType) {
+    if (power_symbol) {
+      const bool local = library != nullptr && library->power_scope == "local";
+      return PowerRole{instance.value, true, false, local ? kLocalPowerPinDriver : kGlobalPowerPinDriver};
+    }
+    if (terminal.hidden && !terminal.pin_name.empty() && terminal.pin_name != "~" &&
+        terminal.pin_name != terminal.pin_number) {
+      return PowerRole{terminal.pin_name, true, true, kGlobalPowerPinDriver};
+    }
+  }
+  return PowerRole{};
+}
+
+}  // namespace
+
+std::string format_u64_decimal(std::uint64_t value) { return std::to_string(value); }
+
+std::expected<std::string, CoreError> format_unit_suffix(std::uint64_t unit, std::uint32_t first_id,
+                                                         std::uint32_t separator, std::string_view source_path) {
+  std::string suffix;
+  if (separator != 0) {
+    if (!is_unicode_scalar(separator)) return failure(CoreErrorKind::Schematic, source_path, kSubpartSeparatorMessage);
+    append_utf8(suffix, separator);
+  }
+  if (first_id >= '0' && first_id <= '9') return suffix + format_u64_decimal(unit);
+
+  // Bijective base 26: 1 is "A", 26 "Z", 27 "AA". Letters come out last first.
+  std::vector<char32_t> letters;
+  for (std::uint64_t u = unit; u > 0;) {
+    const std::uint64_t r = (u - 1) % 26;
+    std::uint32_t code = 0;
+    if (__builtin_add_overflow(first_id, static_cast<std::uint32_t>(r), &code)) {
+      return failure(CoreErrorKind::Schematic, source_path, kSubpartLetterOverflowMessage);
+    }
+    if (!is_unicode_scalar(code)) return failure(CoreErrorKind::Schematic, source_path, kSubpartLetterScalarMessage);
+    letters.push_back(code);
+    u = (u - r) / 26;
+  }
+  for (auto it = letters.rbegin(); it != letters.rend(); ++it) append_utf8(suffix, *it);
+  return suffix;
+}
+
+std::expected<std::string, CoreError> make_pin_svg_id(std::string_view symbol_uuid, std::string_view number,
+                                                      std::string_view source_path) {
+  if (symbol_uuid.empty() || number.empty()) return std::string(symbol_uuid);
+  constexpr std::string_view kJoin = "__pin__";
+  const std::string safe = reduce_pin_name(number);
+  std::uint64_t length = 0;
+  if (__builtin_add_overflow(symbol_uuid.size(), kJoin.size(), &length) ||
+      __builtin_add_overflow(length, safe.size(), &length)) {
+    return failure(CoreErrorKind::ResourceLimit, source_path, kPinSvgIdOverflowMessage);
+  }
+  std::string id;
+  id.reserve(length);
+  id.append(symbol_uuid);
+  id.append(kJoin);
+  id.append(safe);
+  return id;
+}
+
+std::expected<std::vector<PinRecord>, CoreError> name_pins(ConnectivityContext& context, WireGraph& graph) {
+  const SchematicSource& source = context.source;
+  const std::string_view path = source.path;
+  const DesignLimits& limits = context.limits;
+  const std::uint64_t string_limit = limits.max_connectivity_string_bytes;
+
+  auto instances = find_occurrence_definition(context.bundle, context.occurrence_number, std::nullopt);
+  if (!instances) return std::unexpected(std::move(instances.error()));
+  auto placed = place_symbol_terminals(context.bundle, context.occurrence_number);
+  if (!placed) return std::unexpected(std::move(placed.error()));
+  const std::vector<SymbolTerminal>& terminals = *placed;
+
+  std::unordered_map<std::uint64_t, const SymbolOccurrence*> instance_of;
+  for (const SymbolOccurrence& instance : *instances) instance_of.emplace(instance.symbol_index, &instance);
+
+  // Tables over all terminals: pin counts, shared names and pin uuids.
+  std::unordered_map<std::uint64_t, std::uint64_t> pin_counts;
+  struct NameUse {
+    std::string_view first_number;
+    bool shared = false;
+  };
+  std::unordered_map<std::string, NameUse> name_uses;
+  for (const SymbolTerminal& terminal : terminals) {
+    ++pin_counts[terminal.symbol_index];
+    const char no_connect = terminal.pin_type == kNoConnectType ? 1 : 0;
+    auto [use, added] = name_uses.try_emplace(symbol_key(terminal.symbol_index, terminal.pin_name, no_connect),
+                                              NameUse{terminal.pin_number, false});
+    if (!added && use->second.first_number != terminal.pin_number) use->second.shared = true;
+  }
+  std::unordered_map<std::string, std::string_view> pin_uuids;
+  for (const auto& [symbol_index, count] : pin_counts) {
+    if (symbol_index >= source.placed_symbols.size()) continue;
+    for (const SymbolPin& pin : source.placed_symbols[symbol_index].pins) {
+      pin_uuids.insert_or_assign(symbol_key(symbol_index, pin.number), pin.uuid);
+    }
+  }
+
+  // Naming pass.
+  std::vector<TerminalNames> names;
+  names.reserve(terminals.size());
+  std::uint64_t naming_total = 0;
+  for (const SymbolTerminal& terminal : terminals) {
+    const auto instance = instance_of.find(terminal.symbol_index);
+    if (instance == instance_of.end() || terminal.symbol_index >= source.placed_symbols.size()) {
+      return failure(CoreErrorKind::Schematic, path, kTerminalSymbolMissingMessage);
+    }
+    const PlacedSymbol& symbol = source.placed_symbols[terminal.symbol_index];
+    TerminalNames named;
+
+    named.unit_reference = terminal.reference;
+    const std::int64_t unit = instance->second->unit;
+    if (const LibrarySymbol* effective = find_effective_library_symbol(source, symbol);
+        effective != nullptr && !effective->units.empty() && unit > 0) {
+      std::int64_t unit_count = effective->units.front().unit;
+      for (const LibraryUnit& u : effective->units) unit_count = std::max(unit_count, u.unit);
+      if (unit_count > 1) {
+        auto suffix = format_unit_suffix(static_cast<std::uint64_t>(unit), context.subpart_first_id,
+                                         context.subpart_id_separator, path);
+        if (!suffix) return std::unexpected(std::move(suffix.error()));
+        named.unit_reference += *suffix;
+      }
+    }
+    if (named.unit_reference.size() > string_limit) {
+      return failure(CoreErrorKind::ResourceLimit, path, kPinNamingBytesMessage);
+    }
+
+    if (const auto uuid = pin_uuids.find(symbol_key(terminal.symbol_index, terminal.pin_number));
+        uuid != pin_uuids.end()) {
+      named.pin_uuid = uuid->second;
+    }
+    if (terminal.drawn) {
+      if (!named.pin_uuid.empty()) {
+        named.svg_id = named.pin_uuid;
+      } else {
+        auto id = make_pin_svg_id(terminal.symbol_uuid, terminal.pin_number, path);
+        if (!id) return std::unexpected(std::move(id.error()));
+        named.svg_id = std::move(*id);
+      }
+      if (named.svg_id.size() > string_limit) return failure(CoreErrorKind::ResourceLimit, path, kPinNamingBytesMessage);
+    }
+
+    for (std::uint64_t bytes : {named.unit_reference.size(), named.pin_uuid.size(), named.svg_id.size()}) {
+      if (__builtin_add_overflow(naming_total, bytes, &naming_total)) {
+        return failure(CoreErrorKind::ResourceLimit, path, kPinNamingBytesOverflowMessage);
+      }
+    }
+    if (naming_total > string_limit) return failure(CoreErrorKind::ResourceLimit, path, kPinNamingBytesMessage);
+    names.push_back(std::move(named));
+  }
+
+  // Record pass.
+  std::vector<PinRecord> records;
+  std::uint64_t hidden_no_connects = 0;
+  for (std::size_t t = 0; t < terminals.size(); ++t) {
+    const SymbolTerminal& terminal = terminals[t];
+    const TerminalNames& named = names[t];
+    const SymbolOccurrence& instance = *instance_of.at(terminal.symbol_index);
+    const LibrarySymbol* library = find_placed_library_symbol(source, source.placed_symbols[terminal.symbol_index]);
+
+    const PowerRole role = classify_power(instance, library, terminal);
+    std::int64_t x = terminal.x;
+    if (role.kind == kPlainPinDriver && terminal.hidden && terminal.pin_type == kNoConnectType) {
+      std::int64_t offset = 0;
+      if (hidden_no_connects > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) ||
+          __builtin_add_overflow(kHiddenNoConnectOffset, static_cast<std::int64_t>(hidden_no_connects), &offset)) {
+        return failure(CoreErrorKind::Schematic, path, kHiddenNoConnectSequenceMessage);
+      }
+      if (__builtin_sub_overflow(x, offset, &x)) {
+        return failure(CoreErrorKind::Schematic, path, kHiddenNoConnectCoordinateMessage);
+      }
+      ++hidden_no_connects;
+    }
+
+    auto floor_sub = [](std::uint64_t limit, std::uint64_t used) { return used >= limit ? 0 : limit - used; };
+    const std::uint64_t driver_room = floor_sub(limits.max_pin_drivers, records.size());
+    const std::uint64_t count_room = floor_sub(limits.max_expanded_pins, context.expanded_pins);
+    const std::uint64_t byte_room = floor_sub(limits.max_expanded_pin_bytes, context.expanded_pin_bytes);
+    auto expanded = expand_stacked_pins(terminal.pin_number, std::min(driver_room, count_room), byte_room, path,
+                                        driver_room < count_room ? kPinDriverCountMessage : kExpandedPinCountMessage);
+    if (!expanded) return std::unexpected(std::move(expanded.error()));
+
+    std::uint64_t expanded_bytes = 0;
+    for (const std::string& number : *expanded) {
+      if (__builtin_add_overflow(expanded_bytes, number.size(), &expanded_bytes)) {
+        return failure(CoreErrorKind::ResourceLimit, path, kExpandedPinBytesOverflowMessage);
+      }
+    }
+    if (__builtin_add_overflow(context.expanded_pins, expanded->size(), &context.expanded_pins)) {
+      return failure(CoreErrorKind::ResourceLimit, path, kExpandedPinCountOverflowMessage);
+    }
+    if (__builtin_add_overflow(context.expanded_pin_bytes, expanded_bytes, &context.expanded_pin_bytes)) {
+      return failure(CoreErrorKind::ResourceLimit, path, kExpandedPinBytesOverflowMessage);
+    }
+    if (context.expanded_pins > limits.max_expanded_pins) {
+      return failure(CoreErrorKind::ResourceLimit, path, kExpandedPinCountMessage);
+    }
+    if (context.expanded_pin_bytes > limits.max_expanded_pin_bytes) {
+      return failure(CoreErrorKind::ResourceLimit, path, kExpandedPinBytesMessage);
+    }
+
+    const auto count = pin_counts.find(terminal.symbol_index);
+    const char no_connect = terminal.pin_type == kNoConnectType ? 1 : 0;
+    const bool name_shared = name_uses.at(symbol_key(terminal.symbol_index, terminal.pin_name, no_connect)).shared;
+    for (std::string& number : *expanded) {
+      if (records.size() >= limits.max_pin_drivers) {
+        return failure(CoreErrorKind::ResourceLimit, path, kPinDriverCountMessage);
+      }
+      PinRecord record;
+      if (number == terminal.pin_number) {
+        record.pin_name = terminal.pin_name;
+      } else if (!terminal.pin_name.empty()) {
+        record.pin_name = terminal.pin_name + "_" + number;
+      } else {
+        record.pin_name = number;
+      }
+      if (number != "~") record.number = std::move(number);
+      record.symbol_uuid = terminal.symbol_uuid;
+      record.reference = terminal.reference;
+      record.electrical_type = terminal.pin_type;
+      record.driver_name = role.driver_name;
+      record.unit_reference = named.unit_reference;
+      record.pin_uuid = named.pin_uuid;
+      record.svg_id = named.svg_id;
+
+      auto bytes = sum_string_bytes(context, {record.symbol_uuid, record.reference, record.number, record.pin_name,
+                                              record.electrical_type, record.driver_name, record.unit_reference,
+                                              record.pin_uuid, record.svg_id});
+      if (!bytes) return std::unexpected(std::move(bytes.error()));
+      if (auto charged = charge_connectivity_strings(context, *bytes); !charged) {
+        return std::unexpected(std::move(charged.error()));
+      }
+
+      record.symbol_index = terminal.symbol_index;
+      record.x = x;
+      record.y = terminal.y;
+      record.symbol_pin_count = count->second;
+      record.sequence = records.size();
+      record.hidden = terminal.hidden;
+      record.name_shared = name_shared;
+      record.is_power = role.is_power;
+      record.implicit_power = role.implicit_power;
+      record.kind = role.kind;
+      record.rank = driver_rank(role.kind);
+      records.push_back(std::move(record));
+    }
+
+    auto point = intern_wire_point(graph, x, terminal.y, limits.max_wire_graph_points, path);
+    if (!point) return std::unexpected(std::move(point.error()));
+  }
+  return records;
+}
+
+}  // namespace sarvel

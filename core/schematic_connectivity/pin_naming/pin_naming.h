@@ -1,0 +1,79 @@
+// From the placed pins of one hierarchy occurrence to pin records: one per
+// electrical pin after stacked numbers are expanded, with the texts that
+// name it, the identifiers that tie it to its source, its position and its
+// role as a driver. Every pin's position joins the occurrence's wire graph.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/core_error.h"
+#include "core/schematic_connectivity/connectivity_context.h"
+#include "core/schematic_connectivity/net_driver.h"
+#include "core/schematic_connectivity/stacked_pins/stacked_pins.h"
+#include "core/schematic_connectivity/wire_union/wire_graph.h"
+
+namespace sarvel {
+
+inline constexpr std::string_view kTerminalSymbolMissingMessage = "terminal effective symbol is missing";
+inline constexpr std::string_view kSubpartSeparatorMessage = "schematic subpart separator is not a Unicode scalar";
+inline constexpr std::string_view kSubpartLetterOverflowMessage = "schematic subpart letter overflows";
+inline constexpr std::string_view kSubpartLetterScalarMessage = "schematic subpart letter is not a Unicode scalar";
+inline constexpr std::string_view kPinNamingBytesMessage = "pin naming string bytes exceed their limit";
+inline constexpr std::string_view kPinNamingBytesOverflowMessage = "pin naming retained string bytes overflow";
+inline constexpr std::string_view kPinSvgIdOverflowMessage = "pin SVG identifier bytes overflow";
+inline constexpr std::string_view kHiddenNoConnectSequenceMessage = "hidden no-connect sequence overflows";
+inline constexpr std::string_view kHiddenNoConnectCoordinateMessage = "hidden no-connect coordinate overflows";
+inline constexpr std::string_view kExpandedPinCountOverflowMessage = "expanded pin count overflows";
+inline constexpr std::string_view kPinDriverCountMessage = "schematic pin driver count exceeds its limit";
+
+// Hidden no-connect pins move this far to the left (plus one per earlier
+// one), so that they touch nothing.
+inline constexpr std::int64_t kHiddenNoConnectOffset = 1'000'000'000'000;
+
+struct PinRecord {
+  std::string symbol_uuid;
+  std::string reference;
+  std::string number;  // one expanded number; "~" is stored empty
+  std::string pin_name;
+  std::string electrical_type;
+  std::string driver_name;  // power net name of a power pin; empty for a plain pin
+  std::string unit_reference;
+  std::string pin_uuid;  // of the placed symbol's pin entry with the written number
+  std::string svg_id;    // empty when the pin is not drawn
+  std::uint64_t symbol_index = 0;
+  std::int64_t x = 0;
+  std::int64_t y = 0;
+  std::uint64_t symbol_pin_count = 0;
+  std::uint64_t sequence = 0;  // position in the output list
+  bool hidden = false;
+  bool name_shared = false;
+  bool is_power = false;
+  bool implicit_power = false;
+  std::uint8_t kind = 0;  // plain, local power or global power pin
+  std::uint8_t rank = 1;
+
+  friend bool operator==(const PinRecord&, const PinRecord&) = default;
+};
+
+// The decimal text of a positive unit number.
+std::string format_u64_decimal(std::uint64_t value);
+
+// The unit designation appended to a reference: the separator (when not 0)
+// and the unit as letters in bijective base 26 from `first_id` ("A" .. "Z",
+// "AA", "AB" ...), or as decimal digits when `first_id` is a digit.
+std::expected<std::string, CoreError> format_unit_suffix(std::uint64_t unit, std::uint32_t first_id,
+                                                         std::uint32_t separator, std::string_view source_path);
+
+// The SVG identifier of a drawn pin without a pin uuid: the symbol uuid,
+// "__pin__" and the identifier-safe number, or the symbol uuid alone when
+// either is empty.
+std::expected<std::string, CoreError> make_pin_svg_id(std::string_view symbol_uuid, std::string_view number,
+                                                      std::string_view source_path);
+
+std::expected<std::vector<PinRecord>, CoreError> name_pins(ConnectivityContext& context, WireGraph& graph);
+
+}  // namespace sarvel

@@ -1,0 +1,40 @@
+#include "core/schematic_design/union_find.h"
+
+#include <limits>
+
+namespace sarvel {
+
+UnionFind new_union_find(std::uint64_t count) {
+  UnionFind sets;
+  sets.parent.resize(count);
+  for (std::uint64_t i = 0; i < count; ++i) sets.parent[i] = i;
+  sets.rank.assign(count, 0);
+  return sets;
+}
+
+std::expected<void, CoreError> charge_work_unit(std::uint64_t& counter, std::uint64_t limit,
+                                                std::optional<std::string_view> source_path,
+                                                std::string_view overflow_message, std::string_view limit_message) {
+  if (counter == std::numeric_limits<std::uint64_t>::max()) {
+    return std::unexpected(make_core_error(CoreErrorKind::ResourceLimit, source_path, overflow_message));
+  }
+  const std::uint64_t before = counter++;
+  if (before >= limit) {
+    return std::unexpected(make_core_error(CoreErrorKind::ResourceLimit, source_path, limit_message));
+  }
+  return {};
+}
+
+std::expected<void, CoreError> union_counted(UnionFind& sets, std::uint64_t& work, std::uint64_t limit,
+                                             std::optional<std::string_view> source_path, std::uint64_t a,
+                                             std::uint64_t b) {
+  if (auto charged = charge_work_unit(work, limit, source_path, kDesignUnionWorkOverflowMessage,
+                                      kDesignUnionWorkLimitMessage);
+      !charged) {
+    return charged;
+  }
+  union_by_rank(sets, a, b);
+  return {};
+}
+
+}  // namespace sarvel

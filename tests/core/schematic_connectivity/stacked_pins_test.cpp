@@ -1,0 +1,122 @@
+#include "core/schematic_connectivity/stacked_pins/stacked_pins.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sarvel {
+namespace {
+
+constexpr std::string_view kCount = "custom count message";
+constexpr std::uint64_t kRoomy = 1'000'000;
+
+// The items joined by "|", or "error <message>".
+std::string expand(std::string_view number, std::uint64_t items = kRoomy, std::uint64_t bytes = kRoomy) {
+  auto result = expand_stacked_pins(number, items, bytes, "lib/p.vodur_sch", kCount);
+  if (!result) {
+    EXPECT_EQ(result.error().kind, CoreErrorKind::ResourceLimit);
+    EXPECT_EQ(result.error().source_path, "lib/p.vodur_sch");
+    return "error " + result.error().message;
+  }
+  std::string out;
+  for (std::size_t i = 0; i < result->size(); ++i) out += (i ? "|" : "") + (*result)[i];
+  return "[" + out + "]";
+}
+
+TEST(StackedPins, Expansion) {
+  struct Case {
+    std::string_view number;
+    std::string_view expected;
+  } cases[] = {
+      {"7", "[7]"},
+      {"", "[]"},  // one empty item
+      {"[7", "[[7]"},
+      {"7]", "[7]]"},
+      {"[1,2,5-8]", "[1|2|5|6|7|8]"},
+      {"[ A1 - A3 , B ]", "[A1|A2|A3|B]"},
+      {"[A01-A03]", "[A1|A2|A3]"},
+      {"[\xE2\x80\x83" "9\xC2\xA0]", "[9]"},  // em space and no-break space trimmed
+      {"[3-1]", "[[3-1]]"},
+      {"[A1-B2]", "[[A1-B2]]"},
+      {"[1-X]", "[[1-X]]"},
+      {"[-]", "[[-]]"},
+      {"[1-2-3]", "[[1-2-3]]"},
+      {"[1,3-1]", "[[1,3-1]]"},  // a malformed range drops what came before it
+      {"[5-5]", "[5]"},
+      {"[]", "[]"},
+      {"[ , ]", "[]"},
+      {"[1,1]", "[1|1]"},
+      {"[9-11]", "[9|10|11]"},
+      {"[0-99999999999999999999]", "[[0-99999999999999999999]]"},  // the bound does not fit 64 bits
+  };
+  for (const Case& c : cases) EXPECT_EQ(expand(c.number), c.expected) << c.number;
+}
+
+TEST(StackedPins, Budgets) {
+  struct Case {
+    std::string_view number;
+    std::uint64_t items;
+    std::uint64_t bytes;
+    std::string_view expected;
+  } cases[] = {
+      {"[1-3]", 3, 3, "[1|2|3]"},
+      {"[1-3]", 2, kRoomy, "error custom count message"},
+      {"[1-3]", kRoomy, 2, "error expanded pin bytes exceed their limit"},
+      {"[9-10]", kRoomy, 3, "[9|10]"},
+      {"[9-10]", kRoomy, 2, "error expanded pin bytes exceed their limit"},
+      {"[P9-P10]", kRoomy, 5, "[P9|P10]"},
+      {"[P9-P10]", kRoomy, 4, "error expanded pin bytes exceed their limit"},
+      {"[1,2]", 1, kRoomy, "error custom count message"},
+      {"[ab,c]", kRoomy, 2, "error expanded pin bytes exceed their limit"},
+      {"7", 0, kRoomy, "error custom count message"},
+      {"77", 1, 1, "error expanded pin bytes exceed their limit"},
+      {"[3-1]", 0, kRoomy, "error custom count message"},
+      {"[3-1]", 1, 4, "error expanded pin bytes exceed their limit"},
+      {"[]", 0, 0, "[]"},
+      // Every 64-bit value, and nearly every one: sized, never walked.
+      {"[0-18446744073709551615]", kRoomy, kRoomy, "error stacked pin range overflows"},
+      {"[1-18446744073709551615]", kRoomy, kRoomy, "error expanded pin bytes overflow"},
+      {"[0-18446744073709551614]", kRoomy, kRoomy, "error expanded pin bytes overflow"},
+      // 1 to 10^18 take 17,888,888,888,888,888,908 digits, which still fit;
+      // 1 to 2 * 10^18 take 36,888,888,888,888,888,908, which do not.
+      {"[1-1000000000000000000]", UINT64_MAX, 17'888'888'888'888'888'907u, "error expanded pin bytes exceed their limit"},
+      {"[1-2000000000000000000]", UINT64_MAX, UINT64_MAX, "error expanded pin bytes overflow"},
+      {"[1-100000000000000000]", kRoomy, UINT64_MAX, "error custom count message"},
+      {"[1-100000000000000000]", UINT64_MAX, kRoomy, "error expanded pin bytes exceed their limit"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(expand(c.number, c.items, c.bytes), c.expected) << c.number;
+}
+
+// The closed-form size of a range must be the bytes its items really take:
+// the exact total passes the byte limit, one byte less fails.
+TEST(StackedPins, RangeSizeIsExact) {
+  for (std::string_view number : {"[0-9]", "[8-12]", "[95-105]", "[P998-P1001]", "[x0-x0]", "[1,9-10,AB]",
+                                  "[99999-100000]", "[A9999999999999999999-A10000000000000000000]"}) {
+    auto items = expand_stacked_pins(number, kRoomy, kRoomy, "p", kCount);
+    ASSERT_TRUE(items) << number;
+    std::uint64_t bytes = 0;
+    for (const std::string& item : *items) bytes += item.size();
+    EXPECT_TRUE(expand_stacked_pins(number, kRoomy, bytes, "p", kCount)) << number;
+    auto short_by_one = expand_stacked_pins(number, kRoomy, bytes - 1, "p", kCount);
+    ASSERT_FALSE(short_by_one) << number;
+    EXPECT_EQ(short_by_one.error().message, kExpandedPinBytesMessage) << number;
+    EXPECT_TRUE(expand_stacked_pins(number, items->size(), kRoomy, "p", kCount)) << number;
+    EXPECT_FALSE(expand_stacked_pins(number, items->size() - 1, kRoomy, "p", kCount)) << number;
+  }
+}
+
+TEST(StackedPins, SplitSuffix) {
+  using Split = std::optional<std::pair<std::string_view, std::uint64_t>>;
+  EXPECT_EQ(split_pin_number_suffix("A01"), (Split{{"A", 1}}));
+  EXPECT_EQ(split_pin_number_suffix("12"), (Split{{"", 12}}));
+  EXPECT_EQ(split_pin_number_suffix("1A"), Split{});
+  EXPECT_EQ(split_pin_number_suffix(""), Split{});
+  EXPECT_EQ(split_pin_number_suffix("\xD9\xA3" "5"), (Split{{"\xD9\xA3", 5}}));  // Arabic-Indic three is no digit
+  EXPECT_EQ(split_pin_number_suffix("18446744073709551615"), (Split{{"", UINT64_MAX}}));
+  EXPECT_EQ(split_pin_number_suffix("18446744073709551616"), Split{});
+}
+
+}  // namespace
+}  // namespace sarvel
