@@ -288,6 +288,113 @@ TEST(NetlistBuild, SampleBundleText) {
   EXPECT_NE(text->find(r5), std::string::npos) << *text;
 }
 
+// U1 on the root and u1 on two placements of one child: the lowered
+// references meet, so only the root's multi-unit U1 stays. R3 has one unit
+// and stays on both placements, the second placed by a sheet off the board.
+SourceBundle merge_sources() {
+  const std::string root = std::string(kLibrary) + placed("Amp:OPA", "ua", "U1", "OPA2", 1) +
+                           placed("power:PWR_FLAG", "f1", "FLG1", "", 1) +
+                           testing::sheet("SA", "A", "child.vodur_sch") +
+                           testing::sheet("SB", "B", "child.vodur_sch", " (on_board no)");
+  const std::string child = std::string(kLibrary) + placed("Amp:OPA", "cu", "u1", "", 1) +
+                            placed("Device:R", "r3", "R3", "1k", 1, " (property \"A\" \"1\") (property \"B\" \"2\") (property \"C\" \"3\")");
+  return testing::make_sources("main.vodur_sch", {{"main.vodur_sch", testing::schematic("R", root)},
+                                                  {"child.vodur_sch", testing::schematic("C", child)}});
+}
+
+TEST(NetlistBuild, MultiUnitReferencesMeetAcrossSheetsWithoutCase) {
+  auto bundle = testing::build(merge_sources());
+  ASSERT_TRUE(bundle.has_value()) << bundle.error().display();
+  auto model = build_vodur_netlist_from_design(*bundle, SchematicDesign{}, nullptr, {}, roomy_limits());
+  ASSERT_TRUE(model.has_value()) << model.error().display();
+  ASSERT_EQ(model->components.size(), 3u);
+  EXPECT_EQ(model->components[0].ref, "U1");
+  EXPECT_EQ(model->components[1].ref, "R3");
+  EXPECT_EQ(model->components[1].sheetpath.tstamps, "/SA/");
+  EXPECT_TRUE(model->components[1].on_board);
+  EXPECT_EQ(model->components[2].ref, "R3");
+  EXPECT_EQ(model->components[2].sheetpath.tstamps, "/SB/");
+  EXPECT_FALSE(model->components[2].on_board);
+  EXPECT_EQ(model->components[2].properties.count("exclude_from_board"), 1u);
+  auto text = write_vodur_netlist(*model, "", "", "", 1 << 20);
+  ASSERT_TRUE(text.has_value());
+  EXPECT_EQ(text->find("(names \"/B/\""), std::string::npos);  // off the board: not written
+  EXPECT_NE(text->find("(names \"/A/\""), std::string::npos);
+}
+
+TEST(NetlistBuild, MergeLimitsAtTheirValueAndOnePast) {
+  auto bundle = testing::build(merge_sources());
+  ASSERT_TRUE(bundle.has_value()) << bundle.error().display();
+  struct Case {
+    std::uint64_t VodurNetlistLimits::*field;
+    std::uint64_t passes;
+    std::string error;
+  };
+  // Five accepted symbols in five groups; R3 has three user fields and
+  // properties A, B, C, Sheetname, Sheetfile, ki_keywords and, off the
+  // board, exclude_from_board.
+  const Case cases[] = {
+      {&VodurNetlistLimits::max_netlist_component_candidates, 5,
+       "VoDur netlist component candidate count exceeds its limit"},
+      {&VodurNetlistLimits::max_netlist_components, 5, "VoDur netlist component count exceeds its limit"},
+      {&VodurNetlistLimits::max_netlist_component_fields, 7, "VoDur netlist component field count exceeds its limit"},
+      {&VodurNetlistLimits::max_netlist_component_units, 2, "VoDur netlist component unit count"},
+      {&VodurNetlistLimits::max_netlist_libparts, 3, "VoDur netlist libpart count"},
+      {&VodurNetlistLimits::max_netlist_libpart_pins, 8, "VoDur netlist libpart pin count"},
+      {&VodurNetlistLimits::max_netlist_sheets, 3, "VoDur netlist sheet count"},
+  };
+  for (const Case& c : cases) {
+    VodurNetlistLimits limits = roomy_limits();
+    limits.*c.field = c.passes;
+    auto ok = build_vodur_netlist_from_design(*bundle, SchematicDesign{}, nullptr, {}, limits);
+    EXPECT_TRUE(ok.has_value()) << c.error << ": " << ok.error().display();
+    limits.*c.field = c.passes - 1;
+    auto fails = build_vodur_netlist_from_design(*bundle, SchematicDesign{}, nullptr, {}, limits);
+    ASSERT_FALSE(fails.has_value()) << c.error;
+    EXPECT_EQ(fails.error().message, c.error);
+    EXPECT_EQ(fails.error().kind, CoreErrorKind::ResourceLimit);
+    EXPECT_FALSE(fails.error().source_path.has_value());
+  }
+  VodurNetlistLimits two_fields = roomy_limits();
+  two_fields.max_netlist_component_fields = 2;  // enough for U1's and u1's properties
+  auto user_fields = build_vodur_netlist_from_design(*bundle, SchematicDesign{}, nullptr, {}, two_fields);
+  ASSERT_FALSE(user_fields.has_value());
+  EXPECT_EQ(user_fields.error().message, "VoDur netlist component field count");
+}
+
+TEST(NetlistBuild, VariableWorkFollowsTheSourceBytesAtItsValueAndOnePast) {
+  auto bundle = testing::build(testing::make_sources("main.vodur_sch", {{"main.vodur_sch", testing::schematic("R")}}));
+  ASSERT_TRUE(bundle.has_value()) << bundle.error().display();
+  // Folding "AB" costs 2 + 2; the work limit is the request's total source
+  // bytes here.
+  for (std::uint64_t total_source_bytes : {4u, 3u}) {
+    const VodurNetlistLimits limits =
+        build_stage_limits({4096, 67108864, total_source_bytes, 4096, 268435456}, false).netlist;
+    ASSERT_EQ(limits.max_variable_expansion_work, total_source_bytes);
+    auto model = build_vodur_netlist_from_design(*bundle, SchematicDesign{}, nullptr, {{"AB", "x"}}, limits);
+    if (total_source_bytes == 4) {
+      EXPECT_TRUE(model.has_value()) << model.error().display();
+    } else {
+      ASSERT_FALSE(model.has_value());
+      EXPECT_EQ(model.error().message, "variable expansion work exceeds its limit");
+      EXPECT_EQ(model.error().kind, CoreErrorKind::ResourceLimit);
+    }
+  }
+}
+
+TEST(NetlistBuild, NetclassListWithoutClassesHoldsDefault) {
+  NetlistBudget budget{0, 100};
+  NetSettings none;
+  EXPECT_EQ(build_netlist_netclasses(&none, budget).value(), (std::vector<NetlistNetclass>{{"Default", ""}}));
+  EXPECT_EQ(budget.used, 7u);
+  EXPECT_TRUE(build_netlist_netclasses(nullptr, budget).value().empty());
+  NetSettings with_default;
+  with_default.net_classes.resize(1);
+  with_default.net_classes[0].name = "Default";
+  with_default.net_classes[0].description = "d";
+  EXPECT_EQ(build_netlist_netclasses(&with_default, budget).value(), (std::vector<NetlistNetclass>{{"Default", "d"}}));
+}
+
 TEST(NetlistBuild, DesignEntryPointIsNotAvailableYet) {
   auto bundle = testing::build(sample_sources());
   ASSERT_TRUE(bundle.has_value());
