@@ -133,6 +133,25 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Interns every point, joins consecutive ones and appends one segment per
+// pair of distinct consecutive points.
+void cut_polylines(const std::vector<SchematicPolyline>& lines, PointGraph& graph, std::uint64_t limit,
+                   std::string_view limit_message, const std::string& path, std::vector<Segment>& segments) {
+  for (const SchematicPolyline& line : lines) {
+    std::optional<std::uint64_t> previous;
+    SchematicPoint before{};
+    for (const SchematicPoint& p : line.points) {
+      const std::uint64_t n = take(intern_graph_point(graph, p.x, p.y, limit, path, limit_message), "points");
+      if (previous && before != p) {
+        union_graph_roots(graph, *previous, n);
+        segments.push_back({before.x, before.y, p.x, p.y, segments.size()});
+      }
+      previous = n;
+      before = p;
+    }
+  }
+}
+
 void run(const Shape& shape) {
   Sheet sheet = generate(shape);
   SchematicBundle bundle;
@@ -143,34 +162,12 @@ void run(const Shape& shape) {
   const auto start = std::chrono::steady_clock::now();
   BusGraph bus_graph;
   std::vector<Segment> bus_segments;
-  for (const SchematicPolyline& bus : sheet.source.buses) {
-    std::optional<std::uint64_t> previous;
-    SchematicPoint before{};
-    for (const SchematicPoint& p : bus.points) {
-      const std::uint64_t n = take(intern_bus_point(bus_graph, p.x, p.y, limits.max_bus_graph_points, path), "bus");
-      if (previous && before != p) {
-        union_bus_roots(bus_graph, *previous, n);
-        bus_segments.push_back({before.x, before.y, p.x, p.y, bus_segments.size()});
-      }
-      previous = n;
-      before = p;
-    }
-  }
+  cut_polylines(sheet.source.buses, bus_graph, limits.max_bus_graph_points, kBusGraphPointLimitMessage, path,
+                bus_segments);
   WireGraph graph;
   std::vector<Segment> segments;
-  for (const SchematicPolyline& wire : sheet.source.wires) {
-    std::optional<std::uint64_t> previous;
-    SchematicPoint before{};
-    for (const SchematicPoint& p : wire.points) {
-      const std::uint64_t n = take(intern_wire_point(graph, p.x, p.y, limits.max_wire_graph_points, path), "points");
-      if (previous && before != p) {
-        union_wire_roots(graph, *previous, n);
-        segments.push_back({before.x, before.y, p.x, p.y, segments.size()});
-      }
-      previous = n;
-      before = p;
-    }
-  }
+  cut_polylines(sheet.source.wires, graph, limits.max_wire_graph_points, kWireGraphPointLimitMessage, path,
+                segments);
   const std::uint64_t segment_count = segments.size() + bus_segments.size();
   const SegmentIndex bus_index =
       take(build_segment_index(std::move(bus_segments), limits.max_segment_index_nodes, path), "bus index");

@@ -67,11 +67,11 @@ std::expected<void, CoreError> walk_segments_at(const SegmentIndex& index, std::
     if (auto counted = count_unit(); !counted) return counted;
     if (!inside(x, y, Box{node.min_x, node.min_y, node.max_x, node.max_y})) continue;
     if (node.kind == SegmentIndexNodeKind::Branch) {
-      stack[depth++] = node.second;
-      stack[depth++] = node.first;
+      stack[depth++] = node.right();
+      stack[depth++] = node.left();
       continue;
     }
-    for (std::uint64_t i = node.first; i < node.second; ++i) {
+    for (std::uint64_t i = node.start(); i < node.end(); ++i) {
       if (auto counted = count_unit(); !counted) return counted;
       auto on = point_on_segment(index.segments[i], x, y, source_path);
       if (!on) return std::unexpected(std::move(on.error()));

@@ -47,6 +47,11 @@ struct SegmentIndexNode {
   std::int64_t min_y = 0;
   std::int64_t max_x = 0;
   std::int64_t max_y = 0;
+
+  std::uint64_t start() const { return first; }
+  std::uint64_t end() const { return second; }
+  std::uint64_t left() const { return first; }
+  std::uint64_t right() const { return second; }
 };
 
 struct SegmentIndex {

@@ -19,17 +19,13 @@ CoreError limit_error(const ConnectivityContext& context, std::string_view messa
   return make_core_error(CoreErrorKind::ResourceLimit, context.source.path, message);
 }
 
-// Appends `text` unless it is empty or already listed.
-void add_unique(std::vector<std::string_view>& list, std::unordered_set<std::string_view>& seen,
-                std::string_view text) {
-  if (!text.empty() && seen.insert(text).second) list.push_back(text);
-}
-
-// The texts of one kind that a group gathers before they are retained.
+// The texts of one kind that a group gathers; repeats are dropped when the
+// list is retained.
 struct TextList {
   std::vector<std::string_view> texts;
-  std::unordered_set<std::string_view> seen;
-  void add(std::string_view text) { add_unique(texts, seen, text); }
+  void add(std::string_view text) {
+    if (!text.empty()) texts.push_back(text);
+  }
 };
 
 // Everything attached to one root before its subgraph is made.

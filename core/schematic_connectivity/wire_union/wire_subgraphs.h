@@ -73,7 +73,8 @@ std::expected<std::vector<WireSubgraph>, CoreError> build_wire_subgraphs(Connect
                                                                          std::vector<PinRecord> pins,
                                                                          std::vector<NetDriver> drivers);
 
-// Appends copies of the texts not yet in `target`, after charging their bytes.
+// Appends copies of the texts not yet in `target`, each once, after charging
+// their bytes.
 std::expected<void, CoreError> retain_connectivity_strings(ConnectivityContext& context,
                                                            std::vector<std::string>& target,
                                                            const std::vector<std::string_view>& texts);

@@ -106,6 +106,12 @@ struct Sheet {
     }
     return out;
   }
+  // Each dump up to the first `cut`.
+  std::vector<std::string> heads(std::string_view cut) {
+    std::vector<std::string> out = dumps();
+    for (std::string& line : out) line = line.substr(0, line.find(cut));
+    return out;
+  }
 };
 
 TEST(WireSubgraphs, PreferredDriverTable) {
@@ -172,12 +178,8 @@ TEST(WireSubgraphs, SubgraphsWithoutCandidateComeFirstBySmallestPoint) {
   s.wire("w3", {{100, 0}, {101, 0}});
   s.drivers = {label("B", kLocalLabelDriver, 100, 0), label("A", kLocalLabelDriver, 101, 100)};
   s.attach();
-  const std::vector<std::string> got = s.dumps();
-  ASSERT_EQ(got.size(), 4u);
-  EXPECT_EQ(got[0].substr(0, got[0].find(" n")), " 255/0 @-3,7");
-  EXPECT_EQ(got[1].substr(0, got[1].find(" n")), " 255/0 @5,5");
-  EXPECT_EQ(got[2].substr(0, got[2].find(" n")), "A 3/4 @101,100");
-  EXPECT_EQ(got[3].substr(0, got[3].find(" n")), "B 3/4 @100,0");
+  EXPECT_EQ(s.heads(" n"),
+            (std::vector<std::string>{" 255/0 @-3,7", " 255/0 @5,5", "A 3/4 @101,100", "B 3/4 @100,0"}));
 }
 
 TEST(WireSubgraphs, SameTextJoinsLabelsAndPowerPinsButNotGlobalLabels) {
@@ -188,12 +190,8 @@ TEST(WireSubgraphs, SameTextJoinsLabelsAndPowerPinsButNotGlobalLabels) {
   s.pins = {power_pin("#PWR1", "VCC", 30, 30)};
   s.attach();
   join_labels_by_name(s.graph, s.drivers, s.pins);
-  const std::vector<std::string> got = s.dumps();
-  ASSERT_EQ(got.size(), 4u);
-  EXPECT_EQ(got[0].substr(0, got[0].find(" pins")), "G 4/7 @70,0 n1");
-  EXPECT_EQ(got[1].substr(0, got[1].find(" pins")), "G 4/7 @80,0 n1");
-  EXPECT_EQ(got[2].substr(0, got[2].find(" pins")), "VCC 2/6 @0,0 n2");
-  EXPECT_EQ(got[3].substr(0, got[3].find(" pins")), "X 3/4 @50,0 n2");
+  EXPECT_EQ(s.heads(" pins"),
+            (std::vector<std::string>{"G 4/7 @70,0 n1", "G 4/7 @80,0 n1", "VCC 2/6 @0,0 n2", "X 3/4 @50,0 n2"}));
 }
 
 TEST(WireSubgraphs, BusTapLabelsJoinOnlyMembersOfThatBus) {
@@ -212,11 +210,11 @@ TEST(WireSubgraphs, BusTapLabelsJoinOnlyMembersOfThatBus) {
   BusSubgraph empty;
   empty.taps = {{0, 0}, {30, 0}};
   join_bus_tap_labels(s.graph, s.drivers, {bus, other, empty});
-  const std::vector<std::string> got = s.dumps();
-  ASSERT_EQ(got.size(), 3u);
-  EXPECT_EQ(got[0].substr(0, got[0].find(" j[")), "D/0 3/4 @0,0 n4 pins[] drivers[D{slash}0,D/0] w[t0,t10]");
-  EXPECT_EQ(got[1].substr(0, got[1].find(" j[")), "D/0 3/4 @30,0 n2 pins[] drivers[D/0] w[t30]");
-  EXPECT_EQ(got[2].substr(0, got[2].find(" j[")), "E 3/4 @20,0 n2 pins[] drivers[E] w[t20]");
+  EXPECT_EQ(s.heads(" j["), (std::vector<std::string>{
+                                "D/0 3/4 @0,0 n4 pins[] drivers[D{slash}0,D/0] w[t0,t10]",
+                                "D/0 3/4 @30,0 n2 pins[] drivers[D/0] w[t30]",
+                                "E 3/4 @20,0 n2 pins[] drivers[E] w[t20]",
+                            }));
 }
 
 TEST(WireSubgraphs, LimitsAndMissingRoots) {

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <utility>
+
 namespace sarvel {
 namespace {
 
@@ -91,6 +94,76 @@ TEST(StageLimits, A1DiffersFromA0InTheWildcardBudgetOnly) {
   EXPECT_EQ(a0.compiled_graph, a1.compiled_graph);
   EXPECT_EQ(a0.schematic_source, a1.schematic_source);
   EXPECT_EQ(a0.source_bundle, a1.source_bundle);
+}
+
+// Every design field at a request whose three limits sit below their ceilings
+// and apart from the fixed caps, so each field shows which limit it follows.
+TEST(StageLimits, EveryDesignFieldFollowsItsRule) {
+  EffectiveRequestLimits r = ceilings();
+  r.max_source_bytes = 2000000;
+  r.max_total_source_bytes = 100000000;
+  r.max_output_bytes = 200000000;
+  const DesignLimits d = build_design_limits(r);
+  const std::pair<std::uint64_t DesignLimits::*, std::uint64_t> fields[] = {
+      {&DesignLimits::max_bus_expression_bytes, 1048576},
+      {&DesignLimits::max_bus_group_members, 250000},
+      {&DesignLimits::max_bus_expansion_members, 250000},
+      {&DesignLimits::max_bus_group_member_bytes, 67108864},
+      {&DesignLimits::max_bus_expansion_work_items, 250000},
+      {&DesignLimits::max_bus_expansion_work_bytes, 67108864},
+      {&DesignLimits::max_bus_expansion_member_bytes, 67108864},
+      {&DesignLimits::max_bus_expansion_nesting, 256},
+      {&DesignLimits::max_schematic_segments, 250000},
+      {&DesignLimits::max_segment_index_nodes, 250000},
+      {&DesignLimits::max_bus_segment_query_work, 250000},
+      {&DesignLimits::max_bus_subgraphs, 250000},
+      {&DesignLimits::max_bus_drivers, 250000},
+      {&DesignLimits::max_bus_taps, 250000},
+      {&DesignLimits::reserved_bus_limit, 250000},
+      {&DesignLimits::max_bus_graph_points, 250000},
+      {&DesignLimits::max_bus_retained_points, 250000},
+      {&DesignLimits::max_bus_retained_string_bytes, 200000000},
+      {&DesignLimits::max_bus_members, 250000},
+      {&DesignLimits::max_bus_member_bytes, 100000000},
+      {&DesignLimits::max_bus_entry_segments, 250000},
+      {&DesignLimits::max_bus_entry_segment_index_nodes, 250000},
+      {&DesignLimits::max_segment_query_work, 250000},
+      {&DesignLimits::max_wire_graph_points, 250000},
+      {&DesignLimits::max_pin_drivers, 250000},
+      {&DesignLimits::max_label_drivers, 250000},
+      {&DesignLimits::max_wire_subgraphs, 250000},
+      {&DesignLimits::max_retained_subgraph_points, 250000},
+      {&DesignLimits::max_connectivity_string_bytes, 200000000},
+      {&DesignLimits::max_expanded_pins, 250000},
+      {&DesignLimits::max_expanded_pin_bytes, 100000000},
+      {&DesignLimits::max_jumper_union_work, 250000},
+      {&DesignLimits::max_design_subgraphs, 250000},
+      {&DesignLimits::max_indexed_coordinates, 250000},
+      {&DesignLimits::max_design_union_work, 250000},
+      {&DesignLimits::max_merge_keys, 250000},
+      {&DesignLimits::max_design_bus_aliases, 250000},
+      {&DesignLimits::max_design_bus_subgraphs, 250000},
+      {&DesignLimits::max_design_bus_members, 250000},
+      {&DesignLimits::max_design_bus_indexed_coordinates, 250000},
+      {&DesignLimits::max_design_bus_mapping_work_bytes, 100000000},
+      {&DesignLimits::max_design_bus_union_work, 250000},
+      {&DesignLimits::max_design_bus_overrides, 250000},
+      {&DesignLimits::max_design_bus_override_refs, 250000},
+      {&DesignLimits::max_design_bus_override_string_bytes, 100000000},
+      {&DesignLimits::max_sheet_pin_targets, 250000},
+      {&DesignLimits::max_sheet_pin_target_string_bytes, 100000000},
+      {&DesignLimits::max_hierarchy_bindings, 250000},
+      {&DesignLimits::max_merged_design_drivers, 250000},
+      {&DesignLimits::max_design_nets, 250000},
+      {&DesignLimits::max_design_net_members, 250000},
+      {&DesignLimits::max_design_terminals, 250000},
+      {&DesignLimits::max_design_net_name_bytes, 100000000},
+      {&DesignLimits::max_design_retained_string_bytes, 200000000},
+      {&DesignLimits::max_design_work_string_bytes, 100000000},
+      {&DesignLimits::max_merged_design_driver_bytes, 100000000},
+  };
+  ASSERT_EQ(std::size(fields) * sizeof(std::uint64_t), sizeof(DesignLimits));
+  for (std::size_t i = 0; i < std::size(fields); ++i) EXPECT_EQ(d.*fields[i].first, fields[i].second) << "field " << i;
 }
 
 }  // namespace
