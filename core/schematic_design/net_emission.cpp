@@ -75,7 +75,7 @@ NetPortEndpoint format_design_key(std::string_view role, std::string_view source
                                   std::string_view name, std::string_view occurrence_path, std::int64_t x,
                                   std::int64_t y) {
   NetPortEndpoint e;
-  e.position = SchematicPoint{x, y};
+  e.position = DesignPoint{x, y};
   e.key = std::string(role) + ":";
   if (!uuid.empty()) {
     e.key += uuid;

@@ -245,7 +245,7 @@ std::expected<SchematicDesign, CoreError> build_schematic_design(DesignInputs in
   return design;
 }
 
-std::expected<NetlistDesign, CoreError> build_design_for_netlist(const SchematicBundle& bundle,
+std::expected<SchematicDesign, CoreError> build_design_for_netlist(const SchematicBundle& bundle,
                                                                  std::uint64_t first_net_code,
                                                                  std::uint32_t subpart_first_id,
                                                                  std::uint32_t subpart_id_separator,
@@ -254,7 +254,10 @@ std::expected<NetlistDesign, CoreError> build_design_for_netlist(const Schematic
   if (!inputs) return std::unexpected(std::move(inputs.error()));
   auto design = build_schematic_design(std::move(*inputs));
   if (!design) return std::unexpected(std::move(design.error()));
-  return NetlistDesign{std::move(design->nets), std::move(design->hierarchy_bindings)};
+  SchematicDesign kept;
+  kept.nets = std::move(design->nets);
+  kept.hierarchy_bindings = std::move(design->hierarchy_bindings);
+  return kept;
 }
 
 }  // namespace sarvel

@@ -17,14 +17,10 @@ namespace sarvel {
 
 std::expected<SchematicDesign, CoreError> build_schematic_design(DesignInputs inputs);
 
-// What the netlist export keeps of a design.
-struct NetlistDesign {
-  std::vector<DesignNet> nets;
-  std::vector<HierarchyBinding> hierarchy_bindings;
-};
-
-// Both design stages with exactly these arguments.
-std::expected<NetlistDesign, CoreError> build_design_for_netlist(const SchematicBundle& bundle,
+// Both design stages with exactly these arguments, the way the compiled
+// graph producer runs them; of the design only the nets and the hierarchy
+// bindings are kept (no occurrence records, no unrouted names).
+std::expected<SchematicDesign, CoreError> build_design_for_netlist(const SchematicBundle& bundle,
                                                                  std::uint64_t first_net_code,
                                                                  std::uint32_t subpart_first_id,
                                                                  std::uint32_t subpart_id_separator,

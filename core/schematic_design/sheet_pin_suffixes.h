@@ -17,7 +17,7 @@ namespace sarvel {
 
 // (occurrence record index, driver sequence) to the driver's order.
 using SheetPinSuffixOrders = std::unordered_map<std::pair<std::uint64_t, std::uint64_t>, std::uint64_t,
-                                                OccurrenceSubgraphHash>;
+                                                DesignMemberHash>;
 
 std::string lookup_sheet_pin_override_name(const DesignInputs& inputs, std::uint64_t record_index,
                                            const NetDriver& driver);
