@@ -6,14 +6,13 @@
 // global power symbol on every sheet. Two sizes a factor of ten apart run in
 // child processes so that each peak resident size is its own.
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "bench/child_runs.h"
 #include "core/schematic_bundle/schematic_bundle.h"
 #include "core/schematic_design/schematic_design.h"
 #include "native/stage_limits.h"
@@ -133,17 +132,4 @@ void run(int placements) {
 
 }  // namespace
 
-int main() {
-  for (int placements : {99, 999}) {
-    const pid_t child = fork();
-    if (child == 0) {
-      run(placements);
-      std::fflush(stdout);
-      std::_Exit(0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return 1;
-  }
-  return 0;
-}
+int main() { return run_each_in_child({99, 999}, run); }

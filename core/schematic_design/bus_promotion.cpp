@@ -190,12 +190,6 @@ std::expected<void, CoreError> map_design_bus_members(BusPhase& phase) {
   return {};
 }
 
-std::uint64_t count_slashes(std::string_view text) {
-  std::uint64_t n = 0;
-  for (char c : text) n += c == '/';
-  return n;
-}
-
 std::expected<void, CoreError> apply_design_bus_overrides(BusPhase& phase, DesignIndex& index,
                                                           const std::vector<std::uint64_t>& group) {
   const DesignInputs& inputs = phase.inputs;
@@ -217,7 +211,7 @@ std::expected<void, CoreError> apply_design_bus_overrides(BusPhase& phase, Desig
     const std::optional<std::uint64_t> label = phase.labels[m.record][m.bus];
     if (!label) continue;
     const BusDriver& driver = record.bus_subgraphs[m.bus].drivers[*label];
-    const Best candidate{id, driver.rank, count_slashes(record.sheet_path), record.sheet_path, driver.name, *label};
+    const Best candidate{id, driver.rank, sheet_depth(record.sheet_path), record.sheet_path, driver.name, *label};
     if (best) {
       const auto key = [](const Best& b) {
         return std::tuple(-static_cast<int>(b.rank), b.depth, b.sheet_path, b.label_name, b.label);
@@ -346,14 +340,7 @@ std::expected<DesignIndex, CoreError> run_design_bus_phase(const DesignInputs& i
   phase.sets = new_union_find(phase.members.size());
   SARVEL_TRY(merge_members_by_name(phase));
   SARVEL_TRY(promote_buses(phase));
-  std::vector<std::vector<std::uint64_t>> groups;
-  std::unordered_map<std::uint64_t, std::uint64_t> group_of_root;
-  for (std::uint64_t id = 0; id < phase.members.size(); ++id) {
-    const std::uint64_t root = find_root(phase.sets, id);
-    const auto [it, inserted] = group_of_root.try_emplace(root, groups.size());
-    if (inserted) groups.emplace_back();
-    groups[it->second].push_back(id);
-  }
+  const std::vector<std::vector<std::uint64_t>> groups = group_by_root(phase.sets);
   SARVEL_TRY(map_design_bus_members(phase));
   DesignIndex index = new_design_index();
   for (const std::vector<std::uint64_t>& group : groups) SARVEL_TRY(apply_design_bus_overrides(phase, index, group));

@@ -326,6 +326,12 @@ std::expected<void, CoreError> charge_design_bytes(std::uint64_t& total, std::ui
   return {};
 }
 
+std::uint64_t sheet_depth(std::string_view sheet_path) {
+  std::uint64_t n = 0;
+  for (char c : sheet_path) n += c == '/';
+  return n;
+}
+
 std::optional<std::string_view> root_source_path(const std::vector<ConnectivityRecord>& records) {
   if (records.empty()) return std::nullopt;
   return records.front().source_path;

@@ -79,6 +79,9 @@ std::expected<void, CoreError> charge_design_bytes(std::uint64_t& total, std::ui
                                                    std::optional<std::string_view> source_path,
                                                    std::string_view quantity);
 
+// The number of '/' bytes of a sheet path: the sheet's depth.
+std::uint64_t sheet_depth(std::string_view sheet_path);
+
 // The source path of the design stages' errors: record 0's, none without records.
 std::optional<std::string_view> root_source_path(const std::vector<ConnectivityRecord>& records);
 

@@ -13,12 +13,6 @@ constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
 constexpr std::uint64_t kPinRecordOverhead = 264;
 constexpr std::uint64_t kNetDriverOverhead = 128;
 
-std::uint64_t count_slashes(std::string_view text) {
-  std::uint64_t n = 0;
-  for (char c : text) n += c == '/';
-  return n;
-}
-
 std::unexpected<CoreError> limit_error(const DesignInputs& inputs, std::string_view message) {
   return std::unexpected(make_core_error(CoreErrorKind::ResourceLimit, root_source_path(inputs.records), message));
 }
@@ -49,7 +43,7 @@ std::expected<void, CoreError> offer_driver(Walk& walk, std::uint64_t r, const N
     }
     c.full_name = c.prefix + d.name;
   }
-  c.depth = count_slashes(inputs.records[r].sheet_path);
+  c.depth = sheet_depth(inputs.records[r].sheet_path);
   c.output_rank = d.kind == kSheetPinDriver && d.shape == "output" ? 0 : 1;
   c.kind = d.kind;
   c.rank = d.rank;
@@ -76,7 +70,7 @@ std::expected<void, CoreError> offer_pin(Walk& walk, std::uint64_t r, const PinR
   }
   c.prefix = sheet_path;
   c.raw_name = std::move(name);
-  c.depth = count_slashes(sheet_path);
+  c.depth = sheet_depth(sheet_path);
   c.implicit_power = p.implicit_power ? 1 : 0;
   c.kind = p.kind;
   c.rank = p.rank;

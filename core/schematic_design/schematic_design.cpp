@@ -150,17 +150,7 @@ std::expected<void, CoreError> merge_by_name(DesignInputs& inputs, std::string_v
 
 }  // namespace
 
-std::vector<NetGroup> group_subgraphs_by_root(DesignInputs& inputs) {
-  std::vector<NetGroup> groups;
-  std::unordered_map<std::uint64_t, std::uint64_t> group_of_root;
-  for (std::uint64_t c = 0; c < inputs.design_subgraphs.size(); ++c) {
-    const std::uint64_t root = find_root(inputs.union_find, c);
-    const auto [it, inserted] = group_of_root.try_emplace(root, groups.size());
-    if (inserted) groups.emplace_back();
-    groups[it->second].push_back(c);
-  }
-  return groups;
-}
+std::vector<NetGroup> group_subgraphs_by_root(DesignInputs& inputs) { return group_by_root(inputs.union_find); }
 
 std::expected<void, CoreError> build_design_nets(const DesignInputs& inputs, const std::vector<NetGroup>& groups) {
   const DesignLimits& limits = inputs.limits;
