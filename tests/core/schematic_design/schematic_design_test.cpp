@@ -54,6 +54,20 @@ Files promoted_bus() {
                                label("label", "D1", 10, 30, "c1"))}};
 }
 
+// A root group bus {A B C} on a sheet pin whose child label bus is {C X}:
+// C meets C by name, then A meets X by position; B stays alone.
+Files group_bus_promotion() {
+  return {{"top.vodur_sch",
+           sheet_file("R", bus(0, 0, 50, 0) + label("label", "{A B C}", 10, 0, "bl") + resistor("R1", 0, 30) +
+                               resistor("R2", 0, 60) + label("label", "A", 0, 30, "la") +
+                               label("label", "B", 10, 30, "lb") + label("label", "C", 0, 60, "lc") +
+                               placed_sheet("S1", "S", "child.vodur_sch", {{"{C X}", {50, 0}}}))},
+          {"child.vodur_sch",
+           sheet_file("C", bus(0, 0, 50, 0) + label("hierarchical_label", "{C X}", 0, 0, "hb") +
+                               resistor("R3", 0, 30) + label("label", "C", 0, 30, "cc") +
+                               label("label", "X", 10, 30, "cx"))}};
+}
+
 const std::string kGnd = part("power:GND", "#PWR9", 0, 0, "GND");
 
 TEST(SchematicDesign, WorkedDesignsNameNumberAndJoinTheirNets) {
@@ -93,6 +107,10 @@ TEST(SchematicDesign, WorkedDesignsNameNumberAndJoinTheirNets) {
       {"a bus promoted through a sheet pin joins each member's nets under the root label's name",
        promoted_bus(),
        {"1 /D0 k3 r5 | R1/1 R3/1 | o12", "2 /D1 k3 r5 | R1/2 R3/2 | o12"}},
+      {"a group bus promoted by name first, then by position",
+       group_bus_promotion(),
+       {"1 /A k3 r5 | R1/1 R3/2 | o12", "2 /B k3 r5 | R1/2 | o1", "3 /C k3 r5 | R2/1 R3/1 | o12",
+        "4 unconnected-(R2-Pad2) k0 r1 auto | R2/2 | o1"}},
       {"endpoints sort bytewise by reference, then number",
        {{"top.vodur_sch", sheet_file("R", part("Dev:Q", "R1", 0, 0) + resistor("R10", 0, 0))}},
        {"1 Net-(R1-Pad10) k0 r1 auto | R1/10 R1/2 R10/1 | o1", "2 unconnected-(R10-Pad2) k0 r1 auto | R10/2 | o1"}},
