@@ -600,6 +600,34 @@ TEST_F(DesignStages, ByteLimitsFollowTheRequestLimits) {
   expect_outcome(r, {"resource_limit", "ResourceLimit in top.vodur_sch: sheet-pin target string bytes exceed their limit"});
   r.max_total_source_bytes = std::to_string(4 * (2 + name.size() + 2));
   expect_outcome(r, kPasses);
+
+  // The design's per-occurrence connectivity texts follow the output limit too.
+  r = request(reused_sheet(1));
+  r.max_output_bytes = "10";
+  expect_outcome(r, {"resource_limit",
+                     "ResourceLimit in top.vodur_sch: connectivity retained string bytes exceed their limit"});
+
+  // Twenty global labels of 60 slashes and no pin: one net group whose
+  // drivers' texts and fixed record charge outgrow the bundle.
+  std::string labels;
+  for (int k = 0; k < 20; ++k) labels += label("global_label", std::string(60, '/'), 0, 10 * k, "g" + std::to_string(k));
+  r = request({{"top.vodur_sch", schematic("R", labels)}});
+  total = std::stoull(r.sources[0].source_bytes);
+  ASSERT_LT(total, 20 * 128);
+  r.max_total_source_bytes = std::to_string(total);
+  expect_outcome(r, {"resource_limit", "ResourceLimit in top.vodur_sch: merged design driver bytes exceed their limit"});
+
+  // Eight pins sharing one uuid on an off-board sheet: the target keeps the
+  // long sheet path once, but every pin's name under it is worked out.
+  pins.clear();
+  for (int k = 0; k < 8; ++k) pins += " (pin \"P" + std::to_string(k) + "\" input (at 0 " + std::to_string(k) + " 0) (uuid \"u\"))";
+  r = request({{"top.vodur_sch", schematic("R", sheet("S", name, "child.vodur_sch", " (on_board no)" + pins))},
+               {"child.vodur_sch", schematic("C")}});
+  total = 0;
+  for (const Source& source : r.sources) total += std::stoull(source.source_bytes);
+  ASSERT_LT(total, 8 * (1 + name.size() + 2));
+  r.max_total_source_bytes = std::to_string(total);
+  expect_outcome(r, {"resource_limit", "ResourceLimit in top.vodur_sch: design work string bytes exceed their limit"});
 }
 
 }  // namespace
