@@ -7,7 +7,6 @@
 #include <expected>
 #include <optional>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "core/core_error.h"
@@ -15,15 +14,31 @@
 
 namespace sarvel {
 
+// Seeded per process: for lookups only, never for an order.
 struct SchematicPointHash {
   std::size_t operator()(const SchematicPoint& p) const noexcept;
+};
+
+// Point number by point: an open-addressing table of point numbers whose
+// keys are the graph's own point list, so a point costs one slot word, not a
+// map node. Lookups only; its order is never used.
+class PointIndex {
+ public:
+  std::optional<std::uint64_t> find(const std::vector<SchematicPoint>& points, SchematicPoint point) const;
+  // Records `number`, whose point is points[number] and not yet recorded.
+  void insert(const std::vector<SchematicPoint>& points, std::uint64_t number);
+  std::uint64_t size() const { return count_; }
+
+ private:
+  std::vector<std::uint64_t> slots_;  // point number + 1; 0 is an empty slot
+  std::uint64_t count_ = 0;
 };
 
 struct PointGraph {
   std::vector<SchematicPoint> points;  // point n is entry n
   std::vector<std::uint64_t> parents;
   std::vector<std::uint8_t> ranks;
-  std::unordered_map<SchematicPoint, std::uint64_t, SchematicPointHash> index;  // lookups only
+  PointIndex index;
 };
 
 // The point's number; a new point needs room under `limit`, else

@@ -34,6 +34,25 @@ TEST(PointGraph, PresentPointIgnoresTheLimitAndNewPointFailsAtIt) {
   EXPECT_EQ(bus_refused.error().message, "schematic bus graph point count exceeds its limit");
 }
 
+TEST(PointGraph, NumbersSurviveTheIndexGrowing) {
+  WireGraph graph;
+  std::vector<SchematicPoint> points;
+  for (std::int64_t i = 0; i < 3000; ++i) {
+    points.push_back({i % 50, i / 50});
+    points.push_back({INT64_MIN + i, INT64_MAX - i});
+  }
+  for (std::uint64_t n = 0; n < points.size(); ++n) {
+    ASSERT_EQ(intern_wire_point(graph, points[n].x, points[n].y, 250000, ""), n);
+  }
+  for (std::uint64_t n = 0; n < points.size(); ++n) {
+    EXPECT_EQ(intern_wire_point(graph, points[n].x, points[n].y, 0, ""), n);
+    EXPECT_EQ(find_wire_root(graph, points[n].x, points[n].y), n);
+  }
+  EXPECT_FALSE(find_wire_root(graph, 50, 0));
+  EXPECT_FALSE(find_wire_root(graph, INT64_MAX, INT64_MIN));
+  EXPECT_EQ(graph.index.size(), points.size());
+}
+
 TEST(PointGraph, UnionRanksFollowTheFirstArgumentOnTies) {
   WireGraph graph;
   for (std::int64_t i = 0; i < 4; ++i) ASSERT_TRUE(intern_wire_point(graph, i, 0, 10, ""));
