@@ -1,6 +1,7 @@
 #include "core/vodur_netlist/component_parts.h"
 
-#include <algorithm>  // stable_sort
+#include <algorithm>  // merge, stable_sort
+#include <iterator>   // back_inserter
 #include <limits>
 #include <map>
 #include <unordered_set>
@@ -28,18 +29,23 @@ struct SortedPin {
   std::int64_t y_key;
 };
 
-// Common pins first, then the slot's own, stably sorted by position.
-std::vector<SortedPin> sorted_unit_pins(const std::vector<const LibraryPin*>& common,
-                                        const std::vector<const LibraryPin*>& own) {
-  std::vector<SortedPin> pins;
-  pins.reserve(common.size() + own.size());
-  for (const auto* list : {&common, &own}) {
-    for (const LibraryPin* p : *list) pins.push_back({p, p->at.x, negated_y_key(p->at.y)});
-  }
-  std::stable_sort(pins.begin(), pins.end(), [](const SortedPin& a, const SortedPin& b) {
-    return a.x != b.x ? a.x < b.x : a.y_key < b.y_key;
-  });
-  return pins;
+bool position_less(const SortedPin& a, const SortedPin& b) { return a.x != b.x ? a.x < b.x : a.y_key < b.y_key; }
+
+std::vector<SortedPin> sorted_pins(const std::vector<const LibraryPin*>& pins) {
+  std::vector<SortedPin> out;
+  out.reserve(pins.size());
+  for (const LibraryPin* p : pins) out.push_back({p, p->at.x, negated_y_key(p->at.y)});
+  std::stable_sort(out.begin(), out.end(), position_less);
+  return out;
+}
+
+// Common pins first, then the slot's own, stably sorted by position: the
+// merge of the two sorted lists, ties taken from the common pins.
+std::vector<SortedPin> merge_unit_pins(const std::vector<SortedPin>& common, const std::vector<SortedPin>& own) {
+  std::vector<SortedPin> out;
+  out.reserve(common.size() + own.size());
+  std::merge(common.begin(), common.end(), own.begin(), own.end(), std::back_inserter(out), position_less);
+  return out;
 }
 
 // The pin numbers of one unit, in order, each once.
@@ -204,9 +210,10 @@ std::expected<std::vector<NetlistUnit>, CoreError> build_component_unit_slots(co
       else own[static_cast<std::uint64_t>(u.unit)].push_back(&p);
     }
   }
+  const std::vector<SortedPin> common_sorted = sorted_pins(common);
   std::optional<std::expected<std::vector<std::string>, CoreError>> common_only;
   auto common_numbers = [&]() -> const std::expected<std::vector<std::string>, CoreError>& {
-    if (!common_only) common_only.emplace(collect_numbers(sorted_unit_pins(common, {}), limits));
+    if (!common_only) common_only.emplace(collect_numbers(common_sorted, limits));
     return *common_only;
   };
 
@@ -224,7 +231,7 @@ std::expected<std::vector<NetlistUnit>, CoreError> build_component_unit_slots(co
       return std::unexpected(netlist_limit_error(kUnitIndexOverflowMessage));
     }
     if (next_own != own.end() && next_own->first == k) {
-      auto numbers = collect_numbers(sorted_unit_pins(common, next_own->second), limits);
+      auto numbers = collect_numbers(merge_unit_pins(common_sorted, sorted_pins(next_own->second)), limits);
       if (!numbers) return std::unexpected(std::move(numbers.error()));
       if (!over && numbers->size() > max_pins - total) over = true;
       if (!over) {

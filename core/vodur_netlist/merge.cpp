@@ -65,13 +65,18 @@ std::string_view field_or_empty(const SymbolOccurrence& symbol, std::string_view
   return it == symbol.fields.end() ? std::string_view{} : std::string_view{it->second};
 }
 
+// The units of each library symbol, built at its first placement: they
+// depend on the library symbol and the limits alone.
+using UnitSlotCache =
+    std::unordered_map<const LibrarySymbol*, std::expected<std::vector<NetlistUnit>, CoreError>>;
+
 // Builds the unmerged record of one accepted symbol.
 std::expected<NetlistComponent, CoreError> build_entry(const PlacedSymbol& placed,
                                                        const SymbolOccurrence& symbol, const LibrarySymbol* library,
                                                        const PlacingSheet& sheet, const OccurrencePaths& paths,
                                                        const VariableMap& project_variables,
-                                                       const VodurNetlistLimits& limits, NetlistBudget& retained,
-                                                       NetlistBudget& work) {
+                                                       const VodurNetlistLimits& limits, UnitSlotCache& unit_slots,
+                                                       NetlistBudget& retained, NetlistBudget& work) {
   VariableMap field_map;
   field_map.reserve(symbol.fields.size());
   for (const auto& [name, value] : symbol.fields) {
@@ -116,9 +121,12 @@ std::expected<NetlistComponent, CoreError> build_entry(const PlacedSymbol& place
   c.libsource = split_library_id(placed.lib_id, placed.lib_name);
   if (library) {
     if (auto description = find_description_field(library->properties)) c.libsource.description = *description;
-    auto units = build_component_unit_slots(library->units, limits);
-    if (!units) return std::unexpected(std::move(units.error()));
-    c.units = std::move(*units);
+    auto cached = unit_slots.find(library);
+    if (cached == unit_slots.end()) {
+      cached = unit_slots.emplace(library, build_component_unit_slots(library->units, limits)).first;
+    }
+    if (!cached->second) return std::unexpected(cached->second.error());
+    c.units = *cached->second;
   }
   SARVEL_NETLIST_TRY(check_netlist_count(c.units.size(), limits.max_netlist_component_units,
                                          kUnitCountMessage));
@@ -240,6 +248,7 @@ std::expected<std::vector<NetlistComponent>, CoreError> merge_component_units(co
   std::vector<std::vector<ComponentMergeEntry>> groups;
   std::uint64_t candidates = 0;
   std::uint64_t next_sequence = 0;
+  UnitSlotCache unit_slots;
 
   for (const HierarchyOccurrence& occurrence : bundle.occurrences) {
     const SchematicSource* source = find_schematic_by_path(bundle, occurrence_definition_path(bundle, occurrence));
@@ -266,7 +275,7 @@ std::expected<std::vector<NetlistComponent>, CoreError> merge_component_units(co
       ++candidates;
 
       auto component = build_entry(placed, symbol, library, *sheet, paths, project_variables, limits,
-                                   retained, work);
+                                   unit_slots, retained, work);
       if (!component) return std::unexpected(std::move(component.error()));
 
       std::string key = pair_key(paths.uuid_path, symbol.reference);
@@ -283,6 +292,7 @@ std::expected<std::vector<NetlistComponent>, CoreError> merge_component_units(co
     }
   }
   group_index.clear();
+  unit_slots.clear();
 
   std::vector<NetlistComponent> out;
   out.reserve(groups.size());

@@ -38,6 +38,14 @@ Written write_field(NetlistEmitter& e, std::string_view name, std::string_view v
   return e.close_form();
 }
 
+// A form holding one leaf form, such as (pin (num "1")).
+Written write_form_of_leaf(NetlistEmitter& e, std::string_view outer, std::string_view keyword,
+                           std::string_view value) {
+  SARVEL_NETLIST_TRY(e.open_form(outer));
+  SARVEL_NETLIST_TRY(e.write_leaf_form(keyword, value));
+  return e.close_form();
+}
+
 Written write_leaf_if_set(NetlistEmitter& e, std::string_view keyword, std::string_view value) {
   if (value.empty()) return {};
   return e.write_leaf_form(keyword, value);
@@ -78,11 +86,7 @@ Written write_component(NetlistEmitter& e, const NetlistComponent& c) {
     SARVEL_NETLIST_TRY(e.open_form("unit"));
     SARVEL_NETLIST_TRY(e.write_leaf_form("name", unit.name));
     SARVEL_NETLIST_TRY(e.open_form("pins"));
-    for (const std::string& pin : unit.pins) {
-      SARVEL_NETLIST_TRY(e.open_form("pin"));
-      SARVEL_NETLIST_TRY(e.write_leaf_form("num", pin));
-      SARVEL_NETLIST_TRY(e.close_form());
-    }
+    for (const std::string& pin : unit.pins) SARVEL_NETLIST_TRY(write_form_of_leaf(e, "pin", "num", pin));
     SARVEL_NETLIST_TRY(e.close_form());
     SARVEL_NETLIST_TRY(e.close_form());
   }
@@ -173,9 +177,7 @@ std::expected<std::string, CoreError> write_vodur_netlist(const VodurNetlist& mo
   SARVEL_NETLIST_TRY(write_netlist_libparts(e, model.libparts));
   SARVEL_NETLIST_TRY(e.open_form("libraries"));
   for (const std::string& library : model.libraries) {
-    SARVEL_NETLIST_TRY(e.open_form("library"));
-    SARVEL_NETLIST_TRY(e.write_leaf_form("logical", library));
-    SARVEL_NETLIST_TRY(e.close_form());
+    SARVEL_NETLIST_TRY(write_form_of_leaf(e, "library", "logical", library));
   }
   SARVEL_NETLIST_TRY(e.close_form());
   SARVEL_NETLIST_TRY(write_netlist_nets(e, model.nets, written));

@@ -236,6 +236,36 @@ TEST(NetlistWriter, EmptyModelHasTheFourEmptySections) {
 )");
 }
 
+TEST(NetlistWriter, LibrariesAndFootprintsWhenAModelHoldsThem) {
+  VodurNetlist m;
+  m.libraries = {"lib1"};
+  NetlistLibpart part;
+  part.part = "P";
+  part.footprints = {"F1"};
+  m.libparts = {part};
+  auto text = write_vodur_netlist(m, "", "", "", 1 << 20);
+  ASSERT_TRUE(text.has_value());
+  EXPECT_NE(text->find(R"(
+    (libpart
+      (lib ""
+      )
+      (part "P"
+      )
+      (footprints
+        (fp "F1"
+        )
+      )
+    )
+  )
+  (libraries
+    (library
+      (logical "lib1"
+      )
+    )
+  )
+)"), std::string::npos) << *text;
+}
+
 TEST(NetlistWriter, EveryBoundBelowTheTextLengthFailsWithNoText) {
   const VodurNetlist model = sample_model();
   const std::uint64_t length = kSampleText.size();
