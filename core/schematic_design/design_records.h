@@ -1,6 +1,7 @@
 // The records the design build hands on: hierarchy bindings across sheet
-// pins, the emitted nets with their endpoints, and the design that holds them.
-// Plain data; the stages that fill them own every rule.
+// pins, net groups, bus overrides, the emitted nets with their endpoints, and
+// the design that holds them with the occurrence records. Plain data; the
+// stages that fill them own every rule.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,8 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "core/schematic_design/design_inputs.h"
 
 namespace sarvel {
 
@@ -24,6 +27,29 @@ struct HierarchyBinding {
 
   friend bool operator==(const HierarchyBinding&, const HierarchyBinding&) = default;
 };
+
+// Ascending design subgraph ids of one root; groups ordered by smallest id.
+using NetGroup = std::vector<std::uint64_t>;
+
+// A merged bus member group's name and strength as a naming candidate.
+struct BusOverride {
+  std::string member_name;  // as stored in its bus
+  std::string sheet_path;
+  std::uint64_t depth = 0;  // '/' bytes in the sheet path
+  std::uint8_t kind = 0;    // on the net driver scale: 3 local, 4 global, 5 hierarchical, 6 sheet pin
+  std::uint8_t rank = 0;
+
+  friend bool operator==(const BusOverride&, const BusOverride&) = default;
+};
+
+// What the bus phase leaves for the rest of the build.
+struct DesignIndex {
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> union_pairs;  // design subgraph ids still to join
+  std::vector<BusOverride> bus_overrides;
+  std::unordered_map<std::uint64_t, std::vector<std::uint64_t>> overrides_by_subgraph;  // lookups only
+};
+
+DesignIndex new_design_index();
 
 // One component pin of a net.
 struct NetPinEndpoint {
@@ -100,12 +126,15 @@ struct DesignNet {
   friend bool operator==(const DesignNet&, const DesignNet&) = default;
 };
 
+// (occurrence number, local subgraph index) to a name; lookups only.
+using UnroutedNetNames = std::unordered_map<DesignMember, std::string, DesignMemberHash>;
+
 struct SchematicDesign {
   std::vector<DesignNet> nets;  // in emission order
   std::vector<HierarchyBinding> hierarchy_bindings;
-  // occurrence_records: added by the design stage.
+  std::vector<ConnectivityRecord> occurrence_records;  // moved out of the design inputs
   // Names of net groups that reach no component pin; lookups only.
-  std::unordered_map<DesignMember, std::string, DesignMemberHash> unrouted_net_names;
+  UnroutedNetNames unrouted_net_names;
 };
 
 }  // namespace sarvel

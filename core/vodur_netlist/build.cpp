@@ -63,7 +63,7 @@ DesignLimits netlist_design_limits(const VodurNetlistLimits& limits) {
 std::expected<VodurNetlist, CoreError> build_vodur_netlist(const SchematicBundle& bundle,
                                                            const ParsedProject* project,
                                                            const VodurNetlistLimits& limits) {
-  auto design = build_design_for_netlist(bundle, bundle.settings.subpart_first_id,
+  auto design = build_design_for_netlist(bundle, 1, bundle.settings.subpart_first_id,
                                          bundle.settings.subpart_id_separator, netlist_design_limits(limits));
   if (!design) return std::unexpected(std::move(design.error()));
   std::optional<NetSettings> settings;

@@ -395,13 +395,20 @@ TEST(NetlistBuild, NetclassListWithoutClassesHoldsDefault) {
   EXPECT_EQ(build_netlist_netclasses(&with_default, budget).value(), (std::vector<NetlistNetclass>{{"Default", "d"}}));
 }
 
-TEST(NetlistBuild, DesignEntryPointIsNotAvailableYet) {
+TEST(NetlistBuild, NetsComeFromTheBundlesDesign) {
   auto bundle = testing::build(sample_sources());
   ASSERT_TRUE(bundle.has_value());
   auto model = build_vodur_netlist(*bundle, nullptr, roomy_limits());
-  ASSERT_FALSE(model.has_value());
-  EXPECT_EQ(model.error().message, "schematic design is not available yet");
-  EXPECT_EQ(model.error().kind, CoreErrorKind::Schematic);
+  ASSERT_TRUE(model.has_value()) << model.error().display();
+  auto design = build_design_for_netlist(*bundle, 1, bundle->settings.subpart_first_id,
+                                         bundle->settings.subpart_id_separator, roomy_limits().design);
+  ASSERT_TRUE(design.has_value()) << design.error().display();
+  ASSERT_FALSE(design->nets.empty());
+  ASSERT_EQ(model->nets.size(), design->nets.size());
+  for (std::size_t i = 0; i < design->nets.size(); ++i) {
+    EXPECT_EQ(model->nets[i].name, design->nets[i].name);
+    EXPECT_EQ(model->nets[i].code, design->nets[i].code);
+  }
 }
 
 TEST(NetlistBuild, NetAndTerminalCountsAtTheirLimitAndOnePast) {
