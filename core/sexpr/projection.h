@@ -5,13 +5,16 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/sexpr/diagnostic.h"
+#include "core/sexpr/token_array.h"
 
 namespace sarvel::sexpr {
 
@@ -59,9 +62,83 @@ struct ProjectedForm {
 };
 
 // The selected forms in the order of their opening parentheses, or the first
-// diagnostic. Positions are relative to text.
+// diagnostic. Positions are relative to text. Each form owns its head and
+// path; the schematic readers use project_tokens, which keeps neither.
+// A text of kMaxTokenizedBytes or more is refused as too large.
 std::expected<std::vector<ProjectedForm>, SourceDiagnostic> read_projection(
     std::string_view text, const ProjectionSelector& selector, const ProjectionLimits& limits);
+
+// A whole tokenized text, or one form cut out of it: a range of its tokens.
+struct TokenText {
+  const TokenArray* array = nullptr;
+  std::uint64_t first = 0;  // token range [first, end)
+  std::uint64_t end = 0;
+  std::uint64_t base = 0;  // offset of this text in array->text
+  std::uint64_t size = 0;
+
+  std::string_view text() const { return array->text.substr(base, size); }
+  // The lexer stopped at an unterminated string just after this range.
+  bool ends_unterminated() const { return end == array->tokens.size() && array->unterminated_at.has_value(); }
+  // Position of an offset relative to this text.
+  SourcePosition position_of(std::uint64_t offset) const { return position_in(text(), offset); }
+};
+
+TokenText whole_text(const TokenArray& array);
+
+// A selected form of project_tokens: its head is a view into the source or
+// into the projection's decoded heads, so forms share what they name.
+struct TokenForm {
+  std::optional<std::string_view> head;  // as ProjectedForm::head
+  std::uint64_t depth = 0;
+  SourceSpan span;          // relative to the projected text
+  std::uint64_t open = 0;   // index of its "(" in the token array
+  std::uint64_t end = 0;    // index just past its ")"
+};
+
+struct TokenProjection {
+  std::vector<TokenForm> forms;  // by opening order
+  // Decoded string heads of selected forms; the heap strings stay put when
+  // the projection moves.
+  std::vector<std::unique_ptr<std::string>> decoded_heads;
+};
+
+// A selector compiled once: head paths as a tree of heads, so that every form
+// is matched by one step from its parent's place.
+class CompiledSelector {
+ public:
+  explicit CompiledSelector(const ProjectionSelector& selector);
+  // Heads only, for forms at depths min_depth to max_depth.
+  CompiledSelector(std::span<const std::string_view> heads, std::uint64_t min_depth, std::uint64_t max_depth);
+
+  static constexpr std::uint32_t kNoPlace = 0xFFFFFFFFu;
+  // Place of the head path that extends `place` by `head`, or kNoPlace.
+  std::uint32_t step(std::uint32_t place, std::string_view head) const;
+  bool ends_a_path(std::uint32_t place) const { return nodes_[place].terminal; }
+  bool extends_to_a_path(std::uint32_t place) const { return !nodes_[place].children.empty(); }
+  bool has_paths() const { return has_paths_; }
+  bool has_head(std::string_view head) const;
+
+  bool match_heads = false;
+  std::optional<std::uint64_t> min_depth;
+  std::optional<std::uint64_t> max_depth;
+
+ private:
+  struct Node {
+    std::vector<std::pair<std::string, std::uint32_t>> children;
+    bool terminal = false;
+  };
+  const std::set<std::string, std::less<>>* head_set_ = nullptr;
+  std::span<const std::string_view> head_list_;
+  bool has_paths_ = false;
+  std::vector<Node> nodes_{1};
+};
+
+// The forms of one token range that a selector asks for, or the first
+// diagnostic (positions relative to the range's text). Same selection,
+// checks and order of checks as read_projection.
+std::expected<TokenProjection, SourceDiagnostic> project_tokens(const TokenText& text,
+                                                               const CompiledSelector& selector,
+                                                               const ProjectionLimits& limits);
 
 // The parameter names that rule the "teardrops" form's implicit parentheses.
 bool is_teardrop_parameter(std::string_view text);
