@@ -72,7 +72,7 @@ std::expected<SchematicPoint, CoreError> bus_entry_end(const SchematicBusEntry& 
   return end;
 }
 
-std::expected<SchematicPolyline, CoreError> read_polyline(std::string_view form_text, std::string_view kind,
+std::expected<SchematicPolyline, CoreError> read_polyline(const TokenText& form_text, std::string_view kind,
                                                           std::string_view source_path,
                                                           const SchematicSourceLimits& limits,
                                                           std::uint64_t max_points) {
@@ -80,7 +80,7 @@ std::expected<SchematicPolyline, CoreError> read_polyline(std::string_view form_
                                   limits.max_depth, saturating_add_u64(max_points, 3));
   if (!forms) return std::unexpected(forms.error());
   SchematicPolyline polyline;
-  for (const sexpr::ProjectedForm& form : *forms) {
+  for (const TokenForm& form : *forms) {
     if (form.depth != 2 || !form.head || *form.head != "xy") continue;
     if (polyline.points.size() >= max_points) {
       return std::unexpected(resource_limit_error(source_path, "schematic polyline point count exceeds its limit"));
@@ -95,7 +95,7 @@ std::expected<SchematicPolyline, CoreError> read_polyline(std::string_view form_
   return polyline;
 }
 
-std::expected<SchematicMarker, CoreError> read_point_and_uuid(std::string_view form_text, std::string_view head,
+std::expected<SchematicMarker, CoreError> read_point_and_uuid(const TokenText& form_text, std::string_view head,
                                                               std::string_view source_path,
                                                               const SchematicSourceLimits& limits) {
   auto forms = select_child_forms(form_text, {head, "at", "uuid"}, source_path, limits.max_source_bytes,
@@ -111,7 +111,7 @@ std::expected<SchematicMarker, CoreError> read_point_and_uuid(std::string_view f
   return marker;
 }
 
-std::expected<SchematicBusEntry, CoreError> read_bus_entry(std::string_view form_text, std::string_view source_path,
+std::expected<SchematicBusEntry, CoreError> read_bus_entry(const TokenText& form_text, std::string_view source_path,
                                                            const SchematicSourceLimits& limits) {
   auto forms = select_child_forms(form_text, {"bus_entry", "at", "size", "uuid"}, source_path,
                                   limits.max_source_bytes, limits.max_depth, kObjectSelectedForms);
@@ -120,7 +120,7 @@ std::expected<SchematicBusEntry, CoreError> read_bus_entry(std::string_view form
   auto at = read_at_child(form_text, *forms, source_path, limits.max_string_bytes);
   if (!at) return std::unexpected(at.error());
   entry.at = *at;
-  if (const sexpr::ProjectedForm* size = find_first_form(*forms, 1, "size")) {
+  if (const TokenForm* size = find_first_form(*forms, 1, "size")) {
     auto point = read_schematic_point(form_text, *size, source_path, limits.max_string_bytes);
     if (!point) return std::unexpected(point.error());
     entry.size = *point;
@@ -132,13 +132,13 @@ std::expected<SchematicBusEntry, CoreError> read_bus_entry(std::string_view form
   return entry;
 }
 
-std::expected<SchematicLabel, CoreError> read_label(std::string_view form_text, std::string_view head,
+std::expected<SchematicLabel, CoreError> read_label(const TokenText& form_text, std::string_view head,
                                                     std::string_view source_path,
                                                     const SchematicSourceLimits& limits) {
   auto forms = select_child_forms(form_text, {head, "at", "shape", "uuid"}, source_path, limits.max_source_bytes,
                                   limits.max_depth, kObjectSelectedForms);
   if (!forms) return std::unexpected(forms.error());
-  const sexpr::ProjectedForm* root = find_first_form(*forms, 0, head);
+  const TokenForm* root = find_first_form(*forms, 0, head);
   if (root == nullptr) return std::unexpected(schematic_error(source_path, "schematic label root is missing"));
 
   SchematicLabel label;
@@ -247,12 +247,12 @@ std::expected<void, CoreError> charge_connectivity_points(std::uint64_t& count, 
   return {};
 }
 
-std::expected<ConnectivityObjects, CoreError> parse_connectivity_objects(std::string_view text,
+std::expected<ConnectivityObjects, CoreError> parse_connectivity_objects(const TokenText& text,
                                                                          std::string_view source_path,
                                                                          SelectedForms forms,
                                                                          const SchematicSourceLimits& limits) {
   std::uint64_t object_forms = 0;
-  for (const sexpr::ProjectedForm& form : forms) {
+  for (const TokenForm& form : forms) {
     if (form.depth == 1 && is_connectivity_keyword(form.head)) ++object_forms;
   }
   if (object_forms > limits.max_connectivity_objects) {
@@ -261,10 +261,9 @@ std::expected<ConnectivityObjects, CoreError> parse_connectivity_objects(std::st
 
   ConnectivityObjects objects;
   std::uint64_t points = 0;
-  for (const sexpr::ProjectedForm& form : forms) {
+  for (const TokenForm& form : forms) {
     if (form.depth != 1 || !is_connectivity_keyword(form.head)) continue;
-    auto form_text = cut_form_text(text, form, source_path);
-    if (!form_text) return std::unexpected(form_text.error());
+    const TokenText form_text = cut_form_text(text, form);
     const std::string_view head = *form.head;
 
     if (head == "wire" || head == "bus") {
@@ -275,7 +274,7 @@ std::expected<ConnectivityObjects, CoreError> parse_connectivity_objects(std::st
         return std::unexpected(ok.error());
       }
       const std::uint64_t left = points >= limits.max_connectivity_points ? 0 : limits.max_connectivity_points - points;
-      auto polyline = read_polyline(*form_text, head, source_path, limits, std::min(limits.max_polyline_points, left));
+      auto polyline = read_polyline(form_text, head, source_path, limits, std::min(limits.max_polyline_points, left));
       if (!polyline) return std::unexpected(polyline.error());
       if (auto ok = charge_connectivity_points(points, polyline->points.size(), source_path,
                                                limits.max_connectivity_points);
@@ -294,7 +293,7 @@ std::expected<ConnectivityObjects, CoreError> parse_connectivity_objects(std::st
       if (auto ok = charge_connectivity_points(points, 1, source_path, limits.max_connectivity_points); !ok) {
         return std::unexpected(ok.error());
       }
-      auto marker = read_point_and_uuid(*form_text, head, source_path, limits);
+      auto marker = read_point_and_uuid(form_text, head, source_path, limits);
       if (!marker) return std::unexpected(marker.error());
       list.push_back(std::move(*marker));
     } else if (head == "bus_entry") {
@@ -305,7 +304,7 @@ std::expected<ConnectivityObjects, CoreError> parse_connectivity_objects(std::st
       if (auto ok = charge_connectivity_points(points, 2, source_path, limits.max_connectivity_points); !ok) {
         return std::unexpected(ok.error());
       }
-      auto entry = read_bus_entry(*form_text, source_path, limits);
+      auto entry = read_bus_entry(form_text, source_path, limits);
       if (!entry) return std::unexpected(entry.error());
       objects.bus_entries.push_back(std::move(*entry));
     } else {
@@ -315,7 +314,7 @@ std::expected<ConnectivityObjects, CoreError> parse_connectivity_objects(std::st
       if (auto ok = charge_connectivity_points(points, 1, source_path, limits.max_connectivity_points); !ok) {
         return std::unexpected(ok.error());
       }
-      auto label = read_label(*form_text, head, source_path, limits);
+      auto label = read_label(form_text, head, source_path, limits);
       if (!label) return std::unexpected(label.error());
       objects.labels.push_back(std::move(*label));
     }

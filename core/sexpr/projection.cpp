@@ -215,6 +215,7 @@ class Projector {
       selected.depth = depth;
       selected.span.start = start;
       selected.open = form.open;
+      selected.place = form.place;
     }
   }
 
@@ -250,6 +251,7 @@ CompiledSelector::CompiledSelector(const ProjectionSelector& selector)
       head_set_(&selector.heads),
       has_paths_(selector.paths.has_value()) {
   if (!selector.paths) return;
+  nodes_.emplace_back();
   for (const std::vector<std::string>& path : *selector.paths) {
     std::uint32_t place = 0;
     for (const std::string& head : path) {
@@ -257,7 +259,9 @@ CompiledSelector::CompiledSelector(const ProjectionSelector& selector)
       if (next == kNoPlace) {
         next = static_cast<std::uint32_t>(nodes_.size());
         nodes_[place].children.emplace_back(head, next);
-        nodes_.emplace_back();
+        Node& node = nodes_.emplace_back();
+        node.parent = place;
+        node.length = nodes_[place].length + 1;
       }
       place = next;
     }
@@ -274,6 +278,14 @@ std::uint32_t CompiledSelector::step(std::uint32_t place, std::string_view head)
     if (name == head) return next;
   }
   return kNoPlace;
+}
+
+std::string_view CompiledSelector::path_entry(std::uint32_t place, std::uint64_t index) const {
+  while (nodes_[place].length > index + 1) place = nodes_[place].parent;
+  for (const auto& [name, next] : nodes_[nodes_[place].parent].children) {
+    if (next == place) return name;
+  }
+  return {};
 }
 
 bool CompiledSelector::has_head(std::string_view head) const {
@@ -297,6 +309,14 @@ bool is_teardrop_parameter(std::string_view text) {
       "max_width", "max_length", "curve_points", "filter_ratio", "best_width_ratio",
       "best_length_ratio"};
   return std::find(kParameters.begin(), kParameters.end(), text) != kParameters.end();
+}
+
+std::expected<TokenArray, SourceDiagnostic> tokenize_for_projection(std::string_view text,
+                                                                    std::uint64_t max_source_bytes) {
+  if (text.size() > max_source_bytes || text.size() >= kMaxTokenizedBytes) {
+    return std::unexpected(diagnostic_at(SourcePosition{}, kSourceBytesLimitMessage, SourceDiagnosticKind::Limit));
+  }
+  return tokenize(text);
 }
 
 std::expected<std::vector<ProjectedForm>, SourceDiagnostic> read_projection(

@@ -93,6 +93,8 @@ struct TokenForm {
   SourceSpan span;          // relative to the projected text
   std::uint64_t open = 0;   // index of its "(" in the token array
   std::uint64_t end = 0;    // index just past its ")"
+  // Its head path, a place in the selector's tree (of a selector with paths).
+  std::uint32_t place = 0;
 };
 
 struct TokenProjection {
@@ -100,7 +102,16 @@ struct TokenProjection {
   // Decoded string heads of selected forms; the heap strings stay put when
   // the projection moves.
   std::vector<std::unique_ptr<std::string>> decoded_heads;
+
+  auto begin() const { return forms.begin(); }
+  auto end() const { return forms.end(); }
+  operator std::span<const TokenForm>() const { return forms; }
 };
+
+// The tokens of a text about to be projected, after the projection's size
+// check (the same diagnostic as read_projection's).
+std::expected<TokenArray, SourceDiagnostic> tokenize_for_projection(std::string_view text,
+                                                                    std::uint64_t max_source_bytes);
 
 // A selector compiled once: head paths as a tree of heads, so that every form
 // is matched by one step from its parent's place.
@@ -116,6 +127,9 @@ class CompiledSelector {
   bool ends_a_path(std::uint32_t place) const { return nodes_[place].terminal; }
   bool extends_to_a_path(std::uint32_t place) const { return !nodes_[place].children.empty(); }
   bool has_paths() const { return has_paths_; }
+  // The head path of a place: its length and its entries, outermost first.
+  std::uint64_t path_length(std::uint32_t place) const { return nodes_[place].length; }
+  std::string_view path_entry(std::uint32_t place, std::uint64_t index) const;
   bool has_head(std::string_view head) const;
 
   bool match_heads = false;
@@ -125,12 +139,14 @@ class CompiledSelector {
  private:
   struct Node {
     std::vector<std::pair<std::string, std::uint32_t>> children;
+    std::uint32_t parent = 0;
+    std::uint32_t length = 0;
     bool terminal = false;
   };
   const std::set<std::string, std::less<>>* head_set_ = nullptr;
   std::span<const std::string_view> head_list_;
   bool has_paths_ = false;
-  std::vector<Node> nodes_{1};
+  std::vector<Node> nodes_;  // the empty path first, when there are paths
 };
 
 // The forms of one token range that a selector asks for, or the first
