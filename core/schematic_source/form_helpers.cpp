@@ -152,7 +152,7 @@ std::expected<std::vector<std::string>, CoreError> read_form_scalars(const Token
     if (!*next) return std::unexpected(schematic_error(source_path, ended_message(family)));
     token = **next;
   }
-  if (!array.is_open(*header[0]) || array.kind_of(*header[1]) != sexpr::SexprTokenKind::Symbol) {
+  if (!header[0]->is_open() || array.kind_of(*header[1]) != sexpr::SexprTokenKind::Symbol) {
     return std::unexpected(schematic_error(source_path, invalid_header_message(family)));
   }
 
@@ -164,23 +164,23 @@ std::expected<std::vector<std::string>, CoreError> read_form_scalars(const Token
     if (!next) return std::unexpected(lexer_error(source_path, next.error(), family));
     if (!*next) break;
     const sexpr::Token token = **next;
-    if (array.is_open(token)) {
+    if (token.is_open()) {
       if (level != std::numeric_limits<std::uint64_t>::max()) ++level;
       continue;
     }
-    if (array.is_close(token)) {
+    if (token.is_close()) {
       if (level == 1) break;
       --level;
       continue;
     }
     if (level != 1) continue;
     if (scalars.size() >= max_scalars) return std::unexpected(resource_limit_error(source_path, kDirectScalarLimitMessage));
-    if (token.length > max_raw_bytes) {
+    if (token.length() > max_raw_bytes) {
       return std::unexpected(resource_limit_error(source_path, kDecodedStringLimitMessage));
     }
     const std::string_view written = array.text_of(token);
     std::string value =
-        array.is_string(token) ? *sexpr::decode_quoted_string(written, sexpr::kNoDecodedByteLimit) : std::string(written);
+        token.is_string() ? *sexpr::decode_quoted_string(written, sexpr::kNoDecodedByteLimit) : std::string(written);
     if (value.size() > max_string_bytes) {
       return std::unexpected(resource_limit_error(source_path, kDecodedStringLimitMessage));
     }

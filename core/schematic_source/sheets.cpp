@@ -15,7 +15,7 @@ bool is_sheet_name_property(std::string_view name) { return name == "Sheetname" 
 bool is_sheet_file_property(std::string_view name) { return name == "Sheetfile" || name == "Sheet file"; }
 
 std::string atom_text(const sexpr::TokenArray& array, const sexpr::Token& token) {
-  if (array.is_string(token)) return *sexpr::decode_quoted_string(array.text_of(token), sexpr::kNoDecodedByteLimit);
+  if (token.is_string()) return *sexpr::decode_quoted_string(array.text_of(token), sexpr::kNoDecodedByteLimit);
   return std::string(array.text_of(token));
 }
 
@@ -56,13 +56,13 @@ std::expected<std::vector<SheetPageInstance>, CoreError> read_sheet_page_instanc
     if (!next) return std::unexpected(core_error_from_diagnostic(source_path, next.error()));
     if (!*next) break;
     const sexpr::Token token = **next;
-    if (array.is_open(token)) {
+    if (token.is_open()) {
       head_mark = true;
       path_mark = false;
       page_mark = false;
       continue;
     }
-    if (array.is_close(token)) {
+    if (token.is_close()) {
       head_mark = path_mark = page_mark = false;
       continue;
     }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <memory>
 #include <type_traits>
 
@@ -12,21 +13,19 @@
 namespace sarvel::sexpr {
 namespace {
 
-enum class HeadState : std::uint8_t { Waiting, Absent, Known };
-
-// An open form. While it is the innermost form with a known head, that head
-// is the last entry of the head path (kept when forms own their paths).
+// An open form, kept small: the stack is touched at every parenthesis.
 struct OpenForm {
-  std::uint64_t open = 0;  // token index
+  std::uint32_t open = 0;   // token index
   std::uint32_t place = 0;  // of its head path in the selector's tree
-  HeadState head_state = HeadState::Waiting;
+  std::uint32_t slot = 0;   // index among the selected forms
+  bool waiting = true;      // its head is not settled yet
+  bool known = false;       // it has a head
   bool eligible = false;
   bool children_eligible = false;
-  bool head_decoded = false;  // head lives in decoded_
+  bool head_decoded = false;  // its head lives in decoded_
   bool teardrops = false;
-  bool selected = false;  // settled with the head
+  bool selected = false;
   std::uint8_t teardrop_state = 0;
-  std::uint64_t slot = 0;  // index among the selected forms
 };
 
 SourceDiagnostic diagnostic_at(std::optional<SourcePosition> position, std::string_view message,
@@ -35,6 +34,8 @@ SourceDiagnostic diagnostic_at(std::optional<SourcePosition> position, std::stri
       .position = position, .message = std::string(message), .near = std::nullopt, .kind = kind};
 }
 
+constexpr std::uint64_t kNoDepthLimit = std::numeric_limits<std::uint64_t>::max();
+
 // kOwning: the forms of read_projection, with positions and their own heads
 // and paths; else TokenForms that share heads through views.
 template <bool kOwning>
@@ -42,25 +43,46 @@ class Projector {
  public:
   using Output = std::conditional_t<kOwning, std::vector<ProjectedForm>, TokenProjection>;
 
-  Projector(const TokenText& text, const CompiledSelector& selector, const ProjectionLimits& limits)
-      : text_(text), array_(*text.array), selector_(selector), limits_(limits), cursor_(text.text()) {}
+  Projector(const TokenText& text, const CompiledSelector& selector, const ProjectionLimits& limits,
+            TokenArray* link = nullptr)
+      : text_(text),
+        array_(*text.array),
+        selector_(selector),
+        limits_(limits),
+        cursor_(text.text()),
+        link_(link),
+        can_skip_(array_.linked && limits.max_depth >= array_.linked_max_depth &&
+                  limits.max_head_bytes >= array_.linked_max_head_bytes),
+        has_paths_(selector.has_paths()),
+        min_depth_(selector.min_depth.value_or(0)),
+        max_depth_(selector.max_depth.value_or(kNoDepthLimit)) {
+    stack_.reserve(16);
+  }
 
   std::expected<Output, SourceDiagnostic> run() {
     bool opened_any = false;
-    const std::vector<Token>& tokens = array_.tokens;
+    const Token* tokens = array_.tokens.data();
     for (std::uint64_t i = text_.first; i < text_.end; ++i) {
-      const Token& token = tokens[i];
-      const char first = array_.first_byte(token);
-      std::optional<SourceDiagnostic> failed;
-      if (first == '(') {
-        failed = open_form(i);
-        opened_any = true;
-      } else if (first == ')') {
-        failed = close_form(i);
-      } else {
-        failed = take_atom(token);
+      const Token token = tokens[i];
+      switch (token.tag()) {
+        case TokenTag::Open:
+          if (!open_form(i)) return std::unexpected(std::move(failure_));
+          opened_any = true;
+          break;
+        case TokenTag::Close:
+          if (!close_form(i)) return std::unexpected(std::move(failure_));
+          break;
+        default:
+          if (!take_atom(token)) return std::unexpected(std::move(failure_));
+          // Nothing inside a form whose children cannot be selected can fail
+          // where the linking projection passed: go straight to its close.
+          if (can_skip_ && !stack_.back().children_eligible) {
+            OpenForm& form = stack_.back();
+            form.teardrop_state = 0;
+            i = tokens[form.open].close_index() - 1;
+          }
+          break;
       }
-      if (failed) return std::unexpected(std::move(*failed));
     }
     if (text_.ends_unterminated()) {
       return std::unexpected(diagnostic_at(position(*array_.unterminated_at), kUnterminatedStringMessage,
@@ -79,55 +101,55 @@ class Projector {
   }
 
  private:
-  // Position of an absolute offset, relative to the projected text. Owning
-  // projections ask in ascending order through the cursor; diagnostics come
-  // once, so they scan.
-  SourcePosition position(std::uint64_t offset) { return text_.position_of(offset - text_.base); }
+  // Position of an absolute offset, relative to the projected text; only
+  // diagnostics ask, once.
+  SourcePosition position(std::uint64_t offset) const { return text_.position_of(offset - text_.base); }
 
-  std::optional<SourceDiagnostic> open_form(std::uint64_t index) {
-    const std::uint64_t depth = stack_.size();
-    if (depth > limits_.max_depth) {
-      return diagnostic_at(position(array_.tokens[index].offset), kDepthLimitMessage, SourceDiagnosticKind::Limit);
-    }
-    bool eligible = true;
-    std::uint32_t place = 0;
-    if (!stack_.empty()) {
-      OpenForm& parent = stack_.back();
-      if (parent.head_state == HeadState::Waiting) settle_head(parent, HeadState::Absent, {});
-      eligible = parent.children_eligible;
-      place = parent.place;
-    }
-    OpenForm form;
-    form.open = index;
-    form.place = place;
-    form.eligible = eligible;
-    form.children_eligible = eligible;
-    stack_.push_back(form);
-    return std::nullopt;
+  [[gnu::noinline]] bool fail(std::uint64_t offset, std::string_view message, SourceDiagnosticKind kind) {
+    failure_ = diagnostic_at(position(offset), message, kind);
+    return false;
   }
 
-  std::optional<SourceDiagnostic> take_atom(const Token& token) {
+  bool open_form(std::uint64_t index) {
+    const std::uint64_t depth = stack_.size();
+    if (depth > limits_.max_depth) {
+      return fail(array_.tokens[index].offset, kDepthLimitMessage, SourceDiagnosticKind::Limit);
+    }
+    OpenForm form;
+    form.open = static_cast<std::uint32_t>(index);
+    form.eligible = true;
+    if (!stack_.empty()) {
+      OpenForm& parent = stack_.back();
+      if (parent.waiting) settle_head(parent, false, {});
+      form.eligible = parent.children_eligible;
+      form.place = parent.place;
+    }
+    form.children_eligible = form.eligible;
+    stack_.push_back(form);
+    return true;
+  }
+
+  bool take_atom(const Token& token) {
     if (stack_.empty()) {
-      SourceDiagnostic diagnostic = diagnostic_at(position(token.offset), kMissingOpeningMessage,
-                                                  SourceDiagnosticKind::MissingOpeningParenthesis);
-      diagnostic.near = std::string(array_.text_of(token));
-      return diagnostic;
+      fail(token.offset, kMissingOpeningMessage, SourceDiagnosticKind::MissingOpeningParenthesis);
+      failure_.near = std::string(array_.text_of(token));
+      return false;
     }
     OpenForm& form = stack_.back();
-    if (form.head_state == HeadState::Waiting) {
-      if (token.length > limits_.max_head_bytes) {
-        return diagnostic_at(position(token.offset), kHeadBytesLimitMessage, SourceDiagnosticKind::Limit);
+    if (form.waiting) {
+      if (token.length() > limits_.max_head_bytes) {
+        return fail(token.offset, kHeadBytesLimitMessage, SourceDiagnosticKind::Limit);
       }
       std::string_view head = array_.text_of(token);
-      if (array_.is_string(token)) {
+      if (token.is_string()) {
         decoded_.push_back(std::make_unique<std::string>(*decode_quoted_string(head, kNoDecodedByteLimit)));
         head = *decoded_.back();
         form.head_decoded = true;
       }
       if constexpr (kOwning) head_path_.push_back(head);
       form.teardrops = head == "teardrops";
-      settle_head(form, HeadState::Known, head);
-      return std::nullopt;
+      settle_head(form, true, head);
+      return true;
     }
     if (form.teardrops) {
       if (form.teardrop_state == 0) {
@@ -136,22 +158,24 @@ class Projector {
         form.teardrop_state = 2;
       }
     }
-    return std::nullopt;
+    return true;
   }
 
-  std::optional<SourceDiagnostic> close_form(std::uint64_t index) {
+  bool close_form(std::uint64_t index) {
     const Token& token = array_.tokens[index];
     if (stack_.empty()) {
-      return diagnostic_at(position(token.offset), kUnbalancedClosingMessage,
-                           SourceDiagnosticKind::UnbalancedClosingParenthesis);
+      return fail(token.offset, kUnbalancedClosingMessage, SourceDiagnosticKind::UnbalancedClosingParenthesis);
     }
     OpenForm& form = stack_.back();
-    if (form.head_state == HeadState::Waiting) settle_head(form, HeadState::Absent, {});
+    if (form.waiting) settle_head(form, false, {});
     if (form.teardrops && form.teardrop_state == 2) {
       // A parameter and its value written bare inside teardrops close as if
       // the parameter had opened its own form.
       form.teardrop_state = 0;
-      return std::nullopt;
+      return true;
+    }
+    if (link_ != nullptr) {
+      link_->tokens[form.open].packed = static_cast<std::uint32_t>(index) | static_cast<std::uint32_t>(TokenTag::Open) << 30;
     }
     if (form.selected) {
       const std::uint64_t end = token.offset + 1 - text_.base;
@@ -166,10 +190,10 @@ class Projector {
         selected.end = index + 1;
       }
       if (++closed_selected_ > limits_.max_selected_forms) {
-        return diagnostic_at(position(token.offset), kSelectedFormsLimitMessage, SourceDiagnosticKind::Limit);
+        return fail(token.offset, kSelectedFormsLimitMessage, SourceDiagnosticKind::Limit);
       }
     }
-    if (form.head_state == HeadState::Known) {
+    if (form.known) {
       if constexpr (kOwning) head_path_.pop_back();
       if (form.head_decoded) {
         if constexpr (!kOwning) {
@@ -179,39 +203,44 @@ class Projector {
       }
     }
     stack_.pop_back();
-    return std::nullopt;
+    return true;
   }
 
   // The innermost form's head is now known or known to be absent: everything
   // selection depends on is fixed from here.
-  void settle_head(OpenForm& form, HeadState state, std::string_view head) {
-    form.head_state = state;
+  void settle_head(OpenForm& form, bool known, std::string_view head) {
+    form.waiting = false;
+    form.known = known;
+    if (!form.eligible) return;  // neither it nor anything inside is selected
     const std::uint64_t depth = stack_.size() - 1;
-    if (state == HeadState::Known && selector_.has_paths() && form.place != CompiledSelector::kNoPlace) {
-      form.place = selector_.step(form.place, head);
+    bool path_ends = true;
+    if (has_paths_) {
+      if (known) form.place = selector_.step(form.place, head);
+      if (form.place == CompiledSelector::kNoPlace) {
+        form.children_eligible = false;
+        return;
+      }
+      form.children_eligible = selector_.extends_to_a_path(form.place);
+      path_ends = selector_.ends_a_path(form.place);
     }
-    const bool known_place = !selector_.has_paths() || form.place != CompiledSelector::kNoPlace;
-    form.children_eligible = form.eligible && !(selector_.max_depth && depth >= *selector_.max_depth) &&
-                             known_place && (!selector_.has_paths() || selector_.extends_to_a_path(form.place));
-    form.selected = form.eligible && known_place && (!selector_.has_paths() || selector_.ends_a_path(form.place)) &&
-                    (!selector_.match_heads || (state == HeadState::Known && selector_.has_head(head))) &&
-                    !(selector_.min_depth && depth < *selector_.min_depth) &&
-                    !(selector_.max_depth && depth > *selector_.max_depth);
+    if (depth >= max_depth_) form.children_eligible = false;
+    form.selected = path_ends && (!selector_.match_heads || (known && selector_.has_head(head))) &&
+                    depth >= min_depth_ && depth <= max_depth_;
     if (!form.selected) return;
     const std::uint64_t start = array_.tokens[form.open].offset - text_.base;
     if constexpr (kOwning) {
-      form.slot = out_.size();
+      form.slot = static_cast<std::uint32_t>(out_.size());
       ProjectedForm& projected = out_.emplace_back();
-      if (state == HeadState::Known) projected.head = std::string(head);
+      if (known) projected.head = std::string(head);
       projected.path.reserve(head_path_.size());
       for (std::string_view step : head_path_) projected.path.emplace_back(step);
       projected.depth = depth;
       projected.span.start = start;
       projected.start = cursor_.at(start);
     } else {
-      form.slot = out_.forms.size();
+      form.slot = static_cast<std::uint32_t>(out_.forms.size());
       TokenForm& selected = out_.forms.emplace_back();
-      if (state == HeadState::Known) selected.head = head;
+      if (known) selected.head = head;
       selected.depth = depth;
       selected.span.start = start;
       selected.open = form.open;
@@ -224,10 +253,16 @@ class Projector {
   const CompiledSelector& selector_;
   const ProjectionLimits& limits_;
   PositionCursor cursor_;
+  TokenArray* link_;
+  bool can_skip_;
+  bool has_paths_;
+  std::uint64_t min_depth_;
+  std::uint64_t max_depth_;
   std::vector<OpenForm> stack_;
   std::vector<std::string_view> head_path_;
   std::vector<std::unique_ptr<std::string>> decoded_;  // heads of open forms
   Output out_;
+  SourceDiagnostic failure_;
   std::uint64_t closed_selected_ = 0;
 };
 
@@ -309,6 +344,21 @@ bool is_teardrop_parameter(std::string_view text) {
       "max_width", "max_length", "curve_points", "filter_ratio", "best_width_ratio",
       "best_length_ratio"};
   return std::find(kParameters.begin(), kParameters.end(), text) != kParameters.end();
+}
+
+std::expected<TokenProjection, SourceDiagnostic> project_and_link(TokenArray& array,
+                                                                 const CompiledSelector& selector,
+                                                                 const ProjectionLimits& limits) {
+  const TokenText text = whole_text(array);
+  if (auto refused = check_projection_input(text, selector, limits)) return std::unexpected(std::move(*refused));
+  array.linked = false;
+  auto projected = Projector<false>(text, selector, limits, &array).run();
+  if (projected) {
+    array.linked = true;
+    array.linked_max_depth = limits.max_depth;
+    array.linked_max_head_bytes = limits.max_head_bytes;
+  }
+  return projected;
 }
 
 std::expected<TokenArray, SourceDiagnostic> tokenize_for_projection(std::string_view text,

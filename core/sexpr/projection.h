@@ -149,6 +149,12 @@ class CompiledSelector {
   std::vector<Node> nodes_;  // the empty path first, when there are paths
 };
 
+// project_tokens over the whole array, which is then linked: later
+// projections of its forms step over the parts they cannot select.
+std::expected<TokenProjection, SourceDiagnostic> project_and_link(TokenArray& array,
+                                                                 const CompiledSelector& selector,
+                                                                 const ProjectionLimits& limits);
+
 // The forms of one token range that a selector asks for, or the first
 // diagnostic (positions relative to the range's text). Same selection,
 // checks and order of checks as read_projection.

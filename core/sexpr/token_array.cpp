@@ -52,12 +52,12 @@ std::size_t white_space_length(std::string_view text, std::size_t offset) {
 }  // namespace
 
 SexprTokenKind TokenArray::kind_of(const Token& token) const {
-  switch (first_byte(token)) {
-    case '(':
+  switch (token.tag()) {
+    case TokenTag::Open:
       return SexprTokenKind::LParen;
-    case ')':
+    case TokenTag::Close:
       return SexprTokenKind::RParen;
-    case '"':
+    case TokenTag::String:
       return SexprTokenKind::String;
     default:
       return classify_atom(text_of(token));
@@ -73,8 +73,9 @@ TokenArray tokenize(std::string_view text) {
   std::size_t i = 0;
   // Nothing but white space since the last line break: "#" opens a comment.
   bool blank_line = true;
-  auto push = [&](std::size_t start, std::size_t end) {
-    out.tokens.push_back({static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end - start)});
+  auto push = [&](std::size_t start, std::size_t end, TokenTag tag) {
+    out.tokens.push_back({static_cast<std::uint32_t>(start),
+                          static_cast<std::uint32_t>(end - start) | static_cast<std::uint32_t>(tag) << 30});
     blank_line = false;
   };
   while (i < n) {
@@ -88,8 +89,10 @@ TokenArray tokenize(std::string_view text) {
         blank_line = true;
         continue;
       case kOpen:
+        push(start, ++i, TokenTag::Open);
+        continue;
       case kClose:
-        push(start, ++i);
+        push(start, ++i, TokenTag::Close);
         continue;
       case kQuote: {
         ++i;
@@ -110,7 +113,7 @@ TokenArray tokenize(std::string_view text) {
           out.unterminated_at = start;
           return out;
         }
-        push(start, i);
+        push(start, i, TokenTag::String);
         continue;
       }
       case kHash:
@@ -136,7 +139,7 @@ TokenArray tokenize(std::string_view text) {
       std::size_t length = utf8_sequence_length(text, i);
       i += length;
     }
-    push(start, i);
+    push(start, i, TokenTag::Atom);
   }
   return out;
 }

@@ -13,15 +13,28 @@
 
 namespace sarvel::sexpr {
 
-// The token's kind follows from its first byte: "(", ")", a quote, or any
-// other atom. Eight bytes, so a text costs about twice its size at worst.
+enum class TokenTag : std::uint8_t { Atom = 0, Open = 1, Close = 2, String = 3 };
+
+// Eight bytes, so the array of a text costs about twice its size at worst.
 struct Token {
+  static constexpr std::uint32_t kLowBits = (1u << 30) - 1;
+
   std::uint32_t offset = 0;
-  std::uint32_t length = 0;
+  // The tag in the top two bits, so that walking tokens never touches the
+  // text; below it the length as written, or for "(" (always one byte),
+  // once the array is linked, the index of the token that closes its form.
+  std::uint32_t packed = 0;
+
+  TokenTag tag() const { return static_cast<TokenTag>(packed >> 30); }
+  bool is_open() const { return tag() == TokenTag::Open; }
+  bool is_close() const { return tag() == TokenTag::Close; }
+  bool is_string() const { return tag() == TokenTag::String; }
+  std::uint32_t length() const { return is_open() ? 1 : packed & kLowBits; }
+  std::uint32_t close_index() const { return packed & kLowBits; }
 };
 
 // Texts this long or longer are not tokenized.
-inline constexpr std::uint64_t kMaxTokenizedBytes = std::numeric_limits<std::uint32_t>::max();
+inline constexpr std::uint64_t kMaxTokenizedBytes = Token::kLowBits + 1;
 
 struct TokenArray {
   std::string_view text;
@@ -29,12 +42,13 @@ struct TokenArray {
   // Offset of an unterminated string met after the last token; lexing stops
   // there, and a reader that walks past the last token reports it.
   std::optional<std::uint64_t> unterminated_at;
+  // Set by a projection of the whole text that passed: every "(" knows its
+  // closing token, and no form is deeper or has a longer head than these.
+  bool linked = false;
+  std::uint64_t linked_max_depth = 0;
+  std::uint64_t linked_max_head_bytes = 0;
 
-  std::string_view text_of(const Token& token) const { return text.substr(token.offset, token.length); }
-  char first_byte(const Token& token) const { return text[token.offset]; }
-  bool is_open(const Token& token) const { return first_byte(token) == '('; }
-  bool is_close(const Token& token) const { return first_byte(token) == ')'; }
-  bool is_string(const Token& token) const { return first_byte(token) == '"'; }
+  std::string_view text_of(const Token& token) const { return text.substr(token.offset, token.length()); }
   // Symbol, Integer or Float for an atom (the classification is made here,
   // on demand); LParen, RParen or String otherwise.
   SexprTokenKind kind_of(const Token& token) const;
