@@ -138,11 +138,24 @@ std::expected<sexpr::TokenProjection, CoreError> select_child_forms(
   return std::move(*projected);
 }
 
-std::expected<std::vector<std::string>, CoreError> read_form_scalars(const TokenText& text, const TokenForm& form,
-                                                                     std::uint64_t max_scalars,
-                                                                     std::string_view source_path,
-                                                                     std::uint64_t max_string_bytes,
-                                                                     FormFamily family) {
+namespace {
+
+// One direct scalar of a form: a view of the atom as written, or of its
+// decoded text.
+struct FormScalar {
+  std::string_view text;
+  std::string decoded;
+  bool is_decoded = false;
+
+  std::string take() { return is_decoded ? std::move(decoded) : std::string(text); }
+};
+
+// Calls take(FormScalar&) for each direct scalar of the form, with the checks
+// of read_form_scalars in its order.
+template <class Take>
+std::expected<void, CoreError> visit_form_scalars(const TokenText& text, const TokenForm& form,
+                                                  std::uint64_t max_scalars, std::string_view source_path,
+                                                  std::uint64_t max_string_bytes, FormFamily family, Take&& take) {
   FormTokens tokens(text, form);
   const sexpr::TokenArray& array = tokens.array();
   std::optional<sexpr::Token> header[2];
@@ -157,8 +170,9 @@ std::expected<std::vector<std::string>, CoreError> read_form_scalars(const Token
   }
 
   const std::uint64_t max_raw_bytes = saturating_add_u64(max_string_bytes, 2);
-  std::vector<std::string> scalars;
+  std::uint64_t count = 0;
   std::uint64_t level = 1;
+  FormScalar scalar;
   while (true) {
     auto next = tokens.next();
     if (!next) return std::unexpected(lexer_error(source_path, next.error(), family));
@@ -174,18 +188,62 @@ std::expected<std::vector<std::string>, CoreError> read_form_scalars(const Token
       continue;
     }
     if (level != 1) continue;
-    if (scalars.size() >= max_scalars) return std::unexpected(resource_limit_error(source_path, kDirectScalarLimitMessage));
+    if (count >= max_scalars) return std::unexpected(resource_limit_error(source_path, kDirectScalarLimitMessage));
     if (token.length() > max_raw_bytes) {
       return std::unexpected(resource_limit_error(source_path, kDecodedStringLimitMessage));
     }
-    const std::string_view written = array.text_of(token);
-    std::string value =
-        token.is_string() ? *sexpr::decode_quoted_string(written, sexpr::kNoDecodedByteLimit) : std::string(written);
-    if (value.size() > max_string_bytes) {
+    scalar.text = array.text_of(token);
+    scalar.is_decoded = token.is_string();
+    if (scalar.is_decoded) {
+      scalar.decoded = *sexpr::decode_quoted_string(scalar.text, sexpr::kNoDecodedByteLimit);
+      scalar.text = scalar.decoded;
+    }
+    if (scalar.text.size() > max_string_bytes) {
       return std::unexpected(resource_limit_error(source_path, kDecodedStringLimitMessage));
     }
-    scalars.push_back(std::move(value));
+    ++count;
+    take(scalar);
   }
+  return {};
+}
+
+}  // namespace
+
+namespace {
+
+constexpr std::size_t kKeptScalarLists = 16;
+constexpr std::size_t kKeptScalarListRoom = 64;
+
+std::vector<std::vector<std::string>>& kept_scalar_lists() {
+  thread_local std::vector<std::vector<std::string>> lists;
+  return lists;
+}
+
+}  // namespace
+
+FormScalars::FormScalars() {
+  std::vector<std::vector<std::string>>& kept = kept_scalar_lists();
+  if (!kept.empty()) {
+    values_ = std::move(kept.back());
+    kept.pop_back();
+  }
+}
+
+FormScalars::~FormScalars() {
+  if (values_.capacity() == 0 || values_.capacity() > kKeptScalarListRoom) return;
+  std::vector<std::vector<std::string>>& kept = kept_scalar_lists();
+  if (kept.size() >= kKeptScalarLists) return;
+  values_.clear();
+  kept.push_back(std::move(values_));
+}
+
+std::expected<FormScalars, CoreError> read_form_scalars(const TokenText& text, const TokenForm& form,
+                                                        std::uint64_t max_scalars, std::string_view source_path,
+                                                        std::uint64_t max_string_bytes, FormFamily family) {
+  FormScalars scalars;
+  auto read = visit_form_scalars(text, form, max_scalars, source_path, max_string_bytes, family,
+                                 [&](FormScalar& scalar) { scalars.push_back(scalar.take()); });
+  if (!read) return std::unexpected(read.error());
   return scalars;
 }
 
@@ -206,9 +264,26 @@ const TokenForm* find_root_form(SelectedForms forms) {
 std::expected<SchematicPoint, CoreError> read_schematic_point(const TokenText& text, const TokenForm& form,
                                                               std::string_view source_path,
                                                               std::uint64_t max_string_bytes) {
-  auto scalars = read_form_scalars(text, form, 3, source_path, max_string_bytes, FormFamily::SchematicObject);
-  if (!scalars) return std::unexpected(scalars.error());
-  return schematic_point_from_scalars(*scalars, source_path);
+  FormScalar scalars[3];
+  std::size_t count = 0;
+  auto read = visit_form_scalars(text, form, 3, source_path, max_string_bytes, FormFamily::SchematicObject,
+                                 [&](FormScalar& scalar) {
+                                   FormScalar& kept = scalars[count++];
+                                   kept.is_decoded = scalar.is_decoded;
+                                   if (scalar.is_decoded) {
+                                     kept.decoded = std::move(scalar.decoded);
+                                     kept.text = kept.decoded;
+                                   } else {
+                                     kept.text = scalar.text;
+                                   }
+                                 });
+  if (!read) return std::unexpected(read.error());
+  if (count < 2) return std::unexpected(schematic_error(source_path, "schematic point requires X and Y coordinates"));
+  auto x = parse_schematic_coordinate(scalars[0].text, source_path);
+  if (!x) return std::unexpected(x.error());
+  auto y = parse_schematic_coordinate(scalars[1].text, source_path);
+  if (!y) return std::unexpected(y.error());
+  return SchematicPoint{*x, *y};
 }
 
 std::expected<SchematicPoint, CoreError> schematic_point_from_scalars(std::span<const std::string> scalars,
@@ -238,10 +313,11 @@ std::expected<std::optional<std::string>, CoreError> read_named_child_scalars(co
                                                                               std::uint64_t max_string_bytes) {
   const TokenForm* child = find_first_form(forms, 1, head);
   if (child == nullptr) return std::optional<std::string>{};
-  auto scalars = read_form_scalars(text, *child, 1, source_path, max_string_bytes, FormFamily::SchematicObject);
-  if (!scalars) return std::unexpected(scalars.error());
-  if (scalars->empty()) return std::optional<std::string>{};
-  return std::optional<std::string>(std::move(scalars->front()));
+  std::optional<std::string> value;
+  auto read = visit_form_scalars(text, *child, 1, source_path, max_string_bytes, FormFamily::SchematicObject,
+                                 [&](FormScalar& scalar) { value = scalar.take(); });
+  if (!read) return std::unexpected(read.error());
+  return value;
 }
 
 std::expected<void, CoreError> check_form_span(std::string_view text, const sexpr::ProjectedForm& form,
@@ -279,9 +355,12 @@ std::expected<std::vector<std::string>, CoreError> read_form_scalars(std::string
                                                                      std::string_view source_path,
                                                                      std::uint64_t max_string_bytes,
                                                                      FormFamily family) {
-  return read_cut_form(text, form, source_path, [&](const TokenText& own, const TokenForm& whole) {
-    return read_form_scalars(own, whole, max_scalars, source_path, max_string_bytes, family);
-  });
+  return read_cut_form(text, form, source_path,
+                       [&](const TokenText& own, const TokenForm& whole) -> std::expected<std::vector<std::string>, CoreError> {
+                         auto scalars = read_form_scalars(own, whole, max_scalars, source_path, max_string_bytes, family);
+                         if (!scalars) return std::unexpected(scalars.error());
+                         return std::vector<std::string>(std::move(*scalars));
+                       });
 }
 
 std::expected<SchematicPoint, CoreError> read_schematic_point(std::string_view text,

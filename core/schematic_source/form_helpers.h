@@ -66,6 +66,22 @@ class FormTokens {
   std::uint64_t base_;  // where the form's text starts in the source
 };
 
+// Asks the memory for the start of a form's tokens and bytes: the readers
+// visit forms far apart in a large array.
+inline void prefetch_form(const TokenText& text, const TokenForm& form) {
+  const sexpr::Token* tokens = text.array->tokens.data() + form.open;
+  __builtin_prefetch(tokens);
+  __builtin_prefetch(tokens + 8);
+  __builtin_prefetch(tokens + 16);
+  __builtin_prefetch(text.array->text.data() + text.base + form.span.start);
+  __builtin_prefetch(text.array->text.data() + text.base + form.span.start + 64);
+}
+
+// Prefetches the form `ahead` places after `at` in `forms`, when there is one.
+inline void prefetch_ahead(const TokenText& text, SelectedForms forms, std::size_t at, std::size_t ahead = 4) {
+  if (at + ahead < forms.size()) prefetch_form(text, forms[at + ahead]);
+}
+
 // The form's own text, its positions counted from its first byte.
 TokenText cut_form_text(const TokenText& text, const TokenForm& form);
 
@@ -75,9 +91,34 @@ std::expected<sexpr::TokenProjection, CoreError> select_child_forms(
     const TokenText& form_text, std::initializer_list<std::string_view> heads, std::string_view source_path,
     std::uint64_t max_source_bytes, std::uint64_t max_depth, std::uint64_t max_selected_forms);
 
+// The direct scalars of one form. Nearly every form is read this way, so the
+// list's room is taken from, and given back to, a few kept on the thread.
+class FormScalars {
+ public:
+  FormScalars();
+  ~FormScalars();
+  FormScalars(FormScalars&&) = default;
+  FormScalars& operator=(FormScalars&&) = default;
+
+  std::size_t size() const { return values_.size(); }
+  bool empty() const { return values_.empty(); }
+  std::string& operator[](std::size_t i) { return values_[i]; }
+  const std::string& operator[](std::size_t i) const { return values_[i]; }
+  std::string& front() { return values_.front(); }
+  auto begin() const { return values_.begin(); }
+  auto end() const { return values_.end(); }
+  operator std::span<const std::string>() const { return values_; }
+  // The scalars as a list of their own (nothing is kept).
+  operator std::vector<std::string>() && { return std::move(values_); }
+  void push_back(std::string value) { values_.push_back(std::move(value)); }
+
+ private:
+  std::vector<std::string> values_;
+};
+
 // The form's direct atoms as texts (strings decoded), at most `max_scalars`
 // of them, each at most `max_string_bytes` long.
-std::expected<std::vector<std::string>, CoreError> read_form_scalars(const TokenText& text, const TokenForm& form,
+std::expected<FormScalars, CoreError> read_form_scalars(const TokenText& text, const TokenForm& form,
                                                                      std::uint64_t max_scalars,
                                                                      std::string_view source_path,
                                                                      std::uint64_t max_string_bytes,

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <type_traits>
@@ -35,6 +36,8 @@ SourceDiagnostic diagnostic_at(std::optional<SourcePosition> position, std::stri
 }
 
 constexpr std::uint64_t kNoDepthLimit = std::numeric_limits<std::uint64_t>::max();
+// Room the shared stack keeps after a deeper run.
+constexpr std::size_t kKeptStackForms = 4096;
 
 // kOwning: the forms of read_projection, with positions and their own heads
 // and paths; else TokenForms that share heads through views.
@@ -55,9 +58,19 @@ class Projector {
                   limits.max_head_bytes >= array_.linked_max_head_bytes),
         has_paths_(selector.has_paths()),
         min_depth_(selector.min_depth.value_or(0)),
-        max_depth_(selector.max_depth.value_or(kNoDepthLimit)) {
-    stack_.reserve(16);
+        max_depth_(selector.max_depth.value_or(kNoDepthLimit)),
+        stack_(scratch_stack()) {
+    stack_.clear();
+    if constexpr (!kOwning) out_.forms.reserve(8);
   }
+  ~Projector() {
+    if (stack_.capacity() > kKeptStackForms) {
+      stack_.clear();
+      stack_.shrink_to_fit();
+    }
+  }
+  Projector(const Projector&) = delete;
+  Projector& operator=(const Projector&) = delete;
 
   std::expected<Output, SourceDiagnostic> run() {
     bool opened_any = false;
@@ -115,17 +128,20 @@ class Projector {
     if (depth > limits_.max_depth) {
       return fail(array_.tokens[index].offset, kDepthLimitMessage, SourceDiagnosticKind::Limit);
     }
-    OpenForm form;
-    form.open = static_cast<std::uint32_t>(index);
-    form.eligible = true;
+    bool eligible = true;
+    std::uint32_t place = 0;
     if (!stack_.empty()) {
       OpenForm& parent = stack_.back();
       if (parent.waiting) settle_head(parent, false, {});
-      form.eligible = parent.children_eligible;
-      form.place = parent.place;
+      eligible = parent.children_eligible;
+      place = parent.place;
     }
-    form.children_eligible = form.eligible;
-    stack_.push_back(form);
+    // Filled in place: a form built aside and copied in stalls on its bytes.
+    OpenForm& form = stack_.emplace_back();
+    form.open = static_cast<std::uint32_t>(index);
+    form.place = place;
+    form.eligible = eligible;
+    form.children_eligible = eligible;
     return true;
   }
 
@@ -147,7 +163,7 @@ class Projector {
         form.head_decoded = true;
       }
       if constexpr (kOwning) head_path_.push_back(head);
-      form.teardrops = head == "teardrops";
+      form.teardrops = head.size() == 9 && head == "teardrops";
       settle_head(form, true, head);
       return true;
     }
@@ -258,7 +274,14 @@ class Projector {
   bool has_paths_;
   std::uint64_t min_depth_;
   std::uint64_t max_depth_;
-  std::vector<OpenForm> stack_;
+  // One projection runs at a time on a thread, and the readers run many
+  // small ones: they share one stack, which keeps its room between runs.
+  static std::vector<OpenForm>& scratch_stack() {
+    thread_local std::vector<OpenForm> stack;
+    return stack;
+  }
+
+  std::vector<OpenForm>& stack_;
   std::vector<std::string_view> head_path_;
   std::vector<std::unique_ptr<std::string>> decoded_;  // heads of open forms
   Output out_;
@@ -310,7 +333,7 @@ CompiledSelector::CompiledSelector(std::span<const std::string_view> heads, std:
 
 std::uint32_t CompiledSelector::step(std::uint32_t place, std::string_view head) const {
   for (const auto& [name, next] : nodes_[place].children) {
-    if (name == head) return next;
+    if (name.size() == head.size() && std::memcmp(name.data(), head.data(), head.size()) == 0) return next;
   }
   return kNoPlace;
 }
@@ -325,7 +348,41 @@ std::string_view CompiledSelector::path_entry(std::uint32_t place, std::uint64_t
 
 bool CompiledSelector::has_head(std::string_view head) const {
   if (head_set_ != nullptr) return head_set_->contains(head);
-  return std::find(head_list_.begin(), head_list_.end(), head) != head_list_.end();
+  for (std::string_view name : head_list_) {
+    if (name.size() == head.size() && !head.empty() && name[0] == head[0] &&
+        std::memcmp(name.data(), head.data(), head.size()) == 0) {
+      return true;
+    }
+  }
+  return head.empty() && std::find(head_list_.begin(), head_list_.end(), head) != head_list_.end();
+}
+
+namespace {
+
+constexpr std::size_t kKeptFormLists = 32;
+constexpr std::size_t kKeptFormListRoom = 1024;
+
+std::vector<std::vector<TokenForm>>& kept_form_lists() {
+  thread_local std::vector<std::vector<TokenForm>> lists;
+  return lists;
+}
+
+}  // namespace
+
+TokenProjection::TokenProjection() {
+  std::vector<std::vector<TokenForm>>& kept = kept_form_lists();
+  if (!kept.empty()) {
+    forms = std::move(kept.back());
+    kept.pop_back();
+  }
+}
+
+TokenProjection::~TokenProjection() {
+  if (forms.capacity() == 0 || forms.capacity() > kKeptFormListRoom) return;
+  std::vector<std::vector<TokenForm>>& kept = kept_form_lists();
+  if (kept.size() >= kKeptFormLists) return;
+  forms.clear();
+  kept.push_back(std::move(forms));
 }
 
 TokenText whole_text(const TokenArray& array) {

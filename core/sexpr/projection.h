@@ -103,6 +103,13 @@ struct TokenProjection {
   // the projection moves.
   std::vector<std::unique_ptr<std::string>> decoded_heads;
 
+  // The readers run a small projection for almost every form: the form
+  // lists are taken from, and given back to, a few kept on the thread.
+  TokenProjection();
+  ~TokenProjection();
+  TokenProjection(TokenProjection&&) = default;
+  TokenProjection& operator=(TokenProjection&&) = default;
+
   auto begin() const { return forms.begin(); }
   auto end() const { return forms.end(); }
   operator std::span<const TokenForm>() const { return forms; }

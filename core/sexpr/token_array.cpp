@@ -67,7 +67,8 @@ SexprTokenKind TokenArray::kind_of(const Token& token) const {
 TokenArray tokenize(std::string_view text) {
   TokenArray out;
   out.text = text;
-  out.tokens.reserve(text.size() / 4 + 16);
+  // Room for a token every second byte: pages stay untouched until used.
+  out.tokens.reserve(text.size() / 2 + 16);
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t n = text.size();
   std::size_t i = 0;
@@ -82,10 +83,12 @@ TokenArray tokenize(std::string_view text) {
     const std::size_t start = i;
     switch (kStartClass[bytes[i]]) {
       case kBlank:
-        ++i;
+        do ++i;
+        while (i < n && kStartClass[bytes[i]] == kBlank);
         continue;
       case kLineBreak:
-        ++i;
+        do ++i;
+        while (i < n && kStartClass[bytes[i]] <= kLineBreak && kStartClass[bytes[i]] != kAtomStart);
         blank_line = true;
         continue;
       case kOpen:

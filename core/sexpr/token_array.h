@@ -48,7 +48,9 @@ struct TokenArray {
   std::uint64_t linked_max_depth = 0;
   std::uint64_t linked_max_head_bytes = 0;
 
-  std::string_view text_of(const Token& token) const { return text.substr(token.offset, token.length()); }
+  std::string_view text_of(const Token& token) const {
+    return std::string_view(text.data() + token.offset, token.length());
+  }
   // Symbol, Integer or Float for an atom (the classification is made here,
   // on demand); LParen, RParen or String otherwise.
   SexprTokenKind kind_of(const Token& token) const;

@@ -354,8 +354,10 @@ std::expected<std::vector<PlacedSymbol>, CoreError> parse_placed_symbols(const T
                                                                          const SchematicSourceLimits& limits) {
   std::vector<PlacedSymbol> symbols;
   std::uint64_t index_bytes = 0;
-  for (const TokenForm& form : forms) {
+  for (std::size_t at = 0; at < forms.size(); ++at) {
+    const TokenForm& form = forms[at];
     if (form.depth != 1 || !form.head || *form.head != "symbol") continue;
+    prefetch_ahead(text, forms, at);
     if (symbols.size() >= limits.max_placed_symbols) {
       return std::unexpected(resource_limit_error(source_path, "placed symbol count exceeds its limit"));
     }
