@@ -172,6 +172,9 @@ std::expected<std::vector<SymbolInstance>, CoreError> read_instances(const Token
   if (!forms) return std::unexpected(forms.error());
 
   std::vector<SymbolInstance> instances;
+  std::uint64_t paths = 0;
+  for (const TokenForm& child : *forms) paths += child.depth == 2 && child.head == "path";
+  instances.reserve(std::min(paths, limits.max_symbol_instance_paths));
   std::uint64_t projects = 0;
   std::optional<std::string> project;
   sexpr::SourceSpan project_span;
