@@ -152,6 +152,9 @@ class CompiledSelector {
   };
   const std::set<std::string, std::less<>>* head_set_ = nullptr;
   std::span<const std::string_view> head_list_;
+  // Lengths (modulo 64) of the listed heads: most heads are turned away by
+  // one bit test.
+  std::uint64_t head_lengths_ = 0;
   bool has_paths_ = false;
   std::vector<Node> nodes_;  // the empty path first, when there are paths
 };
