@@ -193,10 +193,17 @@ std::expected<void, CoreError> visit_form_scalars(const TokenText& text, const T
       return std::unexpected(resource_limit_error(source_path, kDecodedStringLimitMessage));
     }
     scalar.text = array.text_of(token);
-    scalar.is_decoded = token.is_string();
-    if (scalar.is_decoded) {
-      scalar.decoded = *sexpr::decode_quoted_string(scalar.text, sexpr::kNoDecodedByteLimit);
-      scalar.text = scalar.decoded;
+    scalar.is_decoded = false;
+    if (token.is_string()) {
+      const std::string_view inner = scalar.text.substr(1, scalar.text.size() - 2);
+      if (inner.find_first_of("\\\r") == std::string_view::npos) {
+        // Without a backslash or a CR the text stands for itself.
+        scalar.text = inner;
+      } else {
+        scalar.decoded = *sexpr::decode_quoted_string(scalar.text, sexpr::kNoDecodedByteLimit);
+        scalar.text = scalar.decoded;
+        scalar.is_decoded = true;
+      }
     }
     if (scalar.text.size() > max_string_bytes) {
       return std::unexpected(resource_limit_error(source_path, kDecodedStringLimitMessage));
