@@ -94,6 +94,10 @@ inline constexpr std::string_view kExpectVariantIdentifier = "variant identifier
 inline constexpr std::string_view kInvalidNumber = "invalid number";
 inline constexpr std::string_view kShorterThanOne = "shorter than 1 characters";
 
+// Keys that a producer family refuses.
+inline constexpr std::string_view kCacheFreeForbidsPolygons = "cache-free producer text forbids render_cache_polygons";
+inline constexpr std::string_view kSchematicSegmentsForbidLayers = "schematic producer segments forbid layers";
+
 }  // namespace msg
 
 // The name of `v` as a found value, by where it comes from.
