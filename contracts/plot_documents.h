@@ -1,0 +1,14 @@
+// The typed plot document of a render request: one alternative per family
+// whose reader has landed.
+#pragma once
+
+#include <variant>
+
+#include "contracts/footprint_plot_document.h"
+#include "contracts/symbol_plot_document.h"
+
+namespace sarvel {
+
+using TypedPlotDocument = std::variant<std::monostate, FootprintPlotDocumentA0, SymbolPlotDocumentA0>;
+
+}  // namespace sarvel
