@@ -143,6 +143,9 @@ class RecordReader {
 
   constexpr std::string_view name() const { return name_; }
   constexpr std::span<const std::string_view> keys() const { return keys_; }
+  // The fields in key order, for tables built from this one.
+  constexpr const std::tuple<F...>& fields() const { return fields_; }
+  constexpr std::span<const bool> required_keys() const { return required_; }
 
   // The key matcher: the field's position in declaration order.
   Read<std::size_t> match_key(std::string_view key) const {
