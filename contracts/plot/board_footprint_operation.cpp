@@ -3,91 +3,15 @@
 #include <utility>
 
 #include "contracts/json/messages.h"
+#include "contracts/plot/kind_first.h"
 
 namespace sarvel::plot {
 namespace {
 
-// Each alternative's key count (the one length its array form reads at)
-// and the position of `kind` in that form.
-struct Shape {
-  std::size_t key_count;
-  std::size_t kind_position;
-};
+using KindFirst = KindFirstUnion<BoardFootprintOperation, board_footprint_operation_variants, kBoardFootprintOperationKinds>;
 
-template <std::size_t... I>
-constexpr std::array<Shape, kBoardFootprintOperationTypes> make_shapes(std::index_sequence<I...>) {
-  constexpr auto& variants = board_footprint_operation_variants;
-  return {Shape{std::get<I>(variants).keys().size(),
-                static_cast<std::size_t>(json::detail::find_key(std::get<I>(variants).keys(), "kind"))}...};
-}
-constexpr auto kShapes = make_shapes(std::make_index_sequence<kBoardFootprintOperationTypes>{});
-
-constexpr std::size_t max_kind_position() {
-  std::size_t m = 0;
-  for (const Shape& s : kShapes) m = s.kind_position > m ? s.kind_position : m;
-  return m;
-}
-constexpr std::size_t kHead = max_kind_position() + 1;
-
-std::unexpected<json::ReadError> no_variant() {
-  return std::unexpected(json::ReadError{json::msg::no_variant(kBoardFootprintOperationUnion)});
-}
-
-// Reads `v` as alternative I in place at the end of `out`; false when it
-// does not read.
-template <std::size_t I>
-bool append_alternative(json::Value v, BoardFootprintOperationList& out) {
-  auto& slot = std::get<I>(out.emplace_back(std::in_place_index<I>));
-  if (std::get<I>(board_footprint_operation_variants).read_into(slot, v, json::Origin::Buffered)) return true;
-  out.pop_back();
-  return false;
-}
-
-template <std::size_t... I>
-constexpr auto make_alternatives(std::index_sequence<I...>) {
-  using Step = bool (*)(json::Value, BoardFootprintOperationList&);
-  return std::array<Step, kBoardFootprintOperationTypes>{&append_alternative<I>...};
-}
-constexpr auto kAlternatives = make_alternatives(std::make_index_sequence<kBoardFootprintOperationTypes>{});
-
-int alternative_of_kind(std::string_view kind) {
-  for (std::size_t i = 0; i < kBoardFootprintOperationTypes; ++i) {
-    if (kBoardFootprintOperationKinds[i] == kind) return static_cast<int>(i);
-  }
-  return -1;
-}
-
-// Every alternative refuses keys not its own, checks its kind literal in
-// both forms and ends its key list with a required key; so only the
-// alternative its kind names can read an object, and only alternatives of
-// the array's length whose kind position holds their literal can read an
-// array. Trying just those, in order, is trying all fifteen in order.
 Read<void> append_operation(json::Value v, BoardFootprintOperationList& out) {
-  if (auto b = json::detail::check_bufferable(v); !b) return std::unexpected(std::move(b.error()));
-  if (v.is_object()) {
-    auto kind = v.find("kind");
-    if (!kind || !kind->is_string()) return no_variant();
-    int i = alternative_of_kind(kind->as_string());
-    if (i >= 0 && kAlternatives[static_cast<std::size_t>(i)](v, out)) return {};
-    return no_variant();
-  }
-  if (v.is_array()) {
-    std::size_t length = v.size();
-    std::array<json::Value, kHead> head{};
-    std::size_t taken = 0;
-    for (json::Value e : v.elements()) {
-      if (taken == kHead) break;
-      head[taken++] = e;
-    }
-    for (std::size_t i = 0; i < kBoardFootprintOperationTypes; ++i) {
-      const Shape& s = kShapes[i];
-      if (s.key_count != length) continue;
-      json::Value k = head[s.kind_position];
-      if (!k.is_string() || k.as_string() != kBoardFootprintOperationKinds[i]) continue;
-      if (kAlternatives[i](v, out)) return {};
-    }
-  }
-  return no_variant();
+  return KindFirst::append(v, out, kBoardFootprintOperationUnion);
 }
 
 template <std::size_t I>
