@@ -59,11 +59,14 @@ std::string object_of(Members m, bool operations_first) {
   return out + "}";
 }
 
+// Coordinates are nanometres on a board some 100 mm wide: eight or nine digits.
+std::string nm(long long v) { return std::to_string(50000000 + v); }
+
 std::string points(int n, int seed) {
   std::string out = "[";
   for (int i = 0; i < n; ++i) {
     if (i) out += ',';
-    out += '[' + std::to_string(seed * 1000 + i * 37) + ',' + std::to_string(-i * 53 - seed) + ']';
+    out += '[' + nm(seed * 1000LL + i * 37LL) + ",-" + nm(i * 53LL + seed) + ']';
   }
   return out + "]";
 }
@@ -75,8 +78,9 @@ std::string ops(const std::vector<std::string>& list) {
 }
 
 std::string segment(int i) {
-  return R"({"end_x":)" + std::to_string(i * 10) + R"(,"end_y":5,"index":0,"kind":"ThickSegment","layer":"F.Cu","start_x":)" +
-         std::to_string(i) + R"(,"start_y":7,"width_nm":250000})";
+  return R"({"end_x":)" + nm(i * 10LL) + R"(,"end_y":)" + nm(5) +
+         R"(,"index":0,"kind":"ThickSegment","layer":"F.Cu","start_x":)" + nm(i) + R"(,"start_y":)" + nm(7) +
+         R"(,"width_nm":250000})";
 }
 
 std::string text_op(int i, const std::string& identity) {
@@ -87,7 +91,7 @@ std::string text_op(int i, const std::string& identity) {
          R"(}],"schema":"s","source":"native_generated_cache","text":"R)" + std::to_string(i) +
          R"(","unit":"nm"},"render_cache_polygons":)" + contours +
          R"(,"size_x_nm":1000000,"size_y_nm":1000000,"text":"R)" + std::to_string(i) +
-         R"(","v_align":"GR_TEXT_V_ALIGN_CENTER","x":)" + std::to_string(i) + R"(,"y":0})";
+         R"(","v_align":"GR_TEXT_V_ALIGN_CENTER","x":)" + nm(i) + R"(,"y":)" + nm(0) + "}";
 }
 
 std::string child_attrs(int i, const char* primitive, const char* data_ref) {
@@ -152,7 +156,7 @@ std::vector<Members> group(int i) {
       {{"attr", R"(["smd"])"}, {"descr", R"("resistor")"}, {"kind", R"("footprint")"}, {"layer", R"("F.Cu")"},
        {"library_link", R"("lib:R_0603")"}, {"locked", "false"}, {"object_id", "\"f" + id + '"'},
        {"operation_count", "11"}, {"operations", footprint_ops(i)},
-       {"placement", R"({"angle_deg":90.0,"x_nm":)" + id + R"(,"y_nm":-5})"}, {"reference", "\"R" + id + '"'},
+       {"placement", R"({"angle_deg":90.0,"x_nm":)" + nm(i) + R"(,"y_nm":)" + nm(-5) + "}"}, {"reference", "\"R" + id + '"'},
        {"tags", R"("")"}, {"uuid", "\"uf" + id + '"'}, {"value", R"("10k")"}},
   };
 }
