@@ -174,6 +174,9 @@ class RecordReader {
   // Whether keys are matched through the signature table (else by a scan).
   constexpr bool matches_by_table() const { return multiplier_ != 0; }
   constexpr std::span<const std::string_view> keys() const { return keys_; }
+  // The fields in key order, for tables built from this one.
+  constexpr const std::tuple<F...>& fields() const { return fields_; }
+  constexpr std::span<const bool> required_keys() const { return required_; }
 
   // The position of `key` in declaration order, or -1.
   int find(std::string_view key) const {

@@ -29,12 +29,19 @@ struct FamilyRow {
                                                 std::string_view source_kind) {
     return {family, kind_word, source_kind, &read_for_contract, &read_for_render, &contract, &document_id, nullptr};
   }
+  // A family whose documents are read but whose contract has not landed.
+  static constexpr SvgDocumentFamilyEntry read_only_entry(SvgDocumentFamily family, std::string_view kind_word,
+                                                          std::string_view source_kind) {
+    return {family, kind_word, source_kind, &read_for_contract, &read_for_render, nullptr, &document_id, nullptr};
+  }
 };
 
 using SymbolRow = FamilyRow<SymbolPlotDocumentA0, read_symbol_plot_document_for_contract,
                             read_symbol_plot_document_for_render, validate_symbol_plot_document>;
 using FootprintRow = FamilyRow<FootprintPlotDocumentA0, read_footprint_plot_document_for_contract,
                                read_footprint_plot_document_for_render, validate_footprint_plot_document>;
+using BoardRow = FamilyRow<BoardPlotDocumentA0, read_board_plot_document_for_contract,
+                           read_board_plot_document_for_render, nullptr>;
 
 }  // namespace
 
@@ -42,7 +49,7 @@ const std::array<SvgDocumentFamilyEntry, 4>& svg_document_families() {
   static constexpr std::array<SvgDocumentFamilyEntry, 4> kFamilies{{
       FootprintRow::entry(SvgDocumentFamily::Footprint, "footprint", "MOD"),
       SymbolRow::entry(SvgDocumentFamily::Symbol, "symbol", "SYM"),
-      {SvgDocumentFamily::Board, "board", "PCB"},
+      BoardRow::read_only_entry(SvgDocumentFamily::Board, "board", "PCB"),
       {SvgDocumentFamily::Schematic, "schematic", "SCH"},
   }};
   return kFamilies;

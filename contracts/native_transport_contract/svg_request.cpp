@@ -125,7 +125,9 @@ std::expected<void, ContractError> validate(const NativeSvgRenderRequestA0& requ
     typed = std::make_shared<const TypedPlotDocument>(std::move(*read));
   }
   if (auto r = check_document_id_present(family.document_id(*typed)); !r) return r;
-  if (auto r = family.contract(*typed); !r) return r;
+  if (family.contract) {
+    if (auto r = family.contract(*typed); !r) return r;
+  }
   if (family.viewport_check) {
     if (auto r = family.viewport_check(*typed, request.viewport); !r) return r;
   }

@@ -68,9 +68,9 @@ TEST(SvgRequestReader, WhatThePrescanWouldCatchFirst) {
 }
 
 TEST(SvgRequestReader, TheDocumentValueKeepsItsNumbersAsWritten) {
-  // The board family has no reader yet, so any value passes reading.
+  // The schematic family has no reader yet, so any value passes reading.
   const std::string text =
-      svg_request(R"({"kind":"board","value":{"a":9007199254740993,"b":18446744073709551616,"c":1.50,"a":1e400}})");
+      svg_request(R"({"kind":"schematic","value":{"a":9007199254740993,"b":18446744073709551616,"c":1.50,"a":1e400}})");
   auto r = read_svg_render_request(text);
   ASSERT_TRUE(r) << r.error().display();
   json::Value value = r->document.value.value();
@@ -82,7 +82,7 @@ TEST(SvgRequestReader, TheDocumentValueKeepsItsNumbersAsWritten) {
   EXPECT_EQ(value.find("b")->number_text(), "18446744073709551616");
   EXPECT_EQ(value.find("c")->number_text(), "1.50");
 
-  const std::string exact = svg_request(R"({"kind":"board","value":[9007199254740993]})");
+  const std::string exact = svg_request(R"({"kind":"schematic","value":[9007199254740993]})");
   auto e = read_svg_render_request(exact);
   ASSERT_TRUE(e);
   EXPECT_EQ((*e->document.value.value().elements().begin()).number_text(), "9007199254740993");
@@ -130,13 +130,17 @@ TEST(SvgRequestValidation, FamilyTable) {
     const auto& e = svg_document_family(f);
     EXPECT_TRUE(e.read_for_contract && e.read_for_render && e.contract && e.document_id);
   }
+  // Board documents are read; their contract has not landed.
+  const auto& board_row = svg_document_family(SvgDocumentFamily::Board);
+  EXPECT_TRUE(board_row.read_for_contract && board_row.read_for_render && board_row.document_id);
+  EXPECT_FALSE(board_row.contract);
   // Families whose documents have not landed are refused by the renderer.
-  const std::string board_text = svg_request(R"({"kind":"board","value":null})");
-  auto board = read_svg_render_request(board_text);
-  ASSERT_TRUE(board);
-  auto typed = svg_request_typed_document(*board);
+  const std::string schematic_text = svg_request(R"({"kind":"schematic","value":null})");
+  auto schematic = read_svg_render_request(schematic_text);
+  ASSERT_TRUE(schematic);
+  auto typed = svg_request_typed_document(*schematic);
   ASSERT_FALSE(typed);
-  EXPECT_EQ(typed.error().message, "board plot documents are not available yet");
+  EXPECT_EQ(typed.error().message, "schematic plot documents are not available yet");
 }
 
 // Rules that the readers make unreachable, on documents built by hand.

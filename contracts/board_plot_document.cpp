@@ -1,0 +1,295 @@
+#include "contracts/board_plot_document.h"
+
+#include <array>
+#include <utility>
+
+#include "contracts/json/merged_record.h"
+#include "contracts/plot_document_forms.h"
+
+namespace sarvel {
+namespace {
+
+using json::optional;
+using json::required;
+using json::text_view_reader;
+
+constexpr auto kTextList = json::list_of(json::text_view_reader);
+constexpr json::EnumReader<BoardGraphicKind> kGraphicKind{};
+constexpr json::EnumReader<ViaType> kViaType{};
+constexpr json::EnumReader<DimensionType> kDimensionType{};
+constexpr auto kStringBool = json::board_string_bool_reader;
+constexpr auto kBoardOperations = plot::plotter_operation_list_reader<plot::PlotterFamily::Board>;
+
+template <class Operations, class R>
+constexpr auto body_fields(R operations) {
+  using B = BoardRecordBody<Operations>;
+  return std::make_tuple(required("object_id", &B::object_id, text_view_reader),
+                         required("operation_count", &B::operation_count, json::u32_reader),
+                         required("operations", &B::operations, operations),
+                         required("uuid", &B::uuid, text_view_reader));
+}
+constexpr auto kBody = body_fields<plot::PlotterOperationList>(kBoardOperations);
+constexpr auto kFootprintBody = body_fields<plot::BoardFootprintOperationList>(plot::board_footprint_operation_list_reader);
+
+constexpr auto kNet = std::make_tuple(optional("net_class", &BoardNetKeys::net_class, text_view_reader),
+                                      json::defaulted("net_classes", &BoardNetKeys::net_classes, kTextList),
+                                      optional("net_id", &BoardNetKeys::net_id, json::js_safe_integer_reader),
+                                      optional("net_name", &BoardNetKeys::net_name, text_view_reader));
+
+// ---- the ten tables ----
+
+using G = BoardGraphicPlotRecord;
+constexpr auto kGraphicFields =
+    std::tuple_cat(json::fields_of<G>(kBody), std::make_tuple(required("kind", &G::kind, kGraphicKind),
+                                                               required("layer", &G::layer, json::nullable(text_view_reader))));
+constexpr auto kGraphic = json::sorted_record<G, kGraphicFields>("BoardGraphicPlotRecord");
+
+using TS = TrackSegmentPlotRecord;
+constexpr auto kTrackSegmentFields =
+    std::tuple_cat(json::fields_of<TS>(kBody), json::fields_of<TS>(kNet),
+                   std::make_tuple(required("kind", &TS::kind, text_view_reader),
+                                   required("layer", &TS::layer, text_view_reader),
+                                   required("locked", &TS::locked, json::bool_reader)));
+constexpr auto kTrackSegment = json::sorted_record<TS, kTrackSegmentFields>("TrackSegmentPlotRecord");
+
+using TA = TrackArcPlotRecord;
+constexpr auto kTrackArcFields =
+    std::tuple_cat(json::fields_of<TA>(kBody), json::fields_of<TA>(kNet),
+                   std::make_tuple(required("kind", &TA::kind, text_view_reader),
+                                   required("layer", &TA::layer, text_view_reader)));
+constexpr auto kTrackArc = json::sorted_record<TA, kTrackArcFields>("TrackArcPlotRecord");
+
+using V = ViaPlotRecord;
+constexpr auto kViaFields = std::tuple_cat(
+    json::fields_of<V>(kBody), json::fields_of<V>(kNet),
+    std::make_tuple(required("drill", &V::drill, json::f64_reader),
+                    required("hole_kind", &V::hole_kind, text_view_reader),
+                    required("hole_plating", &V::hole_plating, text_view_reader),
+                    required("hole_render", &V::hole_render, text_view_reader),
+                    optional("ipc4761_capping", &V::ipc4761_capping, kStringBool),
+                    optional("ipc4761_covering_back", &V::ipc4761_covering_back, kStringBool),
+                    optional("ipc4761_covering_front", &V::ipc4761_covering_front, kStringBool),
+                    optional("ipc4761_filling", &V::ipc4761_filling, kStringBool),
+                    optional("ipc4761_metadata", &V::ipc4761_metadata, text_view_reader),
+                    optional("ipc4761_plugging_back", &V::ipc4761_plugging_back, kStringBool),
+                    optional("ipc4761_plugging_front", &V::ipc4761_plugging_front, kStringBool),
+                    optional("ipc4761_tenting_back", &V::ipc4761_tenting_back, kStringBool),
+                    optional("ipc4761_tenting_front", &V::ipc4761_tenting_front, kStringBool),
+                    required("kind", &V::kind, text_view_reader), required("layers", &V::layers, kTextList),
+                    required("size", &V::size, json::f64_reader), required("via_type", &V::via_type, kViaType)));
+constexpr auto kVia = json::sorted_record<V, kViaFields>("ViaPlotRecord");
+
+using TB = TablePlotRecord;
+constexpr auto kTableFields =
+    std::tuple_cat(json::fields_of<TB>(kBody), std::make_tuple(required("cell_count", &TB::cell_count, json::u32_reader),
+                                                                required("kind", &TB::kind, text_view_reader),
+                                                                required("layers", &TB::layers, kTextList)));
+constexpr auto kTable = json::sorted_record<TB, kTableFields>("TablePlotRecord");
+
+using D = DimensionPlotRecord;
+constexpr auto kDimensionFields = std::tuple_cat(
+    json::fields_of<D>(kBody),
+    std::make_tuple(required("dimension_type", &D::dimension_type, kDimensionType),
+                    required("kind", &D::kind, text_view_reader), required("layers", &D::layers, kTextList),
+                    optional("text", &D::text, text_view_reader)));
+constexpr auto kDimension = json::sorted_record<D, kDimensionFields>("DimensionPlotRecord");
+
+using Z = ZoneFillPlotRecord;
+constexpr auto kZoneFillFields = std::tuple_cat(
+    json::fields_of<Z>(kBody), json::fields_of<Z>(kNet),
+    std::make_tuple(required("fill_island", &Z::fill_island, json::list_of(json::bool_reader)),
+                    required("fill_layers", &Z::fill_layers, kTextList), required("kind", &Z::kind, text_view_reader),
+                    required("layers", &Z::layers, kTextList)));
+constexpr auto kZoneFill = json::sorted_record<Z, kZoneFillFields>("ZoneFillPlotRecord");
+
+constexpr auto kTextBody = std::tuple_cat(
+    json::fields_of<BoardTextBody>(kBody),
+    std::make_tuple(required("kind", &BoardTextBody::kind, text_view_reader),
+                    required("layer", &BoardTextBody::layer, text_view_reader),
+                    required("text", &BoardTextBody::text, text_view_reader)));
+constexpr auto kBoardTextFields = std::tuple_cat(
+    json::fields_of<BoardTextPlotRecord>(kTextBody),
+    std::make_tuple(required("hide", &BoardTextPlotRecord::hide, json::bool_reader)));
+constexpr auto kBoardText = json::sorted_record<BoardTextPlotRecord, kBoardTextFields>("BoardTextPlotRecord");
+constexpr auto kBoardTextBoxFields = std::tuple_cat(
+    json::fields_of<BoardTextBoxPlotRecord>(kTextBody),
+    std::make_tuple(required("border", &BoardTextBoxPlotRecord::border, json::bool_reader)));
+constexpr auto kBoardTextBox =
+    json::sorted_record<BoardTextBoxPlotRecord, kBoardTextBoxFields>("BoardTextBoxPlotRecord");
+
+using F = BoardFootprintPlotRecord;
+constexpr auto kFootprintFields = std::tuple_cat(
+    json::fields_of<F>(kFootprintBody),
+    std::make_tuple(required("attr", &F::attr, kTextList), required("descr", &F::descr, text_view_reader),
+                    required("kind", &F::kind, text_view_reader), required("layer", &F::layer, text_view_reader),
+                    required("library_link", &F::library_link, text_view_reader),
+                    required("locked", &F::locked, json::bool_reader),
+                    required("placement", &F::placement, plot::board_footprint_placement_record),
+                    required("reference", &F::reference, text_view_reader),
+                    required("tags", &F::tags, text_view_reader), required("value", &F::value, text_view_reader)));
+constexpr auto kFootprint = json::sorted_record<F, kFootprintFields>("BoardFootprintPlotRecord");
+
+constexpr auto kRecordTypes = std::make_tuple(kGraphic, kTrackSegment, kTrackArc, kVia, kTable, kDimension, kZoneFill,
+                                              kBoardText, kBoardTextBox, kFootprint);
+constexpr std::string_view kRecordUnion = "BoardPlotRecord";
+
+// ---- choosing by shape ----
+
+// The key table and the required keys of each type, in try order.
+struct TypeShape {
+  std::span<const std::string_view> keys;
+  std::uint64_t required = 0;
+};
+template <std::size_t... I>
+constexpr std::array<TypeShape, kBoardPlotRecordTypes> make_type_shapes(std::index_sequence<I...>) {
+  auto shape = [](const auto& t) {
+    TypeShape s{t.keys(), 0};
+    for (std::size_t k = 0; k < t.keys().size(); ++k) {
+      if (t.required_keys()[k]) s.required |= std::uint64_t{1} << k;
+    }
+    return s;
+  };
+  return {shape(std::get<I>(kRecordTypes))...};
+}
+constexpr auto kTypeShapes = make_type_shapes(std::make_index_sequence<kBoardPlotRecordTypes>{});
+
+// The types that can read `v`, one bit per type in try order. Each type
+// refuses an object with a key it does not declare or without one it
+// requires, and an array of another length than its key count (every
+// type's last key is required); the tree holds each key of an object once.
+// So no type left out here can read `v`, and the kept ones are tried in
+// order: a record's operations are read at most twice (graphic, then track
+// arc, on their one shared key set).
+std::uint32_t candidate_types(json::Value v) {
+  std::uint32_t candidates = 0;
+  if (v.is_array()) {
+    for (std::size_t t = 0; t < kBoardPlotRecordTypes; ++t) {
+      if (kTypeShapes[t].keys.size() == v.size()) candidates |= 1u << t;
+    }
+    return candidates;
+  }
+  if (!v.is_object()) return 0;
+  std::array<std::uint64_t, kBoardPlotRecordTypes> seen{};
+  candidates = (1u << kBoardPlotRecordTypes) - 1;
+  for (json::Member m : v.members()) {
+    for (std::size_t t = 0; t < kBoardPlotRecordTypes; ++t) {
+      if (!(candidates & (1u << t))) continue;
+      int k = json::detail::find_key(kTypeShapes[t].keys, m.key);
+      if (k < 0) candidates &= ~(1u << t);
+      else seen[t] |= std::uint64_t{1} << k;
+    }
+    if (!candidates) return 0;
+  }
+  for (std::size_t t = 0; t < kBoardPlotRecordTypes; ++t) {
+    if ((kTypeShapes[t].required & ~seen[t]) != 0) candidates &= ~(1u << t);
+  }
+  return candidates;
+}
+
+template <std::size_t I>
+bool read_type(json::Value v, BoardPlotRecord& out) {
+  auto& slot = out.emplace<I>();
+  return static_cast<bool>(std::get<I>(kRecordTypes).read_into(slot, v, json::Origin::Buffered));
+}
+template <std::size_t... I>
+constexpr auto make_type_readers(std::index_sequence<I...>) {
+  using Step = bool (*)(json::Value, BoardPlotRecord&);
+  return std::array<Step, kBoardPlotRecordTypes>{&read_type<I>...};
+}
+constexpr auto kTypeReaders = make_type_readers(std::make_index_sequence<kBoardPlotRecordTypes>{});
+
+json::Read<BoardPlotRecord> read_record(json::Value v) {
+  if (auto b = json::detail::check_bufferable(v); !b) return std::unexpected(std::move(b.error()));
+  std::uint32_t candidates = candidate_types(v);
+  BoardPlotRecord out;
+  for (std::size_t t = 0; t < kBoardPlotRecordTypes; ++t) {
+    if ((candidates & (1u << t)) && kTypeReaders[t](v, out)) return out;
+  }
+  return std::unexpected(json::ReadError{json::msg::no_variant(kRecordUnion)});
+}
+
+struct BoardRecordReader {
+  using value_type = BoardPlotRecord;
+  json::Read<BoardPlotRecord> read(json::Value v, json::Origin) const { return read_record(v); }
+};
+constexpr auto kRecordList = json::list_of(BoardRecordReader{});
+
+using Doc = BoardPlotDocumentA0;
+constexpr auto kDocument = json::record<Doc>(
+    "BoardPlotDocumentA0", required("coordinate_space", &Doc::coordinate_space, json::plotter_coordinate_space_record),
+    required("document_id", &Doc::document_id, text_view_reader),
+    required("generator", &Doc::generator, text_view_reader),
+    required("generator_version", &Doc::generator_version, text_view_reader),
+    required("paper", &Doc::paper, text_view_reader), required("records", &Doc::records, kRecordList),
+    required("schema", &Doc::schema, text_view_reader), required("source_kind", &Doc::source_kind, text_view_reader),
+    optional("source_path", &Doc::source_path, text_view_reader),
+    required("thickness_mm", &Doc::thickness_mm, json::f64_reader),
+    required("total_operations", &Doc::total_operations, json::u32_reader),
+    required("version", &Doc::version, json::js_safe_integer_reader));
+
+template <std::size_t I>
+auto read_buffered_type(json::Value v) {
+  return std::get<I>(kRecordTypes).read(v, json::Origin::Buffered);
+}
+
+}  // namespace
+
+json::Read<BoardPlotRecord> read_board_plot_record(json::Value element) { return read_record(element); }
+
+json::Read<BoardPlotRecord> read_board_plot_record_in_order(json::Value element) {
+  static constexpr auto ordered = std::apply(
+      [](auto... types) { return json::untagged_union(kRecordUnion, types...); }, kRecordTypes);
+  auto r = ordered.read(element, json::Origin::Buffered);
+  if (!r) return std::unexpected(std::move(r.error()));
+  return std::visit([](auto&& rec) { return BoardPlotRecord(std::move(rec)); }, std::move(*r));
+}
+
+json::Read<std::vector<BoardPlotRecord>> read_board_plot_record_list(json::Value records) {
+  return kRecordList.read(records, json::Origin::Document);
+}
+
+json::Read<BoardPlotDocumentA0> read_board_plot_document(json::Value value) {
+  return json::read_document_value(kDocument, value);
+}
+
+std::expected<BoardPlotDocumentA0, ContractError> read_board_plot_document_for_contract(json::Value value) {
+  return contract_form(read_board_plot_document(value));
+}
+
+std::expected<BoardPlotDocumentA0, SvgError> read_board_plot_document_for_render(json::Value value) {
+  return render_form(read_board_plot_document(value), "board");
+}
+
+json::Read<BoardGraphicPlotRecord> read_board_graphic_plot_record(json::Value v) { return read_buffered_type<0>(v); }
+json::Read<TrackSegmentPlotRecord> read_track_segment_plot_record(json::Value v) { return read_buffered_type<1>(v); }
+json::Read<TrackArcPlotRecord> read_track_arc_plot_record(json::Value v) { return read_buffered_type<2>(v); }
+json::Read<ViaPlotRecord> read_via_plot_record(json::Value v) { return read_buffered_type<3>(v); }
+json::Read<TablePlotRecord> read_table_plot_record(json::Value v) { return read_buffered_type<4>(v); }
+json::Read<DimensionPlotRecord> read_dimension_plot_record(json::Value v) { return read_buffered_type<5>(v); }
+json::Read<ZoneFillPlotRecord> read_zone_fill_plot_record(json::Value v) { return read_buffered_type<6>(v); }
+json::Read<BoardTextPlotRecord> read_board_text_plot_record(json::Value v) { return read_buffered_type<7>(v); }
+json::Read<BoardTextBoxPlotRecord> read_board_text_box_plot_record(json::Value v) { return read_buffered_type<8>(v); }
+json::Read<BoardFootprintPlotRecord> read_board_footprint_plot_record(json::Value v) {
+  return read_buffered_type<9>(v);
+}
+
+json::Read<std::size_t> match_board_graphic_plot_record_field(std::string_view k) { return kGraphic.match_key(k); }
+json::Read<std::size_t> match_track_segment_plot_record_field(std::string_view k) { return kTrackSegment.match_key(k); }
+json::Read<std::size_t> match_track_arc_plot_record_field(std::string_view k) { return kTrackArc.match_key(k); }
+json::Read<std::size_t> match_via_plot_record_field(std::string_view k) { return kVia.match_key(k); }
+json::Read<std::size_t> match_table_plot_record_field(std::string_view k) { return kTable.match_key(k); }
+json::Read<std::size_t> match_dimension_plot_record_field(std::string_view k) { return kDimension.match_key(k); }
+json::Read<std::size_t> match_zone_fill_plot_record_field(std::string_view k) { return kZoneFill.match_key(k); }
+json::Read<std::size_t> match_board_text_plot_record_field(std::string_view k) { return kBoardText.match_key(k); }
+json::Read<std::size_t> match_board_text_box_plot_record_field(std::string_view k) {
+  return kBoardTextBox.match_key(k);
+}
+json::Read<std::size_t> match_board_footprint_plot_record_field(std::string_view k) { return kFootprint.match_key(k); }
+json::Read<std::size_t> match_board_plot_document_field(std::string_view k) { return kDocument.match_key(k); }
+
+json::Read<BoardGraphicKind> read_board_graphic_kind(json::Value v) { return kGraphicKind.read(v, json::Origin::Buffered); }
+json::Read<ViaType> read_via_type(json::Value v) { return kViaType.read(v, json::Origin::Buffered); }
+json::Read<DimensionType> read_dimension_type(json::Value v) { return kDimensionType.read(v, json::Origin::Buffered); }
+json::Read<BoardStringBool> read_board_string_bool(json::Value v) { return kStringBool.read(v, json::Origin::Buffered); }
+
+}  // namespace sarvel
