@@ -20,7 +20,7 @@ std::unexpected<ReadError> at(std::size_t offset, std::string message) {
   return std::unexpected(ReadError{std::move(message), offset});
 }
 
-Read<std::int64_t> js_safe(std::int64_t v) {
+inline Read<std::int64_t> js_safe(std::int64_t v) {
   if (v < -kJsSafeMax || v > kJsSafeMax) return std::unexpected(format_js_safe_range_error(v));
   return v;
 }
@@ -33,7 +33,7 @@ ReadError format_js_safe_range_error(std::int64_t value) { return ReadError{msg:
 
 // ---- texts and booleans ----
 
-Read<std::string_view> TextViewReader::read(Value v, Origin origin) const {
+Read<std::string_view> TextViewReader::read_rest(Value v, Origin origin) const {
   if (!v.is_string()) return type_error(v, origin, msg::kExpectString);
   return v.as_string();
 }
@@ -47,7 +47,7 @@ Read<std::string> StringReader::read(TextReader& in) const {
   return in.read_string();
 }
 
-Read<bool> BoolReader::read(Value v, Origin origin) const {
+Read<bool> BoolReader::read_rest(Value v, Origin origin) const {
   if (!v.is_bool()) return type_error(v, origin, msg::kExpectBool);
   return v.as_bool();
 }
@@ -59,7 +59,7 @@ Read<bool> BoolReader::read(TextReader& in) const {
 
 // ---- unsigned 32-bit ----
 
-Read<std::uint32_t> U32Reader::read(Value v, Origin origin) const {
+Read<std::uint32_t> U32Reader::read_rest(Value v, Origin origin) const {
   if (!v.is_number()) return type_error(v, origin, msg::kExpectU32);
   if (origin == Origin::Document) {
     auto x = parse_digits_u64(v.number_text());
@@ -94,7 +94,7 @@ Read<std::uint32_t> U32Reader::read(TextReader& in) const {
 
 // ---- JavaScript-safe integers ----
 
-Read<std::int64_t> JsSafeIntegerReader::read(Value v, Origin origin) const {
+Read<std::int64_t> JsSafeIntegerReader::read_rest(Value v, Origin origin) const {
   if (!v.is_number()) return type_error(v, origin, msg::kExpectI64);
   if (origin == Origin::Document) {
     std::string_view t = v.number_text();
@@ -187,7 +187,7 @@ Read<std::uint64_t> NonzeroU64Reader::read(TextReader& in) const {
 
 // ---- kind literals and non-empty texts ----
 
-Read<std::string_view> KindLiteralView::read(Value v, Origin origin) const {
+Read<std::string_view> KindLiteralView::read_rest(Value v, Origin origin) const {
   if (!v.is_string()) return type_error(v, origin, msg::kExpectString);
   if (v.as_string() != literal) return plain(msg::wrong_kind(literal));
   return literal;

@@ -36,14 +36,22 @@ inline constexpr StringReader string_reader{};
 // to point into.
 struct TextViewReader {
   using value_type = std::string_view;
-  Read<std::string_view> read(Value v, Origin origin) const;
+  Read<std::string_view> read(Value v, Origin origin) const {
+    if (v.is_string()) return v.as_string();
+    return read_rest(v, origin);
+  }
+  Read<std::string_view> read_rest(Value v, Origin origin) const;
 };
 inline constexpr TextViewReader text_view_reader{};
 
 // JSON true or false; "a boolean".
 struct BoolReader {
   using value_type = bool;
-  Read<bool> read(Value v, Origin origin) const;
+  Read<bool> read(Value v, Origin origin) const {
+    if (v.is_bool()) return v.as_bool();
+    return read_rest(v, origin);
+  }
+  Read<bool> read_rest(Value v, Origin origin) const;
   Read<bool> read(TextReader& in) const;
 };
 inline constexpr BoolReader bool_reader{};
@@ -54,7 +62,14 @@ inline constexpr BoolReader bool_reader{};
 // invalid values, any other number a type error.
 struct U32Reader {
   using value_type = std::uint32_t;
-  Read<std::uint32_t> read(Value v, Origin origin) const;
+  Read<std::uint32_t> read(Value v, Origin origin) const {
+    if (origin == Origin::Buffered && v.is_number() && v.number_class() == NumberClass::Unsigned) {
+      std::uint64_t u = v.as_unsigned();
+      if (u <= 0xFFFFFFFFu) return static_cast<std::uint32_t>(u);
+    }
+    return read_rest(v, origin);
+  }
+  Read<std::uint32_t> read_rest(Value v, Origin origin) const;
   Read<std::uint32_t> read(TextReader& in) const;
 };
 inline constexpr U32Reader u32_reader{};
@@ -64,7 +79,22 @@ inline constexpr U32Reader u32_reader{};
 // number"; then the range test.
 struct JsSafeIntegerReader {
   using value_type = std::int64_t;
-  Read<std::int64_t> read(Value v, Origin origin) const;
+  // Inline for the common case, a buffered integer in range; every other
+  // value, and every failure, takes read_rest.
+  Read<std::int64_t> read(Value v, Origin origin) const {
+    if (origin == Origin::Buffered && v.is_number()) {
+      NumberClass c = v.number_class();
+      if (c == NumberClass::Unsigned) {
+        std::uint64_t u = v.as_unsigned();
+        if (u <= static_cast<std::uint64_t>(kJsSafeMax)) return static_cast<std::int64_t>(u);
+      } else if (c == NumberClass::Signed) {
+        std::int64_t s = v.as_signed();
+        if (s >= -kJsSafeMax) return s;
+      }
+    }
+    return read_rest(v, origin);
+  }
+  Read<std::int64_t> read_rest(Value v, Origin origin) const;
   Read<std::int64_t> read(TextReader& in) const;
 };
 inline constexpr JsSafeIntegerReader js_safe_integer_reader{};
@@ -102,7 +132,11 @@ constexpr KindLiteral kind_literal(std::string_view literal) { return KindLitera
 struct KindLiteralView {
   using value_type = std::string_view;
   std::string_view literal;
-  Read<std::string_view> read(Value v, Origin origin) const;
+  Read<std::string_view> read(Value v, Origin origin) const {
+    if (v.is_string() && v.as_string() == literal) return literal;
+    return read_rest(v, origin);
+  }
+  Read<std::string_view> read_rest(Value v, Origin origin) const;
 };
 constexpr KindLiteralView kind_literal_view(std::string_view literal) { return KindLiteralView{literal}; }
 

@@ -92,6 +92,29 @@ constexpr int find_key(std::span<const std::string_view> keys, std::string_view 
   return -1;
 }
 
+// A key's length, first and last byte: most keys of a record differ in
+// these, so matching compares them first and the text only on a hit.
+constexpr std::uint32_t key_signature(std::string_view key) {
+  if (key.empty()) return 0;
+  return static_cast<std::uint32_t>(key.size() & 0xFF) |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(key.front())) << 8 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(key.back())) << 16;
+}
+
+// Position of `key` among `keys` (with their signatures), or -1.
+inline int match_signed_key(std::span<const std::string_view> keys, std::span<const std::uint32_t> signatures,
+                            std::string_view key) {
+  std::uint32_t sig = key_signature(key);
+  for (std::size_t i = 0; i < signatures.size(); ++i) {
+    if (signatures[i] != sig || keys[i].size() != key.size()) continue;
+    // Keys are short: a plain loop beats a call to memcmp.
+    std::size_t k = 1;
+    while (k < key.size() && keys[i][k] == key[k]) ++k;
+    if (k >= key.size()) return static_cast<int>(i);
+  }
+  return -1;
+}
+
 ReadError record_shape_error(Value v, Origin origin, std::string_view type_name);
 ReadError too_long(Value v, Origin origin, std::size_t key_count);
 
@@ -108,7 +131,11 @@ class RecordReader {
   static_assert(kKeyCount > 0 && kKeyCount <= 64, "a record has 1 to 64 keys");
 
   constexpr RecordReader(std::string_view type_name, F... fields)
-      : name_(type_name), fields_(fields...), keys_{fields.key...}, required_{(fields.presence == Presence::Required)...} {
+      : name_(type_name),
+        fields_(fields...),
+        keys_{fields.key...},
+        signatures_{detail::key_signature(fields.key)...},
+        required_{(fields.presence == Presence::Required)...} {
     for (std::size_t i = 1; i < kKeyCount; ++i) {
       if (!(keys_[i - 1] < keys_[i])) detail::record_keys_out_of_order(type_name);
     }
@@ -119,17 +146,24 @@ class RecordReader {
 
   // The key matcher: the field's position in declaration order.
   Read<std::size_t> match_key(std::string_view key) const {
-    int i = detail::find_key(keys_, key);
+    int i = detail::match_signed_key(keys_, signatures_, key);
     if (i < 0) return std::unexpected(ReadError{msg::unknown_field(key, keys_)});
     return static_cast<std::size_t>(i);
   }
 
   Read<T> read(Value v, Origin origin) const {
     T out{};
+    if (auto r = read_into(out, v, origin); !r) return std::unexpected(std::move(r.error()));
+    return out;
+  }
+
+  // The same into `out`, which starts as T{} (so that a caller can read in
+  // place); after a failure `out` holds a partial record, to be dropped.
+  Read<void> read_into(T& out, Value v, Origin origin) const {
     if (v.is_object()) {
       std::uint64_t seen = 0;
       for (Member m : v.members()) {
-        int i = detail::find_key(keys_, m.key);
+        int i = detail::match_signed_key(keys_, signatures_, m.key);
         if (i < 0) return std::unexpected(ReadError{msg::unknown_field(m.key, keys_)});
         std::uint64_t bit = std::uint64_t{1} << i;
         if (seen & bit) return std::unexpected(ReadError{msg::duplicate_field(m.key)});
@@ -141,7 +175,7 @@ class RecordReader {
           return std::unexpected(ReadError{msg::missing_field(keys_[i])});
         }
       }
-      return out;
+      return {};
     }
     if (v.is_array()) {
       std::size_t i = 0;
@@ -155,7 +189,7 @@ class RecordReader {
           return std::unexpected(ReadError{msg::invalid_length(i, msg::record_length_description(name_, kKeyCount))});
         }
       }
-      return out;
+      return {};
     }
     return std::unexpected(detail::record_shape_error(v, origin, name_));
   }
@@ -258,6 +292,7 @@ class RecordReader {
   std::string_view name_;
   Fields fields_;
   std::array<std::string_view, kKeyCount> keys_;
+  std::array<std::uint32_t, kKeyCount> signatures_;
   std::array<bool, kKeyCount> required_;
 };
 

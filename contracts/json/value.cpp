@@ -20,52 +20,12 @@ using detail::Node;
 
 // ---- Value ----
 
-const Node& Value::node() const { return doc_->nodes[index_]; }
-
-Kind Value::kind() const { return detail::kind_of(node()); }
-
-std::string_view Value::as_string() const {
+std::string_view Value::long_number_text() const {
   const Node& n = node();
-  std::size_t pos = n.offset;
-  std::size_t len = detail::extra_of(n);
-  if (n.head & detail::kLongString) {
-    std::uint32_t record[2];
-    std::memcpy(record, doc_->arena.data() + n.offset, sizeof record);
-    pos = record[0];
-    len = record[1];
-  }
-  if (n.head & detail::kInArena) return std::string_view(doc_->arena).substr(pos, len);
-  return doc_->text.substr(pos, len);
+  auto r = scan_number(doc_->text, n.offset);
+  return doc_->text.substr(n.offset, r ? r->end - n.offset : 0);
 }
 
-std::string_view Value::number_text() const {
-  const Node& n = node();
-  std::uint32_t len = detail::extra_of(n);
-  if (len == detail::kExtraFull) {
-    auto r = scan_number(doc_->text, n.offset);
-    return doc_->text.substr(n.offset, r ? r->end - n.offset : 0);
-  }
-  return doc_->text.substr(n.offset, len);
-}
-
-NumberClass Value::number_class() const {
-  return static_cast<NumberClass>((node().head & detail::kClassMask) >> detail::kClassShift);
-}
-
-// Integer and float values are worked out again from the text, which the
-// classification has already proven to hold them exactly.
-std::uint64_t Value::as_unsigned() const {
-  std::string_view t = number_text();
-  std::uint64_t v = 0;
-  for (char c : t) v = v * 10 + static_cast<std::uint64_t>(c - '0');
-  return v;
-}
-std::int64_t Value::as_signed() const {
-  std::string_view t = number_text();
-  std::uint64_t v = 0;
-  for (char c : t.substr(1)) v = v * 10 + static_cast<std::uint64_t>(c - '0');
-  return static_cast<std::int64_t>(static_cast<std::uint64_t>(0) - v);
-}
 double Value::as_float() const {
   return nearest_double(number_text());
 }
@@ -84,16 +44,6 @@ std::size_t Value::size() const {
   return walked;
 }
 
-Range<ElementIterator> Value::elements() const {
-  std::uint32_t end = is_array() ? index_ + node().offset : index_ + 1;
-  return {ElementIterator(doc_, index_ + 1), ElementIterator(doc_, end)};
-}
-
-Range<MemberIterator> Value::members() const {
-  std::uint32_t end = is_object() ? index_ + node().offset : index_ + 1;
-  return {MemberIterator(doc_, index_ + 1), MemberIterator(doc_, end)};
-}
-
 std::optional<Value> Value::find(std::string_view key) const {
   for (Member m : members()) {
     if (m.key == key) return m.value;
@@ -101,23 +51,8 @@ std::optional<Value> Value::find(std::string_view key) const {
   return std::nullopt;
 }
 
-bool Value::holds_wide_integer() const { return (node().head & detail::kHoldsWide) != 0; }
 bool Value::had_repeated_key() const { return (node().head & detail::kRepeatedKey) != 0; }
 
-Value ElementIterator::operator*() const { return Value(doc_, index_); }
-ElementIterator& ElementIterator::operator++() {
-  index_ += detail::subtree_size(doc_->nodes[index_]);
-  return *this;
-}
-
-Member MemberIterator::operator*() const {
-  Value key(doc_, index_);
-  return Member{key.as_string(), Value(doc_, index_ + 1)};
-}
-MemberIterator& MemberIterator::operator++() {
-  index_ += 1 + detail::subtree_size(doc_->nodes[index_ + 1]);
-  return *this;
-}
 
 Value Document::root() const { return Value(data_.get(), 0); }
 std::string_view Document::text() const { return data_ ? data_->text : std::string_view(); }

@@ -12,7 +12,9 @@
 #pragma once
 
 #include <cstddef>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <expected>
 #include <iterator>
 #include <memory>
@@ -142,6 +144,7 @@ class Value {
 
  private:
   const detail::Node& node() const;
+  std::string_view long_number_text() const;
   const detail::DocumentData* doc_ = nullptr;
   std::uint32_t index_ = 0;
 };
@@ -205,5 +208,98 @@ std::expected<Document, JsonError> parse_owned_document(std::string text, ParseO
 // skipped) and stops after it; `end` receives the offset past the value.
 std::expected<Document, ScanFailure> parse_value_at(std::string_view text, std::size_t pos, std::size_t& end,
                                                     ParseOptions options = {});
+
+}  // namespace sarvel::json
+
+// The accessors the typed readers call for every value, inline: they are
+// a load or two each.
+#include "contracts/json/value_data.h"
+
+namespace sarvel::json {
+
+inline const detail::Node& Value::node() const { return doc_->nodes[index_]; }
+inline Kind Value::kind() const { return detail::kind_of(node()); }
+
+inline std::string_view Value::as_string() const {
+  const detail::Node& n = node();
+  std::size_t pos = n.offset;
+  std::size_t len = detail::extra_of(n);
+  if (n.head & detail::kLongString) [[unlikely]] {
+    std::uint32_t record[2];
+    std::memcpy(record, doc_->arena.data() + n.offset, sizeof record);
+    pos = record[0];
+    len = record[1];
+  }
+  if (n.head & detail::kInArena) return std::string_view(doc_->arena).substr(pos, len);
+  return doc_->text.substr(pos, len);
+}
+
+inline std::string_view Value::number_text() const {
+  const detail::Node& n = node();
+  std::uint32_t len = detail::extra_of(n);
+  if (len == detail::kExtraFull) [[unlikely]] return long_number_text();
+  return doc_->text.substr(n.offset, len);
+}
+
+inline NumberClass Value::number_class() const {
+  return static_cast<NumberClass>((node().head & detail::kClassMask) >> detail::kClassShift);
+}
+
+namespace detail {
+// The value of a run of decimal digits that fits 64 bits, eight digits at
+// a time (the bytes of eight ASCII digits, little-endian, folded pairwise).
+inline std::uint64_t digits_value(std::string_view t) {
+  std::uint64_t v = 0;
+  std::size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; i + 8 <= t.size(); i += 8) {
+      std::uint64_t chunk;
+      std::memcpy(&chunk, t.data() + i, 8);
+      chunk -= 0x3030303030303030ULL;
+      chunk = (chunk * 10) + (chunk >> 8);
+      chunk = (((chunk & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32))) +
+               (((chunk >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32)))) >>
+              32;
+      v = v * 100000000ULL + chunk;
+    }
+  }
+  for (; i < t.size(); ++i) v = v * 10 + static_cast<std::uint64_t>(t[i] - '0');
+  return v;
+}
+}  // namespace detail
+
+// Integer values are worked out again from the text, which the
+// classification has already proven to hold them exactly.
+inline std::uint64_t Value::as_unsigned() const { return detail::digits_value(number_text()); }
+inline std::int64_t Value::as_signed() const {
+  std::uint64_t v = detail::digits_value(number_text().substr(1));
+  return static_cast<std::int64_t>(static_cast<std::uint64_t>(0) - v);
+}
+
+inline Range<ElementIterator> Value::elements() const {
+  std::uint32_t end = is_array() ? index_ + node().offset : index_ + 1;
+  return {ElementIterator(doc_, index_ + 1), ElementIterator(doc_, end)};
+}
+inline Range<MemberIterator> Value::members() const {
+  std::uint32_t end = is_object() ? index_ + node().offset : index_ + 1;
+  return {MemberIterator(doc_, index_ + 1), MemberIterator(doc_, end)};
+}
+
+inline bool Value::holds_wide_integer() const { return (node().head & detail::kHoldsWide) != 0; }
+
+inline Value ElementIterator::operator*() const { return Value(doc_, index_); }
+inline ElementIterator& ElementIterator::operator++() {
+  index_ += detail::subtree_size(doc_->nodes[index_]);
+  return *this;
+}
+
+inline Member MemberIterator::operator*() const {
+  Value key(doc_, index_);
+  return Member{key.as_string(), Value(doc_, index_ + 1)};
+}
+inline MemberIterator& MemberIterator::operator++() {
+  index_ += 1 + detail::subtree_size(doc_->nodes[index_ + 1]);
+  return *this;
+}
 
 }  // namespace sarvel::json

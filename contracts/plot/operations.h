@@ -304,12 +304,17 @@ struct CircleReader {
   static constexpr std::size_t kKeyCount = decltype(circle_record)::kKeyCount;
   constexpr std::string_view name() const { return circle_record.name(); }
   constexpr std::span<const std::string_view> keys() const { return circle_record.keys(); }
-  Read<CircleOperation> read(json::Value v, json::Origin origin) const {
-    auto r = circle_record.read(v, origin);
+  Read<void> read_into(CircleOperation& out, json::Value v, json::Origin origin) const {
+    auto r = circle_record.read_into(out, v, origin);
     if constexpr (!PlotterFamilyPolicy<F>::circle_layers_absent_is_none) {
-      if (r && !r->layers) r->layers.emplace();
+      if (r && !out.layers) out.layers.emplace();
     }
     return r;
+  }
+  Read<CircleOperation> read(json::Value v, json::Origin origin) const {
+    CircleOperation out{};
+    if (auto r = read_into(out, v, origin); !r) return std::unexpected(std::move(r.error()));
+    return out;
   }
 };
 template <PlotterFamily F>
@@ -457,5 +462,108 @@ inline constexpr auto flash_pad_trapez_record = [] {
       json::required("orient_deg", &T::orient_deg, f64_reader), json::required("x", &T::x, js_safe_integer_reader),
       json::required("y", &T::y, js_safe_integer_reader));
 }();
+
+// ---- the readers, matchers and kind checks by their names ----
+// Each reader takes an element the union has buffered.
+
+template <PlotterFamily F>
+Read<ThickSegmentOperation> read_thick_segment_operation(json::Value v) {
+  return thick_segment_record<F>.read(v, json::Origin::Buffered);
+}
+template <PlotterFamily F>
+Read<CircleOperation> read_circle_operation(json::Value v) {
+  return circle_reader<F>.read(v, json::Origin::Buffered);
+}
+inline Read<ArcThreePointOperation> read_arc_three_point_operation(json::Value v) {
+  return arc_three_point_record.read(v, json::Origin::Buffered);
+}
+inline Read<RectOperation> read_rect_operation(json::Value v) { return rect_record.read(v, json::Origin::Buffered); }
+inline Read<PlotPolyOperation> read_plot_poly_operation(json::Value v) {
+  return plot_poly_record.read(v, json::Origin::Buffered);
+}
+inline Read<BezierCurveOperation> read_bezier_curve_operation(json::Value v) {
+  return bezier_curve_record.read(v, json::Origin::Buffered);
+}
+inline Read<PlotImageOperation> read_plot_image_operation(json::Value v) {
+  return plot_image_record.read(v, json::Origin::Buffered);
+}
+inline Read<FlashPadCircleOperation> read_flash_pad_circle_operation(json::Value v) {
+  return flash_pad_circle_record.read(v, json::Origin::Buffered);
+}
+inline Read<FlashPadOvalOperation> read_flash_pad_oval_operation(json::Value v) {
+  return flash_pad_oval_record.read(v, json::Origin::Buffered);
+}
+inline Read<FlashPadRectOperation> read_flash_pad_rect_operation(json::Value v) {
+  return flash_pad_rect_record.read(v, json::Origin::Buffered);
+}
+inline Read<FlashPadRoundRectOperation> read_flash_pad_round_rect_operation(json::Value v) {
+  return flash_pad_round_rect_record.read(v, json::Origin::Buffered);
+}
+inline Read<FlashPadCustomOperation> read_flash_pad_custom_operation(json::Value v) {
+  return flash_pad_custom_record.read(v, json::Origin::Buffered);
+}
+inline Read<FlashPadTrapezOperation> read_flash_pad_trapez_operation(json::Value v) {
+  return flash_pad_trapez_record.read(v, json::Origin::Buffered);
+}
+
+// Key matchers: the position of a key in declaration order, or the
+// unknown-key failure. The key lists are the same in every family.
+inline Read<std::size_t> match_thick_segment_field(std::string_view k) {
+  return thick_segment_record<PlotterFamily::Symbol>.match_key(k);
+}
+inline Read<std::size_t> match_arc_three_point_field(std::string_view k) { return arc_three_point_record.match_key(k); }
+inline Read<std::size_t> match_circle_field(std::string_view k) { return circle_record.match_key(k); }
+inline Read<std::size_t> match_rect_field(std::string_view k) { return rect_record.match_key(k); }
+inline Read<std::size_t> match_plot_poly_field(std::string_view k) { return plot_poly_record.match_key(k); }
+inline Read<std::size_t> match_bezier_curve_field(std::string_view k) { return bezier_curve_record.match_key(k); }
+inline Read<std::size_t> match_plot_image_field(std::string_view k) { return plot_image_record.match_key(k); }
+inline Read<std::size_t> match_flash_pad_circle_field(std::string_view k) {
+  return flash_pad_circle_record.match_key(k);
+}
+inline Read<std::size_t> match_flash_pad_oval_rect_field(std::string_view k) {
+  return flash_pad_oval_record.match_key(k);
+}
+inline Read<std::size_t> match_flash_pad_round_rect_field(std::string_view k) {
+  return flash_pad_round_rect_record.match_key(k);
+}
+inline Read<std::size_t> match_flash_pad_custom_field(std::string_view k) {
+  return flash_pad_custom_record.match_key(k);
+}
+inline Read<std::size_t> match_flash_pad_trapez_field(std::string_view k) {
+  return flash_pad_trapez_record.match_key(k);
+}
+
+// The kind checks of the operation types (and of the block operations of
+// other operation unions).
+inline constexpr auto expect_operation_kind_thick_segment = json::kind_literal_view("ThickSegment");
+inline constexpr auto expect_operation_kind_arc_three_point = json::kind_literal_view("ArcThreePoint");
+inline constexpr auto expect_operation_kind_circle = json::kind_literal_view("Circle");
+inline constexpr auto expect_operation_kind_rect = json::kind_literal_view("Rect");
+inline constexpr auto expect_operation_kind_plot_poly = json::kind_literal_view("PlotPoly");
+inline constexpr auto expect_operation_kind_bezier_curve = json::kind_literal_view("BezierCurve");
+inline constexpr auto expect_operation_kind_text = json::kind_literal_view("Text");
+inline constexpr auto expect_operation_kind_plot_image = json::kind_literal_view("PlotImage");
+inline constexpr auto expect_operation_kind_flash_pad_circle = json::kind_literal_view("FlashPadCircle");
+inline constexpr auto expect_operation_kind_flash_pad_oval = json::kind_literal_view("FlashPadOval");
+inline constexpr auto expect_operation_kind_flash_pad_rect = json::kind_literal_view("FlashPadRect");
+inline constexpr auto expect_operation_kind_flash_pad_round_rect = json::kind_literal_view("FlashPadRoundRect");
+inline constexpr auto expect_operation_kind_flash_pad_custom = json::kind_literal_view("FlashPadCustom");
+inline constexpr auto expect_operation_kind_flash_pad_trapez = json::kind_literal_view("FlashPadTrapez");
+inline constexpr auto expect_operation_kind_start_block = json::kind_literal_view("StartBlock");
+inline constexpr auto expect_operation_kind_end_block = json::kind_literal_view("EndBlock");
+
+// The shared enums of the operations, one reader each for every family.
+inline Read<json::PlotterFillType> read_fill_type(json::Value v) {
+  return json::fill_type_reader.read(v, json::Origin::Buffered);
+}
+inline Read<json::PlotterLineStyle> read_plotter_line_style(json::Value v) {
+  return json::line_style_reader.read(v, json::Origin::Buffered);
+}
+inline Read<json::PlotterDrillRole> read_plotter_drill_role(json::Value v) {
+  return json::drill_role_reader.read(v, json::Origin::Buffered);
+}
+inline Read<json::PlotterApertureRole> read_plotter_aperture_role(json::Value v) {
+  return json::aperture_role_reader.read(v, json::Origin::Buffered);
+}
 
 }  // namespace sarvel::plot

@@ -34,17 +34,21 @@ std::unexpected<json::ReadError> no_variant() {
   return std::unexpected(json::ReadError{json::msg::no_variant(kPlotterOperationUnion)});
 }
 
+// Reads `v` as alternative I and appends it to `out`; false when it does not
+// read (its own failure is of no use to the union).
 template <PlotterFamily F, std::size_t I>
-Read<PlotterOperation> read_alternative(json::Value v) {
-  auto r = std::get<I>(plotter_operation_variants<F>).read(v, json::Origin::Buffered);
-  if (!r) return no_variant();
-  return PlotterOperation(std::in_place_index<I>, std::move(*r));
+bool append_alternative(json::Value v, PlotterOperationList& out) {
+  // Read in place: an operation is wide, and most elements read.
+  auto& slot = std::get<I>(out.emplace_back(std::in_place_index<I>));
+  if (std::get<I>(plotter_operation_variants<F>).read_into(slot, v, json::Origin::Buffered)) return true;
+  out.pop_back();
+  return false;
 }
 
 template <PlotterFamily F, std::size_t... I>
 constexpr auto make_alternatives(std::index_sequence<I...>) {
-  using Step = Read<PlotterOperation> (*)(json::Value);
-  return std::array<Step, kPlotterOperationTypes>{&read_alternative<F, I>...};
+  using Step = bool (*)(json::Value, PlotterOperationList&);
+  return std::array<Step, kPlotterOperationTypes>{&append_alternative<F, I>...};
 }
 
 int alternative_of_kind(std::string_view kind) {
@@ -63,15 +67,15 @@ int alternative_of_kind(std::string_view kind) {
 // whose kind position holds that alternative's literal. Trying just those,
 // in order, gives what trying all fourteen in order gives.
 template <PlotterFamily F>
-Read<PlotterOperation> read_plotter_operation(json::Value v) {
+Read<void> append_operation(json::Value v, PlotterOperationList& out) {
   if (auto b = json::detail::check_bufferable(v); !b) return std::unexpected(std::move(b.error()));
   static constexpr auto alternatives = make_alternatives<F>(std::make_index_sequence<kPlotterOperationTypes>{});
   if (v.is_object()) {
     auto kind = v.find("kind");
     if (!kind || !kind->is_string()) return no_variant();
     int i = alternative_of_kind(kind->as_string());
-    if (i < 0) return no_variant();
-    return alternatives[static_cast<std::size_t>(i)](v);
+    if (i >= 0 && alternatives[static_cast<std::size_t>(i)](v, out)) return {};
+    return no_variant();
   }
   if (v.is_array()) {
     std::size_t length = v.size();
@@ -86,10 +90,17 @@ Read<PlotterOperation> read_plotter_operation(json::Value v) {
       if (s.key_count != length) continue;
       json::Value k = head[s.kind_position];
       if (!k.is_string() || k.as_string() != kPlotterOperationKinds[i]) continue;
-      if (auto r = alternatives[i](v)) return r;
+      if (alternatives[i](v, out)) return {};
     }
   }
   return no_variant();
+}
+
+template <PlotterFamily F>
+Read<PlotterOperation> read_plotter_operation(json::Value v) {
+  PlotterOperationList one;
+  if (auto r = append_operation<F>(v, one); !r) return std::unexpected(std::move(r.error()));
+  return std::move(one.front());
 }
 
 template <PlotterFamily F>
@@ -104,9 +115,7 @@ Read<PlotterOperationList> read_plotter_operation_list(json::Value v, json::Orig
   std::size_t n = v.size();
   out.reserve(n < kReserveAhead ? n : kReserveAhead);
   for (json::Value e : v.elements()) {
-    auto r = read_plotter_operation<F>(e);
-    if (!r) return std::unexpected(std::move(r.error()));
-    out.push_back(std::move(*r));
+    if (auto r = append_operation<F>(e, out); !r) return std::unexpected(std::move(r.error()));
   }
   return out;
 }

@@ -141,6 +141,15 @@ inline constexpr auto text_operation_record = json::record<TextOperation>(
     json::required("x", &TextOperation::x, json::js_safe_integer_reader),
     json::required("y", &TextOperation::y, json::js_safe_integer_reader));
 
+// The key matchers of the text operation and of its cache (the key lists
+// are the same in every family).
+inline Read<std::size_t> match_text_field(std::string_view key) {
+  return text_operation_record<PlotterFamily::Board>.match_key(key);
+}
+inline Read<std::size_t> match_text_render_cache_field(std::string_view key) {
+  return text_render_cache_record.match_key(key);
+}
+
 // The readers by their names; each takes a buffered element.
 Read<TextRenderCache> read_text_render_cache(json::Value v);
 Read<TextRenderCachePolygon> read_text_render_cache_polygon(json::Value v);
