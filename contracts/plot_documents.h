@@ -5,10 +5,11 @@
 #include <variant>
 
 #include "contracts/footprint_plot_document.h"
+#include "contracts/schematic_plot_document.h"
 #include "contracts/symbol_plot_document.h"
 
 namespace sarvel {
 
-using TypedPlotDocument = std::variant<std::monostate, FootprintPlotDocumentA0, SymbolPlotDocumentA0>;
+using TypedPlotDocument = std::variant<std::monostate, FootprintPlotDocumentA0, SymbolPlotDocumentA0, SchematicPlotDocumentA0>;
 
 }  // namespace sarvel

@@ -2,6 +2,7 @@
 // contract join its row when its documents land.
 #include "contracts/footprint_plot_contract.h"
 #include "contracts/native_transport_contract/svg_request.h"
+#include "contracts/schematic_plot_document.h"
 #include "contracts/symbol_plot_contract.h"
 
 namespace sarvel {
@@ -29,10 +30,18 @@ struct FamilyRow {
                                                 std::string_view source_kind) {
     return {family, kind_word, source_kind, &read_for_contract, &read_for_render, &contract, &document_id, nullptr};
   }
+  // The row of a family whose documents read but whose contract has not
+  // landed: its requests pass once the document reads.
+  static constexpr SvgDocumentFamilyEntry reader_entry(SvgDocumentFamily family, std::string_view kind_word,
+                                                       std::string_view source_kind) {
+    return {family, kind_word, source_kind, &read_for_contract, &read_for_render, nullptr, &document_id, nullptr};
+  }
 };
 
 using SymbolRow = FamilyRow<SymbolPlotDocumentA0, read_symbol_plot_document_for_contract,
                             read_symbol_plot_document_for_render, validate_symbol_plot_document>;
+using SchematicRow = FamilyRow<SchematicPlotDocumentA0, read_schematic_plot_document_for_contract,
+                               read_schematic_plot_document_for_render, nullptr>;
 using FootprintRow = FamilyRow<FootprintPlotDocumentA0, read_footprint_plot_document_for_contract,
                                read_footprint_plot_document_for_render, validate_footprint_plot_document>;
 
@@ -43,7 +52,7 @@ const std::array<SvgDocumentFamilyEntry, 4>& svg_document_families() {
       FootprintRow::entry(SvgDocumentFamily::Footprint, "footprint", "MOD"),
       SymbolRow::entry(SvgDocumentFamily::Symbol, "symbol", "SYM"),
       {SvgDocumentFamily::Board, "board", "PCB"},
-      {SvgDocumentFamily::Schematic, "schematic", "SCH"},
+      SchematicRow::reader_entry(SvgDocumentFamily::Schematic, "schematic", "SCH"),
   }};
   return kFamilies;
 }

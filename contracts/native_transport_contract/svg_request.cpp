@@ -125,7 +125,11 @@ std::expected<void, ContractError> validate(const NativeSvgRenderRequestA0& requ
     typed = std::make_shared<const TypedPlotDocument>(std::move(*read));
   }
   if (auto r = check_document_id_present(family.document_id(*typed)); !r) return r;
-  if (auto r = family.contract(*typed); !r) return r;
+  // A family whose contract has not landed yet checks only that its
+  // document reads.
+  if (family.contract) {
+    if (auto r = family.contract(*typed); !r) return r;
+  }
   if (family.viewport_check) {
     if (auto r = family.viewport_check(*typed, request.viewport); !r) return r;
   }
