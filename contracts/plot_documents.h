@@ -6,10 +6,12 @@
 
 #include "contracts/board_plot_document.h"
 #include "contracts/footprint_plot_document.h"
+#include "contracts/schematic_plot_document.h"
 #include "contracts/symbol_plot_document.h"
 
 namespace sarvel {
 
-using TypedPlotDocument = std::variant<std::monostate, FootprintPlotDocumentA0, SymbolPlotDocumentA0, BoardPlotDocumentA0>;
+using TypedPlotDocument = std::variant<std::monostate, FootprintPlotDocumentA0, SymbolPlotDocumentA0, BoardPlotDocumentA0,
+                                       SchematicPlotDocumentA0>;
 
 }  // namespace sarvel

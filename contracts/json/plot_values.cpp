@@ -1,5 +1,7 @@
 #include "contracts/json/plot_values.h"
 
+#include <algorithm>
+
 namespace sarvel::json {
 namespace {
 
@@ -84,6 +86,39 @@ Read<TrapezCorners> TrapezCornersReader::read(Value v, Origin origin) const {
 }
 Read<TrapezCorners> TrapezCornersReader::read(TextReader& in) const {
   return read_fixed<4>(point_reader, in, msg::kExpectCorners);
+}
+
+OrderedTextMap::OrderedTextMap(std::vector<Entry> entries) : entries_(std::move(entries)) {
+  // Stable, so that of two entries with one key the later stays last; then
+  // keep the last of each run.
+  std::stable_sort(entries_.begin(), entries_.end(),
+                   [](const Entry& a, const Entry& b) { return a.first < b.first; });
+  std::size_t out = 0;
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    if (i + 1 < entries_.size() && entries_[i + 1].first == entries_[i].first) continue;
+    entries_[out++] = entries_[i];
+  }
+  entries_.resize(out);
+}
+
+std::optional<std::string_view> OrderedTextMap::find(std::string_view key) const {
+  auto it = std::lower_bound(entries_.begin(), entries_.end(), key,
+                             [](const Entry& e, std::string_view k) { return e.first < k; });
+  if (it == entries_.end() || it->first != key) return std::nullopt;
+  return it->second;
+}
+
+Read<OrderedTextMap> OrderedTextMapReader::read(Value v, Origin origin) const {
+  if (!v.is_object()) return std::unexpected(ReadError{msg::invalid_type(found_name(v, origin), msg::kExpectMap)});
+  std::vector<OrderedTextMap::Entry> entries;
+  entries.reserve(v.size());
+  for (Member m : v.members()) {
+    if (!m.value.is_string()) {
+      return std::unexpected(ReadError{msg::invalid_type(found_name(m.value, origin), msg::kExpectString)});
+    }
+    entries.emplace_back(m.key, m.value.as_string());
+  }
+  return OrderedTextMap(std::move(entries));
 }
 
 }  // namespace sarvel::json

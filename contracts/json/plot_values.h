@@ -5,7 +5,10 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "contracts/json/readers.h"
@@ -83,5 +86,38 @@ inline Read<PlotterHyperlink> read_plotter_hyperlink(Value v) {
   return plotter_hyperlink_record.read(v, Origin::Buffered);
 }
 inline Read<std::string> read_nonempty_href(Value v) { return nonempty_href_reader.read(v, Origin::Buffered); }
+
+// A map from text to text kept in ascending byte order of its keys (a key
+// that is a prefix of another comes first), one entry per key. Texts are
+// views into the parsed document; a flat sorted list keeps it small.
+class OrderedTextMap {
+ public:
+  using Entry = std::pair<std::string_view, std::string_view>;
+  OrderedTextMap() = default;
+  // Entries in any order; a key given again replaces the earlier value.
+  explicit OrderedTextMap(std::vector<Entry> entries);
+
+  auto begin() const { return entries_.begin(); }
+  auto end() const { return entries_.end(); }
+  std::size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+  const std::vector<Entry>& entries() const { return entries_; }
+  // The value of `key`, if the map holds it.
+  std::optional<std::string_view> find(std::string_view key) const;
+
+  bool operator==(const OrderedTextMap&) const = default;
+
+ private:
+  std::vector<Entry> entries_;
+};
+
+// A JSON object whose values are all texts; "a map". A value that is not a
+// text fails at its entry.
+struct OrderedTextMapReader {
+  using value_type = OrderedTextMap;
+  Read<OrderedTextMap> read(Value v, Origin origin) const;
+};
+inline constexpr OrderedTextMapReader ordered_text_map_reader{};
+inline Read<OrderedTextMap> read_ordered_text_map(Value v) { return ordered_text_map_reader.read(v, Origin::Buffered); }
 
 }  // namespace sarvel::json

@@ -2,6 +2,7 @@
 // contract join its row when its documents land.
 #include "contracts/footprint_plot_contract.h"
 #include "contracts/native_transport_contract/svg_request.h"
+#include "contracts/schematic_plot_document.h"
 #include "contracts/symbol_plot_contract.h"
 
 namespace sarvel {
@@ -38,6 +39,8 @@ struct FamilyRow {
 
 using SymbolRow = FamilyRow<SymbolPlotDocumentA0, read_symbol_plot_document_for_contract,
                             read_symbol_plot_document_for_render, validate_symbol_plot_document>;
+using SchematicRow = FamilyRow<SchematicPlotDocumentA0, read_schematic_plot_document_for_contract,
+                               read_schematic_plot_document_for_render, nullptr>;
 using FootprintRow = FamilyRow<FootprintPlotDocumentA0, read_footprint_plot_document_for_contract,
                                read_footprint_plot_document_for_render, validate_footprint_plot_document>;
 using BoardRow = FamilyRow<BoardPlotDocumentA0, read_board_plot_document_for_contract,
@@ -50,7 +53,7 @@ const std::array<SvgDocumentFamilyEntry, 4>& svg_document_families() {
       FootprintRow::entry(SvgDocumentFamily::Footprint, "footprint", "MOD"),
       SymbolRow::entry(SvgDocumentFamily::Symbol, "symbol", "SYM"),
       BoardRow::read_only_entry(SvgDocumentFamily::Board, "board", "PCB"),
-      {SvgDocumentFamily::Schematic, "schematic", "SCH"},
+      SchematicRow::read_only_entry(SvgDocumentFamily::Schematic, "schematic", "SCH"),
   }};
   return kFamilies;
 }

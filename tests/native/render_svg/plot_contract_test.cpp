@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "contracts/plot_documents/schematic_fixtures.h"
 #include "native/render_svg/svg_fixtures.h"
 #include "support/run_engine.h"
 
@@ -79,6 +80,33 @@ TEST(PlotContracts, DocumentStepsOfValidation) {
       {"a null source_path", symbol_with("\"schema\"", "\"source_path\":null,\"schema\""), kInvalidDocument, kValuePath,
        kFrozen},
       {"a source_path", symbol_with("\"schema\"", "\"source_path\":\"lib/R.vodur_sym\",\"schema\""), "", "", ""},
+  });
+}
+
+// Schematic documents read; their contract has not landed, so a readable
+// document meets the interim answer.
+TEST(PlotContracts, SchematicDocumentsRead) {
+  const std::string request = svg_request(R"({"kind":"schematic","value":)" + kSchematicDocument + "}");
+  auto with = [&](std::string_view from, std::string_view to) { return replaced(request, from, to); };
+  run_cases({
+      {"a readable schematic document", request, "", "", ""},
+      {"operations before kind", with(R"({"kind":"wire","object_id":"w","operation_count":1,)",
+                                      R"({"operation_count":1,"object_id":"w","kind":"wire",)"),
+       "", "", ""},
+      {"schematic value null", svg_request(R"({"kind":"schematic","value":null})"), kInvalidDocument, kValuePath,
+       kFrozen},
+      {"a record of no kind", with(R"("kind":"wire")", R"("kind":"wires")"), kInvalidDocument, kValuePath, kFrozen},
+      {"a null title block", with(R"("uuid":"s","version")", R"("title_block":null,"uuid":"s","version")"),
+       kInvalidDocument, kValuePath, kFrozen},
+      {"a paper size left out", with(R"("paper_width_mm":null,)", ""), kInvalidDocument, kValuePath, kFrozen},
+      {"a segment with layers", with(R"("index":0,"kind":"ThickSegment")", R"("index":0,"kind":"ThickSegment","layers":[])"),
+       kInvalidDocument, kValuePath, kFrozen},
+      {"a circle among a sheet's blocks is fine for a symbol",
+       with(R"({"index":2,"kind":"EndBlock"})",
+            R"({"index":2,"kind":"EndBlock"},{"cx":0,"cy":0,"diameter_nm":10,"fill":"NO_FILL","index":3,"kind":"Circle","width_nm":1})"),
+       "", "", ""},
+      {"an empty document_id", with(R"("sch-1")", R"("")"), "invalid_value", "$.document.value.document_id",
+       "document_id must be a non-empty text"},
   });
 }
 

@@ -1,0 +1,153 @@
+// An untagged union of record types that each demand their own kind
+// literal, read kind first: an object tries only the types whose literal
+// its `kind` holds, an array only the types whose key count is its length
+// and whose kind position holds their literal. Every type refuses keys not
+// its own, checks its literal in both forms and ends its key list with a
+// required key, so no other type could read the element: this accepts,
+// refuses and chooses exactly as trying every type in order does
+// (`ordered()` is that order, kept for tests). Each element is read once.
+//
+// A variant reader R has `value_type`, a constexpr `keys()` and
+//   Read<void> read_into(value_type& out, json::Value v, json::Origin origin) const;
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+#include <tuple>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "contracts/json/messages.h"
+#include "contracts/json/record.h"
+#include "contracts/json/value.h"
+
+namespace sarvel::plot {
+
+template <class... R>
+class KindFirstUnion {
+ public:
+  static constexpr std::size_t kVariants = sizeof...(R);
+  using value_type = std::variant<typename R::value_type...>;
+  using List = std::vector<value_type>;
+  using Kinds = std::array<std::string_view, kVariants>;
+
+  constexpr KindFirstUnion(std::string_view union_name, Kinds kinds, std::tuple<R...> readers)
+      : name_(union_name), kinds_(kinds), readers_(readers) {
+    set_shapes(std::index_sequence_for<R...>{});
+  }
+
+  constexpr std::string_view name() const { return name_; }
+  constexpr const Kinds& kinds() const { return kinds_; }
+  constexpr const std::tuple<R...>& readers() const { return readers_; }
+
+  // Trying the variants in order, as the JSON engine's untagged union does.
+  constexpr auto ordered() const {
+    return std::apply([this](auto... r) { return json::untagged_union(name_, r...); }, readers_);
+  }
+
+  // Reads one element and appends it to `out`: the buffering failure of a
+  // wide integer anywhere in it, unchanged, or "data did not match any
+  // variant of untagged enum <name>" (and `out` as it was).
+  json::Read<void> append(json::Value v, List& out) const {
+    if (auto b = json::detail::check_bufferable(v); !b) return std::unexpected(std::move(b.error()));
+    if (v.is_object()) {
+      auto kind = v.find("kind");
+      if (kind && kind->is_string()) {
+        std::string_view k = kind->as_string();
+        for (std::size_t i = 0; i < kVariants; ++i) {
+          if (kinds_[i] == k && steps()[i](*this, v, out)) return {};
+        }
+      }
+    } else if (v.is_array()) {
+      std::size_t length = v.size();
+      std::array<json::Value, kMaxKeys> head{};
+      std::size_t taken = 0;
+      for (json::Value e : v.elements()) {
+        if (taken == head_) break;
+        head[taken++] = e;
+      }
+      for (std::size_t i = 0; i < kVariants; ++i) {
+        if (key_counts_[i] != length) continue;
+        json::Value k = head[kind_positions_[i]];
+        if (!k.is_string() || k.as_string() != kinds_[i]) continue;
+        if (steps()[i](*this, v, out)) return {};
+      }
+    }
+    return std::unexpected(json::ReadError{json::msg::no_variant(name_)});
+  }
+
+  // One element (a value reader for record tables and lists).
+  json::Read<value_type> read(json::Value v, json::Origin) const {
+    List one;
+    if (auto r = append(v, one); !r) return std::unexpected(std::move(r.error()));
+    return std::move(one.front());
+  }
+
+  // A JSON array ("a sequence") read element by element, with room ahead
+  // for at most `reserve_cap` elements (longer lists grow); the first
+  // failing element ends the list with its failure. `origin` names the list
+  // value in a type failure; its elements are always buffered.
+  json::Read<List> read_list(json::Value v, json::Origin origin, std::size_t reserve_cap) const {
+    if (!v.is_array()) {
+      return std::unexpected(
+          json::ReadError{json::msg::invalid_type(json::found_name(v, origin), json::msg::kExpectSequence)});
+    }
+    List out;
+    std::size_t n = v.size();
+    out.reserve(n < reserve_cap ? n : reserve_cap);
+    for (json::Value e : v.elements()) {
+      if (auto r = append(e, out); !r) return std::unexpected(std::move(r.error()));
+    }
+    return out;
+  }
+
+ private:
+  static constexpr std::size_t kMaxKeys = 64;
+  using Step = bool (*)(const KindFirstUnion&, json::Value, List&);
+
+  template <std::size_t... I>
+  constexpr void set_shapes(std::index_sequence<I...>) {
+    ((key_counts_[I] = std::get<I>(readers_).keys().size(),
+      kind_positions_[I] = static_cast<std::size_t>(json::detail::find_key(std::get<I>(readers_).keys(), "kind"))),
+     ...);
+    for (std::size_t i = 0; i < kVariants; ++i) {
+      if (kind_positions_[i] + 1 > head_) head_ = kind_positions_[i] + 1;
+    }
+  }
+
+  // Reads `v` as variant I in place and keeps it; false (and `out` as it
+  // was) when it does not read: its own failure is of no use to the union.
+  template <std::size_t I>
+  static bool append_variant(const KindFirstUnion& u, json::Value v, List& out) {
+    auto& slot = std::get<I>(out.emplace_back(std::in_place_index<I>));
+    if (std::get<I>(u.readers_).read_into(slot, v, json::Origin::Buffered)) return true;
+    out.pop_back();
+    return false;
+  }
+  template <std::size_t... I>
+  static constexpr std::array<Step, kVariants> make_steps(std::index_sequence<I...>) {
+    return {&append_variant<I>...};
+  }
+  static const std::array<Step, kVariants>& steps() {
+    static constexpr auto table = make_steps(std::index_sequence_for<R...>{});
+    return table;
+  }
+
+  std::string_view name_;
+  Kinds kinds_;
+  std::tuple<R...> readers_;
+  std::array<std::size_t, kVariants> key_counts_{};
+  std::array<std::size_t, kVariants> kind_positions_{};
+  std::size_t head_ = 0;
+};
+
+template <class... R>
+constexpr KindFirstUnion<R...> kind_first_union(std::string_view union_name,
+                                                typename KindFirstUnion<R...>::Kinds kinds,
+                                                std::tuple<R...> readers) {
+  return KindFirstUnion<R...>(union_name, kinds, readers);
+}
+
+}  // namespace sarvel::plot

@@ -1,0 +1,45 @@
+#include "contracts/plot/schematic_operations.h"
+
+#include <utility>
+
+namespace sarvel::plot {
+
+Read<SchematicSheetOperation> read_schematic_sheet_operation(json::Value v) {
+  return schematic_sheet_operation_union.read(v, json::Origin::Buffered);
+}
+Read<SchematicSymbolOperation> read_schematic_symbol_operation(json::Value v) {
+  return schematic_symbol_operation_union.read(v, json::Origin::Buffered);
+}
+
+Read<SchematicSheetOperationList> read_schematic_sheet_operations(json::Value v, json::Origin origin) {
+  return schematic_sheet_operation_union.read_list(v, origin, kSchematicOperationReserve);
+}
+Read<SchematicSymbolOperationList> read_schematic_symbol_operations(json::Value v, json::Origin origin) {
+  return schematic_symbol_operation_union.read_list(v, origin, kSchematicOperationReserve);
+}
+
+Read<std::optional<SchematicSheetOperationList>> next_schematic_sheet_operations_element(json::ElementCursor& cursor) {
+  return json::next_element(cursor, schematic_sheet_operations_reader);
+}
+Read<std::optional<SchematicSymbolOperationList>> next_schematic_symbol_operations_element(
+    json::ElementCursor& cursor) {
+  return json::next_element(cursor, schematic_symbol_operations_reader);
+}
+
+Read<SchematicSheetStartBlockOperation> read_schematic_sheet_start_block(json::Value v) {
+  return schematic_sheet_start_block_record.read(v, json::Origin::Buffered);
+}
+Read<SchematicSheetEndBlockOperation> read_schematic_sheet_end_block(json::Value v) {
+  return schematic_sheet_end_block_record.read(v, json::Origin::Buffered);
+}
+Read<SchematicSymbolStartBlockOperation> read_schematic_symbol_start_block(json::Value v) {
+  return schematic_symbol_start_block_record.read(v, json::Origin::Buffered);
+}
+Read<SchematicSymbolEndBlockOperation> read_schematic_symbol_end_block(json::Value v) {
+  return schematic_symbol_end_block_record.read(v, json::Origin::Buffered);
+}
+Read<std::size_t> match_schematic_start_block_field(std::string_view key) {
+  return schematic_sheet_start_block_record.match_key(key);
+}
+
+}  // namespace sarvel::plot

@@ -1,0 +1,157 @@
+// The operations of the schematic sheet and placed-symbol records: their
+// start and end blocks and the two unions over the schematic family's
+// plotter operations.
+//
+//   SchematicSheetOperation:  ThickSegment, Rect, PlotPoly, Text, start block, end block
+//   SchematicSymbolOperation: the fourteen plotter operations, start block, end block
+//
+// Both are read kind first over the operation model's own record tables
+// (see kind_dispatch.h). Texts are views into the parsed document.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <tuple>
+#include <variant>
+#include <vector>
+
+#include "contracts/json/plot_values.h"
+#include "contracts/json/record.h"
+#include "contracts/plot/kind_dispatch.h"
+#include "contracts/plot/plotter_operation.h"
+#include "contracts/plot_blocks.h"
+
+namespace sarvel::plot {
+
+inline constexpr std::string_view kStartBlockKind = "StartBlock";
+
+// The groups a start block may open: a sheet's pin groups or a placed
+// symbol's pin groups. The two block types differ only by their names.
+enum class SchematicBlockOwner : std::uint8_t { Sheet, Symbol };
+
+template <SchematicBlockOwner O>
+struct SchematicStartBlock {
+  std::string_view data_ref;
+  std::string_view data_uuid;
+  json::OrderedTextMap extra_attrs;
+  std::uint32_t index = 0;
+  std::string_view kind;
+  std::string_view label;
+  std::string_view object_id;
+  bool operator==(const SchematicStartBlock&) const = default;
+};
+using SchematicSheetStartBlockOperation = SchematicStartBlock<SchematicBlockOwner::Sheet>;
+using SchematicSymbolStartBlockOperation = SchematicStartBlock<SchematicBlockOwner::Symbol>;
+
+struct SchematicSheetBlocks {};
+struct SchematicSymbolBlocks {};
+using SchematicSheetEndBlockOperation = EndBlock<SchematicSheetBlocks>;
+using SchematicSymbolEndBlockOperation = EndBlock<SchematicSymbolBlocks>;
+
+// One key table for both start blocks; the name picks the type.
+template <class T>
+constexpr auto schematic_start_block_record(std::string_view type_name) {
+  return json::record<T>(type_name, json::required("data_ref", &T::data_ref, json::text_view_reader),
+                         json::required("data_uuid", &T::data_uuid, json::text_view_reader),
+                         json::required("extra_attrs", &T::extra_attrs, json::ordered_text_map_reader),
+                         json::required("index", &T::index, json::u32_reader),
+                         json::required("kind", &T::kind, json::kind_literal_view(kStartBlockKind)),
+                         json::required("label", &T::label, json::text_view_reader),
+                         json::required("object_id", &T::object_id, json::text_view_reader));
+}
+inline constexpr auto schematic_sheet_start_block_record =
+    schematic_start_block_record<SchematicSheetStartBlockOperation>("SchematicSheetStartBlockOperation");
+inline constexpr auto schematic_symbol_start_block_record =
+    schematic_start_block_record<SchematicSymbolStartBlockOperation>("SchematicSymbolStartBlockOperation");
+inline constexpr auto schematic_sheet_end_block_record =
+    end_block_record<SchematicSheetEndBlockOperation>("SchematicSheetEndBlockOperation");
+inline constexpr auto schematic_symbol_end_block_record =
+    end_block_record<SchematicSymbolEndBlockOperation>("SchematicSymbolEndBlockOperation");
+
+// ---- the unions ----
+
+inline constexpr std::string_view kSchematicSheetOperationUnion = "SchematicSheetOperation";
+inline constexpr std::string_view kSchematicSymbolOperationUnion = "SchematicSymbolOperation";
+
+namespace detail {
+inline constexpr auto& schematic_variants = plotter_operation_variants<PlotterFamily::Schematic>;
+}  // namespace detail
+
+// Tried in this order: the schematic thick segment, rectangle, polygon and
+// text, then the sheet's two blocks.
+inline constexpr auto schematic_sheet_operation_union = kind_first_union(
+    kSchematicSheetOperationUnion,
+    {kPlotterOperationKinds[0], kPlotterOperationKinds[3], kPlotterOperationKinds[4], kPlotterOperationKinds[6],
+     kStartBlockKind, kEndBlockKind},
+    std::make_tuple(std::get<0>(detail::schematic_variants), std::get<3>(detail::schematic_variants),
+                    std::get<4>(detail::schematic_variants), std::get<6>(detail::schematic_variants),
+                    schematic_sheet_start_block_record, schematic_sheet_end_block_record));
+
+// Tried in this order: the fourteen schematic plotter operations in their
+// own order, then the symbol's two blocks.
+inline constexpr auto schematic_symbol_operation_union = [] {
+  typename decltype(kind_first_union(
+      kSchematicSymbolOperationUnion, {},
+      std::tuple_cat(detail::schematic_variants,
+                     std::make_tuple(schematic_symbol_start_block_record, schematic_symbol_end_block_record))))::Kinds
+      kinds{};
+  for (std::size_t i = 0; i < kPlotterOperationTypes; ++i) kinds[i] = kPlotterOperationKinds[i];
+  kinds[kPlotterOperationTypes] = kStartBlockKind;
+  kinds[kPlotterOperationTypes + 1] = kEndBlockKind;
+  return kind_first_union(
+      kSchematicSymbolOperationUnion, kinds,
+      std::tuple_cat(detail::schematic_variants,
+                     std::make_tuple(schematic_symbol_start_block_record, schematic_symbol_end_block_record)));
+}();
+
+using SchematicSheetOperation = decltype(schematic_sheet_operation_union)::value_type;
+using SchematicSymbolOperation = decltype(schematic_symbol_operation_union)::value_type;
+using SchematicSheetOperationList = std::vector<SchematicSheetOperation>;
+using SchematicSymbolOperationList = std::vector<SchematicSymbolOperation>;
+
+// Room reserved ahead for an operation list: about 1 MiB of operations.
+inline constexpr std::size_t kSchematicOperationReserve = 3048;
+
+// One element of a sheet's or a symbol's `operations`.
+Read<SchematicSheetOperation> read_schematic_sheet_operation(json::Value v);
+Read<SchematicSymbolOperation> read_schematic_symbol_operation(json::Value v);
+
+// An `operations` value: a JSON array ("a sequence"); the first element
+// that no variant reads ends the list with "data did not match any variant
+// of untagged enum SchematicSheetOperation" (or ...SchematicSymbolOperation).
+Read<SchematicSheetOperationList> read_schematic_sheet_operations(json::Value v,
+                                                                  json::Origin origin = json::Origin::Buffered);
+Read<SchematicSymbolOperationList> read_schematic_symbol_operations(json::Value v,
+                                                                    json::Origin origin = json::Origin::Buffered);
+
+// The array-form steps of the records whose next position is their
+// operations: nothing when no element is left, else the list or its failure.
+Read<std::optional<SchematicSheetOperationList>> next_schematic_sheet_operations_element(json::ElementCursor& cursor);
+Read<std::optional<SchematicSymbolOperationList>> next_schematic_symbol_operations_element(
+    json::ElementCursor& cursor);
+
+// The list readers as value readers for record tables.
+struct SchematicSheetOperationsReader {
+  using value_type = SchematicSheetOperationList;
+  Read<value_type> read(json::Value v, json::Origin origin) const { return read_schematic_sheet_operations(v, origin); }
+};
+struct SchematicSymbolOperationsReader {
+  using value_type = SchematicSymbolOperationList;
+  Read<value_type> read(json::Value v, json::Origin origin) const {
+    return read_schematic_symbol_operations(v, origin);
+  }
+};
+inline constexpr SchematicSheetOperationsReader schematic_sheet_operations_reader{};
+inline constexpr SchematicSymbolOperationsReader schematic_symbol_operations_reader{};
+
+// The block readers by their names; each takes a buffered element.
+Read<SchematicSheetStartBlockOperation> read_schematic_sheet_start_block(json::Value v);
+Read<SchematicSheetEndBlockOperation> read_schematic_sheet_end_block(json::Value v);
+Read<SchematicSymbolStartBlockOperation> read_schematic_symbol_start_block(json::Value v);
+Read<SchematicSymbolEndBlockOperation> read_schematic_symbol_end_block(json::Value v);
+// The start blocks' key matcher; the end blocks use match_end_block_field.
+Read<std::size_t> match_schematic_start_block_field(std::string_view key);
+
+}  // namespace sarvel::plot
