@@ -29,6 +29,7 @@
 #include "contracts/json/merged_record.h"
 #include "contracts/json/record.h"
 #include "contracts/plot/board_footprint_attrs.h"
+#include "contracts/plot_blocks.h"
 #include "contracts/plot/boxed.h"
 #include "contracts/plot/operations.h"
 #include "contracts/plot/text_operation.h"
@@ -87,11 +88,8 @@ struct BoardFootprintStartBlockOperation {
 };
 
 // Closes a pad block; the schematic end blocks have the same two keys.
-struct BoardFootprintEndBlockOperation {
-  std::uint32_t index = 0;
-  std::string_view kind;
-  bool operator==(const BoardFootprintEndBlockOperation&) const = default;
-};
+struct BoardFootprintEndBlockTag {};
+using BoardFootprintEndBlockOperation = EndBlock<BoardFootprintEndBlockTag>;
 
 namespace detail {
 
@@ -182,12 +180,6 @@ inline constexpr auto board_footprint_start_block_record = [] {
       required("object_id", &T::object_id, json::text_view_reader));
 }();
 
-// The two-key end block table, for any end block type of that shape.
-template <class T>
-constexpr auto end_block_record(std::string_view type_name) {
-  return json::record<T>(type_name, json::required("index", &T::index, json::u32_reader),
-                         json::required("kind", &T::kind, json::kind_literal_view("EndBlock")));
-}
 inline constexpr auto board_footprint_end_block_record =
     end_block_record<BoardFootprintEndBlockOperation>("BoardFootprintEndBlockOperation");
 
@@ -303,10 +295,6 @@ inline Read<std::size_t> match_board_footprint_flash_pad_trapez_field(std::strin
 }
 inline Read<std::size_t> match_board_footprint_start_block_field(std::string_view k) {
   return board_footprint_start_block_record.match_key(k);
-}
-// The end blocks of every operation list share one key table.
-inline Read<std::size_t> match_end_block_field(std::string_view k) {
-  return board_footprint_end_block_record.match_key(k);
 }
 
 }  // namespace sarvel::plot

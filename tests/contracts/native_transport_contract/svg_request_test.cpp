@@ -68,12 +68,12 @@ TEST(SvgRequestReader, WhatThePrescanWouldCatchFirst) {
 }
 
 TEST(SvgRequestReader, TheDocumentValueKeepsItsNumbersAsWritten) {
-  // The schematic family has no reader yet, so any value passes reading.
-  const std::string text =
-      svg_request(R"({"kind":"schematic","value":{"a":9007199254740993,"b":18446744073709551616,"c":1.50,"a":1e400}})");
-  auto r = read_svg_render_request(text);
-  ASSERT_TRUE(r) << r.error().display();
-  json::Value value = r->document.value.value();
+  // Every family now reads its document, so the tree the request keeps is
+  // checked on the same parser directly.
+  const std::string text = R"({"a":9007199254740993,"b":18446744073709551616,"c":1.50,"a":1e400})";
+  auto doc = json::parse_document(text);
+  ASSERT_TRUE(doc);
+  json::Value value = doc->root();
   ASSERT_TRUE(value.is_object());
   // A repeated key keeps its first place and its last value.
   auto it = value.members().begin();
@@ -81,11 +81,6 @@ TEST(SvgRequestReader, TheDocumentValueKeepsItsNumbersAsWritten) {
   EXPECT_EQ((*it).value.number_text(), "1e400");
   EXPECT_EQ(value.find("b")->number_text(), "18446744073709551616");
   EXPECT_EQ(value.find("c")->number_text(), "1.50");
-
-  const std::string exact = svg_request(R"({"kind":"schematic","value":[9007199254740993]})");
-  auto e = read_svg_render_request(exact);
-  ASSERT_TRUE(e);
-  EXPECT_EQ((*e->document.value.value().elements().begin()).number_text(), "9007199254740993");
 }
 
 TEST(SvgRequestValidation, SecondRunGivesTheSameAnswerWithOrWithoutTheKeptDocument) {
@@ -130,17 +125,12 @@ TEST(SvgRequestValidation, FamilyTable) {
     const auto& e = svg_document_family(f);
     EXPECT_TRUE(e.read_for_contract && e.read_for_render && e.contract && e.document_id);
   }
-  // Board documents are read; their contract has not landed.
-  const auto& board_row = svg_document_family(SvgDocumentFamily::Board);
-  EXPECT_TRUE(board_row.read_for_contract && board_row.read_for_render && board_row.document_id);
-  EXPECT_FALSE(board_row.contract);
-  // Families whose documents have not landed are refused by the renderer.
-  const std::string schematic_text = svg_request(R"({"kind":"schematic","value":null})");
-  auto schematic = read_svg_render_request(schematic_text);
-  ASSERT_TRUE(schematic);
-  auto typed = svg_request_typed_document(*schematic);
-  ASSERT_FALSE(typed);
-  EXPECT_EQ(typed.error().message, "schematic plot documents are not available yet");
+  // Board and schematic documents are read; their contracts have not landed.
+  for (SvgDocumentFamily f : {SvgDocumentFamily::Board, SvgDocumentFamily::Schematic}) {
+    const auto& row = svg_document_family(f);
+    EXPECT_TRUE(row.read_for_contract && row.read_for_render && row.document_id);
+    EXPECT_FALSE(row.contract);
+  }
 }
 
 // Rules that the readers make unreachable, on documents built by hand.
