@@ -92,13 +92,25 @@ constexpr int find_key(std::span<const std::string_view> keys, std::string_view 
   return -1;
 }
 
-// A key's length, first and last byte: most keys of a record differ in
-// these, so matching compares them first and the text only on a hit.
+// A key's length, first and last byte, and its third and fourth bytes from
+// the end folded together: the keys of a record differ in these (size_x_nm
+// and size_y_nm, ctrl1_x and ctrl2_x), so matching compares them first and
+// the text only on a hit.
 constexpr std::uint32_t key_signature(std::string_view key) {
   if (key.empty()) return 0;
-  return static_cast<std::uint32_t>(key.size() & 0xFF) |
-         static_cast<std::uint32_t>(static_cast<unsigned char>(key.front())) << 8 |
-         static_cast<std::uint32_t>(static_cast<unsigned char>(key.back())) << 16;
+  auto byte = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(key[i])); };
+  std::size_t n = key.size();
+  return static_cast<std::uint32_t>(n & 0xFF) | byte(0) << 8 | byte(n - 1) << 16 |
+         (n >= 4 ? byte(n - 3) ^ byte(n - 4) : 0u) << 24;
+}
+
+// Keys are short: a plain loop beats a call to memcmp. The first byte is
+// already known to match.
+inline bool same_key(std::string_view declared, std::string_view key) {
+  if (declared.size() != key.size()) return false;
+  std::size_t k = 1;
+  while (k < key.size() && declared[k] == key[k]) ++k;
+  return k >= key.size();
 }
 
 // Position of `key` among `keys` (with their signatures), or -1.
@@ -106,13 +118,17 @@ inline int match_signed_key(std::span<const std::string_view> keys, std::span<co
                             std::string_view key) {
   std::uint32_t sig = key_signature(key);
   for (std::size_t i = 0; i < signatures.size(); ++i) {
-    if (signatures[i] != sig || keys[i].size() != key.size()) continue;
-    // Keys are short: a plain loop beats a call to memcmp.
-    std::size_t k = 1;
-    while (k < key.size() && keys[i][k] == key[k]) ++k;
-    if (k >= key.size()) return static_cast<int>(i);
+    if (signatures[i] == sig && same_key(keys[i], key)) return static_cast<int>(i);
   }
   return -1;
+}
+
+// A table from a key's signature straight to its position: the signature
+// times a multiplier chosen (when the record is built) so that no two keys
+// share a slot. Multiplier 0: none was found, match by scanning.
+inline constexpr std::uint32_t kKeySlotBits = 7;
+constexpr std::uint32_t key_slot(std::uint32_t signature, std::uint32_t multiplier) {
+  return (signature * multiplier) >> (32 - kKeySlotBits);
 }
 
 ReadError record_shape_error(Value v, Origin origin, std::string_view type_name);
@@ -139,14 +155,39 @@ class RecordReader {
     for (std::size_t i = 1; i < kKeyCount; ++i) {
       if (!(keys_[i - 1] < keys_[i])) detail::record_keys_out_of_order(type_name);
     }
+    for (std::uint32_t m = 0x9E3779B1u, tries = 0; tries < 4096 && multiplier_ == 0; ++tries, m += 0x6A09E666u) {
+      std::array<std::uint8_t, std::size_t{1} << detail::kKeySlotBits> slots{};
+      bool distinct = true;
+      for (std::size_t i = 0; i < kKeyCount && distinct; ++i) {
+        std::uint32_t h = detail::key_slot(signatures_[i], m | 1u);
+        if (slots[h]) distinct = false;
+        slots[h] = static_cast<std::uint8_t>(i + 1);
+      }
+      if (distinct) {
+        multiplier_ = m | 1u;
+        slots_ = slots;
+      }
+    }
   }
 
   constexpr std::string_view name() const { return name_; }
+  // Whether keys are matched through the signature table (else by a scan).
+  constexpr bool matches_by_table() const { return multiplier_ != 0; }
   constexpr std::span<const std::string_view> keys() const { return keys_; }
+
+  // The position of `key` in declaration order, or -1.
+  int find(std::string_view key) const {
+    if (multiplier_ == 0) return detail::match_signed_key(keys_, signatures_, key);
+    std::uint32_t sig = detail::key_signature(key);
+    std::uint8_t e = slots_[detail::key_slot(sig, multiplier_)];
+    if (e == 0) return -1;
+    std::size_t i = e - 1u;
+    return signatures_[i] == sig && detail::same_key(keys_[i], key) ? static_cast<int>(i) : -1;
+  }
 
   // The key matcher: the field's position in declaration order.
   Read<std::size_t> match_key(std::string_view key) const {
-    int i = detail::match_signed_key(keys_, signatures_, key);
+    int i = find(key);
     if (i < 0) return std::unexpected(ReadError{msg::unknown_field(key, keys_)});
     return static_cast<std::size_t>(i);
   }
@@ -161,21 +202,34 @@ class RecordReader {
   // place); after a failure `out` holds a partial record, to be dropped.
   Read<void> read_into(T& out, Value v, Origin origin) const {
     if (v.is_object()) {
-      std::uint64_t seen = 0;
+      // First the members are matched to their keys, then the values are
+      // read in declaration order by direct calls: shuffled member orders
+      // then cost no mispredicted indirect jumps. Any failure reads the
+      // object again member by member, which reports the failure that the
+      // member order makes first.
+      std::array<Value, kKeyCount> slots{};
+      std::uint64_t present = 0;
+      bool matched = true;
       for (Member m : v.members()) {
-        int i = detail::match_signed_key(keys_, signatures_, m.key);
-        if (i < 0) return std::unexpected(ReadError{msg::unknown_field(m.key, keys_)});
-        std::uint64_t bit = std::uint64_t{1} << i;
-        if (seen & bit) return std::unexpected(ReadError{msg::duplicate_field(m.key)});
-        seen |= bit;
-        if (auto r = tree_table()[i](fields_, out, m.value, origin); !r) return std::unexpected(std::move(r.error()));
-      }
-      for (std::size_t i = 0; i < kKeyCount; ++i) {
-        if (required_[i] && !(seen & (std::uint64_t{1} << i))) {
-          return std::unexpected(ReadError{msg::missing_field(keys_[i])});
+        int i = find(m.key);
+        std::uint64_t bit = std::uint64_t{1} << (i < 0 ? 0 : i);
+        if (i < 0 || (present & bit)) {
+          matched = false;
+          break;
         }
+        present |= bit;
+        slots[static_cast<std::size_t>(i)] = m.value;
       }
-      return {};
+      if (matched && read_present(out, slots, present, origin, std::index_sequence_for<F...>{})) {
+        for (std::size_t i = 0; i < kKeyCount; ++i) {
+          if (required_[i] && !(present & (std::uint64_t{1} << i))) {
+            return std::unexpected(ReadError{msg::missing_field(keys_[i])});
+          }
+        }
+        return {};
+      }
+      out = T{};
+      return read_members_in_order(out, v, origin);
     }
     if (v.is_array()) {
       std::size_t i = 0;
@@ -256,6 +310,40 @@ class RecordReader {
   using TreeStep = Read<void> (*)(const Fields&, T&, Value, Origin);
   using TextStep = Read<void> (*)(const Fields&, T&, TextReader&);
 
+  Read<void> read_members_in_order(T& out, Value v, Origin origin) const {
+    std::uint64_t seen = 0;
+    for (Member m : v.members()) {
+      int i = find(m.key);
+      if (i < 0) return std::unexpected(ReadError{msg::unknown_field(m.key, keys_)});
+      std::uint64_t bit = std::uint64_t{1} << i;
+      if (seen & bit) return std::unexpected(ReadError{msg::duplicate_field(m.key)});
+      seen |= bit;
+      if (auto r = tree_table()[i](fields_, out, m.value, origin); !r) return std::unexpected(std::move(r.error()));
+    }
+    for (std::size_t i = 0; i < kKeyCount; ++i) {
+      if (required_[i] && !(seen & (std::uint64_t{1} << i))) {
+        return std::unexpected(ReadError{msg::missing_field(keys_[i])});
+      }
+    }
+    return {};
+  }
+
+  // Reads the members that `present` marks, in declaration order; false at
+  // the first failure (its text is not kept).
+  template <std::size_t... I>
+  bool read_present(T& out, const std::array<Value, kKeyCount>& slots, std::uint64_t present, Origin origin,
+                    std::index_sequence<I...>) const {
+    return ((!(present & (std::uint64_t{1} << I)) || read_slot<I>(out, slots[I], origin)) && ...);
+  }
+  template <std::size_t I>
+  bool read_slot(T& out, Value v, Origin origin) const {
+    const auto& f = std::get<I>(fields_);
+    auto r = f.reader.read(v, origin);
+    if (!r) return false;
+    out.*(f.member) = std::move(*r);
+    return true;
+  }
+
   template <std::size_t I>
   static Read<void> tree_step(const Fields& fields, T& out, Value v, Origin origin) {
     const auto& f = std::get<I>(fields);
@@ -294,6 +382,8 @@ class RecordReader {
   std::array<std::string_view, kKeyCount> keys_;
   std::array<std::uint32_t, kKeyCount> signatures_;
   std::array<bool, kKeyCount> required_;
+  std::uint32_t multiplier_ = 0;
+  std::array<std::uint8_t, std::size_t{1} << detail::kKeySlotBits> slots_{};
 };
 
 // A record type named `type_name` (the name its failures show) with its

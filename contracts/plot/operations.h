@@ -303,6 +303,7 @@ struct CircleReader {
   using value_type = CircleOperation;
   static constexpr std::size_t kKeyCount = decltype(circle_record)::kKeyCount;
   constexpr std::string_view name() const { return circle_record.name(); }
+  constexpr bool matches_by_table() const { return circle_record.matches_by_table(); }
   constexpr std::span<const std::string_view> keys() const { return circle_record.keys(); }
   Read<void> read_into(CircleOperation& out, json::Value v, json::Origin origin) const {
     auto r = circle_record.read_into(out, v, origin);

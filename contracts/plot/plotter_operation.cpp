@@ -23,6 +23,14 @@ constexpr std::array<Shape, kPlotterOperationTypes> make_shapes(std::index_seque
 }
 constexpr auto kShapes = make_shapes(std::make_index_sequence<kPlotterOperationTypes>{});
 
+template <std::size_t... I>
+constexpr bool all_match_by_table(std::index_sequence<I...>) {
+  constexpr auto& variants = plotter_operation_variants<PlotterFamily::Board>;
+  return (std::get<I>(variants).matches_by_table() && ...) && text_render_cache_record.matches_by_table();
+}
+static_assert(all_match_by_table(std::make_index_sequence<kPlotterOperationTypes>{}),
+              "every operation table matches its keys through its signature table");
+
 constexpr std::size_t max_kind_position() {
   std::size_t m = 0;
   for (const Shape& s : kShapes) m = s.kind_position > m ? s.kind_position : m;
@@ -51,6 +59,15 @@ constexpr auto make_alternatives(std::index_sequence<I...>) {
   return std::array<Step, kPlotterOperationTypes>{&append_alternative<F, I>...};
 }
 
+// The value of the member `kind`, if any.
+std::optional<json::Value> kind_member(json::Value object) {
+  for (json::Member m : object.members()) {
+    std::string_view k = m.key;
+    if (k.size() == 4 && k[0] == 'k' && k[1] == 'i' && k[2] == 'n' && k[3] == 'd') return m.value;
+  }
+  return std::nullopt;
+}
+
 int alternative_of_kind(std::string_view kind) {
   for (std::size_t i = 0; i < kPlotterOperationTypes; ++i) {
     if (kPlotterOperationKinds[i] == kind) return static_cast<int>(i);
@@ -71,7 +88,7 @@ Read<void> append_operation(json::Value v, PlotterOperationList& out) {
   if (auto b = json::detail::check_bufferable(v); !b) return std::unexpected(std::move(b.error()));
   static constexpr auto alternatives = make_alternatives<F>(std::make_index_sequence<kPlotterOperationTypes>{});
   if (v.is_object()) {
-    auto kind = v.find("kind");
+    auto kind = kind_member(v);
     if (!kind || !kind->is_string()) return no_variant();
     int i = alternative_of_kind(kind->as_string());
     if (i >= 0 && alternatives[static_cast<std::size_t>(i)](v, out)) return {};
