@@ -2,7 +2,7 @@
 // contract join its row when its documents land.
 #include "contracts/footprint_plot_contract.h"
 #include "contracts/native_transport_contract/svg_request.h"
-#include "contracts/schematic_plot_document.h"
+#include "contracts/schematic_plot_contract.h"
 #include "contracts/symbol_plot_contract.h"
 
 namespace sarvel {
@@ -30,6 +30,11 @@ struct FamilyRow {
                                                 std::string_view source_kind) {
     return {family, kind_word, source_kind, &read_for_contract, &read_for_render, &contract, &document_id, nullptr};
   }
+  static constexpr SvgDocumentFamilyEntry with_viewport(SvgDocumentFamilyEntry e,
+                                                       SvgDocumentFamilyEntry::ViewportCheck check) {
+    e.viewport_check = check;
+    return e;
+  }
   // The row of a family whose documents read but whose contract has not
   // landed: its requests pass once the document reads.
   static constexpr SvgDocumentFamilyEntry reader_entry(SvgDocumentFamily family, std::string_view kind_word,
@@ -41,7 +46,11 @@ struct FamilyRow {
 using SymbolRow = FamilyRow<SymbolPlotDocumentA0, read_symbol_plot_document_for_contract,
                             read_symbol_plot_document_for_render, validate_symbol_plot_document>;
 using SchematicRow = FamilyRow<SchematicPlotDocumentA0, read_schematic_plot_document_for_contract,
-                               read_schematic_plot_document_for_render, nullptr>;
+                               read_schematic_plot_document_for_render, validate_schematic_plot_document>;
+
+std::expected<void, ContractError> schematic_viewport(const TypedPlotDocument& d, const NativeSvgViewport& v) {
+  return check_schematic_viewport(std::get<SchematicPlotDocumentA0>(d), v);
+}
 using FootprintRow = FamilyRow<FootprintPlotDocumentA0, read_footprint_plot_document_for_contract,
                                read_footprint_plot_document_for_render, validate_footprint_plot_document>;
 
@@ -52,7 +61,8 @@ const std::array<SvgDocumentFamilyEntry, 4>& svg_document_families() {
       FootprintRow::entry(SvgDocumentFamily::Footprint, "footprint", "MOD"),
       SymbolRow::entry(SvgDocumentFamily::Symbol, "symbol", "SYM"),
       {SvgDocumentFamily::Board, "board", "PCB"},
-      SchematicRow::reader_entry(SvgDocumentFamily::Schematic, "schematic", "SCH"),
+      SchematicRow::with_viewport(SchematicRow::entry(SvgDocumentFamily::Schematic, "schematic", "SCH"),
+                                  &schematic_viewport),
   }};
   return kFamilies;
 }

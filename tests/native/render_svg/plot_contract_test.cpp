@@ -83,16 +83,19 @@ TEST(PlotContracts, DocumentStepsOfValidation) {
   });
 }
 
-// Schematic documents read; their contract has not landed, so a readable
-// document meets the interim answer.
+// Schematic documents read; this readable document then meets the
+// contract at its sheet header, which lacks the page background.
 TEST(PlotContracts, SchematicDocumentsRead) {
   const std::string request = svg_request(R"({"kind":"schematic","value":)" + kSchematicDocument + "}");
   auto with = [&](std::string_view from, std::string_view to) { return replaced(request, from, to); };
+  const std::string background = "invalid_sheet_background";
+  const std::string background_path = "$.records[0].operations[0]";
+  const std::string background_msg = "sheet header must begin with the canonical page background";
   run_cases({
-      {"a readable schematic document", request, "", "", ""},
+      {"a readable schematic document", request, background, background_path, background_msg},
       {"operations before kind", with(R"({"kind":"wire","object_id":"w","operation_count":1,)",
                                       R"({"operation_count":1,"object_id":"w","kind":"wire",)"),
-       "", "", ""},
+       background, background_path, background_msg},
       {"schematic value null", svg_request(R"({"kind":"schematic","value":null})"), kInvalidDocument, kValuePath,
        kFrozen},
       {"a record of no kind", with(R"("kind":"wire")", R"("kind":"wires")"), kInvalidDocument, kValuePath, kFrozen},
@@ -104,7 +107,7 @@ TEST(PlotContracts, SchematicDocumentsRead) {
       {"a circle among a sheet's blocks is fine for a symbol",
        with(R"({"index":2,"kind":"EndBlock"})",
             R"({"index":2,"kind":"EndBlock"},{"cx":0,"cy":0,"diameter_nm":10,"fill":"NO_FILL","index":3,"kind":"Circle","width_nm":1})"),
-       "", "", ""},
+       background, background_path, background_msg},
       {"an empty document_id", with(R"("sch-1")", R"("")"), "invalid_value", "$.document.value.document_id",
        "document_id must be a non-empty text"},
   });
