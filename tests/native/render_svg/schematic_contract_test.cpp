@@ -309,5 +309,93 @@ TEST(SchematicContract, ImagesSymbolsAndSheets) {
   });
 }
 
+// The valid schematic with `record` (of `ops` operations) after `after`.
+std::string inserted(const std::string& after, const std::string& record, int ops) {
+  std::string doc = replaced(kDocument, after, after + "," + record);
+  doc = replaced(doc, R"("total_operations":24)", "\"total_operations\":" + std::to_string(24 + ops));
+  return request_of(doc);
+}
+
+const std::string kNoConnect =
+    R"({"kind":"no_connect","object_id":"n","operation_count":2,"operations":[{"fill":"NO_FILL","index":0,"kind":"PlotPoly",)"
+    R"("points":[[0,0],[10,10]],"stroke_color":"#000084FF","width_nm":5},{"fill":"NO_FILL","index":1,"kind":"PlotPoly",)"
+    R"("points":[[0,10],[10,0]],"stroke_color":"#000084FF","width_nm":5}],"uuid":"n"})";
+const std::string kDotFlag =
+    R"({"at_x_nm":5,"at_y_nm":5,"kind":"netclass_flag","length_nm":10,"object_id":"nc","operation_count":2,"operations":[)"
+    R"({"end_x":5,"end_y":15,"index":0,"kind":"ThickSegment","start_x":5,"start_y":5,"stroke_color":"#484848FF","width_nm":3},)"
+    R"({"cx":5,"cy":15,"diameter_nm":711200,"fill":"FILLED_SHAPE","fill_color":"#484848FF","index":1,"kind":"Circle",)"
+    R"("stroke_color":"#484848FF","width_nm":0}],"shape":"dot","uuid":"other"})";
+const std::string kBezier =
+    R"({"kind":"graphic_bezier","object_id":"z","operation_count":1,"operations":[{"ctrl1_x":0,"ctrl1_y":0,"ctrl2_x":0,)"
+    R"("ctrl2_y":0,"end_x":0,"end_y":0,"index":0,"kind":"BezierCurve","line_style":"SOLID","start_x":0,"start_y":0,)"
+    R"("stroke_color":"#000000FF","tolerance_nm":0,"width_nm":1}],"uuid":"z"})";
+const std::string kRuleArea =
+    R"({"dnp":false,"exclude_from_sim":false,"in_bom":true,"kind":"rule_area","locked":false,"object_id":"ra","on_board":true,)"
+    R"("operation_count":1,"operations":[{"fill":"NO_FILL","index":0,"kind":"PlotPoly","line_style":"SOLID",)"
+    R"("points":[[0,0],[5,0],[5,5],[0,0]],"stroke_color":"#000000FF","width_nm":1}],"shape":"polyline","uuid":"ra"})";
+const std::string kHatchedRect =
+    R"({"kind":"graphic_rectangle","object_id":"hr","operation_count":2,"operations":[{"corner_radius_nm":0,"fill":"HATCH",)"
+    R"("fill_color":"#112233FF","index":0,"kind":"Rect","line_style":"SOLID","stroke_color":"#112233FF","width_nm":0,)"
+    R"("x1":0,"x2":5,"y1":0,"y2":5},{"corner_radius_nm":0,"fill":"NO_FILL","index":1,"kind":"Rect","line_style":"SOLID",)"
+    R"("stroke_color":"#000000FF","width_nm":2,"x1":0,"x2":5,"y1":0,"y2":5}],"uuid":"hr"})";
+const std::string kOverplot =
+    R"({"kind":"symbol_overplot","lib_id":"","object_id":"U1","operation_count":0,"operations":[],)"
+    R"("source_symbol_uuid":"U1","uuid":"U1:overplot"})";
+const std::string kMarkers =
+    R"(,{"end_x":300,"end_y":200,"index":7,"kind":"ThickSegment","start_x":100,"start_y":100,"stroke_color":"#DC090DD9","width_nm":457200})"
+    R"(,{"end_x":100,"end_y":200,"index":8,"kind":"ThickSegment","start_x":300,"start_y":100,"stroke_color":"#DC090DD9","width_nm":457200})";
+
+// The valid schematic with its sheet marked DNP.
+std::string dnp_sheet() {
+  std::string sheet = replaced(kSheet, R"("dnp":false)", R"("dnp":true)");
+  sheet = replaced(sheet, R"("operation_count":7)", R"("operation_count":9)");
+  sheet = replaced(sheet, "#006464FF", "#949391FF");
+  sheet = replaced(sheet, text_op(6, "Sub"), text_op(6, "Sub") + kMarkers);
+  std::string doc = replaced(replaced(kDocument, kSheet, sheet), R"("total_operations":24)", R"("total_operations":26)");
+  return request_of(doc);
+}
+
+TEST(SchematicContract, FurtherFamilies) {
+  const std::string cross = "no-connect segments must form one canonical equal-width cross";
+  run_cases({
+      {"a no-connect", inserted(kJunction, kNoConnect, 2), "", "", ""},
+      {"a no-connect along one diagonal", replaced(inserted(kJunction, kNoConnect, 2), "[[0,10],[10,0]]", "[[0,0],[10,10]]"),
+       "invalid_no_connect", rec(3) + ".operations", cross},
+      {"no-connect widths that differ", replaced(inserted(kJunction, kNoConnect, 2), R"("width_nm":5}],"uuid":"n")",
+                                                 R"("width_nm":6}],"uuid":"n")"),
+       "invalid_no_connect", rec(3) + ".operations", cross},
+      {"a dot flag paired with no uuid", inserted(kGlobal, kDotFlag, 2), "", "", ""},
+      {"a dot flag of the round diameter", replaced(inserted(kGlobal, kDotFlag, 2), "711200", "1016000"),
+       "invalid_netclass_circle", rec(5) + ".operations[1]", "netclass circle marker must have canonical geometry and style"},
+      {"a flag segment off its anchor", replaced(inserted(kGlobal, kDotFlag, 2), R"("start_x":5,"start_y":5,"stroke_color":"#484848FF")",
+                                                 R"("start_x":6,"start_y":5,"stroke_color":"#484848FF")"),
+       "invalid_netclass_segment", rec(5) + ".operations[0]",
+       "netclass segment must begin at the flag anchor with canonical style"},
+      {"a hierarchical label with the global outline",
+       inserted(kGlobal, replaced(replaced(kGlobal, "global_label", "hierarchical_label"), R"("uuid":"g")", R"("uuid":"h")"), 2),
+       "invalid_label_decoration", rec(5) + ".operations[1]", "label decoration geometry and style must be canonical"},
+      {"a hatched rectangle pair", inserted(kPolyline, kHatchedRect, 2), "", "", ""},
+      {"a hatched pair with another outline style",
+       replaced(inserted(kPolyline, kHatchedRect, 2), R"("kind":"Rect","line_style":"SOLID","stroke_color":"#000000FF","width_nm":2)",
+                R"("kind":"Rect","line_style":"DASH","stroke_color":"#000000FF","width_nm":2)"),
+       "invalid_graphic_fill_pair", rec(8) + ".operations", "schematic graphic fill and outline passes must be coherent"},
+      {"a Bezier record", inserted(kPolyline, kBezier, 1), "", "", ""},
+      {"a Bezier with a tolerance", replaced(inserted(kPolyline, kBezier, 1), R"("tolerance_nm":0)", R"("tolerance_nm":1)"),
+       "invalid_graphic_bezier", rec(8) + ".operations[0]",
+       "schematic Bezier geometry and layerless style must be canonical"},
+      {"a closed rule area", inserted(kPolyline, kRuleArea, 1), "", "", ""},
+      {"an open rule area", replaced(inserted(kPolyline, kRuleArea, 1), "[[0,0],[5,0],[5,5],[0,0]]", "[[0,0],[5,0],[5,5]]"),
+       "open_rule_area", rec(8) + ".operations[0].points", "rule-area polylines must be closed"},
+      {"an overplot", inserted(kSymbol, kOverplot, 0), "", "", ""},
+      {"an overplot without its suffix", replaced(inserted(kSymbol, kOverplot, 0), R"("uuid":"U1:overplot")", R"("uuid":"U1")"),
+       "invalid_symbol_overplot", rec(11), "symbol overplot identity must remain linked to its source symbol"},
+      {"a DNP sheet", dnp_sheet(), "", "", ""},
+      {"a DNP pin in the live colour", replaced(dnp_sheet(), "#949391FF", "#006464FF"), "invalid_sheet_pin_decoration",
+       rec(11) + ".operations[2].decoration", "sheet-pin decoration must be the canonical closed layerless outline"},
+      {"DNP markers along one diagonal", replaced(dnp_sheet(), R"("start_x":300,"start_y":100)", R"("start_x":100,"start_y":100)"),
+       "invalid_sheet_dnp_geometry", rec(11) + ".operations[7]", "DNP marker segments must be opposite diagonals of one box"},
+  });
+}
+
 }  // namespace
 }  // namespace sarvel::testing
