@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "native/render_svg/contract_cases.h"
 #include "native/render_svg/svg_fixtures.h"
 #include "support/run_engine.h"
 
@@ -113,29 +114,10 @@ std::string with(std::string_view from, std::string_view to, std::string_view af
   return replaced(request_of(kDocument), from, to, after);
 }
 
-struct Case {
-  const char* name;
-  std::string input;
-  std::string code, path, message;  // an empty code: accepted
-};
+using Case = ContractCase;
 
-const std::string kAccepted = envelope_line("core", "SVG rendering is not available yet");
 
-void run_cases(const std::vector<Case>& cases) {
-  for (const auto& c : cases) {
-    EngineRun run = run_engine({"render-svg"}, c.input);
-    if (c.code.empty()) {
-      EXPECT_EQ(run.stderr_text, kAccepted) << c.name;
-      EXPECT_EQ(run.status, 1) << c.name;
-      continue;
-    }
-    EXPECT_EQ(run.stdout_text, "") << c.name;
-    EXPECT_EQ(run.stderr_text, envelope_line("request", "invalid native SVG request: native transport contract: " +
-                                                            c.code + " at " + c.path + ": " + c.message))
-        << c.name;
-    EXPECT_EQ(run.status, 1) << c.name;
-  }
-}
+void run_cases(const std::vector<Case>& cases) { run_contract_cases(cases); }
 
 std::string rec(int i) { return "$.records[" + std::to_string(i) + "]"; }
 
