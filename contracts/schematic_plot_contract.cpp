@@ -905,8 +905,8 @@ std::size_t operations_length(const SchematicPlotRecord& record) {
   return std::visit([](const auto& r) { return r.operations.size(); }, record);
 }
 
-constexpr std::array<std::int8_t, 128> base64_values() {
-  std::array<std::int8_t, 128> t{};
+constexpr std::array<std::int8_t, 256> base64_values() {
+  std::array<std::int8_t, 256> t{};
   for (auto& v : t) v = -1;
   for (int i = 0; i < 26; ++i) {
     t['A' + i] = static_cast<std::int8_t>(i);
@@ -919,32 +919,31 @@ constexpr std::array<std::int8_t, 128> base64_values() {
 }
 constexpr auto kBase64 = base64_values();
 
-// Calls `emit` for each decoded byte; false on any breach of strict base64.
+int base64_value(char c) { return kBase64[static_cast<unsigned char>(c)]; }
+
+// Calls `emit` with each group's three bytes and how many of them count;
+// false on any breach of strict base64. Only the last group may be padded.
 template <class Emit>
 bool walk_strict_base64(std::string_view text, Emit&& emit) {
   if (text.empty() || text.size() % 4 != 0) return false;
-  for (std::size_t g = 0; g < text.size(); g += 4) {
-    int v[4];
-    int pads = 0;
-    for (int i = 0; i < 4; ++i) {
-      const auto c = static_cast<unsigned char>(text[g + i]);
-      if (c == '=') {
-        v[i] = 0;
-        ++pads;
-        continue;
-      }
-      if (pads > 0 || c >= 128 || kBase64[c] < 0) return false;
-      v[i] = kBase64[c];
-    }
-    if (pads > 2 || (pads > 0 && g + 4 != text.size())) return false;
-    if (pads == 2 && (v[1] & 0x0F) != 0) return false;
-    if (pads == 1 && (v[2] & 0x03) != 0) return false;
-    const std::uint32_t bits = (std::uint32_t(v[0]) << 18) | (std::uint32_t(v[1]) << 12) | (std::uint32_t(v[2]) << 6) |
-                               std::uint32_t(v[3]);
-    emit(static_cast<std::uint8_t>(bits >> 16));
-    if (pads < 2) emit(static_cast<std::uint8_t>(bits >> 8));
-    if (pads < 1) emit(static_cast<std::uint8_t>(bits));
+  const std::size_t last = text.size() - 4;
+  for (std::size_t g = 0; g < last; g += 4) {
+    const int a = base64_value(text[g]), b = base64_value(text[g + 1]);
+    const int c = base64_value(text[g + 2]), d = base64_value(text[g + 3]);
+    if ((a | b | c | d) < 0) return false;
+    emit((std::uint32_t(a) << 18) | (std::uint32_t(b) << 12) | (std::uint32_t(c) << 6) | std::uint32_t(d), 3);
   }
+  const std::string_view tail = text.substr(last);
+  const int pads = tail[3] != '=' ? 0 : tail[2] != '=' ? 1 : 2;
+  int v[4] = {0, 0, 0, 0};
+  for (int i = 0; i < 4 - pads; ++i) {
+    v[i] = base64_value(tail[i]);
+    if (v[i] < 0) return false;
+  }
+  if (pads == 2 && (v[1] & 0x0F) != 0) return false;
+  if (pads == 1 && (v[2] & 0x03) != 0) return false;
+  emit((std::uint32_t(v[0]) << 18) | (std::uint32_t(v[1]) << 12) | (std::uint32_t(v[2]) << 6) | std::uint32_t(v[3]),
+       3 - pads);
   return true;
 }
 
@@ -1085,8 +1084,8 @@ std::expected<void, ContractError> check_annotation_text(const plot::TextOperati
 bool is_png_base64_header(std::string_view text) {
   std::array<std::uint8_t, 33> head{};
   std::size_t kept = 0;
-  const bool valid = walk_strict_base64(text, [&](std::uint8_t byte) {
-    if (kept < head.size()) head[kept++] = byte;
+  const bool valid = walk_strict_base64(text, [&](std::uint32_t bits, int count) {
+    for (int i = 0; i < count && kept < head.size(); ++i) head[kept++] = static_cast<std::uint8_t>(bits >> (16 - 8 * i));
   });
   if (!valid || kept < head.size()) return false;
   static constexpr std::array<std::uint8_t, 8> kIhdr = {0, 0, 0, 13, 'I', 'H', 'D', 'R'};
@@ -1096,9 +1095,16 @@ bool is_png_base64_header(std::string_view text) {
 }
 
 std::optional<std::vector<std::uint8_t>> decode_strict_base64(std::string_view text) {
-  std::vector<std::uint8_t> out;
-  out.reserve(text.size() / 4 * 3);
-  if (!walk_strict_base64(text, [&](std::uint8_t byte) { out.push_back(byte); })) return std::nullopt;
+  std::vector<std::uint8_t> out(text.size() / 4 * 3);
+  std::size_t n = 0;
+  const bool valid = walk_strict_base64(text, [&](std::uint32_t bits, int count) {
+    out[n] = static_cast<std::uint8_t>(bits >> 16);
+    if (count > 1) out[n + 1] = static_cast<std::uint8_t>(bits >> 8);
+    if (count > 2) out[n + 2] = static_cast<std::uint8_t>(bits);
+    n += static_cast<std::size_t>(count);
+  });
+  if (!valid) return std::nullopt;
+  out.resize(n);
   return out;
 }
 
