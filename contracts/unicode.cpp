@@ -80,4 +80,20 @@ void append_utf8(std::string& out, char32_t c) {
   }
 }
 
+std::string unescape_slash(std::string_view text) {
+  constexpr std::string_view kEscape = "{slash}";
+  std::string out;
+  out.reserve(text.size());
+  std::size_t pos = 0;
+  for (;;) {
+    const std::size_t hit = text.find(kEscape, pos);
+    if (hit == std::string_view::npos) break;
+    out.append(text.substr(pos, hit - pos));
+    out.push_back('/');
+    pos = hit + kEscape.size();
+  }
+  out.append(text.substr(pos));
+  return out;
+}
+
 }  // namespace sarvel

@@ -27,4 +27,7 @@ bool is_unicode_scalar(std::uint32_t c);
 // Appends the UTF-8 form of a Unicode scalar value.
 void append_utf8(std::string& out, char32_t c);
 
+// Every "{slash}" back to "/", left to right without overlap.
+std::string unescape_slash(std::string_view text);
+
 }  // namespace sarvel

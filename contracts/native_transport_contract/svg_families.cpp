@@ -2,7 +2,7 @@
 // contract join its row when its documents land.
 #include "contracts/footprint_plot_contract.h"
 #include "contracts/native_transport_contract/svg_request.h"
-#include "contracts/schematic_plot_document.h"
+#include "contracts/schematic_plot_contract.h"
 #include "contracts/symbol_plot_contract.h"
 
 namespace sarvel {
@@ -30,6 +30,11 @@ struct FamilyRow {
                                                 std::string_view source_kind) {
     return {family, kind_word, source_kind, &read_for_contract, &read_for_render, &contract, &document_id, nullptr};
   }
+  static constexpr SvgDocumentFamilyEntry with_viewport(SvgDocumentFamilyEntry e,
+                                                       SvgDocumentFamilyEntry::ViewportCheck check) {
+    e.viewport_check = check;
+    return e;
+  }
   // A family whose documents are read but whose contract has not landed.
   static constexpr SvgDocumentFamilyEntry read_only_entry(SvgDocumentFamily family, std::string_view kind_word,
                                                           std::string_view source_kind) {
@@ -40,7 +45,11 @@ struct FamilyRow {
 using SymbolRow = FamilyRow<SymbolPlotDocumentA0, read_symbol_plot_document_for_contract,
                             read_symbol_plot_document_for_render, validate_symbol_plot_document>;
 using SchematicRow = FamilyRow<SchematicPlotDocumentA0, read_schematic_plot_document_for_contract,
-                               read_schematic_plot_document_for_render, nullptr>;
+                               read_schematic_plot_document_for_render, validate_schematic_plot_document>;
+
+std::expected<void, ContractError> schematic_viewport(const TypedPlotDocument& d, const NativeSvgViewport& v) {
+  return check_schematic_viewport(std::get<SchematicPlotDocumentA0>(d), v);
+}
 using FootprintRow = FamilyRow<FootprintPlotDocumentA0, read_footprint_plot_document_for_contract,
                                read_footprint_plot_document_for_render, validate_footprint_plot_document>;
 using BoardRow = FamilyRow<BoardPlotDocumentA0, read_board_plot_document_for_contract,
@@ -53,7 +62,8 @@ const std::array<SvgDocumentFamilyEntry, 4>& svg_document_families() {
       FootprintRow::entry(SvgDocumentFamily::Footprint, "footprint", "MOD"),
       SymbolRow::entry(SvgDocumentFamily::Symbol, "symbol", "SYM"),
       BoardRow::read_only_entry(SvgDocumentFamily::Board, "board", "PCB"),
-      SchematicRow::read_only_entry(SvgDocumentFamily::Schematic, "schematic", "SCH"),
+      SchematicRow::with_viewport(SchematicRow::entry(SvgDocumentFamily::Schematic, "schematic", "SCH"),
+                                  &schematic_viewport),
   }};
   return kFamilies;
 }

@@ -316,20 +316,5 @@ std::expected<bool, CoreError> lookup_bus_alias_members(const BusContext& contex
   return *answer;
 }
 
-std::string unescape_slash(std::string_view text) {
-  constexpr std::string_view kEscape = "{slash}";
-  std::string out;
-  out.reserve(text.size());
-  std::size_t pos = 0;
-  for (;;) {
-    const std::size_t hit = text.find(kEscape, pos);
-    if (hit == std::string_view::npos) break;
-    out.append(text.substr(pos, hit - pos));
-    out.push_back('/');
-    pos = hit + kEscape.size();
-  }
-  out.append(text.substr(pos));
-  return out;
-}
 
 }  // namespace sarvel

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "contracts/unicode.h"
 #include "core/core_error.h"
 #include "core/schematic_bus/bus_records.h"
 
@@ -83,8 +84,5 @@ std::expected<bool, BusError> parse_bus_expression(std::string_view text, const 
 
 // True when the text is a design bus alias, otherwise as parse_bus_expression.
 std::expected<bool, CoreError> lookup_bus_alias_members(const BusContext& context, std::string_view text);
-
-// Every "{slash}" back to "/", left to right without overlap.
-std::string unescape_slash(std::string_view text);
 
 }  // namespace sarvel

@@ -125,12 +125,12 @@ TEST(SvgRequestValidation, FamilyTable) {
     const auto& e = svg_document_family(f);
     EXPECT_TRUE(e.read_for_contract && e.read_for_render && e.contract && e.document_id);
   }
-  // Board and schematic documents are read; their contracts have not landed.
-  for (SvgDocumentFamily f : {SvgDocumentFamily::Board, SvgDocumentFamily::Schematic}) {
-    const auto& row = svg_document_family(f);
-    EXPECT_TRUE(row.read_for_contract && row.read_for_render && row.document_id);
-    EXPECT_FALSE(row.contract);
-  }
+  // Board documents are read; their contract has not landed.
+  const auto& board_row = svg_document_family(SvgDocumentFamily::Board);
+  EXPECT_TRUE(board_row.read_for_contract && board_row.read_for_render && board_row.document_id);
+  EXPECT_FALSE(board_row.contract);
+  const auto& schematic_row = svg_document_family(SvgDocumentFamily::Schematic);
+  EXPECT_TRUE(schematic_row.contract && schematic_row.viewport_check);
 }
 
 // Rules that the readers make unreachable, on documents built by hand.

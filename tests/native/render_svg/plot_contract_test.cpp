@@ -6,35 +6,16 @@
 #include <vector>
 
 #include "contracts/plot_documents/schematic_fixtures.h"
+#include "native/render_svg/contract_cases.h"
 #include "native/render_svg/svg_fixtures.h"
 #include "support/run_engine.h"
 
 namespace sarvel::testing {
 namespace {
 
-const std::string kAccepted = envelope_line("core", "SVG rendering is not available yet");
+using Case = ContractCase;
 
-struct Case {
-  const char* name;
-  std::string input;
-  // The contract error's code, path and message; an empty code: accepted.
-  std::string code, path, message;
-};
-
-void run_cases(const std::vector<Case>& cases) {
-  for (const auto& c : cases) {
-    EngineRun run = run_engine({"render-svg"}, c.input);
-    if (c.code.empty()) {
-      EXPECT_EQ(run.stderr_text, kAccepted) << c.name;
-      continue;
-    }
-    EXPECT_EQ(run.stdout_text, "") << c.name;
-    EXPECT_EQ(run.stderr_text, envelope_line("request", "invalid native SVG request: native transport contract: " +
-                                                            c.code + " at " + c.path + ": " + c.message))
-        << c.name;
-    EXPECT_EQ(run.status, 1) << c.name;
-  }
-}
+void run_cases(const std::vector<Case>& cases) { run_contract_cases(cases); }
 
 std::string symbol_with(std::string_view from, std::string_view to, std::string_view after = {}) {
   return replaced(symbol_request(), from, to, after);
@@ -83,16 +64,19 @@ TEST(PlotContracts, DocumentStepsOfValidation) {
   });
 }
 
-// Schematic documents read; their contract has not landed, so a readable
-// document meets the interim answer.
+// Schematic documents read; this readable document then meets the
+// contract at its sheet header, which lacks the page background.
 TEST(PlotContracts, SchematicDocumentsRead) {
   const std::string request = svg_request(R"({"kind":"schematic","value":)" + kSchematicDocument + "}");
   auto with = [&](std::string_view from, std::string_view to) { return replaced(request, from, to); };
+  const std::string background = "invalid_sheet_background";
+  const std::string background_path = "$.records[0].operations[0]";
+  const std::string background_msg = "sheet header must begin with the canonical page background";
   run_cases({
-      {"a readable schematic document", request, "", "", ""},
+      {"a readable schematic document", request, background, background_path, background_msg},
       {"operations before kind", with(R"({"kind":"wire","object_id":"w","operation_count":1,)",
                                       R"({"operation_count":1,"object_id":"w","kind":"wire",)"),
-       "", "", ""},
+       background, background_path, background_msg},
       {"schematic value null", svg_request(R"({"kind":"schematic","value":null})"), kInvalidDocument, kValuePath,
        kFrozen},
       {"a record of no kind", with(R"("kind":"wire")", R"("kind":"wires")"), kInvalidDocument, kValuePath, kFrozen},
@@ -104,7 +88,7 @@ TEST(PlotContracts, SchematicDocumentsRead) {
       {"a circle among a sheet's blocks is fine for a symbol",
        with(R"({"index":2,"kind":"EndBlock"})",
             R"({"index":2,"kind":"EndBlock"},{"cx":0,"cy":0,"diameter_nm":10,"fill":"NO_FILL","index":3,"kind":"Circle","width_nm":1})"),
-       "", "", ""},
+       background, background_path, background_msg},
       {"an empty document_id", with(R"("sch-1")", R"("")"), "invalid_value", "$.document.value.document_id",
        "document_id must be a non-empty text"},
   });
