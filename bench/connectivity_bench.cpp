@@ -10,8 +10,6 @@
 // their queries, same-name and bus-tap joins, wire subgraphs and local net
 // names.
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -20,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/child_runs.h"
 #include "core/schematic_bus_connectivity/bus_connectivity.h"
 #include "core/schematic_connectivity/connectivity_context.h"
 #include "core/schematic_connectivity/label_drivers.h"
@@ -231,17 +230,5 @@ void run(const Shape& shape) {
 int main() {
   // The full shape stays under the 250,000 wire points and segments and the
   // 250,000 units of query work of one occurrence.
-  const Shape shapes[] = {{40, 600, 200, 150, 400}, {400, 600, 2000, 1500, 4000}};
-  for (const Shape& shape : shapes) {
-    const pid_t child = fork();
-    if (child == 0) {
-      run(shape);
-      std::fflush(stdout);
-      std::_Exit(0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return 1;
-  }
-  return 0;
+  return run_each_in_child<Shape>({{40, 600, 200, 150, 400}, {400, 600, 2000, 1500, 4000}}, run);
 }

@@ -9,6 +9,7 @@
 
 #include "core/sexpr/lexer.h"
 #include "core/sexpr/projection.h"
+#include "core/sexpr/token_array.h"
 #include "core/sha256.h"
 
 namespace {
@@ -114,36 +115,42 @@ int main(int argc, char** argv) {
   const double mib = static_cast<double>(text.size()) / (1 << 20);
   constexpr int kRuns = 5;
 
+  // The token array the readers walk: one pass, no positions.
   std::uint64_t tokens = 0;
-  const double lex = best_seconds(kRuns, [&] {
+  const double lex = best_seconds(kRuns, [&] { tokens = sarvel::sexpr::tokenize(text).tokens.size(); });
+
+  // The streaming lexer, positions included, one token at a time.
+  const double stream = best_seconds(kRuns, [&] {
     sarvel::sexpr::SexprLexer lexer(text);
-    std::uint64_t count = 0;
     for (;;) {
       auto next = sarvel::sexpr::lex_sexpr(lexer);
       if (!next || !*next) break;
-      ++count;
     }
-    tokens = count;
   });
 
+  // The root reader's pass: tokens, then the projection that links them.
   const ProjectionSelector selector = root_selector();
+  const sarvel::sexpr::CompiledSelector compiled(selector);
   const ProjectionLimits limits{text.size(), 1u << 20, 1u << 30, sarvel::sexpr::kProjectionMaxHeadBytes};
   std::size_t selected = 0;
   const double project = best_seconds(kRuns, [&] {
-    auto forms = sarvel::sexpr::read_projection(text, selector, limits);
+    sarvel::sexpr::TokenArray array = sarvel::sexpr::tokenize(text);
+    auto forms = sarvel::sexpr::project_and_link(array, compiled, limits);
     if (!forms) {
       std::fprintf(stderr, "projection failed: %s\n",
                    sarvel::sexpr::format_source_diagnostic(forms.error()).c_str());
       std::exit(1);
     }
-    selected = forms->size();
+    selected = forms->forms.size();
   });
 
   // The same pass when nothing is selected: lexing, balance and the stack.
   ProjectionSelector none;
   none.paths.emplace();
+  const sarvel::sexpr::CompiledSelector nothing(none);
   const double balance = best_seconds(kRuns, [&] {
-    if (!sarvel::sexpr::read_projection(text, none, limits)) std::exit(1);
+    sarvel::sexpr::TokenArray array = sarvel::sexpr::tokenize(text);
+    if (!sarvel::sexpr::project_and_link(array, nothing, limits)) std::exit(1);
   });
 
   std::string digest;
@@ -152,6 +159,8 @@ int main(int argc, char** argv) {
   std::printf("source: %.1f MiB, %llu tokens, %zu forms selected\n", mib,
               static_cast<unsigned long long>(tokens), selected);
   std::printf("lex:        %8.3f s  %8.1f MiB/s  ratio to sha256 %.2f\n", lex, mib / lex, lex / sha);
+  std::printf("stream lex: %8.3f s  %8.1f MiB/s  ratio to sha256 %.2f  (with positions)\n", stream,
+              mib / stream, stream / sha);
   std::printf("projection: %8.3f s  %8.1f MiB/s  ratio to sha256 %.2f\n", project, mib / project,
               project / sha);
   std::printf("balance:    %8.3f s  %8.1f MiB/s  ratio to sha256 %.2f  (nothing selected)\n",

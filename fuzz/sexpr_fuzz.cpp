@@ -48,17 +48,29 @@ class Recount {
 void check_tokens(std::string_view text) {
   SexprLexer lexer(text);
   Recount recount(text);
+  // The one-pass token array holds exactly the lexer's tokens and stops
+  // where it stops.
+  const TokenArray array = tokenize(text);
+  std::size_t index = 0;
   std::uint64_t end_of_last = 0;
   for (;;) {
     auto next = lex_sexpr(lexer);
     if (!next) {
+      require(index == array.tokens.size() && array.unterminated_at == next.error().position->offset);
       require(next.error().kind == SourceDiagnosticKind::UnterminatedString);
       require(next.error().position == recount.at(next.error().position->offset));
       require(text[next.error().position->offset] == '"');
       break;
     }
-    if (!*next) break;
+    if (!*next) {
+      require(index == array.tokens.size() && !array.unterminated_at);
+      break;
+    }
     const SexprToken& token = **next;
+    require(index < array.tokens.size() && array.tokens[index].offset == token.offset &&
+            array.text_of(array.tokens[index]) == token.text && array.kind_of(array.tokens[index]) == token.kind);
+    require(position_in(text, token.offset) == token.position());
+    ++index;
     require(token.offset >= end_of_last && !token.text.empty());
     require(text.substr(token.offset, token.text.size()) == token.text);
     require(token.position() == recount.at(token.offset));

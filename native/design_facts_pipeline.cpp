@@ -5,6 +5,7 @@
 
 #include "core/project/project.h"
 #include "core/schematic_bundle/schematic_bundle.h"
+#include "core/schematic_design/schematic_design.h"
 #include "core/source_bundle/source_bundle.h"
 #include "native/source_snapshot.h"
 
@@ -214,6 +215,16 @@ std::expected<DesignFactsOutput, NativeError> run_design_facts(DesignFactsInput 
       project.emplace(std::move(*loaded));
     }
   }
+
+  // The graph producer and the netlist export read one design: both would
+  // build it from the same bundle and limits, so the second run could only
+  // repeat the first one's result and errors.
+  const DesignLimits& design_limits = stage_limits.compiled_graph.design;
+  auto inputs = collect_design_inputs(*bundle, 1, bundle->settings.subpart_first_id,
+                                      bundle->settings.subpart_id_separator, design_limits);
+  if (!inputs) return std::unexpected(native_error_from_core(std::move(inputs.error())));
+  auto design = build_schematic_design(std::move(*inputs));
+  if (!design) return std::unexpected(native_error_from_core(std::move(design.error())));
 
   // The compiled graph, its validation and the netlist join here.
   return fail(NativeErrorKind::Core, "compiled schematic graph is not available yet");

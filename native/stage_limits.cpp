@@ -159,7 +159,7 @@ StageLimits build_stage_limits(const EffectiveRequestLimits& r, bool a1) {
   n.max_netlist_component_units = kCount;
   n.max_netlist_component_unit_pins = kCount;
   n.max_expanded_string_bytes = std::min(mtsb, 64 * kMiB);
-  n.max_variable_expansion_work = kCount;
+  n.max_variable_expansion_work = std::min(mtsb, kGiB);
   n.max_netlist_libparts = kCount;
   n.max_netlist_libpart_pins = kCount;
   n.max_netlist_sheets = kCount;

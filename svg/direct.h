@@ -1,12 +1,18 @@
 // The renderer entry: one typed render request in, one SVG document out.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <string>
+#include <string_view>
 
 #include "contracts/native_transport_contract/svg_request.h"
+#include "svg/context.h"
+#include "svg/errors.h"
+#include "svg/limits.h"
 #include "svg/svg_error.h"
+#include "svg/view_box.h"
 
 namespace sarvel {
 
@@ -23,4 +29,30 @@ struct SvgRenderOutput {
 // text must still be alive.
 std::expected<SvgRenderOutput, SvgError> render_svg_request(const NativeSvgRenderRequestA0& request);
 
+namespace svg {
+
+// An optional "+" and one or more digits (leading zeros allowed), at most
+// 2^64 - 1; the smaller of that and `cap`. Otherwise Other
+// "<name> is not a canonical uint64".
+SvgResult<std::uint64_t> parse_limit_value(std::string_view text, std::uint64_t cap, std::string_view name);
+
+// The request limits clamped to their caps, and the request's own
+// max_result_bytes clamped, which only the command layer uses.
+struct ParsedRenderLimits {
+  EffectiveRenderLimits limits;
+  std::uint64_t request_max_result_bytes = 0;
+};
+SvgResult<ParsedRenderLimits> build_effective_render_limits(const NativeSvgRenderLimits& limits);
+
+// A family's driver. The typed document is lent for the call.
+using SvgFamilyDriver = SvgResult<SvgRenderOutput> (*)(const TypedPlotDocument& document, const ViewportMode& viewport,
+                                                       const SvgContext& context,
+                                                       const EffectiveRenderLimits& limits);
+
+// By SvgDocumentFamily; null while a family's driver has not landed.
+const std::array<SvgFamilyDriver, 4>& svg_family_drivers();
+
+inline constexpr std::string_view kRenderingNotAvailable = "SVG rendering is not available yet";
+
+}  // namespace svg
 }  // namespace sarvel

@@ -1,6 +1,7 @@
 #include "core/schematic_design/union_find.h"
 
 #include <limits>
+#include <unordered_map>
 
 namespace sarvel {
 
@@ -10,6 +11,17 @@ UnionFind new_union_find(std::uint64_t count) {
   for (std::uint64_t i = 0; i < count; ++i) sets.parent[i] = i;
   sets.rank.assign(count, 0);
   return sets;
+}
+
+std::vector<std::vector<std::uint64_t>> group_by_root(UnionFind& sets) {
+  std::vector<std::vector<std::uint64_t>> groups;
+  std::unordered_map<std::uint64_t, std::uint64_t> group_of_root;  // lookups only
+  for (std::uint64_t x = 0; x < sets.parent.size(); ++x) {
+    const auto [it, inserted] = group_of_root.try_emplace(find_root(sets, x), groups.size());
+    if (inserted) groups.emplace_back();
+    groups[it->second].push_back(x);
+  }
+  return groups;
 }
 
 std::expected<void, CoreError> charge_work_unit(std::uint64_t& counter, std::uint64_t limit,

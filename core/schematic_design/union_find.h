@@ -72,6 +72,10 @@ inline void union_by_rank(UnionFind& sets, std::uint64_t a, std::uint64_t b) {
   union_forest_roots<PathRule::Halving>(sets.parent, sets.rank, a, b);
 }
 
+// Element numbers grouped by root, each group ascending and the groups in
+// the order of their smallest element (finds halve paths on the way).
+std::vector<std::vector<std::uint64_t>> group_by_root(UnionFind& sets);
+
 // One unit of work per request, charged even when a and b are already joined;
 // the request that finds the counter at the limit fails and joins nothing.
 std::expected<void, CoreError> union_counted(UnionFind& sets, std::uint64_t& work, std::uint64_t limit,

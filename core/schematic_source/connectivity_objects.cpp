@@ -2,7 +2,6 @@
 // and the index of the points that wires join.
 #include <algorithm>
 #include <limits>
-#include <unordered_map>
 #include <utility>
 
 #include "core/schematic_source/readers.h"
@@ -12,29 +11,13 @@ namespace {
 
 constexpr std::uint64_t kObjectSelectedForms = 8;
 
-struct PointHash {
-  std::size_t operator()(const SchematicPoint& p) const noexcept {
-    const auto x = static_cast<std::uint64_t>(p.x);
-    const auto y = static_cast<std::uint64_t>(p.y);
-    return static_cast<std::size_t>(x * 0x9e3779b97f4a7c15ULL ^ (y + 0x632be59bd9b4e019ULL + (x << 6) + (x >> 2)));
-  }
-};
-
-// Union-find over interned points.
-struct PointSet {
-  std::unordered_map<SchematicPoint, std::uint64_t, PointHash> index_of;
-  std::vector<SchematicPoint> points;
+// Union-find over the positions of a sorted list of distinct points.
+struct PointSets {
   std::vector<std::uint64_t> parent;
   std::vector<std::uint8_t> rank;
 
-  std::uint64_t intern(const SchematicPoint& point) {
-    auto [it, inserted] = index_of.try_emplace(point, points.size());
-    if (inserted) {
-      points.push_back(point);
-      parent.push_back(it->second);
-      rank.push_back(0);
-    }
-    return it->second;
+  explicit PointSets(std::size_t count) : parent(count), rank(count, 0) {
+    for (std::size_t i = 0; i < count; ++i) parent[i] = i;
   }
 
   std::uint64_t find(std::uint64_t i) {
@@ -72,7 +55,7 @@ std::expected<SchematicPoint, CoreError> bus_entry_end(const SchematicBusEntry& 
   return end;
 }
 
-std::expected<SchematicPolyline, CoreError> read_polyline(std::string_view form_text, std::string_view kind,
+std::expected<SchematicPolyline, CoreError> read_polyline(const TokenText& form_text, std::string_view kind,
                                                           std::string_view source_path,
                                                           const SchematicSourceLimits& limits,
                                                           std::uint64_t max_points) {
@@ -80,7 +63,10 @@ std::expected<SchematicPolyline, CoreError> read_polyline(std::string_view form_
                                   limits.max_depth, saturating_add_u64(max_points, 3));
   if (!forms) return std::unexpected(forms.error());
   SchematicPolyline polyline;
-  for (const sexpr::ProjectedForm& form : *forms) {
+  std::size_t points = 0;
+  for (const TokenForm& form : *forms) points += form.depth == 2 && form.head == "xy";
+  polyline.points.reserve(std::min<std::uint64_t>(points, max_points));
+  for (const TokenForm& form : *forms) {
     if (form.depth != 2 || !form.head || *form.head != "xy") continue;
     if (polyline.points.size() >= max_points) {
       return std::unexpected(resource_limit_error(source_path, "schematic polyline point count exceeds its limit"));
@@ -95,7 +81,7 @@ std::expected<SchematicPolyline, CoreError> read_polyline(std::string_view form_
   return polyline;
 }
 
-std::expected<SchematicMarker, CoreError> read_point_and_uuid(std::string_view form_text, std::string_view head,
+std::expected<SchematicMarker, CoreError> read_point_and_uuid(const TokenText& form_text, std::string_view head,
                                                               std::string_view source_path,
                                                               const SchematicSourceLimits& limits) {
   auto forms = select_child_forms(form_text, {head, "at", "uuid"}, source_path, limits.max_source_bytes,
@@ -111,7 +97,7 @@ std::expected<SchematicMarker, CoreError> read_point_and_uuid(std::string_view f
   return marker;
 }
 
-std::expected<SchematicBusEntry, CoreError> read_bus_entry(std::string_view form_text, std::string_view source_path,
+std::expected<SchematicBusEntry, CoreError> read_bus_entry(const TokenText& form_text, std::string_view source_path,
                                                            const SchematicSourceLimits& limits) {
   auto forms = select_child_forms(form_text, {"bus_entry", "at", "size", "uuid"}, source_path,
                                   limits.max_source_bytes, limits.max_depth, kObjectSelectedForms);
@@ -120,7 +106,7 @@ std::expected<SchematicBusEntry, CoreError> read_bus_entry(std::string_view form
   auto at = read_at_child(form_text, *forms, source_path, limits.max_string_bytes);
   if (!at) return std::unexpected(at.error());
   entry.at = *at;
-  if (const sexpr::ProjectedForm* size = find_first_form(*forms, 1, "size")) {
+  if (const TokenForm* size = find_first_form(*forms, 1, "size")) {
     auto point = read_schematic_point(form_text, *size, source_path, limits.max_string_bytes);
     if (!point) return std::unexpected(point.error());
     entry.size = *point;
@@ -132,13 +118,13 @@ std::expected<SchematicBusEntry, CoreError> read_bus_entry(std::string_view form
   return entry;
 }
 
-std::expected<SchematicLabel, CoreError> read_label(std::string_view form_text, std::string_view head,
+std::expected<SchematicLabel, CoreError> read_label(const TokenText& form_text, std::string_view head,
                                                     std::string_view source_path,
                                                     const SchematicSourceLimits& limits) {
   auto forms = select_child_forms(form_text, {head, "at", "shape", "uuid"}, source_path, limits.max_source_bytes,
                                   limits.max_depth, kObjectSelectedForms);
   if (!forms) return std::unexpected(forms.error());
-  const sexpr::ProjectedForm* root = find_first_form(*forms, 0, head);
+  const TokenForm* root = find_first_form(*forms, 0, head);
   if (root == nullptr) return std::unexpected(schematic_error(source_path, "schematic label root is missing"));
 
   SchematicLabel label;
@@ -163,56 +149,53 @@ std::expected<SchematicLabel, CoreError> read_label(std::string_view form_text, 
 
 std::expected<ConnectivityPointIndex, CoreError> build_point_index(const ConnectivityObjects& objects,
                                                                    std::string_view source_path) {
-  PointSet set;
+  // Every point in the order met; consecutive wire points join.
   std::size_t most_points = 2 * objects.bus_entries.size() + objects.junctions.size();
   for (const SchematicPolyline& wire : objects.wires) most_points += wire.points.size();
   for (const SchematicPolyline& bus : objects.buses) most_points += bus.points.size();
-  set.index_of.reserve(most_points);
-  set.points.reserve(most_points);
-  set.parent.reserve(most_points);
-  set.rank.reserve(most_points);
-  for (const SchematicPolyline& wire : objects.wires) {
-    std::uint64_t previous = 0;
-    for (std::size_t i = 0; i < wire.points.size(); ++i) {
-      const std::uint64_t current = set.intern(wire.points[i]);
-      if (i > 0 && current != previous) set.unite(previous, current);
-      previous = current;
-    }
-  }
-  for (const SchematicPolyline& bus : objects.buses) {
-    for (const SchematicPoint& point : bus.points) set.intern(point);
-  }
+  std::vector<SchematicPoint> met;
+  met.reserve(most_points);
+  for (const SchematicPolyline& wire : objects.wires) met.insert(met.end(), wire.points.begin(), wire.points.end());
+  for (const SchematicPolyline& bus : objects.buses) met.insert(met.end(), bus.points.begin(), bus.points.end());
   for (const SchematicBusEntry& entry : objects.bus_entries) {
-    set.intern(entry.at);
+    met.push_back(entry.at);
     auto end = bus_entry_end(entry, source_path);
     if (!end) return std::unexpected(end.error());
-    set.intern(*end);
+    met.push_back(*end);
   }
-  for (const SchematicMarker& junction : objects.junctions) set.intern(junction.at);
+  for (const SchematicMarker& junction : objects.junctions) met.push_back(junction.at);
 
-  std::unordered_map<std::uint64_t, std::size_t> group_of_root;
-  std::vector<std::vector<SchematicPoint>> groups;
-  for (std::uint64_t i = 0; i < set.points.size(); ++i) {
-    auto [it, inserted] = group_of_root.try_emplace(set.find(i), groups.size());
-    if (inserted) groups.emplace_back();
-    groups[it->second].push_back(set.points[i]);
-  }
-  for (auto& group : groups) std::sort(group.begin(), group.end());
-  std::sort(groups.begin(), groups.end());
-
-  // Every point is in exactly one group; filled in point order, each insert
-  // lands at the end of the map.
-  std::vector<std::pair<SchematicPoint, std::uint64_t>> group_entries;
-  group_entries.reserve(set.points.size());
-  for (std::uint64_t g = 0; g < groups.size(); ++g) {
-    for (const SchematicPoint& point : groups[g]) group_entries.emplace_back(point, g);
-  }
-  std::sort(group_entries.begin(), group_entries.end());
   ConnectivityPointIndex index;
-  for (const auto& [point, g] : group_entries) index.group_of_point.emplace_hint(index.group_of_point.end(), point, g);
-  index.points = std::move(set.points);
+  index.points = met;
   std::sort(index.points.begin(), index.points.end());
-  index.groups = std::move(groups);
+  index.points.erase(std::unique(index.points.begin(), index.points.end()), index.points.end());
+  const std::vector<SchematicPoint>& points = index.points;
+  auto position_of = [&](const SchematicPoint& point) {
+    return static_cast<std::uint64_t>(std::lower_bound(points.begin(), points.end(), point) - points.begin());
+  };
+
+  PointSets sets(points.size());
+  std::size_t at = 0;
+  for (const SchematicPolyline& wire : objects.wires) {
+    for (std::size_t i = 1; i < wire.points.size(); ++i) {
+      if (wire.points[i] != wire.points[i - 1]) sets.unite(position_of(met[at + i - 1]), position_of(met[at + i]));
+    }
+    at += wire.points.size();
+  }
+
+  // Walking the points in order, each group is met at its smallest point:
+  // the groups come out sorted, and each group's points too.
+  constexpr std::uint64_t kNoGroup = std::numeric_limits<std::uint64_t>::max();
+  std::vector<std::uint64_t> group_of_root(points.size(), kNoGroup);
+  for (std::uint64_t i = 0; i < points.size(); ++i) {
+    std::uint64_t& group = group_of_root[sets.find(i)];
+    if (group == kNoGroup) {
+      group = index.groups.size();
+      index.groups.emplace_back();
+    }
+    index.groups[group].push_back(points[i]);
+    index.group_of_point.emplace_hint(index.group_of_point.end(), points[i], group);
+  }
   return index;
 }
 
@@ -247,12 +230,12 @@ std::expected<void, CoreError> charge_connectivity_points(std::uint64_t& count, 
   return {};
 }
 
-std::expected<ConnectivityObjects, CoreError> parse_connectivity_objects(std::string_view text,
+std::expected<ConnectivityObjects, CoreError> parse_connectivity_objects(const TokenText& text,
                                                                          std::string_view source_path,
                                                                          SelectedForms forms,
                                                                          const SchematicSourceLimits& limits) {
   std::uint64_t object_forms = 0;
-  for (const sexpr::ProjectedForm& form : forms) {
+  for (const TokenForm& form : forms) {
     if (form.depth == 1 && is_connectivity_keyword(form.head)) ++object_forms;
   }
   if (object_forms > limits.max_connectivity_objects) {
@@ -261,10 +244,11 @@ std::expected<ConnectivityObjects, CoreError> parse_connectivity_objects(std::st
 
   ConnectivityObjects objects;
   std::uint64_t points = 0;
-  for (const sexpr::ProjectedForm& form : forms) {
+  for (std::size_t at = 0; at < forms.size(); ++at) {
+    const TokenForm& form = forms[at];
     if (form.depth != 1 || !is_connectivity_keyword(form.head)) continue;
-    auto form_text = cut_form_text(text, form, source_path);
-    if (!form_text) return std::unexpected(form_text.error());
+    prefetch_ahead(text, forms, at);
+    const TokenText form_text = cut_form_text(text, form);
     const std::string_view head = *form.head;
 
     if (head == "wire" || head == "bus") {
@@ -275,7 +259,7 @@ std::expected<ConnectivityObjects, CoreError> parse_connectivity_objects(std::st
         return std::unexpected(ok.error());
       }
       const std::uint64_t left = points >= limits.max_connectivity_points ? 0 : limits.max_connectivity_points - points;
-      auto polyline = read_polyline(*form_text, head, source_path, limits, std::min(limits.max_polyline_points, left));
+      auto polyline = read_polyline(form_text, head, source_path, limits, std::min(limits.max_polyline_points, left));
       if (!polyline) return std::unexpected(polyline.error());
       if (auto ok = charge_connectivity_points(points, polyline->points.size(), source_path,
                                                limits.max_connectivity_points);
@@ -294,7 +278,7 @@ std::expected<ConnectivityObjects, CoreError> parse_connectivity_objects(std::st
       if (auto ok = charge_connectivity_points(points, 1, source_path, limits.max_connectivity_points); !ok) {
         return std::unexpected(ok.error());
       }
-      auto marker = read_point_and_uuid(*form_text, head, source_path, limits);
+      auto marker = read_point_and_uuid(form_text, head, source_path, limits);
       if (!marker) return std::unexpected(marker.error());
       list.push_back(std::move(*marker));
     } else if (head == "bus_entry") {
@@ -305,7 +289,7 @@ std::expected<ConnectivityObjects, CoreError> parse_connectivity_objects(std::st
       if (auto ok = charge_connectivity_points(points, 2, source_path, limits.max_connectivity_points); !ok) {
         return std::unexpected(ok.error());
       }
-      auto entry = read_bus_entry(*form_text, source_path, limits);
+      auto entry = read_bus_entry(form_text, source_path, limits);
       if (!entry) return std::unexpected(entry.error());
       objects.bus_entries.push_back(std::move(*entry));
     } else {
@@ -315,7 +299,7 @@ std::expected<ConnectivityObjects, CoreError> parse_connectivity_objects(std::st
       if (auto ok = charge_connectivity_points(points, 1, source_path, limits.max_connectivity_points); !ok) {
         return std::unexpected(ok.error());
       }
-      auto label = read_label(*form_text, head, source_path, limits);
+      auto label = read_label(form_text, head, source_path, limits);
       if (!label) return std::unexpected(label.error());
       objects.labels.push_back(std::move(*label));
     }

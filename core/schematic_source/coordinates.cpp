@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <string>
 
 namespace sarvel {
@@ -62,10 +63,51 @@ CoreError range_error(std::string_view source_path) {
   return make_core_error(CoreErrorKind::Schematic, source_path, kRangeMessage);
 }
 
+// The common short form, [sign] digits [. digits] with at most 14 digits,
+// read without the general path; absent for any other text.
+std::optional<SchematicCoordinate> parse_short_coordinate(std::string_view text) {
+  std::size_t i = 0;
+  const bool negative = !text.empty() && text[0] == '-';
+  if (!text.empty() && (text[0] == '-' || text[0] == '+')) i = 1;
+  std::uint64_t value = 0;
+  int digits = 0;
+  int fraction_digits = 0;
+  bool seen_point = false;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '.' && !seen_point) {
+      seen_point = true;
+    } else if (is_digit(c) && digits < 14) {
+      value = value * 10 + static_cast<std::uint64_t>(c - '0');
+      ++digits;
+      if (seen_point) ++fraction_digits;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (digits == 0) return std::nullopt;
+  std::uint64_t magnitude = 0;
+  if (fraction_digits <= 4) {
+    magnitude = value;
+    for (int k = fraction_digits; k < 4; ++k) magnitude *= 10;
+  } else {
+    // Round half to even on the dropped digits.
+    std::uint64_t unit = 1;
+    for (int k = 4; k < fraction_digits; ++k) unit *= 10;
+    const std::uint64_t quotient = value / unit;
+    const std::uint64_t remainder = value % unit;
+    const bool up = 2 * remainder > unit || (2 * remainder == unit && quotient % 2 == 1);
+    magnitude = quotient + (up ? 1 : 0);
+  }
+  const auto signed_magnitude = static_cast<SchematicCoordinate>(magnitude);
+  return negative ? -signed_magnitude : signed_magnitude;
+}
+
 }  // namespace
 
 std::expected<SchematicCoordinate, CoreError> parse_schematic_coordinate(std::string_view text,
                                                                          std::string_view source_path) {
+  if (auto quick = parse_short_coordinate(text)) return *quick;
   std::string_view rest = text;
   bool negative = false;
   if (!rest.empty() && (rest.front() == '+' || rest.front() == '-')) {

@@ -1,8 +1,10 @@
 // Readers of the contents of projected forms, shared by every schematic reader.
 #include "core/schematic_source/form_helpers.h"
 
-#include <cstdlib>
+#include <algorithm>
+#include <charconv>
 #include <limits>
+#include <system_error>
 
 #include "core/sexpr/string_decoder.h"
 
@@ -43,6 +45,41 @@ bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
   return true;
 }
 
+// The power of ten of the first nonzero digit of a decimal text that has one:
+// 0 for "5", 1 for "12.5", -2 for "0.05e0".
+std::int64_t leading_digit_power(std::string_view body) {
+  std::size_t i = 0;
+  std::int64_t power = 0;
+  bool found = false;
+  for (; i < body.size() && is_ascii_digit(body[i]); ++i) {
+    if (found) {
+      ++power;
+    } else if (body[i] != '0') {
+      found = true;
+    }
+  }
+  if (i < body.size() && body[i] == '.') {
+    std::int64_t place = 0;
+    for (++i; i < body.size() && is_ascii_digit(body[i]); ++i) {
+      --place;
+      if (!found && body[i] != '0') {
+        found = true;
+        power = place;
+      }
+    }
+  }
+  if (i < body.size() && (body[i] == 'e' || body[i] == 'E')) {
+    ++i;
+    const bool minus = i < body.size() && body[i] == '-';
+    if (i < body.size() && (body[i] == '+' || body[i] == '-')) ++i;
+    std::int64_t exponent = 0;
+    // Far past any double's range; held there so the sum keeps its sign.
+    for (; i < body.size(); ++i) exponent = std::min<std::int64_t>(exponent * 10 + (body[i] - '0'), 1'000'000);
+    power += minus ? -exponent : exponent;
+  }
+  return power;
+}
+
 }  // namespace
 
 CoreError core_error_from_diagnostic(std::string_view source_path, const sexpr::SourceDiagnostic& diagnostic) {
@@ -69,6 +106,227 @@ std::uint64_t saturating_add_u64(std::uint64_t a, std::uint64_t b) {
   return sum < a ? std::numeric_limits<std::uint64_t>::max() : sum;
 }
 
+FormTokens::FormTokens(const TokenText& text, const TokenForm& form)
+    : array_(text.array), index_(form.open), end_(form.end), base_(text.base + form.span.start) {}
+
+std::expected<std::optional<sexpr::Token>, sexpr::SourceDiagnostic> FormTokens::next() {
+  if (index_ < end_) return array_->tokens[index_++];
+  if (end_ == array_->tokens.size() && array_->unterminated_at) {
+    const std::uint64_t at = *array_->unterminated_at;
+    return std::unexpected(sexpr::SourceDiagnostic{
+        .position = sexpr::position_in(array_->text.substr(base_), at - base_),
+        .message = std::string(sexpr::kUnterminatedStringMessage),
+        .near = std::nullopt,
+        .kind = sexpr::SourceDiagnosticKind::UnterminatedString,
+    });
+  }
+  return std::nullopt;
+}
+
+TokenText cut_form_text(const TokenText& text, const TokenForm& form) {
+  return TokenText{text.array, form.open, form.end, text.base + form.span.start, form.span.end - form.span.start};
+}
+
+std::expected<sexpr::TokenProjection, CoreError> select_child_forms(
+    const TokenText& form_text, std::initializer_list<std::string_view> heads, std::string_view source_path,
+    std::uint64_t max_source_bytes, std::uint64_t max_depth, std::uint64_t max_selected_forms) {
+  const sexpr::CompiledSelector selector(std::span<const std::string_view>(heads.begin(), heads.size()), 0, 2);
+  const sexpr::ProjectionLimits limits{max_source_bytes, max_depth, max_selected_forms,
+                                       sexpr::kProjectionMaxHeadBytes};
+  auto projected = sexpr::project_tokens(form_text, selector, limits);
+  if (!projected) return std::unexpected(schematic_error_from_diagnostic(source_path, projected.error()));
+  return std::move(*projected);
+}
+
+namespace {
+
+// One direct scalar of a form: a view of the atom as written, or of its
+// decoded text.
+struct FormScalar {
+  std::string_view text;
+  std::string decoded;
+  bool is_decoded = false;
+
+  std::string take() { return is_decoded ? std::move(decoded) : std::string(text); }
+};
+
+// Calls take(FormScalar&) for each direct scalar of the form, with the checks
+// of read_form_scalars in its order.
+template <class Take>
+std::expected<void, CoreError> visit_form_scalars(const TokenText& text, const TokenForm& form,
+                                                  std::uint64_t max_scalars, std::string_view source_path,
+                                                  std::uint64_t max_string_bytes, FormFamily family, Take&& take) {
+  FormTokens tokens(text, form);
+  const sexpr::TokenArray& array = tokens.array();
+  std::optional<sexpr::Token> header[2];
+  for (auto& token : header) {
+    auto next = tokens.next();
+    if (!next) return std::unexpected(lexer_error(source_path, next.error(), family));
+    if (!*next) return std::unexpected(schematic_error(source_path, ended_message(family)));
+    token = **next;
+  }
+  if (!header[0]->is_open() || array.kind_of(*header[1]) != sexpr::SexprTokenKind::Symbol) {
+    return std::unexpected(schematic_error(source_path, invalid_header_message(family)));
+  }
+
+  const std::uint64_t max_raw_bytes = saturating_add_u64(max_string_bytes, 2);
+  std::uint64_t count = 0;
+  std::uint64_t level = 1;
+  FormScalar scalar;
+  while (true) {
+    auto next = tokens.next();
+    if (!next) return std::unexpected(lexer_error(source_path, next.error(), family));
+    if (!*next) break;
+    const sexpr::Token token = **next;
+    if (token.is_open()) {
+      if (level != std::numeric_limits<std::uint64_t>::max()) ++level;
+      continue;
+    }
+    if (token.is_close()) {
+      if (level == 1) break;
+      --level;
+      continue;
+    }
+    if (level != 1) continue;
+    if (count >= max_scalars) return std::unexpected(resource_limit_error(source_path, kDirectScalarLimitMessage));
+    if (token.length() > max_raw_bytes) {
+      return std::unexpected(resource_limit_error(source_path, kDecodedStringLimitMessage));
+    }
+    scalar.text = array.text_of(token);
+    scalar.is_decoded = false;
+    if (token.is_string()) {
+      const std::string_view inner = scalar.text.substr(1, scalar.text.size() - 2);
+      if (inner.find_first_of("\\\r") == std::string_view::npos) {
+        // Without a backslash or a CR the text stands for itself.
+        scalar.text = inner;
+      } else {
+        scalar.decoded = *sexpr::decode_quoted_string(scalar.text, sexpr::kNoDecodedByteLimit);
+        scalar.text = scalar.decoded;
+        scalar.is_decoded = true;
+      }
+    }
+    if (scalar.text.size() > max_string_bytes) {
+      return std::unexpected(resource_limit_error(source_path, kDecodedStringLimitMessage));
+    }
+    ++count;
+    take(scalar);
+  }
+  return {};
+}
+
+}  // namespace
+
+namespace {
+
+constexpr std::size_t kKeptScalarLists = 16;
+constexpr std::size_t kKeptScalarListRoom = 64;
+
+std::vector<std::vector<std::string>>& kept_scalar_lists() {
+  thread_local std::vector<std::vector<std::string>> lists;
+  return lists;
+}
+
+}  // namespace
+
+FormScalars::FormScalars() {
+  std::vector<std::vector<std::string>>& kept = kept_scalar_lists();
+  if (!kept.empty()) {
+    values_ = std::move(kept.back());
+    kept.pop_back();
+  }
+}
+
+FormScalars::~FormScalars() {
+  if (values_.capacity() == 0 || values_.capacity() > kKeptScalarListRoom) return;
+  std::vector<std::vector<std::string>>& kept = kept_scalar_lists();
+  if (kept.size() >= kKeptScalarLists) return;
+  values_.clear();
+  kept.push_back(std::move(values_));
+}
+
+std::expected<FormScalars, CoreError> read_form_scalars(const TokenText& text, const TokenForm& form,
+                                                        std::uint64_t max_scalars, std::string_view source_path,
+                                                        std::uint64_t max_string_bytes, FormFamily family) {
+  FormScalars scalars;
+  auto read = visit_form_scalars(text, form, max_scalars, source_path, max_string_bytes, family,
+                                 [&](FormScalar& scalar) { scalars.push_back(scalar.take()); });
+  if (!read) return std::unexpected(read.error());
+  return scalars;
+}
+
+const TokenForm* find_first_form(SelectedForms forms, std::uint64_t depth, std::string_view head) {
+  for (const TokenForm& form : forms) {
+    if (form.depth == depth && form.head == head) return &form;
+  }
+  return nullptr;
+}
+
+const TokenForm* find_root_form(SelectedForms forms) {
+  for (const TokenForm& form : forms) {
+    if (form.depth == 0) return &form;
+  }
+  return nullptr;
+}
+
+std::expected<SchematicPoint, CoreError> read_schematic_point(const TokenText& text, const TokenForm& form,
+                                                              std::string_view source_path,
+                                                              std::uint64_t max_string_bytes) {
+  FormScalar scalars[3];
+  std::size_t count = 0;
+  auto read = visit_form_scalars(text, form, 3, source_path, max_string_bytes, FormFamily::SchematicObject,
+                                 [&](FormScalar& scalar) {
+                                   FormScalar& kept = scalars[count++];
+                                   kept.is_decoded = scalar.is_decoded;
+                                   if (scalar.is_decoded) {
+                                     kept.decoded = std::move(scalar.decoded);
+                                     kept.text = kept.decoded;
+                                   } else {
+                                     kept.text = scalar.text;
+                                   }
+                                 });
+  if (!read) return std::unexpected(read.error());
+  if (count < 2) return std::unexpected(schematic_error(source_path, "schematic point requires X and Y coordinates"));
+  auto x = parse_schematic_coordinate(scalars[0].text, source_path);
+  if (!x) return std::unexpected(x.error());
+  auto y = parse_schematic_coordinate(scalars[1].text, source_path);
+  if (!y) return std::unexpected(y.error());
+  return SchematicPoint{*x, *y};
+}
+
+std::expected<SchematicPoint, CoreError> schematic_point_from_scalars(std::span<const std::string> scalars,
+                                                                      std::string_view source_path) {
+  if (scalars.size() < 2) {
+    return std::unexpected(schematic_error(source_path, "schematic point requires X and Y coordinates"));
+  }
+  auto x = parse_schematic_coordinate(scalars[0], source_path);
+  if (!x) return std::unexpected(x.error());
+  auto y = parse_schematic_coordinate(scalars[1], source_path);
+  if (!y) return std::unexpected(y.error());
+  return SchematicPoint{*x, *y};
+}
+
+std::expected<SchematicPoint, CoreError> read_at_child(const TokenText& text, SelectedForms forms,
+                                                       std::string_view source_path,
+                                                       std::uint64_t max_string_bytes) {
+  const TokenForm* at = find_first_form(forms, 1, "at");
+  if (at == nullptr) return SchematicPoint{};
+  return read_schematic_point(text, *at, source_path, max_string_bytes);
+}
+
+std::expected<std::optional<std::string>, CoreError> read_named_child_scalars(const TokenText& text,
+                                                                              SelectedForms forms,
+                                                                              std::string_view head,
+                                                                              std::string_view source_path,
+                                                                              std::uint64_t max_string_bytes) {
+  const TokenForm* child = find_first_form(forms, 1, head);
+  if (child == nullptr) return std::optional<std::string>{};
+  std::optional<std::string> value;
+  auto read = visit_form_scalars(text, *child, 1, source_path, max_string_bytes, FormFamily::SchematicObject,
+                                 [&](FormScalar& scalar) { value = scalar.take(); });
+  if (!read) return std::unexpected(read.error());
+  return value;
+}
+
 std::expected<void, CoreError> check_form_span(std::string_view text, const sexpr::ProjectedForm& form,
                                                std::string_view source_path) {
   const std::uint64_t start = form.span.start;
@@ -81,12 +339,6 @@ std::expected<void, CoreError> check_form_span(std::string_view text, const sexp
   diagnostic.message = std::string(sexpr::kInvalidSpanMessage);
   diagnostic.kind = sexpr::SourceDiagnosticKind::InvalidSpan;
   return std::unexpected(schematic_error_from_diagnostic(source_path, diagnostic));
-}
-
-std::expected<std::string_view, CoreError> cut_form_text(std::string_view text, const sexpr::ProjectedForm& form,
-                                                         std::string_view source_path) {
-  if (auto checked = check_form_span(text, form, source_path); !checked) return std::unexpected(checked.error());
-  return text.substr(form.span.start, form.span.end - form.span.start);
 }
 
 std::expected<std::vector<sexpr::ProjectedForm>, CoreError> select_child_forms(
@@ -104,117 +356,53 @@ std::expected<std::vector<sexpr::ProjectedForm>, CoreError> select_child_forms(
   return std::move(*projected);
 }
 
-std::expected<sexpr::SexprToken, CoreError> read_form_header(sexpr::SexprLexer& lexer, std::string_view source_path,
-                                                             FormFamily family) {
-  auto token = sexpr::lex_sexpr(lexer);
-  if (!token) return std::unexpected(lexer_error(source_path, token.error(), family));
-  if (!token->has_value()) return std::unexpected(schematic_error(source_path, ended_message(family)));
-  return **token;
-}
-
 std::expected<std::vector<std::string>, CoreError> read_form_scalars(std::string_view text,
                                                                      const sexpr::ProjectedForm& form,
                                                                      std::uint64_t max_scalars,
                                                                      std::string_view source_path,
                                                                      std::uint64_t max_string_bytes,
                                                                      FormFamily family) {
-  auto form_text = cut_form_text(text, form, source_path);
-  if (!form_text) return std::unexpected(form_text.error());
-  sexpr::SexprLexer lexer(*form_text);
-
-  auto open = read_form_header(lexer, source_path, family);
-  if (!open) return std::unexpected(open.error());
-  auto head = read_form_header(lexer, source_path, family);
-  if (!head) return std::unexpected(head.error());
-  if (open->kind != sexpr::SexprTokenKind::LParen || head->kind != sexpr::SexprTokenKind::Symbol) {
-    return std::unexpected(schematic_error(source_path, invalid_header_message(family)));
-  }
-
-  const std::uint64_t max_raw_bytes = saturating_add_u64(max_string_bytes, 2);
-  std::vector<std::string> scalars;
-  std::uint64_t level = 1;
-  while (true) {
-    auto next = sexpr::lex_sexpr(lexer);
-    if (!next) return std::unexpected(lexer_error(source_path, next.error(), family));
-    if (!next->has_value()) break;
-    const sexpr::SexprToken& token = **next;
-    if (token.kind == sexpr::SexprTokenKind::LParen) {
-      if (level != std::numeric_limits<std::uint64_t>::max()) ++level;
-      continue;
-    }
-    if (token.kind == sexpr::SexprTokenKind::RParen) {
-      if (level == 1) break;
-      --level;
-      continue;
-    }
-    if (level != 1) continue;
-    if (scalars.size() >= max_scalars) return std::unexpected(resource_limit_error(source_path, kDirectScalarLimitMessage));
-    if (token.text.size() > max_raw_bytes) {
-      return std::unexpected(resource_limit_error(source_path, kDecodedStringLimitMessage));
-    }
-    std::string value;
-    if (token.kind == sexpr::SexprTokenKind::String) {
-      value = *sexpr::decode_quoted_string(token.text, sexpr::kNoDecodedByteLimit);
-    } else {
-      value = std::string(token.text);
-    }
-    if (value.size() > max_string_bytes) {
-      return std::unexpected(resource_limit_error(source_path, kDecodedStringLimitMessage));
-    }
-    scalars.push_back(std::move(value));
-  }
-  return scalars;
-}
-
-const sexpr::ProjectedForm* find_first_form(SelectedForms forms, std::uint64_t depth, std::string_view head) {
-  for (const sexpr::ProjectedForm& form : forms) {
-    if (form.depth == depth && form.head && *form.head == head) return &form;
-  }
-  return nullptr;
-}
-
-const sexpr::ProjectedForm* find_root_form(SelectedForms forms) {
-  for (const sexpr::ProjectedForm& form : forms) {
-    if (form.depth == 0) return &form;
-  }
-  return nullptr;
+  return read_cut_form(text, form, source_path,
+                       [&](const TokenText& own, const TokenForm& whole) -> std::expected<std::vector<std::string>, CoreError> {
+                         auto scalars = read_form_scalars(own, whole, max_scalars, source_path, max_string_bytes, family);
+                         if (!scalars) return std::unexpected(scalars.error());
+                         return std::vector<std::string>(std::move(*scalars));
+                       });
 }
 
 std::expected<SchematicPoint, CoreError> read_schematic_point(std::string_view text,
                                                               const sexpr::ProjectedForm& form,
                                                               std::string_view source_path,
                                                               std::uint64_t max_string_bytes) {
-  auto scalars = read_form_scalars(text, form, 3, source_path, max_string_bytes, FormFamily::SchematicObject);
-  if (!scalars) return std::unexpected(scalars.error());
-  return schematic_point_from_scalars(*scalars, source_path);
+  return read_cut_form(text, form, source_path, [&](const TokenText& own, const TokenForm& whole) {
+    return read_schematic_point(own, whole, source_path, max_string_bytes);
+  });
 }
 
-std::expected<SchematicPoint, CoreError> schematic_point_from_scalars(std::span<const std::string> scalars,
-                                                                      std::string_view source_path) {
-  if (scalars.size() < 2) {
-    return std::unexpected(schematic_error(source_path, "schematic point requires X and Y coordinates"));
+namespace {
+
+const sexpr::ProjectedForm* find_first_projected(std::span<const sexpr::ProjectedForm> forms, std::string_view head) {
+  for (const sexpr::ProjectedForm& form : forms) {
+    if (form.depth == 1 && form.head == head) return &form;
   }
-  auto x = parse_schematic_coordinate(scalars[0], source_path);
-  if (!x) return std::unexpected(x.error());
-  auto y = parse_schematic_coordinate(scalars[1], source_path);
-  if (!y) return std::unexpected(y.error());
-  return SchematicPoint{*x, *y};
+  return nullptr;
 }
 
-std::expected<SchematicPoint, CoreError> read_at_child(std::string_view text, SelectedForms forms,
+}  // namespace
+
+std::expected<SchematicPoint, CoreError> read_at_child(std::string_view text,
+                                                       std::span<const sexpr::ProjectedForm> forms,
                                                        std::string_view source_path,
                                                        std::uint64_t max_string_bytes) {
-  const sexpr::ProjectedForm* at = find_first_form(forms, 1, "at");
+  const sexpr::ProjectedForm* at = find_first_projected(forms, "at");
   if (at == nullptr) return SchematicPoint{};
   return read_schematic_point(text, *at, source_path, max_string_bytes);
 }
 
-std::expected<std::optional<std::string>, CoreError> read_named_child_scalars(std::string_view text,
-                                                                              SelectedForms forms,
-                                                                              std::string_view head,
-                                                                              std::string_view source_path,
-                                                                              std::uint64_t max_string_bytes) {
-  const sexpr::ProjectedForm* child = find_first_form(forms, 1, head);
+std::expected<std::optional<std::string>, CoreError> read_named_child_scalars(
+    std::string_view text, std::span<const sexpr::ProjectedForm> forms, std::string_view head,
+    std::string_view source_path, std::uint64_t max_string_bytes) {
+  const sexpr::ProjectedForm* child = find_first_projected(forms, head);
   if (child == nullptr) return std::optional<std::string>{};
   auto scalars = read_form_scalars(text, *child, 1, source_path, max_string_bytes, FormFamily::SchematicObject);
   if (!scalars) return std::unexpected(scalars.error());
@@ -253,10 +441,15 @@ std::optional<double> parse_decimal_double(std::string_view text) {
       if (exp_digits == 0) return std::nullopt;
     }
     if (i != body.size()) return std::nullopt;
-    // The grammar is checked above, so strtod reads the whole text; it gives
-    // infinity on overflow and the nearest value on underflow.
-    const std::string copy(body);
-    value = std::strtod(copy.c_str(), nullptr);
+    // The grammar is checked above, so from_chars reads the whole text, the
+    // same in every locale. Out of range means beyond the largest double or
+    // below the smallest: infinity when the first nonzero digit stands at or
+    // above the units, else zero.
+    const auto [end, ec] = std::from_chars(body.data(), body.data() + body.size(), value);
+    (void)end;
+    if (ec == std::errc::result_out_of_range) {
+      value = leading_digit_power(body) >= 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    }
   }
   return negative ? -value : value;
 }

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <optional>
 #include <span>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,10 +17,16 @@
 #include "core/sexpr/diagnostic.h"
 #include "core/sexpr/lexer.h"
 #include "core/sexpr/projection.h"
+#include "core/sexpr/token_array.h"
 
 namespace sarvel {
 
-using SelectedForms = std::span<const sexpr::ProjectedForm>;
+// The readers walk the tokens of the one lexing pass over the source: a
+// selected form is a range of them, and its children are projected from
+// that range without lexing again.
+using sexpr::TokenForm;
+using sexpr::TokenText;
+using SelectedForms = std::span<const TokenForm>;
 
 // The two families differ only in their header messages and in how a lexer
 // diagnostic becomes an error.
@@ -44,39 +51,84 @@ CoreError resource_limit_error(std::string_view source_path, std::string_view me
 // a + b, held at the largest unsigned 64-bit value.
 std::uint64_t saturating_add_u64(std::uint64_t a, std::uint64_t b);
 
-// Ok when start <= end <= text.size() and both ends lie on character
-// boundaries; else the span diagnostic at the form's position (Schematic).
-std::expected<void, CoreError> check_form_span(std::string_view text, const sexpr::ProjectedForm& form,
-                                               std::string_view source_path);
+// The tokens of one form's text, in order, as lexing that text alone would
+// give them: the lexer's diagnostic when it stopped inside the form.
+class FormTokens {
+ public:
+  FormTokens(const TokenText& text, const TokenForm& form);
+  std::expected<std::optional<sexpr::Token>, sexpr::SourceDiagnostic> next();
+  const sexpr::TokenArray& array() const { return *array_; }
 
-// Span check, then the form's own text.
-std::expected<std::string_view, CoreError> cut_form_text(std::string_view text, const sexpr::ProjectedForm& form,
-                                                         std::string_view source_path);
+ private:
+  const sexpr::TokenArray* array_;
+  std::uint64_t index_;
+  std::uint64_t end_;
+  std::uint64_t base_;  // where the form's text starts in the source
+};
+
+// Asks the memory for the start of a form's tokens and bytes: the readers
+// visit forms far apart in a large array.
+inline void prefetch_form(const TokenText& text, const TokenForm& form) {
+  const sexpr::Token* tokens = text.array->tokens.data() + form.open;
+  __builtin_prefetch(tokens);
+  __builtin_prefetch(tokens + 8);
+  __builtin_prefetch(tokens + 16);
+  __builtin_prefetch(text.array->text.data() + text.base + form.span.start);
+  __builtin_prefetch(text.array->text.data() + text.base + form.span.start + 64);
+}
+
+// Prefetches the form `ahead` places after `at` in `forms`, when there is one.
+inline void prefetch_ahead(const TokenText& text, SelectedForms forms, std::size_t at, std::size_t ahead = 4) {
+  if (at + ahead < forms.size()) prefetch_form(text, forms[at + ahead]);
+}
+
+// The form's own text, its positions counted from its first byte.
+TokenText cut_form_text(const TokenText& text, const TokenForm& form);
 
 // Projects one form's text by head names at depths 0 to 2; every diagnostic,
 // limits included, is a Schematic error.
-std::expected<std::vector<sexpr::ProjectedForm>, CoreError> select_child_forms(
-    std::string_view form_text, std::initializer_list<std::string_view> heads, std::string_view source_path,
+std::expected<sexpr::TokenProjection, CoreError> select_child_forms(
+    const TokenText& form_text, std::initializer_list<std::string_view> heads, std::string_view source_path,
     std::uint64_t max_source_bytes, std::uint64_t max_depth, std::uint64_t max_selected_forms);
 
-// The next token of a form's text, or the family's "ended before its header".
-std::expected<sexpr::SexprToken, CoreError> read_form_header(sexpr::SexprLexer& lexer, std::string_view source_path,
-                                                             FormFamily family);
+// The direct scalars of one form. Nearly every form is read this way, so the
+// list's room is taken from, and given back to, a few kept on the thread.
+class FormScalars {
+ public:
+  FormScalars();
+  ~FormScalars();
+  FormScalars(FormScalars&&) = default;
+  FormScalars& operator=(FormScalars&&) = default;
+
+  std::size_t size() const { return values_.size(); }
+  bool empty() const { return values_.empty(); }
+  std::string& operator[](std::size_t i) { return values_[i]; }
+  const std::string& operator[](std::size_t i) const { return values_[i]; }
+  std::string& front() { return values_.front(); }
+  auto begin() const { return values_.begin(); }
+  auto end() const { return values_.end(); }
+  operator std::span<const std::string>() const { return values_; }
+  // The scalars as a list of their own (nothing is kept).
+  operator std::vector<std::string>() && { return std::move(values_); }
+  void push_back(std::string value) { values_.push_back(std::move(value)); }
+
+ private:
+  std::vector<std::string> values_;
+};
 
 // The form's direct atoms as texts (strings decoded), at most `max_scalars`
 // of them, each at most `max_string_bytes` long.
-std::expected<std::vector<std::string>, CoreError> read_form_scalars(std::string_view text,
-                                                                     const sexpr::ProjectedForm& form,
+std::expected<FormScalars, CoreError> read_form_scalars(const TokenText& text, const TokenForm& form,
                                                                      std::uint64_t max_scalars,
                                                                      std::string_view source_path,
                                                                      std::uint64_t max_string_bytes,
                                                                      FormFamily family);
 
 // First selected form of the depth with the head, or nullptr.
-const sexpr::ProjectedForm* find_first_form(SelectedForms forms, std::uint64_t depth, std::string_view head);
+const TokenForm* find_first_form(SelectedForms forms, std::uint64_t depth, std::string_view head);
 
 // First selected form at depth 0 (the form a child projection was run on), or nullptr.
-const sexpr::ProjectedForm* find_root_form(SelectedForms forms);
+const TokenForm* find_root_form(SelectedForms forms);
 
 // X and Y from the scalars of a point form (a third scalar is allowed), so a
 // caller that also needs the third scalar reads the form once.
@@ -84,24 +136,71 @@ std::expected<SchematicPoint, CoreError> schematic_point_from_scalars(std::span<
                                                                       std::string_view source_path);
 
 // X and Y of a point form such as at or xy (a third scalar is allowed).
-std::expected<SchematicPoint, CoreError> read_schematic_point(std::string_view text,
-                                                              const sexpr::ProjectedForm& form,
+std::expected<SchematicPoint, CoreError> read_schematic_point(const TokenText& text, const TokenForm& form,
                                                               std::string_view source_path,
                                                               std::uint64_t max_string_bytes);
 
 // The point of the first depth-1 "at" child; (0, 0) without one.
-std::expected<SchematicPoint, CoreError> read_at_child(std::string_view text, SelectedForms forms,
+std::expected<SchematicPoint, CoreError> read_at_child(const TokenText& text, SelectedForms forms,
                                                        std::string_view source_path,
                                                        std::uint64_t max_string_bytes);
 
 // The single scalar of the first depth-1 child named `head`; absent when
 // there is no such child or it has no scalar.
-std::expected<std::optional<std::string>, CoreError> read_named_child_scalars(std::string_view text,
+std::expected<std::optional<std::string>, CoreError> read_named_child_scalars(const TokenText& text,
                                                                               SelectedForms forms,
                                                                               std::string_view head,
                                                                               std::string_view source_path,
                                                                               std::uint64_t max_string_bytes);
 
+// The same readers over a plain text and forms of read_projection: the form's
+// text is cut out (after the span check) and lexed on its own.
+
+// Ok when start <= end <= text.size() and both ends lie on character
+// boundaries; else the span diagnostic at the form's position (Schematic).
+std::expected<void, CoreError> check_form_span(std::string_view text, const sexpr::ProjectedForm& form,
+                                               std::string_view source_path);
+
+std::expected<std::vector<sexpr::ProjectedForm>, CoreError> select_child_forms(
+    std::string_view form_text, std::initializer_list<std::string_view> heads, std::string_view source_path,
+    std::uint64_t max_source_bytes, std::uint64_t max_depth, std::uint64_t max_selected_forms);
+
+std::expected<std::vector<std::string>, CoreError> read_form_scalars(std::string_view text,
+                                                                     const sexpr::ProjectedForm& form,
+                                                                     std::uint64_t max_scalars,
+                                                                     std::string_view source_path,
+                                                                     std::uint64_t max_string_bytes,
+                                                                     FormFamily family);
+
+std::expected<SchematicPoint, CoreError> read_schematic_point(std::string_view text,
+                                                              const sexpr::ProjectedForm& form,
+                                                              std::string_view source_path,
+                                                              std::uint64_t max_string_bytes);
+
+std::expected<SchematicPoint, CoreError> read_at_child(std::string_view text,
+                                                       std::span<const sexpr::ProjectedForm> forms,
+                                                       std::string_view source_path,
+                                                       std::uint64_t max_string_bytes);
+
+std::expected<std::optional<std::string>, CoreError> read_named_child_scalars(
+    std::string_view text, std::span<const sexpr::ProjectedForm> forms, std::string_view head,
+    std::string_view source_path, std::uint64_t max_string_bytes);
+
+// Runs `read(text, form)` on the form's own text, lexed on its own.
+template <class Read>
+auto read_cut_form(std::string_view text, const sexpr::ProjectedForm& form, std::string_view source_path,
+                   Read&& read) -> decltype(read(std::declval<const TokenText&>(), std::declval<const TokenForm&>())) {
+  if (auto checked = check_form_span(text, form, source_path); !checked) return std::unexpected(checked.error());
+  const std::string_view cut = text.substr(form.span.start, form.span.end - form.span.start);
+  const sexpr::TokenArray array = sexpr::tokenize(cut);
+  const TokenText whole = sexpr::whole_text(array);
+  TokenForm own;
+  if (form.head) own.head = *form.head;
+  own.depth = form.depth;
+  own.span = {0, cut.size()};
+  own.end = array.tokens.size();
+  return read(whole, own);
+}
 
 // Decimal floating-point text: optional sign, digits with an optional point,
 // optional exponent, or the words for infinity and not-a-number in any case.

@@ -23,11 +23,15 @@
 
 namespace sarvel {
 
+// The selector of the root projection, in whose tree the place of each of
+// its forms names the form's head path.
+const sexpr::CompiledSelector& compiled_root_selector();
+
 // Fills an empty slot with the form's single scalar; a filled slot is a
 // "duplicate {head} form" error, a form without a scalar "{head} form is
 // missing its value".
-std::expected<void, CoreError> read_unique_scalar(std::optional<std::string>& slot, std::string_view text,
-                                                  const sexpr::ProjectedForm& form, std::string_view source_path,
+std::expected<void, CoreError> read_unique_scalar(std::optional<std::string>& slot, const TokenText& text,
+                                                  const TokenForm& form, std::string_view source_path,
                                                   std::uint64_t max_string_bytes);
 
 // Page-instance entries and path bytes of one file so far.
@@ -39,6 +43,10 @@ struct SheetPageInstanceTotals {
 // The (path, page) entries of an instances or sheet_instances form, at any
 // depth inside it; `totals` bound the whole file.
 std::expected<std::vector<SheetPageInstance>, CoreError> read_sheet_page_instances(
+    const TokenText& text, const TokenForm& form, std::string_view source_path,
+    std::uint64_t max_sheet_page_instances, std::uint64_t max_sheet_page_instance_path_bytes,
+    SheetPageInstanceTotals& totals);
+std::expected<std::vector<SheetPageInstance>, CoreError> read_sheet_page_instances(
     std::string_view text, const sexpr::ProjectedForm& form, std::string_view source_path,
     std::uint64_t max_sheet_page_instances, std::uint64_t max_sheet_page_instance_path_bytes,
     SheetPageInstanceTotals& totals);
@@ -47,11 +55,11 @@ std::expected<std::vector<SheetPageInstance>, CoreError> read_sheet_page_instanc
 // sheet form, `read_child` for each depth-2 form inside it.
 class SheetReader {
  public:
-  SheetReader(std::string_view text, std::string_view source_path, const SchematicSourceLimits& limits,
+  SheetReader(const TokenText& text, std::string_view source_path, const SchematicSourceLimits& limits,
               SheetPageInstanceTotals& totals);
 
   std::expected<void, CoreError> begin(std::vector<SchematicSheet>& sheets);
-  std::expected<void, CoreError> read_child(SchematicSheet& sheet, const sexpr::ProjectedForm& child);
+  std::expected<void, CoreError> read_child(SchematicSheet& sheet, const TokenForm& child);
 
  private:
   struct SeenMarks {
@@ -64,10 +72,10 @@ class SheetReader {
     bool exclude_from_sim = false;
   };
 
-  std::expected<void, CoreError> read_flag(bool& flag, bool& seen, const sexpr::ProjectedForm& child);
-  std::expected<SheetPin, CoreError> read_pin(const sexpr::ProjectedForm& child);
+  std::expected<void, CoreError> read_flag(bool& flag, bool& seen, const TokenForm& child);
+  std::expected<SheetPin, CoreError> read_pin(const TokenForm& child);
 
-  std::string_view text_;
+  TokenText text_;
   std::string_view source_path_;
   const SchematicSourceLimits& limits_;
   SheetPageInstanceTotals& totals_;
@@ -77,20 +85,20 @@ class SheetReader {
 
 // Absent when the file has no top-level title_block form.
 std::expected<std::optional<SchematicTitleBlock>, CoreError> parse_title_block(
-    std::string_view text, SelectedForms forms, std::string_view source_path, const SchematicSourceLimits& limits);
+    const TokenText& text, SelectedForms forms, std::string_view source_path, const SchematicSourceLimits& limits);
 
 // Fills an empty slot with the form's single scalar when it has one; a
 // filled slot leaves the form unread.
-std::expected<void, CoreError> read_first_form_text(std::optional<std::string>& slot, std::string_view text,
-                                                    const sexpr::ProjectedForm& form, std::string_view source_path,
+std::expected<void, CoreError> read_first_form_text(std::optional<std::string>& slot, const TokenText& text,
+                                                    const TokenForm& form, std::string_view source_path,
                                                     std::uint64_t max_string_bytes);
 
-std::expected<std::vector<SchematicBusAlias>, CoreError> parse_bus_alias(std::string_view text,
+std::expected<std::vector<SchematicBusAlias>, CoreError> parse_bus_alias(const TokenText& text,
                                                                          std::string_view source_path,
                                                                          SelectedForms forms,
                                                                          const SchematicSourceLimits& limits);
 
-std::expected<ConnectivityObjects, CoreError> parse_connectivity_objects(std::string_view text,
+std::expected<ConnectivityObjects, CoreError> parse_connectivity_objects(const TokenText& text,
                                                                          std::string_view source_path,
                                                                          SelectedForms forms,
                                                                          const SchematicSourceLimits& limits);
@@ -105,7 +113,7 @@ std::expected<void, CoreError> charge_connectivity_points(std::uint64_t& count, 
                                                           std::uint64_t max_connectivity_points);
 
 // The embedded library symbols of the first lib_symbols form; empty without one.
-std::expected<std::vector<LibrarySymbol>, CoreError> parse_library_symbol(std::string_view text,
+std::expected<std::vector<LibrarySymbol>, CoreError> parse_library_symbol(const TokenText& text,
                                                                           std::string_view source_path,
                                                                           SelectedForms forms,
                                                                           const SchematicSourceLimits& limits);
@@ -137,6 +145,6 @@ bool is_zero_text(std::string_view text);
 double parse_text_size(const std::optional<std::string>& text);
 
 std::expected<std::vector<LegacySymbolInstance>, CoreError> parse_legacy_symbol_instances(
-    std::string_view text, std::string_view source_path, SelectedForms forms, const SchematicSourceLimits& limits);
+    const TokenText& text, std::string_view source_path, SelectedForms forms, const SchematicSourceLimits& limits);
 
 }  // namespace sarvel

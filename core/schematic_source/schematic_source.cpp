@@ -60,16 +60,33 @@ std::string_view trim_trailing_slashes_of(std::string_view path) {
   return path;
 }
 
-bool is_sheet_child(const sexpr::ProjectedForm& form) {
-  return form.depth == 2 && form.path.size() >= 2 && form.path[1] == "sheet";
+const sexpr::ProjectionSelector& root_selector() {
+  static const sexpr::ProjectionSelector selector = [] {
+    sexpr::ProjectionSelector s;
+    s.paths = root_head_paths();
+    s.min_depth = 0;
+    s.max_depth = 2;
+    return s;
+  }();
+  return selector;
+}
+
+bool is_sheet_child(const TokenForm& form) {
+  const sexpr::CompiledSelector& paths = compiled_root_selector();
+  return form.depth == 2 && paths.path_length(form.place) >= 2 && paths.path_entry(form.place, 1) == "sheet";
 }
 
 }  // namespace
 
-std::expected<void, CoreError> read_unique_scalar(std::optional<std::string>& slot, std::string_view text,
-                                                  const sexpr::ProjectedForm& form, std::string_view source_path,
+const sexpr::CompiledSelector& compiled_root_selector() {
+  static const sexpr::CompiledSelector compiled(root_selector());
+  return compiled;
+}
+
+std::expected<void, CoreError> read_unique_scalar(std::optional<std::string>& slot, const TokenText& text,
+                                                  const TokenForm& form, std::string_view source_path,
                                                   std::uint64_t max_string_bytes) {
-  const std::string head = form.head.value_or("scalar");
+  const std::string head(form.head.value_or("scalar"));
   if (slot) return std::unexpected(schematic_error(source_path, "duplicate " + head + " form"));
   auto scalars = read_form_scalars(text, form, 1, source_path, max_string_bytes, FormFamily::SheetLevel);
   if (!scalars) return std::unexpected(scalars.error());
@@ -78,23 +95,22 @@ std::expected<void, CoreError> read_unique_scalar(std::optional<std::string>& sl
   return {};
 }
 
-std::expected<SchematicSource, CoreError> parse_schematic_source(std::string_view text,
+std::expected<SchematicSource, CoreError> parse_schematic_source(std::string_view text_bytes,
                                                                  std::string_view source_path,
                                                                  const SchematicSourceLimits& limits) {
-  static const std::vector<std::vector<std::string>> kPaths = root_head_paths();
-  sexpr::ProjectionSelector selector;
-  selector.paths = kPaths;
-  selector.min_depth = 0;
-  selector.max_depth = 2;
   const sexpr::ProjectionLimits projection_limits{limits.max_source_bytes, limits.max_depth,
                                                   limits.max_selected_forms, sexpr::kProjectionMaxHeadBytes};
-  auto projected = sexpr::read_projection(text, selector, projection_limits);
+  // The one lexing pass: every reader below walks these tokens.
+  auto tokens = sexpr::tokenize_for_projection(text_bytes, limits.max_source_bytes);
+  if (!tokens) return std::unexpected(core_error_from_diagnostic(source_path, tokens.error()));
+  auto projected = sexpr::project_and_link(*tokens, compiled_root_selector(), projection_limits);
+  const TokenText text = sexpr::whole_text(*tokens);
   if (!projected) return std::unexpected(core_error_from_diagnostic(source_path, projected.error()));
-  const std::vector<sexpr::ProjectedForm>& forms = *projected;
+  const SelectedForms forms = *projected;
 
   std::uint64_t roots = 0;
   bool root_is_schematic = false;
-  for (const sexpr::ProjectedForm& form : forms) {
+  for (const TokenForm& form : forms) {
     if (form.depth != 0) continue;
     ++roots;
     root_is_schematic = form.head && *form.head == "vodur_sch";
@@ -107,7 +123,7 @@ std::expected<SchematicSource, CoreError> parse_schematic_source(std::string_vie
   source.path = std::string(source_path);
   SheetPageInstanceTotals page_totals;
   SheetReader sheet_reader(text, source_path, limits, page_totals);
-  for (const sexpr::ProjectedForm& form : forms) {
+  for (const TokenForm& form : forms) {
     if (form.depth == 1 && form.head) {
       const std::string_view head = *form.head;
       std::optional<std::string>* scalar = head == "version"             ? &source.version

@@ -14,11 +14,9 @@ constexpr std::uint64_t kSheetPinSelectedForms = 8;
 bool is_sheet_name_property(std::string_view name) { return name == "Sheetname" || name == "Sheet name"; }
 bool is_sheet_file_property(std::string_view name) { return name == "Sheetfile" || name == "Sheet file"; }
 
-std::string atom_text(const sexpr::SexprToken& token) {
-  if (token.kind == sexpr::SexprTokenKind::String) {
-    return *sexpr::decode_quoted_string(token.text, sexpr::kNoDecodedByteLimit);
-  }
-  return std::string(token.text);
+std::string atom_text(const sexpr::TokenArray& array, const sexpr::Token& token) {
+  if (token.is_string()) return *sexpr::decode_quoted_string(array.text_of(token), sexpr::kNoDecodedByteLimit);
+  return std::string(array.text_of(token));
 }
 
 }  // namespace
@@ -43,44 +41,42 @@ LabelShape label_shape_from_keyword(std::optional<std::string_view> keyword) {
 }
 
 std::expected<std::vector<SheetPageInstance>, CoreError> read_sheet_page_instances(
-    std::string_view text, const sexpr::ProjectedForm& form, std::string_view source_path,
+    const TokenText& text, const TokenForm& form, std::string_view source_path,
     std::uint64_t max_sheet_page_instances, std::uint64_t max_sheet_page_instance_path_bytes,
     SheetPageInstanceTotals& totals) {
-  auto form_text = cut_form_text(text, form, source_path);
-  if (!form_text) return std::unexpected(form_text.error());
-
   std::vector<SheetPageInstance> entries;
   std::optional<std::string> current_path;
   bool head_mark = false;
   bool path_mark = false;
   bool page_mark = false;
-  sexpr::SexprLexer lexer(*form_text);
+  FormTokens tokens(text, form);
+  const sexpr::TokenArray& array = tokens.array();
   while (true) {
-    auto next = sexpr::lex_sexpr(lexer);
+    auto next = tokens.next();
     if (!next) return std::unexpected(core_error_from_diagnostic(source_path, next.error()));
-    if (!next->has_value()) break;
-    const sexpr::SexprToken& token = **next;
-    if (token.kind == sexpr::SexprTokenKind::LParen) {
+    if (!*next) break;
+    const sexpr::Token token = **next;
+    if (token.is_open()) {
       head_mark = true;
       path_mark = false;
       page_mark = false;
       continue;
     }
-    if (token.kind == sexpr::SexprTokenKind::RParen) {
+    if (token.is_close()) {
       head_mark = path_mark = page_mark = false;
       continue;
     }
     if (head_mark) {
-      const std::string head = atom_text(token);
+      const std::string head = atom_text(array, token);
       path_mark = head == "path";
       page_mark = head == "page";
       head_mark = false;
       continue;
     }
     if (path_mark) {
-      current_path = atom_text(token);
+      current_path = atom_text(array, token);
     } else if (page_mark) {
-      if (auto page = parse_decimal_u64(atom_text(token))) {
+      if (auto page = parse_decimal_u64(atom_text(array, token))) {
         std::string path = current_path.value_or(std::string{});
         if (totals.count == std::numeric_limits<std::uint64_t>::max()) {
           return std::unexpected(resource_limit_error(source_path, "sheet page instance count overflowed"));
@@ -106,7 +102,17 @@ std::expected<std::vector<SheetPageInstance>, CoreError> read_sheet_page_instanc
   return entries;
 }
 
-SheetReader::SheetReader(std::string_view text, std::string_view source_path, const SchematicSourceLimits& limits,
+std::expected<std::vector<SheetPageInstance>, CoreError> read_sheet_page_instances(
+    std::string_view text, const sexpr::ProjectedForm& form, std::string_view source_path,
+    std::uint64_t max_sheet_page_instances, std::uint64_t max_sheet_page_instance_path_bytes,
+    SheetPageInstanceTotals& totals) {
+  return read_cut_form(text, form, source_path, [&](const TokenText& own, const TokenForm& whole) {
+    return read_sheet_page_instances(own, whole, source_path, max_sheet_page_instances,
+                                     max_sheet_page_instance_path_bytes, totals);
+  });
+}
+
+SheetReader::SheetReader(const TokenText& text, std::string_view source_path, const SchematicSourceLimits& limits,
                          SheetPageInstanceTotals& totals)
     : text_(text), source_path_(source_path), limits_(limits), totals_(totals) {}
 
@@ -120,7 +126,7 @@ std::expected<void, CoreError> SheetReader::begin(std::vector<SchematicSheet>& s
   return {};
 }
 
-std::expected<void, CoreError> SheetReader::read_flag(bool& flag, bool& seen, const sexpr::ProjectedForm& child) {
+std::expected<void, CoreError> SheetReader::read_flag(bool& flag, bool& seen, const TokenForm& child) {
   if (seen) return {};
   seen = true;
   auto scalars = read_form_scalars(text_, child, 1, source_path_, limits_.max_string_bytes, FormFamily::SheetLevel);
@@ -135,32 +141,31 @@ std::expected<void, CoreError> SheetReader::read_flag(bool& flag, bool& seen, co
   return {};
 }
 
-std::expected<SheetPin, CoreError> SheetReader::read_pin(const sexpr::ProjectedForm& child) {
-  auto pin_text = cut_form_text(text_, child, source_path_);
-  if (!pin_text) return std::unexpected(pin_text.error());
-  auto forms = select_child_forms(*pin_text, {"pin", "at", "uuid"}, source_path_, limits_.max_source_bytes,
+std::expected<SheetPin, CoreError> SheetReader::read_pin(const TokenForm& child) {
+  const TokenText pin_text = cut_form_text(text_, child);
+  auto forms = select_child_forms(pin_text, {"pin", "at", "uuid"}, source_path_, limits_.max_source_bytes,
                                   limits_.max_depth, kSheetPinSelectedForms);
   if (!forms) return std::unexpected(forms.error());
-  const sexpr::ProjectedForm* root = find_first_form(*forms, 0, "pin");
+  const TokenForm* root = find_first_form(*forms, 0, "pin");
   if (root == nullptr) return std::unexpected(schematic_error(source_path_, "sheet pin root is missing"));
 
   auto scalars =
-      read_form_scalars(*pin_text, *root, 2, source_path_, limits_.max_string_bytes, FormFamily::SchematicObject);
+      read_form_scalars(pin_text, *root, 2, source_path_, limits_.max_string_bytes, FormFamily::SchematicObject);
   if (!scalars) return std::unexpected(scalars.error());
   SheetPin pin;
   if (!scalars->empty()) pin.name = (*scalars)[0];
   pin.shape = label_shape_from_keyword(scalars->size() > 1 ? std::optional<std::string_view>((*scalars)[1])
                                                            : std::nullopt);
-  auto uuid = read_named_child_scalars(*pin_text, *forms, "uuid", source_path_, limits_.max_string_bytes);
+  auto uuid = read_named_child_scalars(pin_text, *forms, "uuid", source_path_, limits_.max_string_bytes);
   if (!uuid) return std::unexpected(uuid.error());
   pin.uuid = uuid->value_or(std::string{});
-  auto at = read_at_child(*pin_text, *forms, source_path_, limits_.max_string_bytes);
+  auto at = read_at_child(pin_text, *forms, source_path_, limits_.max_string_bytes);
   if (!at) return std::unexpected(at.error());
   pin.at = *at;
   return pin;
 }
 
-std::expected<void, CoreError> SheetReader::read_child(SchematicSheet& sheet, const sexpr::ProjectedForm& child) {
+std::expected<void, CoreError> SheetReader::read_child(SchematicSheet& sheet, const TokenForm& child) {
   if (!child.head) return {};
   const std::string_view head = *child.head;
   if (head == "uuid") {

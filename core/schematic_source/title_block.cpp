@@ -6,14 +6,21 @@
 namespace sarvel {
 namespace {
 
-bool is_title_block_child(const sexpr::ProjectedForm& form) {
-  return form.depth == 2 && form.path.size() >= 2 && form.path[1] == "title_block";
+// A depth-2 form whose enclosing depth-1 form has the head title_block. Its
+// head path then reads vodur_sch, title_block and its own head, or just the
+// first two when it has no head of its own; the same two without that
+// exception belong to a title_block form inside a depth-1 form without a head.
+bool is_title_block_child(const TokenForm& form, const sexpr::CompiledSelector& paths) {
+  if (form.depth != 2 || paths.path_length(form.place) < 2 || paths.path_entry(form.place, 1) != "title_block") {
+    return false;
+  }
+  return paths.path_length(form.place) == 3 || !form.head;
 }
 
 }  // namespace
 
-std::expected<void, CoreError> read_first_form_text(std::optional<std::string>& slot, std::string_view text,
-                                                    const sexpr::ProjectedForm& form, std::string_view source_path,
+std::expected<void, CoreError> read_first_form_text(std::optional<std::string>& slot, const TokenText& text,
+                                                    const TokenForm& form, std::string_view source_path,
                                                     std::uint64_t max_string_bytes) {
   if (slot) return {};
   auto scalars = read_form_scalars(text, form, 1, source_path, max_string_bytes, FormFamily::SheetLevel);
@@ -23,18 +30,19 @@ std::expected<void, CoreError> read_first_form_text(std::optional<std::string>& 
 }
 
 std::expected<std::optional<SchematicTitleBlock>, CoreError> parse_title_block(
-    std::string_view text, SelectedForms forms, std::string_view source_path, const SchematicSourceLimits& limits) {
-  const sexpr::ProjectedForm* block = nullptr;
-  for (const sexpr::ProjectedForm& form : forms) {
+    const TokenText& text, SelectedForms forms, std::string_view source_path, const SchematicSourceLimits& limits) {
+  const TokenForm* block = nullptr;
+  for (const TokenForm& form : forms) {
     if (form.depth != 1 || !form.head || *form.head != "title_block") continue;
     if (block != nullptr) return std::unexpected(schematic_error(source_path, "duplicate schematic title_block form"));
     block = &form;
   }
   if (block == nullptr) return std::optional<SchematicTitleBlock>{};
 
+  const sexpr::CompiledSelector& paths = compiled_root_selector();
   std::uint64_t children = 0;
-  for (const sexpr::ProjectedForm& form : forms) {
-    if (is_title_block_child(form)) ++children;
+  for (const TokenForm& form : forms) {
+    if (is_title_block_child(form, paths)) ++children;
   }
   if (children > limits.max_title_block_children) {
     return std::unexpected(resource_limit_error(source_path, "title-block child count exceeds its limit"));
@@ -45,8 +53,8 @@ std::expected<std::optional<SchematicTitleBlock>, CoreError> parse_title_block(
   std::optional<std::string> rev;
   std::optional<std::string> company;
   SchematicTitleBlock result;
-  for (const sexpr::ProjectedForm& form : forms) {
-    if (!is_title_block_child(form) || !form.head) continue;
+  for (const TokenForm& form : forms) {
+    if (!is_title_block_child(form, paths) || !form.head) continue;
     const std::string_view head = *form.head;
     std::optional<std::string>* slot = head == "title"     ? &title
                                        : head == "date"    ? &date

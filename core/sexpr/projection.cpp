@@ -4,227 +4,400 @@
 
 #include <algorithm>
 #include <array>
-#include <deque>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <type_traits>
 
-#include "core/sexpr/lexer.h"
 #include "core/sexpr/string_decoder.h"
 
 namespace sarvel::sexpr {
 namespace {
 
-enum class HeadState : std::uint8_t { Waiting, Absent, Known };
-
-// An open form. Its head, when known, is the last entry of the head path
-// while it is the innermost form.
+// An open form, kept small: the stack is touched at every parenthesis.
 struct OpenForm {
-  SourcePosition start;
-  std::uint64_t depth = 0;
-  HeadState head_state = HeadState::Waiting;
+  std::uint32_t open = 0;   // token index
+  std::uint32_t place = 0;  // of its head path in the selector's tree
+  std::uint32_t slot = 0;   // index among the selected forms
+  bool waiting = true;      // its head is not settled yet
+  bool known = false;       // it has a head
   bool eligible = false;
   bool children_eligible = false;
-  bool head_decoded = false;  // head lives in the decoded-head store
+  bool head_decoded = false;  // its head lives in decoded_
   bool teardrops = false;
-  bool selected = false;  // rule S, settled with the head
+  bool selected = false;
   std::uint8_t teardrop_state = 0;
-  std::uint64_t rank = 0;  // place among the selected forms by opening order
 };
 
-SourceDiagnostic diagnostic_at(SourcePosition position, std::string_view message,
+SourceDiagnostic diagnostic_at(std::optional<SourcePosition> position, std::string_view message,
                                SourceDiagnosticKind kind) {
   return SourceDiagnostic{
       .position = position, .message = std::string(message), .near = std::nullopt, .kind = kind};
 }
 
+constexpr std::uint64_t kNoDepthLimit = std::numeric_limits<std::uint64_t>::max();
+// Room the shared stack keeps after a deeper run.
+constexpr std::size_t kKeptStackForms = 4096;
+
+// kOwning: the forms of read_projection, with positions and their own heads
+// and paths; else TokenForms that share heads through views.
+template <bool kOwning>
 class Projector {
  public:
-  Projector(const ProjectionSelector& selector, const ProjectionLimits& limits)
-      : selector_(selector), limits_(limits) {}
+  using Output = std::conditional_t<kOwning, std::vector<ProjectedForm>, TokenProjection>;
 
-  std::expected<std::vector<ProjectedForm>, SourceDiagnostic> run(std::string_view text) {
-    SexprLexer lexer(text);
+  Projector(const TokenText& text, const CompiledSelector& selector, const ProjectionLimits& limits,
+            TokenArray* link = nullptr)
+      : text_(text),
+        array_(*text.array),
+        selector_(selector),
+        limits_(limits),
+        cursor_(text.text()),
+        link_(link),
+        can_skip_(array_.linked && limits.max_depth >= array_.linked_max_depth &&
+                  limits.max_head_bytes >= array_.linked_max_head_bytes),
+        has_paths_(selector.has_paths()),
+        min_depth_(selector.min_depth.value_or(0)),
+        max_depth_(selector.max_depth.value_or(kNoDepthLimit)),
+        stack_(scratch_stack()) {
+    stack_.clear();
+    if constexpr (!kOwning) out_.forms.reserve(8);
+  }
+  ~Projector() {
+    if (stack_.capacity() > kKeptStackForms) {
+      stack_.clear();
+      stack_.shrink_to_fit();
+    }
+  }
+  Projector(const Projector&) = delete;
+  Projector& operator=(const Projector&) = delete;
+
+  std::expected<Output, SourceDiagnostic> run() {
     bool opened_any = false;
-    for (;;) {
-      auto next = lex_sexpr(lexer);
-      if (!next) return std::unexpected(std::move(next.error()));
-      if (!*next) break;
-      const SexprToken& token = **next;
-      if (token.kind == SexprTokenKind::LParen) {
-        if (auto failed = open_form(token)) return std::unexpected(std::move(*failed));
-        opened_any = true;
-      } else if (token.kind == SexprTokenKind::RParen) {
-        if (auto failed = close_form(token)) return std::unexpected(std::move(*failed));
-      } else {
-        if (auto failed = take_atom(token)) return std::unexpected(std::move(*failed));
+    const Token* tokens = array_.tokens.data();
+    for (std::uint64_t i = text_.first; i < text_.end; ++i) {
+      const Token token = tokens[i];
+      switch (token.tag()) {
+        case TokenTag::Open:
+          if (!open_form(i)) return std::unexpected(std::move(failure_));
+          opened_any = true;
+          break;
+        case TokenTag::Close:
+          if (!close_form(i)) return std::unexpected(std::move(failure_));
+          break;
+        default:
+          if (!take_atom(token)) return std::unexpected(std::move(failure_));
+          // Nothing inside a form whose children cannot be selected can fail
+          // where the linking projection passed: go straight to its close.
+          if (can_skip_ && !stack_.back().children_eligible) {
+            OpenForm& form = stack_.back();
+            form.teardrop_state = 0;
+            i = tokens[form.open].close_index() - 1;
+          }
+          break;
       }
     }
+    if (text_.ends_unterminated()) {
+      return std::unexpected(diagnostic_at(position(*array_.unterminated_at), kUnterminatedStringMessage,
+                                           SourceDiagnosticKind::UnterminatedString));
+    }
     if (!stack_.empty()) {
-      return std::unexpected(diagnostic_at(stack_.back().start, kUnbalancedOpeningMessage,
+      return std::unexpected(diagnostic_at(position(array_.tokens[stack_.back().open].offset),
+                                           kUnbalancedOpeningMessage,
                                            SourceDiagnosticKind::UnbalancedOpeningParenthesis));
     }
     if (!opened_any) {
       return std::unexpected(
-          diagnostic_at({}, kEmptyExpressionMessage, SourceDiagnosticKind::EmptyExpression));
+          diagnostic_at(SourcePosition{}, kEmptyExpressionMessage, SourceDiagnosticKind::EmptyExpression));
     }
-    // Forms are appended as they close; callers want them by opening order.
-    // Every selected form has closed, so the ranks are a permutation: put
-    // each form in its place by cycles, without a second buffer.
-    for (std::size_t i = 0; i < selected_.size(); ++i) {
-      while (ranks_[i] != i) {
-        const std::uint64_t target = ranks_[i];
-        std::swap(selected_[i], selected_[target]);
-        std::swap(ranks_[i], ranks_[target]);
-      }
-    }
-    return std::move(selected_);
+    return std::move(out_);
   }
 
  private:
-  std::optional<SourceDiagnostic> open_form(const SexprToken& token) {
-    const std::uint64_t depth = stack_.size();
-    if (depth > limits_.max_depth) {
-      return diagnostic_at(token.position(), kDepthLimitMessage, SourceDiagnosticKind::Limit);
-    }
-    bool eligible = true;
-    if (!stack_.empty()) {
-      OpenForm& parent = stack_.back();
-      if (parent.head_state == HeadState::Waiting) settle_head(parent, HeadState::Absent);
-      eligible = parent.children_eligible;
-    }
-    OpenForm form;
-    form.start = token.position();
-    form.depth = depth;
-    form.eligible = eligible;
-    form.children_eligible = eligible;
-    stack_.push_back(form);
-    return std::nullopt;
+  // Position of an absolute offset, relative to the projected text; only
+  // diagnostics ask, once.
+  SourcePosition position(std::uint64_t offset) const { return text_.position_of(offset - text_.base); }
+
+  [[gnu::noinline]] bool fail(std::uint64_t offset, std::string_view message, SourceDiagnosticKind kind) {
+    failure_ = diagnostic_at(position(offset), message, kind);
+    return false;
   }
 
-  std::optional<SourceDiagnostic> take_atom(const SexprToken& token) {
+  bool open_form(std::uint64_t index) {
+    const std::uint64_t depth = stack_.size();
+    if (depth > limits_.max_depth) {
+      return fail(array_.tokens[index].offset, kDepthLimitMessage, SourceDiagnosticKind::Limit);
+    }
+    bool eligible = true;
+    std::uint32_t place = 0;
+    if (!stack_.empty()) {
+      OpenForm& parent = stack_.back();
+      if (parent.waiting) settle_head(parent, false, {});
+      eligible = parent.children_eligible;
+      place = parent.place;
+    }
+    // Filled in place: a form built aside and copied in stalls on its bytes.
+    OpenForm& form = stack_.emplace_back();
+    form.open = static_cast<std::uint32_t>(index);
+    form.place = place;
+    form.eligible = eligible;
+    form.children_eligible = eligible;
+    return true;
+  }
+
+  bool take_atom(const Token& token) {
     if (stack_.empty()) {
-      SourceDiagnostic diagnostic = diagnostic_at(token.position(), kMissingOpeningMessage,
-                                                  SourceDiagnosticKind::MissingOpeningParenthesis);
-      diagnostic.near = std::string(token.text);
-      return diagnostic;
+      fail(token.offset, kMissingOpeningMessage, SourceDiagnosticKind::MissingOpeningParenthesis);
+      failure_.near = std::string(array_.text_of(token));
+      return false;
     }
     OpenForm& form = stack_.back();
-    if (form.head_state == HeadState::Waiting) {
-      if (token.text.size() > limits_.max_head_bytes) {
-        return diagnostic_at(token.position(), kHeadBytesLimitMessage,
-                             SourceDiagnosticKind::Limit);
+    if (form.waiting) {
+      if (token.length() > limits_.max_head_bytes) {
+        return fail(token.offset, kHeadBytesLimitMessage, SourceDiagnosticKind::Limit);
       }
-      std::string_view head = token.text;
-      if (token.kind == SexprTokenKind::String) {
-        decoded_heads_.push_back(*decode_quoted_string(token.text, kNoDecodedByteLimit));
-        head = decoded_heads_.back();
+      std::string_view head = array_.text_of(token);
+      if (token.is_string()) {
+        decoded_.push_back(std::make_unique<std::string>(*decode_quoted_string(head, kNoDecodedByteLimit)));
+        head = *decoded_.back();
         form.head_decoded = true;
       }
-      head_path_.push_back(head);
-      form.teardrops = head == "teardrops";
-      settle_head(form, HeadState::Known);
-      return std::nullopt;
+      if constexpr (kOwning) head_path_.push_back(head);
+      form.teardrops = head.size() == 9 && head == "teardrops";
+      settle_head(form, true, head);
+      return true;
     }
     if (form.teardrops) {
       if (form.teardrop_state == 0) {
-        if (is_teardrop_parameter(token.text)) form.teardrop_state = 1;
+        if (is_teardrop_parameter(array_.text_of(token))) form.teardrop_state = 1;
       } else {
         form.teardrop_state = 2;
       }
     }
-    return std::nullopt;
+    return true;
   }
 
-  std::optional<SourceDiagnostic> close_form(const SexprToken& token) {
+  bool close_form(std::uint64_t index) {
+    const Token& token = array_.tokens[index];
     if (stack_.empty()) {
-      return diagnostic_at(token.position(), kUnbalancedClosingMessage,
-                           SourceDiagnosticKind::UnbalancedClosingParenthesis);
+      return fail(token.offset, kUnbalancedClosingMessage, SourceDiagnosticKind::UnbalancedClosingParenthesis);
     }
     OpenForm& form = stack_.back();
-    if (form.head_state == HeadState::Waiting) settle_head(form, HeadState::Absent);
+    if (form.waiting) settle_head(form, false, {});
     if (form.teardrops && form.teardrop_state == 2) {
       // A parameter and its value written bare inside teardrops close as if
       // the parameter had opened its own form.
       form.teardrop_state = 0;
-      return std::nullopt;
+      return true;
+    }
+    if (link_ != nullptr) {
+      link_->tokens[form.open].packed = static_cast<std::uint32_t>(index) | static_cast<std::uint32_t>(TokenTag::Open) << 30;
     }
     if (form.selected) {
-      ProjectedForm projected;
-      if (form.head_state == HeadState::Known) projected.head = std::string(head_path_.back());
-      projected.path.reserve(head_path_.size());
-      for (std::string_view head : head_path_) projected.path.emplace_back(head);
-      projected.depth = form.depth;
-      projected.span = {form.start.offset, token.offset + 1};
-      projected.start = form.start;
-      projected.end = {token.offset + 1, token.line, token.column + 1};
-      selected_.push_back(std::move(projected));
-      ranks_.push_back(form.rank);
-      if (selected_.size() > limits_.max_selected_forms) {
-        return diagnostic_at(token.position(), kSelectedFormsLimitMessage,
-                             SourceDiagnosticKind::Limit);
+      const std::uint64_t end = token.offset + 1 - text_.base;
+      if constexpr (kOwning) {
+        ProjectedForm& projected = out_[form.slot];
+        projected.span.end = end;
+        const SourcePosition at = cursor_.at(token.offset - text_.base);
+        projected.end = {end, at.line, at.column + 1};
+      } else {
+        TokenForm& selected = out_.forms[form.slot];
+        selected.span.end = end;
+        selected.end = index + 1;
+      }
+      if (++closed_selected_ > limits_.max_selected_forms) {
+        return fail(token.offset, kSelectedFormsLimitMessage, SourceDiagnosticKind::Limit);
       }
     }
-    if (form.head_state == HeadState::Known) {
-      head_path_.pop_back();
-      if (form.head_decoded) decoded_heads_.pop_back();
+    if (form.known) {
+      if constexpr (kOwning) head_path_.pop_back();
+      if (form.head_decoded) {
+        if constexpr (!kOwning) {
+          if (form.selected) out_.decoded_heads.push_back(std::move(decoded_.back()));
+        }
+        decoded_.pop_back();
+      }
     }
     stack_.pop_back();
-    return std::nullopt;
-  }
-
-  // The innermost form's head is now known or known to be absent (a known
-  // head is already on the head path): everything selection depends on is
-  // fixed from here.
-  void settle_head(OpenForm& form, HeadState state) {
-    form.head_state = state;
-    form.children_eligible = children_eligible(form);
-    form.selected = selects(form);
-    if (form.selected) form.rank = selections_decided_++;
-  }
-
-  // Whether forms inside the innermost form may be selected; its head is
-  // settled and the head path ends with it.
-  bool children_eligible(const OpenForm& form) const {
-    if (!form.eligible) return false;
-    if (selector_.max_depth && form.depth >= *selector_.max_depth) return false;
-    if (!selector_.paths) return true;
-    for (const std::vector<std::string>& path : *selector_.paths) {
-      if (path.size() > head_path_.size() &&
-          std::equal(head_path_.begin(), head_path_.end(), path.begin())) {
-        return true;
-      }
-    }
-    return false;
-  }
-
-  // Whether the innermost form is selected once it closes.
-  bool selects(const OpenForm& form) const {
-    if (!form.eligible) return false;
-    if (selector_.match_heads) {
-      if (form.head_state != HeadState::Known) return false;
-      if (!selector_.heads.contains(head_path_.back())) return false;
-    }
-    if (selector_.paths) {
-      const auto& paths = *selector_.paths;
-      const bool matched = std::any_of(paths.begin(), paths.end(), [&](const auto& path) {
-        return std::equal(head_path_.begin(), head_path_.end(), path.begin(), path.end());
-      });
-      if (!matched) return false;
-    }
-    if (selector_.min_depth && form.depth < *selector_.min_depth) return false;
-    if (selector_.max_depth && form.depth > *selector_.max_depth) return false;
     return true;
   }
 
-  const ProjectionSelector& selector_;
+  // The innermost form's head is now known or known to be absent: everything
+  // selection depends on is fixed from here.
+  void settle_head(OpenForm& form, bool known, std::string_view head) {
+    form.waiting = false;
+    form.known = known;
+    if (!form.eligible) return;  // neither it nor anything inside is selected
+    const std::uint64_t depth = stack_.size() - 1;
+    bool path_ends = true;
+    if (has_paths_) {
+      if (known) form.place = selector_.step(form.place, head);
+      if (form.place == CompiledSelector::kNoPlace) {
+        form.children_eligible = false;
+        return;
+      }
+      form.children_eligible = selector_.extends_to_a_path(form.place);
+      path_ends = selector_.ends_a_path(form.place);
+    }
+    if (depth >= max_depth_) form.children_eligible = false;
+    form.selected = path_ends && (!selector_.match_heads || (known && selector_.has_head(head))) &&
+                    depth >= min_depth_ && depth <= max_depth_;
+    if (!form.selected) return;
+    const std::uint64_t start = array_.tokens[form.open].offset - text_.base;
+    if constexpr (kOwning) {
+      form.slot = static_cast<std::uint32_t>(out_.size());
+      ProjectedForm& projected = out_.emplace_back();
+      if (known) projected.head = std::string(head);
+      projected.path.reserve(head_path_.size());
+      for (std::string_view step : head_path_) projected.path.emplace_back(step);
+      projected.depth = depth;
+      projected.span.start = start;
+      projected.start = cursor_.at(start);
+    } else {
+      form.slot = static_cast<std::uint32_t>(out_.forms.size());
+      TokenForm& selected = out_.forms.emplace_back();
+      if (known) selected.head = head;
+      selected.depth = depth;
+      selected.span.start = start;
+      selected.open = form.open;
+      selected.place = form.place;
+    }
+  }
+
+  TokenText text_;
+  const TokenArray& array_;
+  const CompiledSelector& selector_;
   const ProjectionLimits& limits_;
-  std::vector<OpenForm> stack_;
+  PositionCursor cursor_;
+  TokenArray* link_;
+  bool can_skip_;
+  bool has_paths_;
+  std::uint64_t min_depth_;
+  std::uint64_t max_depth_;
+  // One projection runs at a time on a thread, and the readers run many
+  // small ones: they share one stack, which keeps its room between runs.
+  static std::vector<OpenForm>& scratch_stack() {
+    thread_local std::vector<OpenForm> stack;
+    return stack;
+  }
+
+  std::vector<OpenForm>& stack_;
   std::vector<std::string_view> head_path_;
-  std::deque<std::string> decoded_heads_;  // element addresses stay put
-  std::vector<ProjectedForm> selected_;
-  std::vector<std::uint64_t> ranks_;  // rank of each entry of selected_
-  std::uint64_t selections_decided_ = 0;
+  std::vector<std::unique_ptr<std::string>> decoded_;  // heads of open forms
+  Output out_;
+  SourceDiagnostic failure_;
+  std::uint64_t closed_selected_ = 0;
 };
 
+std::optional<SourceDiagnostic> check_projection_input(const TokenText& text, const CompiledSelector& selector,
+                                                       const ProjectionLimits& limits) {
+  if (selector.min_depth && selector.max_depth && *selector.min_depth > *selector.max_depth) {
+    return diagnostic_at(SourcePosition{}, kInvalidSelectorMessage, SourceDiagnosticKind::InvalidSelector);
+  }
+  if (text.size > limits.max_source_bytes) {
+    return diagnostic_at(SourcePosition{}, kSourceBytesLimitMessage, SourceDiagnosticKind::Limit);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+CompiledSelector::CompiledSelector(const ProjectionSelector& selector)
+    : match_heads(selector.match_heads),
+      min_depth(selector.min_depth),
+      max_depth(selector.max_depth),
+      head_set_(&selector.heads),
+      has_paths_(selector.paths.has_value()) {
+  if (!selector.paths) return;
+  nodes_.emplace_back();
+  for (const std::vector<std::string>& path : *selector.paths) {
+    std::uint32_t place = 0;
+    for (const std::string& head : path) {
+      std::uint32_t next = step(place, head);
+      if (next == kNoPlace) {
+        next = static_cast<std::uint32_t>(nodes_.size());
+        nodes_[place].children.emplace_back(head, next);
+        Node& node = nodes_.emplace_back();
+        node.parent = place;
+        node.length = nodes_[place].length + 1;
+      }
+      place = next;
+    }
+    nodes_[place].terminal = true;
+  }
+}
+
+CompiledSelector::CompiledSelector(std::span<const std::string_view> heads, std::uint64_t min_depth_,
+                                   std::uint64_t max_depth_)
+    : match_heads(true), min_depth(min_depth_), max_depth(max_depth_), head_list_(heads) {
+  for (std::string_view head : heads) head_lengths_ |= std::uint64_t{1} << (head.size() % 64);
+}
+
+std::uint32_t CompiledSelector::step(std::uint32_t place, std::string_view head) const {
+  for (const auto& [name, next] : nodes_[place].children) {
+    if (name.size() == head.size() && std::memcmp(name.data(), head.data(), head.size()) == 0) return next;
+  }
+  return kNoPlace;
+}
+
+std::string_view CompiledSelector::path_entry(std::uint32_t place, std::uint64_t index) const {
+  while (nodes_[place].length > index + 1) place = nodes_[place].parent;
+  for (const auto& [name, next] : nodes_[nodes_[place].parent].children) {
+    if (next == place) return name;
+  }
+  return {};
+}
+
+bool CompiledSelector::has_head(std::string_view head) const {
+  if (head_set_ != nullptr) return head_set_->contains(head);
+  if ((head_lengths_ >> (head.size() % 64) & 1) == 0) return false;
+  for (std::string_view name : head_list_) {
+    if (name.size() == head.size() && !head.empty() && name[0] == head[0] &&
+        std::memcmp(name.data(), head.data(), head.size()) == 0) {
+      return true;
+    }
+  }
+  return head.empty() && std::find(head_list_.begin(), head_list_.end(), head) != head_list_.end();
+}
+
+namespace {
+
+constexpr std::size_t kKeptFormLists = 32;
+constexpr std::size_t kKeptFormListRoom = 1024;
+
+std::vector<std::vector<TokenForm>>& kept_form_lists() {
+  thread_local std::vector<std::vector<TokenForm>> lists;
+  return lists;
+}
+
+}  // namespace
+
+TokenProjection::TokenProjection() {
+  std::vector<std::vector<TokenForm>>& kept = kept_form_lists();
+  if (!kept.empty()) {
+    forms = std::move(kept.back());
+    kept.pop_back();
+  }
+}
+
+TokenProjection::~TokenProjection() {
+  if (forms.capacity() == 0 || forms.capacity() > kKeptFormListRoom) return;
+  std::vector<std::vector<TokenForm>>& kept = kept_form_lists();
+  if (kept.size() >= kKeptFormLists) return;
+  forms.clear();
+  kept.push_back(std::move(forms));
+}
+
+TokenText whole_text(const TokenArray& array) {
+  return TokenText{&array, 0, array.tokens.size(), 0, array.text.size()};
+}
+
+std::expected<TokenProjection, SourceDiagnostic> project_tokens(const TokenText& text,
+                                                               const CompiledSelector& selector,
+                                                               const ProjectionLimits& limits) {
+  if (auto refused = check_projection_input(text, selector, limits)) return std::unexpected(std::move(*refused));
+  return Projector<false>(text, selector, limits).run();
+}
 
 bool is_teardrop_parameter(std::string_view text) {
   static constexpr std::array<std::string_view, 6> kParameters = {
@@ -233,18 +406,41 @@ bool is_teardrop_parameter(std::string_view text) {
   return std::find(kParameters.begin(), kParameters.end(), text) != kParameters.end();
 }
 
+std::expected<TokenProjection, SourceDiagnostic> project_and_link(TokenArray& array,
+                                                                 const CompiledSelector& selector,
+                                                                 const ProjectionLimits& limits) {
+  const TokenText text = whole_text(array);
+  if (auto refused = check_projection_input(text, selector, limits)) return std::unexpected(std::move(*refused));
+  array.linked = false;
+  auto projected = Projector<false>(text, selector, limits, &array).run();
+  if (projected) {
+    array.linked = true;
+    array.linked_max_depth = limits.max_depth;
+    array.linked_max_head_bytes = limits.max_head_bytes;
+  }
+  return projected;
+}
+
+std::expected<TokenArray, SourceDiagnostic> tokenize_for_projection(std::string_view text,
+                                                                    std::uint64_t max_source_bytes) {
+  if (text.size() > max_source_bytes || text.size() >= kMaxTokenizedBytes) {
+    return std::unexpected(diagnostic_at(SourcePosition{}, kSourceBytesLimitMessage, SourceDiagnosticKind::Limit));
+  }
+  return tokenize(text);
+}
+
 std::expected<std::vector<ProjectedForm>, SourceDiagnostic> read_projection(
     std::string_view text, const ProjectionSelector& selector, const ProjectionLimits& limits) {
-  if (selector.min_depth && selector.max_depth && *selector.min_depth > *selector.max_depth) {
-    return std::unexpected(
-        diagnostic_at({}, kInvalidSelectorMessage, SourceDiagnosticKind::InvalidSelector));
+  const CompiledSelector compiled(selector);
+  TokenArray unread;
+  unread.text = text;
+  const TokenText whole{&unread, 0, 0, 0, text.size()};
+  if (auto refused = check_projection_input(whole, compiled, limits)) return std::unexpected(std::move(*refused));
+  if (text.size() >= kMaxTokenizedBytes) {
+    return std::unexpected(diagnostic_at(SourcePosition{}, kSourceBytesLimitMessage, SourceDiagnosticKind::Limit));
   }
-  if (text.size() > limits.max_source_bytes) {
-    return std::unexpected(
-        diagnostic_at({}, kSourceBytesLimitMessage, SourceDiagnosticKind::Limit));
-  }
-  Projector projector(selector, limits);
-  return projector.run(text);
+  const TokenArray array = tokenize(text);
+  return Projector<true>(whole_text(array), compiled, limits).run();
 }
 
 }  // namespace sarvel::sexpr

@@ -5,13 +5,16 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/sexpr/diagnostic.h"
+#include "core/sexpr/token_array.h"
 
 namespace sarvel::sexpr {
 
@@ -59,9 +62,115 @@ struct ProjectedForm {
 };
 
 // The selected forms in the order of their opening parentheses, or the first
-// diagnostic. Positions are relative to text.
+// diagnostic. Positions are relative to text. Each form owns its head and
+// path; the schematic readers use project_tokens, which keeps neither.
+// A text of kMaxTokenizedBytes or more is refused as too large.
 std::expected<std::vector<ProjectedForm>, SourceDiagnostic> read_projection(
     std::string_view text, const ProjectionSelector& selector, const ProjectionLimits& limits);
+
+// A whole tokenized text, or one form cut out of it: a range of its tokens.
+struct TokenText {
+  const TokenArray* array = nullptr;
+  std::uint64_t first = 0;  // token range [first, end)
+  std::uint64_t end = 0;
+  std::uint64_t base = 0;  // offset of this text in array->text
+  std::uint64_t size = 0;
+
+  std::string_view text() const { return array->text.substr(base, size); }
+  // The lexer stopped at an unterminated string just after this range.
+  bool ends_unterminated() const { return end == array->tokens.size() && array->unterminated_at.has_value(); }
+  // Position of an offset relative to this text.
+  SourcePosition position_of(std::uint64_t offset) const { return position_in(text(), offset); }
+};
+
+TokenText whole_text(const TokenArray& array);
+
+// A selected form of project_tokens: its head is a view into the source or
+// into the projection's decoded heads, so forms share what they name.
+struct TokenForm {
+  std::optional<std::string_view> head;  // as ProjectedForm::head
+  std::uint64_t depth = 0;
+  SourceSpan span;          // relative to the projected text
+  std::uint64_t open = 0;   // index of its "(" in the token array
+  std::uint64_t end = 0;    // index just past its ")"
+  // Its head path, a place in the selector's tree (of a selector with paths).
+  std::uint32_t place = 0;
+};
+
+struct TokenProjection {
+  std::vector<TokenForm> forms;  // by opening order
+  // Decoded string heads of selected forms; the heap strings stay put when
+  // the projection moves.
+  std::vector<std::unique_ptr<std::string>> decoded_heads;
+
+  // The readers run a small projection for almost every form: the form
+  // lists are taken from, and given back to, a few kept on the thread.
+  TokenProjection();
+  ~TokenProjection();
+  TokenProjection(TokenProjection&&) = default;
+  TokenProjection& operator=(TokenProjection&&) = default;
+
+  auto begin() const { return forms.begin(); }
+  auto end() const { return forms.end(); }
+  operator std::span<const TokenForm>() const { return forms; }
+};
+
+// The tokens of a text about to be projected, after the projection's size
+// check (the same diagnostic as read_projection's).
+std::expected<TokenArray, SourceDiagnostic> tokenize_for_projection(std::string_view text,
+                                                                    std::uint64_t max_source_bytes);
+
+// A selector compiled once: head paths as a tree of heads, so that every form
+// is matched by one step from its parent's place.
+class CompiledSelector {
+ public:
+  explicit CompiledSelector(const ProjectionSelector& selector);
+  // Heads only, for forms at depths min_depth to max_depth.
+  CompiledSelector(std::span<const std::string_view> heads, std::uint64_t min_depth, std::uint64_t max_depth);
+
+  static constexpr std::uint32_t kNoPlace = 0xFFFFFFFFu;
+  // Place of the head path that extends `place` by `head`, or kNoPlace.
+  std::uint32_t step(std::uint32_t place, std::string_view head) const;
+  bool ends_a_path(std::uint32_t place) const { return nodes_[place].terminal; }
+  bool extends_to_a_path(std::uint32_t place) const { return !nodes_[place].children.empty(); }
+  bool has_paths() const { return has_paths_; }
+  // The head path of a place: its length and its entries, outermost first.
+  std::uint64_t path_length(std::uint32_t place) const { return nodes_[place].length; }
+  std::string_view path_entry(std::uint32_t place, std::uint64_t index) const;
+  bool has_head(std::string_view head) const;
+
+  bool match_heads = false;
+  std::optional<std::uint64_t> min_depth;
+  std::optional<std::uint64_t> max_depth;
+
+ private:
+  struct Node {
+    std::vector<std::pair<std::string, std::uint32_t>> children;
+    std::uint32_t parent = 0;
+    std::uint32_t length = 0;
+    bool terminal = false;
+  };
+  const std::set<std::string, std::less<>>* head_set_ = nullptr;
+  std::span<const std::string_view> head_list_;
+  // Lengths (modulo 64) of the listed heads: most heads are turned away by
+  // one bit test.
+  std::uint64_t head_lengths_ = 0;
+  bool has_paths_ = false;
+  std::vector<Node> nodes_;  // the empty path first, when there are paths
+};
+
+// project_tokens over the whole array, which is then linked: later
+// projections of its forms step over the parts they cannot select.
+std::expected<TokenProjection, SourceDiagnostic> project_and_link(TokenArray& array,
+                                                                 const CompiledSelector& selector,
+                                                                 const ProjectionLimits& limits);
+
+// The forms of one token range that a selector asks for, or the first
+// diagnostic (positions relative to the range's text). Same selection,
+// checks and order of checks as read_projection.
+std::expected<TokenProjection, SourceDiagnostic> project_tokens(const TokenText& text,
+                                                               const CompiledSelector& selector,
+                                                               const ProjectionLimits& limits);
 
 // The parameter names that rule the "teardrops" form's implicit parentheses.
 bool is_teardrop_parameter(std::string_view text);

@@ -19,7 +19,10 @@ void count_key(InstancePathCounts& counts, std::string_view key, std::uint64_t p
 std::string reversed(std::string_view text) { return std::string(text.rbegin(), text.rend()); }
 
 InstanceLookup lookup_counts(const InstancePathCounts& counts, std::string_view path) {
-  const std::string key = reversed(trim_trailing_slashes(path));
+  // Reversed into room kept on the thread: lookups come once per occurrence.
+  thread_local std::string key;
+  const std::string_view trimmed = trim_trailing_slashes(path);
+  key.assign(trimmed.rbegin(), trimmed.rend());
   auto it = counts.find(key);
   if (it == counts.end()) return InstanceLookup::not_found();
   if (it->second.count == 1) return InstanceLookup::found(it->second.first);
@@ -95,10 +98,20 @@ std::expected<SymbolInstanceIndex, CoreError> build_symbol_instance_index(std::s
   }
   index.reversed_text = std::move(text);
 
+  // Most symbols name one project: its maps are then copies of the
+  // symbol-wide ones, built once.
+  const bool one_project =
+      !instances.empty() && std::all_of(instances.begin(), instances.end(), [&](const SymbolInstanceKey& instance) {
+        return instance.project == instances.front().project;
+      });
+  index.path_counts.reserve(instances.size());
+  index.sorted_positions.reserve(instances.size());
   for (std::uint64_t position = 0; position < instances.size(); ++position) {
     const SymbolInstanceKey& instance = instances[position];
     const std::string_view key = index.reversed_key(position);
     count_key(index.path_counts, key, position);
+    if (!key.empty()) index.sorted_positions.push_back(position);
+    if (one_project) continue;
     auto project_counts = index.project_path_counts.find(instance.project);
     if (project_counts == index.project_path_counts.end()) {
       project_counts = index.project_path_counts.emplace(std::string(instance.project), InstancePathCounts{}).first;
@@ -109,10 +122,7 @@ std::expected<SymbolInstanceIndex, CoreError> build_symbol_instance_index(std::s
       project_sorted =
           index.project_sorted_positions.emplace(std::string(instance.project), std::vector<std::uint64_t>{}).first;
     }
-    if (!key.empty()) {
-      project_sorted->second.push_back(position);
-      index.sorted_positions.push_back(position);
-    }
+    if (!key.empty()) project_sorted->second.push_back(position);
     if (index.project_first.find(instance.project) == index.project_first.end()) {
       index.project_first.emplace(std::string(instance.project), position);
     }
@@ -132,6 +142,14 @@ std::expected<SymbolInstanceIndex, CoreError> build_symbol_instance_index(std::s
   index.fingerprints = index_text_fingerprints(index.path_counts, all_text, index.spans);
   for (const auto& [project, counts] : index.project_path_counts) {
     index.project_fingerprints.emplace(project, index_text_fingerprints(counts, all_text, index.spans));
+  }
+  if (one_project) {
+    const std::string project(instances.front().project);
+    index.project_path_counts.emplace(project, index.path_counts);
+    index.project_sorted_positions.emplace(project, index.sorted_positions);
+    index.project_first.emplace(project, 0);
+    // No project fingerprints: the suffix match then takes the symbol-wide
+    // ones, which are the same.
   }
   return index;
 }

@@ -70,6 +70,7 @@ struct SymbolInstanceIndex {
   std::vector<std::uint64_t> sorted_positions;
   std::map<std::string, std::vector<std::uint64_t>, std::less<>> project_sorted_positions;
   InstanceFingerprints fingerprints;
+  // Left empty when every instance names the same project.
   std::map<std::string, InstanceFingerprints, std::less<>> project_fingerprints;
   std::map<std::string, std::uint64_t, std::less<>> project_first;
   // Distinct lengths of the non-empty keys, ascending: the suffix match only

@@ -22,28 +22,21 @@ std::expected<bool, CoreError> size_is_nonzero(double millimetres, std::string_v
   return std::nearbyint(nanometres) != 0.0;
 }
 
-std::expected<bool, CoreError> pin_text_has_size(std::string_view pin_text, SelectedForms forms,
+std::expected<bool, CoreError> pin_text_has_size(const TokenText& pin_text, SelectedForms forms,
                                                  std::string_view head, std::string_view source_path,
                                                  const SchematicSourceLimits& limits) {
-  const sexpr::ProjectedForm* carrier = find_first_form(forms, 1, head);
+  const TokenForm* carrier = find_first_form(forms, 1, head);
   if (carrier == nullptr) return true;
-  auto checked = check_form_span(pin_text, *carrier, source_path);
-  if (!checked) return std::unexpected(schematic_error(source_path, "schematic pin text carrier range is invalid"));
-  const std::string_view carrier_text =
-      pin_text.substr(carrier->span.start, carrier->span.end - carrier->span.start);
-
-  sexpr::ProjectionSelector selector;
-  selector.match_heads = true;
-  selector.heads = {"size"};
-  selector.min_depth = 3;
-  selector.max_depth = 3;
+  const TokenText carrier_text = cut_form_text(pin_text, *carrier);
+  static constexpr std::string_view kSize[] = {"size"};
+  const sexpr::CompiledSelector selector(kSize, 3, 3);
   const sexpr::ProjectionLimits projection_limits{limits.max_source_bytes, limits.max_depth, kSizeSelectedForms,
                                                   sexpr::kProjectionMaxHeadBytes};
-  auto projected = sexpr::read_projection(carrier_text, selector, projection_limits);
+  auto projected = sexpr::project_tokens(carrier_text, selector, projection_limits);
   if (!projected) return std::unexpected(schematic_error_from_diagnostic(source_path, projected.error()));
-  if (projected->empty()) return true;
+  if (projected->forms.empty()) return true;
 
-  auto scalars = read_form_scalars(carrier_text, projected->front(), 2, source_path, limits.max_string_bytes,
+  auto scalars = read_form_scalars(carrier_text, projected->forms.front(), 2, source_path, limits.max_string_bytes,
                                    FormFamily::SchematicObject);
   if (!scalars) return std::unexpected(scalars.error());
   const double width = scalars->empty() ? 1.27 : parse_decimal_double((*scalars)[0]).value_or(std::nan(""));
@@ -76,7 +69,7 @@ double parse_text_size(const std::optional<std::string>& text) {
   return parse_decimal_double(*text).value_or(std::nan(""));
 }
 
-std::expected<LibraryPin, CoreError> parse_library_pin(std::string_view unit_text, const sexpr::ProjectedForm& form,
+std::expected<LibraryPin, CoreError> parse_library_pin(const TokenText& unit_text, const TokenForm& form,
                                                        std::string_view source_path,
                                                        const SchematicSourceLimits& limits,
                                                        std::uint64_t& pin_tally) {
@@ -84,21 +77,20 @@ std::expected<LibraryPin, CoreError> parse_library_pin(std::string_view unit_tex
     return std::unexpected(resource_limit_error(source_path, "embedded library pin count exceeds its limit"));
   }
   ++pin_tally;
-  auto pin_text = cut_form_text(unit_text, form, source_path);
-  if (!pin_text) return std::unexpected(pin_text.error());
-  auto forms = select_child_forms(*pin_text, {"pin", "at", "length", "name", "number", "hide", "uuid"}, source_path,
+  const TokenText pin_text = cut_form_text(unit_text, form);
+  auto forms = select_child_forms(pin_text, {"pin", "at", "length", "name", "number", "hide", "uuid"}, source_path,
                                   limits.max_source_bytes, limits.max_depth, kPinSelectedForms);
   if (!forms) return std::unexpected(forms.error());
-  const sexpr::ProjectedForm* root = find_root_form(*forms);
+  const TokenForm* root = find_root_form(*forms);
   if (root == nullptr) return std::unexpected(schematic_error(source_path, "embedded library pin root is missing"));
 
-  const std::string_view text = *pin_text;
+  const TokenText& text = pin_text;
   const std::uint64_t max_string_bytes = limits.max_string_bytes;
   auto scalars = read_form_scalars(text, *root, 3, source_path, max_string_bytes, FormFamily::SchematicObject);
   if (!scalars) return std::unexpected(scalars.error());
 
   LibraryPin pin;
-  if (const sexpr::ProjectedForm* at = find_first_form(*forms, 1, "at")) {
+  if (const TokenForm* at = find_first_form(*forms, 1, "at")) {
     auto at_scalars = read_form_scalars(text, *at, 3, source_path, max_string_bytes, FormFamily::SchematicObject);
     if (!at_scalars) return std::unexpected(at_scalars.error());
     auto point = schematic_point_from_scalars(*at_scalars, source_path);

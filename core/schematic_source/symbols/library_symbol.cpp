@@ -12,10 +12,10 @@ namespace sarvel {
 namespace {
 
 std::expected<std::vector<LibraryProperty>, CoreError> read_library_properties(
-    std::string_view symbol_text, SelectedForms forms, std::string_view source_path, std::uint64_t max_properties,
+    const TokenText& symbol_text, SelectedForms forms, std::string_view source_path, std::uint64_t max_properties,
     std::uint64_t max_string_bytes) {
   std::vector<LibraryProperty> properties;
-  for (const sexpr::ProjectedForm& form : forms) {
+  for (const TokenForm& form : forms) {
     if (form.depth != 1 || !form.head || *form.head != "property") continue;
     if (properties.size() >= max_properties) {
       return std::unexpected(
@@ -31,17 +31,17 @@ std::expected<std::vector<LibraryProperty>, CoreError> read_library_properties(
   return properties;
 }
 
-std::expected<bool, CoreError> read_hide_option(std::string_view symbol_text, SelectedForms forms,
+std::expected<bool, CoreError> read_hide_option(const TokenText& symbol_text, SelectedForms forms,
                                                 std::string_view head, std::string_view source_path,
                                                 std::uint64_t max_string_bytes) {
-  const sexpr::ProjectedForm* option = find_first_form(forms, 1, head);
+  const TokenForm* option = find_first_form(forms, 1, head);
   if (option == nullptr) return false;
   auto scalars = read_form_scalars(symbol_text, *option, 2, source_path, max_string_bytes, FormFamily::SchematicObject);
   if (!scalars) return std::unexpected(scalars.error());
   for (const std::string& scalar : *scalars) {
     if (scalar == "hide") return true;
   }
-  for (const sexpr::ProjectedForm& form : forms) {
+  for (const TokenForm& form : forms) {
     if (form.depth != 2 || !form.head || *form.head != "hide") continue;
     if (form.span.start < option->span.start || form.span.end > option->span.end) continue;
     auto hide = read_form_scalars(symbol_text, form, 1, source_path, max_string_bytes, FormFamily::SchematicObject);
@@ -61,25 +61,25 @@ struct LibraryTally {
 };
 
 std::expected<std::vector<std::vector<std::string>>, CoreError> parse_jumper_pin_groups(
-    std::string_view symbol_text, const sexpr::ProjectedForm& form, std::string_view source_path,
+    const TokenText& symbol_text, const TokenForm& form, std::string_view source_path,
     const SchematicSourceLimits& limits, LibraryTally& tally) {
-  auto form_text = cut_form_text(symbol_text, form, source_path);
-  if (!form_text) return std::unexpected(form_text.error());
   std::vector<std::vector<std::string>> groups;
   std::vector<std::string> current;
   std::uint64_t depth = 0;
-  sexpr::SexprLexer lexer(*form_text);
+  FormTokens tokens(symbol_text, form);
+  const sexpr::TokenArray& array = tokens.array();
   while (true) {
-    auto next = sexpr::lex_sexpr(lexer);
+    auto next = tokens.next();
     if (!next) return std::unexpected(schematic_error_from_diagnostic(source_path, next.error()));
-    if (!next->has_value()) break;
-    const sexpr::SexprToken& token = **next;
-    if (token.kind == sexpr::SexprTokenKind::LParen) {
+    if (!*next) break;
+    const sexpr::Token token = **next;
+    const sexpr::SexprTokenKind kind = array.kind_of(token);
+    if (kind == sexpr::SexprTokenKind::LParen) {
       if (depth != std::numeric_limits<std::uint64_t>::max()) ++depth;
       if (depth == 2) current.clear();
       continue;
     }
-    if (token.kind == sexpr::SexprTokenKind::RParen) {
+    if (kind == sexpr::SexprTokenKind::RParen) {
       if (depth == 2 && !current.empty()) {
         groups.push_back(std::move(current));
         current.clear();
@@ -89,7 +89,7 @@ std::expected<std::vector<std::vector<std::string>>, CoreError> parse_jumper_pin
       continue;
     }
     if (depth != 2) continue;
-    if (token.kind != sexpr::SexprTokenKind::Symbol && token.kind != sexpr::SexprTokenKind::String) continue;
+    if (kind != sexpr::SexprTokenKind::Symbol && kind != sexpr::SexprTokenKind::String) continue;
     if (current.empty() && tally.jumper_groups >= limits.max_jumper_groups) {
       return std::unexpected(resource_limit_error(source_path, "embedded jumper group count exceeds its limit"));
     }
@@ -100,10 +100,11 @@ std::expected<std::vector<std::vector<std::string>>, CoreError> parse_jumper_pin
                                       ? 0
                                       : limits.max_jumper_member_bytes - tally.jumper_member_bytes;
     std::optional<std::string> member;
-    if (token.kind == sexpr::SexprTokenKind::String) {
-      member = sexpr::decode_quoted_string(token.text, allowed);
-    } else if (token.text.size() <= allowed) {
-      member = std::string(token.text);
+    const std::string_view written = array.text_of(token);
+    if (kind == sexpr::SexprTokenKind::String) {
+      member = sexpr::decode_quoted_string(written, allowed);
+    } else if (written.size() <= allowed) {
+      member = std::string(written);
     }
     if (!member) return std::unexpected(resource_limit_error(source_path, "embedded jumper member bytes exceed their limit"));
     ++tally.jumper_members;
@@ -113,20 +114,19 @@ std::expected<std::vector<std::vector<std::string>>, CoreError> parse_jumper_pin
   return groups;
 }
 
-std::expected<LibraryUnit, CoreError> parse_library_unit(std::string_view symbol_text,
-                                                         const sexpr::ProjectedForm& form,
+std::expected<LibraryUnit, CoreError> parse_library_unit(const TokenText& symbol_text,
+                                                         const TokenForm& form,
                                                          std::string_view source_path,
                                                          const SchematicSourceLimits& limits, LibraryTally& tally) {
-  auto unit_text = cut_form_text(symbol_text, form, source_path);
-  if (!unit_text) return std::unexpected(unit_text.error());
-  auto forms = select_child_forms(*unit_text, {"symbol", "pin"}, source_path, limits.max_source_bytes,
+  const TokenText unit_text = cut_form_text(symbol_text, form);
+  auto forms = select_child_forms(unit_text, {"symbol", "pin"}, source_path, limits.max_source_bytes,
                                   limits.max_depth, saturating_add_u64(limits.max_library_pins, 2));
   if (!forms) return std::unexpected(forms.error());
-  const sexpr::ProjectedForm* root = find_root_form(*forms);
+  const TokenForm* root = find_root_form(*forms);
   if (root == nullptr) return std::unexpected(schematic_error(source_path, "embedded subsymbol root is missing"));
 
   LibraryUnit unit;
-  auto name = read_form_scalars(*unit_text, *root, 1, source_path, limits.max_string_bytes,
+  auto name = read_form_scalars(unit_text, *root, 1, source_path, limits.max_string_bytes,
                                 FormFamily::SchematicObject);
   if (!name) return std::unexpected(name.error());
   if (!name->empty()) unit.name = std::move(name->front());
@@ -134,36 +134,35 @@ std::expected<LibraryUnit, CoreError> parse_library_unit(std::string_view symbol
   unit.unit = numbers.unit;
   unit.body_style = numbers.body_style;
 
-  for (const sexpr::ProjectedForm& pin_form : *forms) {
+  for (const TokenForm& pin_form : *forms) {
     if (pin_form.depth != 1 || !pin_form.head || *pin_form.head != "pin") continue;
-    auto pin = parse_library_pin(*unit_text, pin_form, source_path, limits, tally.pins);
+    auto pin = parse_library_pin(unit_text, pin_form, source_path, limits, tally.pins);
     if (!pin) return std::unexpected(pin.error());
     unit.pins.push_back(std::move(*pin));
   }
   return unit;
 }
 
-std::expected<LibrarySymbol, CoreError> read_library_symbol(std::string_view section_text,
-                                                            const sexpr::ProjectedForm& form,
+std::expected<LibrarySymbol, CoreError> read_library_symbol(const TokenText& section_text,
+                                                            const TokenForm& form,
                                                             std::string_view source_path,
                                                             const SchematicSourceLimits& limits,
                                                             LibraryTally& tally) {
-  auto symbol_text = cut_form_text(section_text, form, source_path);
-  if (!symbol_text) return std::unexpected(symbol_text.error());
+  const TokenText symbol_text = cut_form_text(section_text, form);
   const std::uint64_t budget = saturating_add_u64(
       saturating_add_u64(saturating_add_u64(limits.max_library_symbol_properties, limits.max_library_units),
                      limits.max_library_pins),
       10);
-  auto forms = select_child_forms(*symbol_text,
+  auto forms = select_child_forms(symbol_text,
                                   {"symbol", "extends", "power", "pin_names", "pin_numbers", "hide", "pin", "property",
                                    "duplicate_pin_numbers_are_jumpers", "jumper_pin_groups"},
                                   source_path, limits.max_source_bytes, limits.max_depth, budget);
   if (!forms) return std::unexpected(forms.error());
-  const sexpr::ProjectedForm* root = find_root_form(*forms);
+  const TokenForm* root = find_root_form(*forms);
   if (root == nullptr) return std::unexpected(schematic_error(source_path, "embedded library symbol root is missing"));
 
   LibrarySymbol symbol;
-  const std::string_view text = *symbol_text;
+  const TokenText& text = symbol_text;
   const std::uint64_t max_string_bytes = limits.max_string_bytes;
 
   auto name = read_form_scalars(text, *root, 1, source_path, max_string_bytes, FormFamily::SchematicObject);
@@ -179,7 +178,7 @@ std::expected<LibrarySymbol, CoreError> read_library_symbol(std::string_view sec
   if (!properties) return std::unexpected(properties.error());
   symbol.properties = std::move(*properties);
 
-  if (const sexpr::ProjectedForm* power = find_first_form(*forms, 1, "power")) {
+  if (const TokenForm* power = find_first_form(*forms, 1, "power")) {
     symbol.is_power = true;
     auto scalars = read_form_scalars(text, *power, 1, source_path, max_string_bytes, FormFamily::SchematicObject);
     if (!scalars) return std::unexpected(scalars.error());
@@ -192,7 +191,7 @@ std::expected<LibrarySymbol, CoreError> read_library_symbol(std::string_view sec
   if (!jumpers) return std::unexpected(jumpers.error());
   symbol.duplicate_pin_numbers_are_jumpers = jumpers->has_value() && is_true_text(**jumpers);
 
-  if (const sexpr::ProjectedForm* groups_form = find_first_form(*forms, 1, "jumper_pin_groups")) {
+  if (const TokenForm* groups_form = find_first_form(*forms, 1, "jumper_pin_groups")) {
     auto groups = parse_jumper_pin_groups(text, *groups_form, source_path, limits, tally);
     if (!groups) return std::unexpected(groups.error());
     symbol.jumper_pin_groups = std::move(*groups);
@@ -205,7 +204,7 @@ std::expected<LibrarySymbol, CoreError> read_library_symbol(std::string_view sec
   if (!numbers_hidden) return std::unexpected(numbers_hidden.error());
   symbol.pin_numbers_hidden = *numbers_hidden;
 
-  for (const sexpr::ProjectedForm& unit_form : *forms) {
+  for (const TokenForm& unit_form : *forms) {
     if (unit_form.depth != 1 || !unit_form.head || *unit_form.head != "symbol") continue;
     if (tally.units >= limits.max_library_units) {
       return std::unexpected(resource_limit_error(source_path, "embedded library subsymbol count exceeds its limit"));
@@ -238,36 +237,32 @@ UnitNumbers unit_numbers_from_name(std::string_view name) {
   return {*unit, *body_style};
 }
 
-std::expected<std::vector<LibrarySymbol>, CoreError> parse_library_symbol(std::string_view text,
+std::expected<std::vector<LibrarySymbol>, CoreError> parse_library_symbol(const TokenText& text,
                                                                           std::string_view source_path,
                                                                           SelectedForms forms,
                                                                           const SchematicSourceLimits& limits) {
-  const sexpr::ProjectedForm* section = find_first_form(forms, 1, "lib_symbols");
+  const TokenForm* section = find_first_form(forms, 1, "lib_symbols");
   if (section == nullptr) return std::vector<LibrarySymbol>{};
-  auto section_text = cut_form_text(text, *section, source_path);
-  if (!section_text) return std::unexpected(section_text.error());
+  const TokenText section_text = cut_form_text(text, *section);
 
-  sexpr::ProjectionSelector selector;
-  selector.match_heads = true;
-  selector.heads = {"lib_symbols", "symbol", "pin"};
-  selector.min_depth = 0;
-  selector.max_depth = 3;
+  static constexpr std::string_view kHeads[] = {"lib_symbols", "symbol", "pin"};
+  const sexpr::CompiledSelector selector(kHeads, 0, 3);
   const std::uint64_t budget = saturating_add_u64(
       saturating_add_u64(saturating_add_u64(limits.max_library_symbols, limits.max_library_units), limits.max_library_pins),
       1);
   const sexpr::ProjectionLimits projection_limits{limits.max_source_bytes, limits.max_depth, budget,
                                                   sexpr::kProjectionMaxHeadBytes};
-  auto projected = sexpr::read_projection(*section_text, selector, projection_limits);
+  auto projected = sexpr::project_tokens(section_text, selector, projection_limits);
   if (!projected) return std::unexpected(schematic_error_from_diagnostic(source_path, projected.error()));
 
   std::vector<LibrarySymbol> symbols;
   LibraryTally tally;
-  for (const sexpr::ProjectedForm& form : *projected) {
+  for (const TokenForm& form : *projected) {
     if (form.depth != 1 || !form.head || *form.head != "symbol") continue;
     if (symbols.size() >= limits.max_library_symbols) {
       return std::unexpected(resource_limit_error(source_path, "embedded library symbol count exceeds its limit"));
     }
-    auto symbol = read_library_symbol(*section_text, form, source_path, limits, tally);
+    auto symbol = read_library_symbol(section_text, form, source_path, limits, tally);
     if (!symbol) return std::unexpected(symbol.error());
     symbols.push_back(std::move(*symbol));
   }

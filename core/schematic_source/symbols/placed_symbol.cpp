@@ -17,7 +17,7 @@ std::uint64_t saturating_mul(std::uint64_t a, std::uint64_t b) {
 
 // The integer rule of unit, convert and the instance unit: absent or without
 // an atom gives 1.
-std::expected<std::int64_t, CoreError> read_unit_integer(std::string_view text, SelectedForms forms,
+std::expected<std::int64_t, CoreError> read_unit_integer(const TokenText& text, SelectedForms forms,
                                                          std::string_view head, std::string_view source_path,
                                                          std::uint64_t max_string_bytes) {
   auto scalar = read_named_child_scalars(text, forms, head, source_path, max_string_bytes);
@@ -28,7 +28,7 @@ std::expected<std::int64_t, CoreError> read_unit_integer(std::string_view text, 
 }
 
 // Placed-symbol flags: the default unless an atom is given, then true only for "yes".
-std::expected<bool, CoreError> read_symbol_flag(std::string_view text, SelectedForms forms, std::string_view head,
+std::expected<bool, CoreError> read_symbol_flag(const TokenText& text, SelectedForms forms, std::string_view head,
                                                 bool default_value, std::string_view source_path,
                                                 std::uint64_t max_string_bytes) {
   auto scalar = read_named_child_scalars(text, forms, head, source_path, max_string_bytes);
@@ -38,7 +38,7 @@ std::expected<bool, CoreError> read_symbol_flag(std::string_view text, SelectedF
 }
 
 // Variant flags: unset unless an atom is given, then true only for "yes".
-std::expected<std::optional<bool>, CoreError> read_variant_flag(std::string_view text, SelectedForms forms,
+std::expected<std::optional<bool>, CoreError> read_variant_flag(const TokenText& text, SelectedForms forms,
                                                                 std::string_view head, std::string_view source_path,
                                                                 std::uint64_t max_string_bytes) {
   auto scalar = read_named_child_scalars(text, forms, head, source_path, max_string_bytes);
@@ -47,7 +47,7 @@ std::expected<std::optional<bool>, CoreError> read_variant_flag(std::string_view
   return std::optional<bool>(**scalar == "yes");
 }
 
-std::expected<std::string, CoreError> read_text_child(std::string_view text, SelectedForms forms,
+std::expected<std::string, CoreError> read_text_child(const TokenText& text, SelectedForms forms,
                                                       std::string_view head, std::string_view source_path,
                                                       std::uint64_t max_string_bytes) {
   auto scalar = read_named_child_scalars(text, forms, head, source_path, max_string_bytes);
@@ -55,7 +55,7 @@ std::expected<std::string, CoreError> read_text_child(std::string_view text, Sel
   return scalar->value_or(std::string{});
 }
 
-std::expected<std::string, CoreError> read_first_atom(std::string_view text, const sexpr::ProjectedForm& form,
+std::expected<std::string, CoreError> read_first_atom(const TokenText& text, const TokenForm& form,
                                                       std::string_view source_path,
                                                       std::uint64_t max_string_bytes) {
   auto scalars = read_form_scalars(text, form, 1, source_path, max_string_bytes, FormFamily::SchematicObject);
@@ -63,40 +63,38 @@ std::expected<std::string, CoreError> read_first_atom(std::string_view text, con
   return scalars->empty() ? std::string{} : std::move(scalars->front());
 }
 
-std::expected<VariantField, CoreError> read_variant_field(std::string_view variant_text,
-                                                          const sexpr::ProjectedForm& form,
+std::expected<VariantField, CoreError> read_variant_field(const TokenText& variant_text,
+                                                          const TokenForm& form,
                                                           std::string_view source_path,
                                                           const SchematicSourceLimits& limits) {
-  auto field_text = cut_form_text(variant_text, form, source_path);
-  if (!field_text) return std::unexpected(field_text.error());
-  auto forms = select_child_forms(*field_text, {"field", "name", "value"}, source_path, limits.max_source_bytes,
+  const TokenText field_text = cut_form_text(variant_text, form);
+  auto forms = select_child_forms(field_text, {"field", "name", "value"}, source_path, limits.max_source_bytes,
                                   limits.max_depth, 3);
   if (!forms) return std::unexpected(forms.error());
   VariantField field;
-  auto name = read_text_child(*field_text, *forms, "name", source_path, limits.max_string_bytes);
+  auto name = read_text_child(field_text, *forms, "name", source_path, limits.max_string_bytes);
   if (!name) return std::unexpected(name.error());
   field.name = std::move(*name);
-  auto value = read_text_child(*field_text, *forms, "value", source_path, limits.max_string_bytes);
+  auto value = read_text_child(field_text, *forms, "value", source_path, limits.max_string_bytes);
   if (!value) return std::unexpected(value.error());
   field.value = std::move(*value);
   return field;
 }
 
-std::expected<SymbolVariant, CoreError> read_variant(std::string_view path_text, const sexpr::ProjectedForm& form,
+std::expected<SymbolVariant, CoreError> read_variant(const TokenText& path_text, const TokenForm& form,
                                                      std::string_view source_path,
                                                      const SchematicSourceLimits& limits) {
-  auto variant_text = cut_form_text(path_text, form, source_path);
-  if (!variant_text) return std::unexpected(variant_text.error());
+  const TokenText variant_text = cut_form_text(path_text, form);
   const std::uint64_t budget = saturating_add_u64(saturating_mul(3, limits.max_symbol_variant_fields), 8);
   auto forms = select_child_forms(
-      *variant_text, {"variant", "name", "dnp", "exclude_from_sim", "in_bom", "on_board", "in_pos_files", "field", "value"},
+      variant_text, {"variant", "name", "dnp", "exclude_from_sim", "in_bom", "on_board", "in_pos_files", "field", "value"},
       source_path, limits.max_source_bytes, limits.max_depth, budget);
   if (!forms) return std::unexpected(forms.error());
-  const std::string_view text = *variant_text;
+  const TokenText& text = variant_text;
   const std::uint64_t max_string_bytes = limits.max_string_bytes;
 
   SymbolVariant variant;
-  for (const sexpr::ProjectedForm& child : *forms) {
+  for (const TokenForm& child : *forms) {
     if (child.depth != 1 || !child.head || *child.head != "field") continue;
     if (variant.fields.size() >= limits.max_symbol_variant_fields) {
       return std::unexpected(resource_limit_error(source_path, "symbol variant field count exceeds its limit"));
@@ -123,26 +121,25 @@ std::expected<SymbolVariant, CoreError> read_variant(std::string_view path_text,
   return variant;
 }
 
-std::expected<SymbolInstance, CoreError> read_instance_path(std::string_view instances_text,
-                                                            const sexpr::ProjectedForm& form,
+std::expected<SymbolInstance, CoreError> read_instance_path(const TokenText& instances_text,
+                                                            const TokenForm& form,
                                                             std::string_view source_path,
                                                             const SchematicSourceLimits& limits) {
-  auto path_text = cut_form_text(instances_text, form, source_path);
-  if (!path_text) return std::unexpected(path_text.error());
-  auto forms = select_child_forms(*path_text, {"path", "reference", "unit", "variant"}, source_path,
+  const TokenText path_text = cut_form_text(instances_text, form);
+  auto forms = select_child_forms(path_text, {"path", "reference", "unit", "variant"}, source_path,
                                   limits.max_source_bytes, limits.max_depth,
                                   saturating_add_u64(limits.max_symbol_instance_variants, 4));
   if (!forms) return std::unexpected(forms.error());
-  const sexpr::ProjectedForm* root = find_root_form(*forms);
+  const TokenForm* root = find_root_form(*forms);
   if (root == nullptr) return std::unexpected(schematic_error(source_path, "symbol instance path root is missing"));
-  const std::string_view text = *path_text;
+  const TokenText& text = path_text;
 
   SymbolInstance instance;
   auto path = read_first_atom(text, *root, source_path, limits.max_string_bytes);
   if (!path) return std::unexpected(path.error());
   instance.path = std::move(*path);
 
-  for (const sexpr::ProjectedForm& child : *forms) {
+  for (const TokenForm& child : *forms) {
     if (child.depth != 1 || !child.head || *child.head != "variant") continue;
     if (instance.variants.size() >= limits.max_symbol_instance_variants) {
       return std::unexpected(resource_limit_error(source_path, "symbol instance variant count exceeds its limit"));
@@ -163,30 +160,32 @@ std::expected<SymbolInstance, CoreError> read_instance_path(std::string_view ins
   return instance;
 }
 
-std::expected<std::vector<SymbolInstance>, CoreError> read_instances(std::string_view symbol_text,
-                                                                     const sexpr::ProjectedForm& form,
+std::expected<std::vector<SymbolInstance>, CoreError> read_instances(const TokenText& symbol_text,
+                                                                     const TokenForm& form,
                                                                      std::string_view source_path,
                                                                      const SchematicSourceLimits& limits) {
-  auto instances_text = cut_form_text(symbol_text, form, source_path);
-  if (!instances_text) return std::unexpected(instances_text.error());
+  const TokenText instances_text = cut_form_text(symbol_text, form);
   const std::uint64_t budget =
       saturating_add_u64(saturating_add_u64(limits.max_symbol_instance_projects, limits.max_symbol_instance_paths), 1);
-  auto forms = select_child_forms(*instances_text, {"instances", "project", "path"}, source_path,
+  auto forms = select_child_forms(instances_text, {"instances", "project", "path"}, source_path,
                                   limits.max_source_bytes, limits.max_depth, budget);
   if (!forms) return std::unexpected(forms.error());
 
   std::vector<SymbolInstance> instances;
+  std::uint64_t paths = 0;
+  for (const TokenForm& child : *forms) paths += child.depth == 2 && child.head == "path";
+  instances.reserve(std::min(paths, limits.max_symbol_instance_paths));
   std::uint64_t projects = 0;
   std::optional<std::string> project;
   sexpr::SourceSpan project_span;
-  for (const sexpr::ProjectedForm& child : *forms) {
+  for (const TokenForm& child : *forms) {
     if (!child.head) continue;
     if (child.depth == 1 && *child.head == "project") {
       if (projects >= limits.max_symbol_instance_projects) {
         return std::unexpected(resource_limit_error(source_path, "symbol instance project count exceeds its limit"));
       }
       ++projects;
-      auto name = read_first_atom(*instances_text, child, source_path, limits.max_string_bytes);
+      auto name = read_first_atom(instances_text, child, source_path, limits.max_string_bytes);
       if (!name) return std::unexpected(name.error());
       project = std::move(*name);
       project_span = child.span;
@@ -200,7 +199,7 @@ std::expected<std::vector<SymbolInstance>, CoreError> read_instances(std::string
       if (!(project_span.start < child.span.start) || project_span.end < child.span.end) {
         return std::unexpected(schematic_error(source_path, "symbol instance path is outside its owning project"));
       }
-      auto instance = read_instance_path(*instances_text, child, source_path, limits);
+      auto instance = read_instance_path(instances_text, child, source_path, limits);
       if (!instance) return std::unexpected(instance.error());
       instance->project = *project;
       instances.push_back(std::move(*instance));
@@ -209,13 +208,13 @@ std::expected<std::vector<SymbolInstance>, CoreError> read_instances(std::string
   return instances;
 }
 
-std::expected<std::vector<SymbolProperty>, CoreError> parse_symbol_property(std::string_view text,
+std::expected<std::vector<SymbolProperty>, CoreError> parse_symbol_property(const TokenText& text,
                                                                             SelectedForms forms,
                                                                             std::string_view source_path,
                                                                             std::uint64_t max_properties,
                                                                             std::uint64_t max_string_bytes) {
   std::vector<SymbolProperty> properties;
-  for (const sexpr::ProjectedForm& form : forms) {
+  for (const TokenForm& form : forms) {
     if (form.depth != 1 || !form.head || *form.head != "property") continue;
     if (properties.size() >= max_properties) {
       return std::unexpected(resource_limit_error(source_path, "symbol property count exceeds its limit"));
@@ -230,30 +229,29 @@ std::expected<std::vector<SymbolProperty>, CoreError> parse_symbol_property(std:
   return properties;
 }
 
-std::expected<std::vector<SymbolPin>, CoreError> parse_symbol_pins(std::string_view text, SelectedForms forms,
+std::expected<std::vector<SymbolPin>, CoreError> parse_symbol_pins(const TokenText& text, SelectedForms forms,
                                                                    std::string_view source_path,
                                                                    const SchematicSourceLimits& limits) {
   std::vector<SymbolPin> pins;
-  for (const sexpr::ProjectedForm& form : forms) {
+  for (const TokenForm& form : forms) {
     if (form.depth != 1 || !form.head || *form.head != "pin") continue;
     if (pins.size() >= limits.max_symbol_pins) {
       return std::unexpected(resource_limit_error(source_path, "symbol pin count exceeds its limit"));
     }
-    auto pin_text = cut_form_text(text, form, source_path);
-    if (!pin_text) return std::unexpected(pin_text.error());
-    auto children = select_child_forms(*pin_text, {"pin", "uuid", "alternate"}, source_path, limits.max_source_bytes,
+    const TokenText pin_text = cut_form_text(text, form);
+    auto children = select_child_forms(pin_text, {"pin", "uuid", "alternate"}, source_path, limits.max_source_bytes,
                                        limits.max_depth, 4);
     if (!children) return std::unexpected(children.error());
-    const sexpr::ProjectedForm* root = find_root_form(*children);
+    const TokenForm* root = find_root_form(*children);
     if (root == nullptr) return std::unexpected(schematic_error(source_path, "symbol pin root is missing"));
     SymbolPin pin;
-    auto number = read_first_atom(*pin_text, *root, source_path, limits.max_string_bytes);
+    auto number = read_first_atom(pin_text, *root, source_path, limits.max_string_bytes);
     if (!number) return std::unexpected(number.error());
     pin.number = std::move(*number);
-    auto uuid = read_text_child(*pin_text, *children, "uuid", source_path, limits.max_string_bytes);
+    auto uuid = read_text_child(pin_text, *children, "uuid", source_path, limits.max_string_bytes);
     if (!uuid) return std::unexpected(uuid.error());
     pin.uuid = std::move(*uuid);
-    auto alternate = read_named_child_scalars(*pin_text, *children, "alternate", source_path, limits.max_string_bytes);
+    auto alternate = read_named_child_scalars(pin_text, *children, "alternate", source_path, limits.max_string_bytes);
     if (!alternate) return std::unexpected(alternate.error());
     pin.alternate = std::move(*alternate);
     pins.push_back(std::move(pin));
@@ -263,7 +261,7 @@ std::expected<std::vector<SymbolPin>, CoreError> parse_symbol_pins(std::string_v
 
 }  // namespace
 
-std::expected<PlacedSymbol, CoreError> parse_placed_symbol(std::string_view symbol_text,
+std::expected<PlacedSymbol, CoreError> parse_placed_symbol(const TokenText& symbol_text,
                                                            std::string_view source_path,
                                                            const SchematicSourceLimits& limits,
                                                            std::uint64_t& index_bytes) {
@@ -275,11 +273,11 @@ std::expected<PlacedSymbol, CoreError> parse_placed_symbol(std::string_view symb
                                    "fields_autoplaced", "uuid", "property", "pin", "instances"},
                                   source_path, limits.max_source_bytes, limits.max_depth, budget);
   if (!forms) return std::unexpected(forms.error());
-  const std::string_view text = symbol_text;
+  const TokenText& text = symbol_text;
   const std::uint64_t max_string_bytes = limits.max_string_bytes;
   PlacedSymbol symbol;
 
-  if (const sexpr::ProjectedForm* at = find_first_form(*forms, 1, "at")) {
+  if (const TokenForm* at = find_first_form(*forms, 1, "at")) {
     auto atoms = read_form_scalars(text, *at, 3, source_path, max_string_bytes, FormFamily::SchematicObject);
     if (!atoms) return std::unexpected(atoms.error());
     auto point = schematic_point_from_scalars(*atoms, source_path);
@@ -293,7 +291,7 @@ std::expected<PlacedSymbol, CoreError> parse_placed_symbol(std::string_view symb
     }
   }
 
-  if (const sexpr::ProjectedForm* instances = find_first_form(*forms, 1, "instances")) {
+  if (const TokenForm* instances = find_first_form(*forms, 1, "instances")) {
     auto read = read_instances(text, *instances, source_path, limits);
     if (!read) return std::unexpected(read.error());
     symbol.instances = std::move(*read);
@@ -335,7 +333,7 @@ std::expected<PlacedSymbol, CoreError> parse_placed_symbol(std::string_view symb
     if (!value) return std::unexpected(value.error());
     *flag.slot = *value;
   }
-  if (const sexpr::ProjectedForm* autoplaced = find_first_form(*forms, 1, "fields_autoplaced")) {
+  if (const TokenForm* autoplaced = find_first_form(*forms, 1, "fields_autoplaced")) {
     auto atoms = read_form_scalars(text, *autoplaced, 1, source_path, max_string_bytes, FormFamily::SchematicObject);
     if (!atoms) return std::unexpected(atoms.error());
     symbol.fields_autoplaced = atoms->empty() || atoms->front() == "yes";
@@ -353,20 +351,21 @@ std::expected<PlacedSymbol, CoreError> parse_placed_symbol(std::string_view symb
   return symbol;
 }
 
-std::expected<std::vector<PlacedSymbol>, CoreError> parse_placed_symbols(std::string_view text,
+std::expected<std::vector<PlacedSymbol>, CoreError> parse_placed_symbols(const TokenText& text,
                                                                          std::string_view source_path,
                                                                          SelectedForms forms,
                                                                          const SchematicSourceLimits& limits) {
   std::vector<PlacedSymbol> symbols;
   std::uint64_t index_bytes = 0;
-  for (const sexpr::ProjectedForm& form : forms) {
+  for (std::size_t at = 0; at < forms.size(); ++at) {
+    const TokenForm& form = forms[at];
     if (form.depth != 1 || !form.head || *form.head != "symbol") continue;
+    prefetch_ahead(text, forms, at);
     if (symbols.size() >= limits.max_placed_symbols) {
       return std::unexpected(resource_limit_error(source_path, "placed symbol count exceeds its limit"));
     }
-    auto symbol_text = cut_form_text(text, form, source_path);
-    if (!symbol_text) return std::unexpected(symbol_text.error());
-    auto symbol = parse_placed_symbol(*symbol_text, source_path, limits, index_bytes);
+    const TokenText symbol_text = cut_form_text(text, form);
+    auto symbol = parse_placed_symbol(symbol_text, source_path, limits, index_bytes);
     if (!symbol) return std::unexpected(symbol.error());
     symbols.push_back(std::move(*symbol));
   }

@@ -13,14 +13,14 @@
 namespace sarvel {
 
 // Every depth-1 symbol form of the root projection, in document order.
-std::expected<std::vector<PlacedSymbol>, CoreError> parse_placed_symbols(std::string_view text,
+std::expected<std::vector<PlacedSymbol>, CoreError> parse_placed_symbols(const TokenText& text,
                                                                          std::string_view source_path,
                                                                          SelectedForms forms,
                                                                          const SchematicSourceLimits& limits);
 
 // One symbol form's own text; `index_bytes` is the schematic's running total
 // of instance-index bytes.
-std::expected<PlacedSymbol, CoreError> parse_placed_symbol(std::string_view symbol_text,
+std::expected<PlacedSymbol, CoreError> parse_placed_symbol(const TokenText& symbol_text,
                                                            std::string_view source_path,
                                                            const SchematicSourceLimits& limits,
                                                            std::uint64_t& index_bytes);

@@ -185,5 +185,23 @@ TEST(DecimalDouble, AcceptsTheDecimalGrammarAndSpecialWords) {
   }
 }
 
+TEST(DecimalDouble, OutOfRangeGoesToInfinityOrZeroByMagnitude) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  const struct {
+    std::string_view text;
+    double value;
+  } cases[] = {
+      {"0.001e400", kInf},  {"25e307", kInf},      {"-9e308", -kInf}, {"100e-400", 0.0},
+      {"0.0005e-321", 0.0}, {"0.0000e999", 0.0},   {"4e-320", 4e-320},
+      {"1.7976931348623157e308", 1.7976931348623157e308},
+  };
+  for (const auto& c : cases) {
+    const auto value = parse_decimal_double(c.text);
+    ASSERT_TRUE(value.has_value()) << c.text;
+    EXPECT_EQ(*value, c.value) << c.text;
+  }
+  EXPECT_TRUE(std::signbit(*parse_decimal_double("-1e-999")));
+}
+
 }  // namespace
 }  // namespace sarvel

@@ -73,6 +73,20 @@ TEST(TitleBlock, Errors) {
   EXPECT_TRUE(parse(sch("(title_block (title a) (rev b))"), two_children).has_value());
 }
 
+TEST(TitleBlock, ChildCountHoldsOnlyFormsInsideTheBlock) {
+  SchematicSourceLimits two_children = fixture_limits();
+  two_children.max_title_block_children = 2;
+  // Depth-2 title_block forms inside a depth-1 form without a head share the
+  // block's head path but are not its children; a child without a head is one.
+  const auto source = value_of(
+      parse(sch("(title_block (title a) (rev b)) ((title_block x) (title_block y) (title_block z))"), two_children));
+  ASSERT_TRUE(source.title_block.has_value());
+  EXPECT_EQ(source.title_block->title, "a");
+  EXPECT_EQ(source.title_block->rev, "b");
+  expect_failure(parse(sch("(title_block (title a) (rev b) ())"), two_children), CoreErrorKind::ResourceLimit,
+                 "title-block child count exceeds its limit");
+}
+
 TEST(BusAliases, KeptAsWrittenInSourceOrder) {
   const auto source = value_of(parse(sch(R"(
     (bus_alias "DATA" (members "D0" D1 "D[2..3]"))

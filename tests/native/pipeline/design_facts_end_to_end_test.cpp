@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bundle_fixture.h"
+#include "core/schematic_design/design_fixture.h"
 #include "support/run_engine.h"
 
 namespace sarvel::testing {
@@ -518,6 +519,115 @@ TEST_F(DesignFacts, HandlerPrefixesAndSize) {
     EXPECT_EQ(run.stderr_text, envelope_line("resource_limit", "request exceeds the fixed 1 MiB limit"));
     EXPECT_EQ(run.status, 1);
   }
+}
+
+// Bundles of several schematics for the connectivity and design stages,
+// which run after the schematic bundle and the project.
+class DesignStages : public ::testing::Test {
+ protected:
+  // Writes the files; the first is the root.
+  Request request(const std::vector<std::pair<std::string, std::string>>& files) const {
+    Request r;
+    r.bundle_root = bundle.path();
+    r.root_schematic_path = files.front().first;
+    for (std::uint32_t i = 0; i < files.size(); ++i) {
+      bundle.write(files[i].first, files[i].second);
+      r.slots.push_back({files[i].first, i});
+      r.sources.push_back({"schematic", files[i].first, i, std::to_string(files[i].second.size())});
+    }
+    return r;
+  }
+
+  TempBundle bundle;
+};
+
+// A child sheet placed `copies` times, with pin H; the child's label H sits
+// on its resistor, and the first placement's pin is wired to a root resistor.
+std::vector<std::pair<std::string, std::string>> reused_sheet(int copies) {
+  std::string root = resistor("R1", 0, 0) + wire(10, 0, 20, 0);
+  for (int k = 0; k < copies; ++k) {
+    const std::string n = std::to_string(k);
+    root += placed_sheet("S" + n, "S" + n, "child.vodur_sch", {{"H", {20, 50 * k}}});
+  }
+  return {{"top.vodur_sch", sheet_file("R", root)},
+          {"child.vodur_sch", sheet_file("C", resistor("RC", 0, 0) + label("hierarchical_label", "H", 0, 0, "h"))}};
+}
+
+std::string with_instances(const std::string& paths) {
+  return std::string("(symbol (lib_id \"Dev:R\") (at 0 0 0) (unit 1) (uuid \"u1\") (property \"Reference\" \"R\")") +
+         " (instances (project \"\"" + paths + ")))\n";
+}
+
+std::string instance_path(const std::string& path, const std::string& reference) {
+  return " (path \"" + path + "\" (reference \"" + reference + "\") (unit 1))";
+}
+
+TEST_F(DesignStages, AConnectedDesignRunsToTheLastStage) {
+  expect_outcome(request(reused_sheet(2)), kPasses);
+  expect_outcome(request(reused_sheet(2)), kPasses, true);
+}
+
+TEST_F(DesignStages, AmbiguousSymbolInstancesFailInPinNaming) {
+  // The root's instance path is "/R": two records of it.
+  Request r = request({{"top.vodur_sch", sheet_file("R", with_instances(instance_path("/R", "R1") +
+                                                                         instance_path("/R", "R2")))}});
+  expect_outcome(r, {"core", "Schematic: symbol instance path /R is ambiguous across 2 records"});
+  // In the child "/R/S" and "/S/" match nothing and two paths end with "/S".
+  r = request({{"top.vodur_sch", sheet_file("R", placed_sheet("S", "S", "child.vodur_sch", {}))},
+               {"child.vodur_sch",
+                sheet_file("C", with_instances(instance_path("/Q/S", "Q1") + instance_path("/P/S", "P1")))}});
+  expect_outcome(r, {"core", "Schematic in child.vodur_sch: symbol instance suffix match is ambiguous across 2 records"});
+}
+
+TEST_F(DesignStages, ByteLimitsFollowTheRequestLimits) {
+  // Every occurrence's connectivity fits in 400 output bytes; the design's
+  // retained texts over eight placements do not.
+  Request r = request(reused_sheet(8));
+  r.max_output_bytes = "400";
+  expect_outcome(r, {"resource_limit", "ResourceLimit in top.vodur_sch: design retained string bytes exceed their limit"});
+
+  // Each pin of an off-board sheet keeps the placed sheet's path, here longer
+  // than the whole bundle.
+  const std::string name(300, 'N');
+  std::string pins;
+  for (int k = 0; k < 4; ++k) pins += " (pin \"P" + std::to_string(k) + "\" input (at 0 0 0) (uuid \"p" + std::to_string(k) + "\"))";
+  r = request({{"top.vodur_sch", schematic("R", sheet("S", name, "child.vodur_sch", " (on_board no)" + pins))},
+               {"child.vodur_sch", schematic("C")}});
+  std::uint64_t total = 0;
+  for (const Source& source : r.sources) total += std::stoull(source.source_bytes);
+  ASSERT_LT(total, 4 * (2 + name.size() + 2));
+  r.max_total_source_bytes = std::to_string(total);
+  expect_outcome(r, {"resource_limit", "ResourceLimit in top.vodur_sch: sheet-pin target string bytes exceed their limit"});
+  r.max_total_source_bytes = std::to_string(4 * (2 + name.size() + 2));
+  expect_outcome(r, kPasses);
+
+  // The design's per-occurrence connectivity texts follow the output limit too.
+  r = request(reused_sheet(1));
+  r.max_output_bytes = "10";
+  expect_outcome(r, {"resource_limit",
+                     "ResourceLimit in top.vodur_sch: connectivity retained string bytes exceed their limit"});
+
+  // Twenty global labels of 60 slashes and no pin: one net group whose
+  // drivers' texts and fixed record charge outgrow the bundle.
+  std::string labels;
+  for (int k = 0; k < 20; ++k) labels += label("global_label", std::string(60, '/'), 0, 10 * k, "g" + std::to_string(k));
+  r = request({{"top.vodur_sch", schematic("R", labels)}});
+  total = std::stoull(r.sources[0].source_bytes);
+  ASSERT_LT(total, 20 * 128);
+  r.max_total_source_bytes = std::to_string(total);
+  expect_outcome(r, {"resource_limit", "ResourceLimit in top.vodur_sch: merged design driver bytes exceed their limit"});
+
+  // Eight pins sharing one uuid on an off-board sheet: the target keeps the
+  // long sheet path once, but every pin's name under it is worked out.
+  pins.clear();
+  for (int k = 0; k < 8; ++k) pins += " (pin \"P" + std::to_string(k) + "\" input (at 0 " + std::to_string(k) + " 0) (uuid \"u\"))";
+  r = request({{"top.vodur_sch", schematic("R", sheet("S", name, "child.vodur_sch", " (on_board no)" + pins))},
+               {"child.vodur_sch", schematic("C")}});
+  total = 0;
+  for (const Source& source : r.sources) total += std::stoull(source.source_bytes);
+  ASSERT_LT(total, 8 * (1 + name.size() + 2));
+  r.max_total_source_bytes = std::to_string(total);
+  expect_outcome(r, {"resource_limit", "ResourceLimit in top.vodur_sch: design work string bytes exceed their limit"});
 }
 
 }  // namespace

@@ -166,5 +166,18 @@ TEST(StageLimits, EveryDesignFieldFollowsItsRule) {
   for (std::size_t i = 0; i < std::size(fields); ++i) EXPECT_EQ(d.*fields[i].first, fields[i].second) << "field " << i;
 }
 
+TEST(StageLimits, VariableWorkIsTheTotalSourceBytesUpToOneGiB) {
+  constexpr std::uint64_t kGiB = 1024 * kMiB;
+  struct Case {
+    std::uint64_t total_source_bytes, work;
+  };
+  for (const Case& c : {Case{256 * kMiB, 256 * kMiB}, Case{kGiB - 1, kGiB - 1}, Case{kGiB, kGiB}, Case{kGiB + 1, kGiB},
+                        Case{0, 0}}) {
+    EffectiveRequestLimits r = ceilings();
+    r.max_total_source_bytes = c.total_source_bytes;
+    EXPECT_EQ(build_stage_limits(r, false).netlist.max_variable_expansion_work, c.work) << c.total_source_bytes;
+  }
+}
+
 }  // namespace
 }  // namespace sarvel

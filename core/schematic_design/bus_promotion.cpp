@@ -1,0 +1,352 @@
+#include "core/schematic_design/bus_promotion.h"
+
+#include <limits>
+#include <tuple>
+#include <utility>
+
+#include "core/schematic_bundle/occurrence_paths.h"
+#include "core/schematic_bus/bus_grammar.h"
+#include "core/schematic_connectivity/net_driver.h"
+#include "core/schematic_design/try_result.h"
+
+namespace sarvel {
+namespace {
+
+constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+
+using MemberMap = std::unordered_map<std::string, std::uint64_t, BusNameHash, std::equal_to<>>;
+
+std::unexpected<CoreError> fail(CoreErrorKind kind, std::optional<std::string_view> path, std::string_view message) {
+  return std::unexpected(make_core_error(kind, path, message));
+}
+
+std::expected<void, CoreError> charge_bus_union(std::uint64_t& work, const DesignLimits& limits,
+                                                std::optional<std::string_view> path) {
+  return charge_work_unit(work, limits.max_design_bus_union_work, path, kBusUnionWorkOverflowMessage,
+                          kBusUnionWorkLimitMessage);
+}
+
+// The design bus member table and the state of the bus phase.
+struct BusPhase {
+  const DesignInputs& inputs;
+  std::optional<std::string_view> root_path;
+  // (record, bus, member) per design bus member id.
+  struct Member {
+    std::uint64_t record = 0;
+    std::uint64_t bus = 0;
+    std::uint64_t member = 0;
+  };
+  std::vector<Member> members = {};
+  std::vector<std::vector<std::uint64_t>> first_member = {};  // per record, per bus
+  UnionFind sets = {};
+  std::uint64_t union_work = 0;
+  std::vector<std::vector<std::optional<std::uint64_t>>> labels = {};  // per record, per bus
+  std::uint64_t override_bytes = 0;
+  std::uint64_t override_refs = 0;
+};
+
+std::expected<void, CoreError> merge_members_by_name(BusPhase& phase) {
+  const DesignLimits& limits = phase.inputs.limits;
+  for (std::uint64_t r = 0; r < phase.inputs.records.size(); ++r) {
+    const ConnectivityRecord& record = phase.inputs.records[r];
+    MemberMap names;
+    std::uint64_t work = 0;
+    for (std::uint64_t b = 0; b < record.bus_subgraphs.size(); ++b) {
+      const BusSubgraph& bus = record.bus_subgraphs[b];
+      for (std::uint64_t m = 0; m < bus.members.size(); ++m) {
+        const std::uint64_t id = phase.first_member[r][b] + m;
+        std::string name = unescape_slash(bus.members[m]);
+        if (auto it = names.find(name); it != names.end()) {
+          SARVEL_TRY(charge_mapping_work(work, name.size(), false, limits, phase.root_path));
+          SARVEL_TRY(charge_bus_union(phase.union_work, limits, phase.root_path));
+          union_by_rank(phase.sets, it->second, id);
+          continue;
+        }
+        SARVEL_TRY(charge_mapping_work(work, name.size(), true, limits, phase.root_path));
+        names.emplace(std::move(name), id);
+      }
+    }
+  }
+  return {};
+}
+
+// A bus driver's name that is a bus text, with the grammar's failure passed on.
+std::expected<bool, CoreError> names_bus(const BusDriver& driver, const DesignInputs& inputs) {
+  return parse_bus_expression_cached(driver.name, inputs.design_bus_aliases, inputs.limits);
+}
+
+std::expected<void, CoreError> promote_pin(BusPhase& phase, std::uint64_t parent_record, std::uint64_t parent_bus,
+                                           std::uint64_t child_record, std::uint64_t child_bus) {
+  const DesignLimits& limits = phase.inputs.limits;
+  const BusSubgraph& parent = phase.inputs.records[parent_record].bus_subgraphs[parent_bus];
+  const BusSubgraph& child = phase.inputs.records[child_record].bus_subgraphs[child_bus];
+  const std::uint64_t parent_first = phase.first_member[parent_record][parent_bus];
+  const std::uint64_t child_first = phase.first_member[child_record][child_bus];
+  std::uint64_t work = 0;
+  MemberMap child_members;
+  for (std::uint64_t j = 0; j < child.members.size(); ++j) {
+    std::string name = unescape_slash(child.members[j]);
+    if (child_members.contains(name)) continue;
+    SARVEL_TRY(charge_mapping_work(work, name.size(), true, limits, phase.root_path));
+    child_members.emplace(std::move(name), j);
+  }
+  std::vector<bool> parent_used(parent.members.size(), false);
+  std::vector<bool> child_used(child.members.size(), false);
+  for (std::uint64_t i = 0; i < parent.members.size(); ++i) {
+    const std::string name = unescape_slash(parent.members[i]);
+    SARVEL_TRY(charge_mapping_work(work, name.size(), false, limits, phase.root_path));
+    const auto it = child_members.find(name);
+    if (it == child_members.end() || child_used[it->second]) continue;
+    SARVEL_TRY(charge_bus_union(phase.union_work, limits, phase.root_path));
+    union_by_rank(phase.sets, parent_first + i, child_first + it->second);
+    parent_used[i] = true;
+    child_used[it->second] = true;
+  }
+  std::uint64_t i = 0;
+  std::uint64_t j = 0;
+  while (true) {
+    while (i < parent_used.size() && parent_used[i]) ++i;
+    while (j < child_used.size() && child_used[j]) ++j;
+    if (i >= parent_used.size() || j >= child_used.size()) break;
+    SARVEL_TRY(charge_bus_union(phase.union_work, limits, phase.root_path));
+    union_by_rank(phase.sets, parent_first + i, child_first + j);
+    ++i;
+    ++j;
+  }
+  return {};
+}
+
+std::expected<void, CoreError> promote_buses(BusPhase& phase) {
+  const DesignInputs& inputs = phase.inputs;
+  const SchematicBundle& bundle = *inputs.bundle;
+  for (std::uint64_t r = 0; r < inputs.records.size(); ++r) {
+    const ConnectivityRecord& record = inputs.records[r];
+    const std::uint64_t number = record.occurrence_number;
+    if (number == 0 || number > bundle.occurrences.size() || bundle.occurrences[number - 1].id != number) {
+      return fail(CoreErrorKind::Schematic, phase.root_path, "design bus child occurrence is missing");
+    }
+    const HierarchyOccurrence& occurrence = bundle.occurrences[number - 1];
+    if (!occurrence.parent || !occurrence.sheet_index) continue;
+    if (*occurrence.parent == 0) {
+      return fail(CoreErrorKind::Schematic, phase.root_path, "design bus parent occurrence index is invalid");
+    }
+    if (*occurrence.parent > inputs.records.size()) {
+      return fail(CoreErrorKind::Schematic, phase.root_path, "design bus parent occurrence is missing");
+    }
+    const std::uint64_t parent_index = *occurrence.parent - 1;
+    const ConnectivityRecord& parent = inputs.records[parent_index];
+    const SchematicSource* definition = find_schematic_by_path(bundle, parent.source_path);
+    if (definition == nullptr) {
+      return fail(CoreErrorKind::Schematic, phase.root_path, "design bus parent definition is missing");
+    }
+    if (*occurrence.sheet_index >= definition->sheets.size()) {
+      return fail(CoreErrorKind::Schematic, phase.root_path, "design bus parent sheet index is out of range");
+    }
+    const SchematicSheet& sheet = definition->sheets[*occurrence.sheet_index];
+    MemberMap child_labels;
+    for (std::uint64_t b = 0; b < record.bus_subgraphs.size(); ++b) {
+      for (const BusDriver& driver : record.bus_subgraphs[b].drivers) {
+        if (driver.kind != static_cast<std::uint8_t>(BusDriverKind::HierarchicalLabel)) continue;
+        auto is_bus = names_bus(driver, inputs);
+        if (!is_bus) return std::unexpected(std::move(is_bus.error()));
+        if (*is_bus) child_labels.try_emplace(driver.name, b);
+      }
+    }
+    for (const SheetPin& pin : sheet.pins) {
+      auto is_bus = parse_bus_expression_cached(pin.name, inputs.design_bus_aliases, inputs.limits);
+      if (!is_bus) return std::unexpected(std::move(is_bus.error()));
+      if (!*is_bus) continue;
+      const auto parent_bus = parent.point_bus_subgraphs.find(pin.at);
+      if (parent_bus == parent.point_bus_subgraphs.end()) continue;
+      const auto child_bus = child_labels.find(pin.name);
+      if (child_bus == child_labels.end()) continue;
+      SARVEL_TRY(promote_pin(phase, parent_index, parent_bus->second, r, child_bus->second));
+    }
+  }
+  return {};
+}
+
+std::expected<void, CoreError> map_design_bus_members(BusPhase& phase) {
+  const DesignInputs& inputs = phase.inputs;
+  phase.labels.resize(inputs.records.size());
+  for (std::uint64_t r = 0; r < inputs.records.size(); ++r) {
+    for (const BusSubgraph& bus : inputs.records[r].bus_subgraphs) {
+      std::optional<std::uint64_t> chosen;
+      for (std::uint64_t d = 0; d < bus.drivers.size(); ++d) {
+        const BusDriver& driver = bus.drivers[d];
+        auto is_bus = names_bus(driver, inputs);
+        if (!is_bus) return std::unexpected(std::move(is_bus.error()));
+        if (!*is_bus) continue;
+        if (chosen) {
+          const BusDriver& best = bus.drivers[*chosen];
+          if (driver.rank < best.rank) continue;
+          if (driver.rank == best.rank && driver.name >= best.name) continue;
+        }
+        chosen = d;
+      }
+      phase.labels[r].push_back(chosen);
+    }
+  }
+  return {};
+}
+
+std::expected<void, CoreError> apply_design_bus_overrides(BusPhase& phase, DesignIndex& index,
+                                                          const std::vector<std::uint64_t>& group) {
+  const DesignInputs& inputs = phase.inputs;
+  const DesignLimits& limits = inputs.limits;
+  struct Best {
+    std::uint64_t id;
+    std::uint8_t rank;
+    std::uint64_t depth;
+    std::string_view sheet_path;
+    std::string_view label_name;
+    std::uint64_t label;
+  };
+  std::optional<Best> best;
+  std::uint64_t refs = 0;
+  for (std::uint64_t id : group) {
+    const BusPhase::Member& m = phase.members[id];
+    const ConnectivityRecord& record = inputs.records[m.record];
+    if (record.bus_member_subgraphs[m.bus][m.member]) ++refs;
+    const std::optional<std::uint64_t> label = phase.labels[m.record][m.bus];
+    if (!label) continue;
+    const BusDriver& driver = record.bus_subgraphs[m.bus].drivers[*label];
+    const Best candidate{id, driver.rank, sheet_depth(record.sheet_path), record.sheet_path, driver.name, *label};
+    if (best) {
+      const auto key = [](const Best& b) {
+        return std::tuple(-static_cast<int>(b.rank), b.depth, b.sheet_path, b.label_name, b.label);
+      };
+      if (!(key(candidate) < key(*best))) continue;
+    }
+    best = candidate;
+  }
+  if (!best || refs == 0) return {};
+  if (index.bus_overrides.size() >= limits.max_design_bus_overrides) {
+    return fail(CoreErrorKind::ResourceLimit, phase.root_path, "design bus override count exceeds its limit");
+  }
+  const BusPhase::Member& chosen = phase.members[best->id];
+  const ConnectivityRecord& chosen_record = inputs.records[chosen.record];
+  const std::string& member_name = chosen_record.bus_subgraphs[chosen.bus].members[chosen.member];
+  for (std::uint64_t part : {static_cast<std::uint64_t>(chosen_record.sheet_path.size()),
+                             static_cast<std::uint64_t>(member_name.size())}) {
+    SARVEL_TRY(charge_design_bytes(phase.override_bytes, part, limits.max_design_bus_override_string_bytes,
+                                   phase.root_path, "design bus override string bytes"));
+  }
+  SARVEL_TRY(charge_design_bytes(phase.override_refs, refs, limits.max_design_bus_override_refs, phase.root_path,
+                                 "design bus override refs"));
+  // refs - 1 units of union work at once; the counter keeps its new value.
+  if (refs - 1 > kMax - phase.union_work) {
+    return fail(CoreErrorKind::ResourceLimit, phase.root_path, kBusUnionWorkOverflowMessage);
+  }
+  phase.union_work += refs - 1;
+  if (phase.union_work > limits.max_design_bus_union_work) {
+    return fail(CoreErrorKind::ResourceLimit, phase.root_path, kBusUnionWorkLimitMessage);
+  }
+  std::vector<std::uint64_t> ids;
+  ids.reserve(refs);
+  for (std::uint64_t id : group) {
+    const BusPhase::Member& m = phase.members[id];
+    const auto& entry = inputs.records[m.record].bus_member_subgraphs[m.bus][m.member];
+    if (entry) ids.push_back(inputs.first_design_subgraph[m.record] + *entry);
+  }
+  for (std::size_t k = 1; k < ids.size(); ++k) index.union_pairs.emplace_back(ids[0], ids[k]);
+  const BusDriver& label = chosen_record.bus_subgraphs[chosen.bus].drivers[best->label];
+  index.bus_overrides.push_back(BusOverride{member_name, chosen_record.sheet_path, best->depth,
+                                            static_cast<std::uint8_t>(label.kind + 3), label.rank});
+  const std::uint64_t n = index.bus_overrides.size() - 1;
+  for (std::uint64_t id : ids) index.overrides_by_subgraph[id].push_back(n);
+  return {};
+}
+
+}  // namespace
+
+std::expected<void, CoreError> charge_mapping_work(std::uint64_t& work, std::uint64_t bytes, bool keep,
+                                                   const DesignLimits& limits,
+                                                   std::optional<std::string_view> source_path) {
+  if (bytes > kMax - work) return fail(CoreErrorKind::ResourceLimit, source_path, kBusMappingWorkOverflowMessage);
+  if (work + bytes > limits.max_design_bus_mapping_work_bytes) {
+    return fail(CoreErrorKind::ResourceLimit, source_path, kBusMappingWorkLimitMessage);
+  }
+  if (keep) work += bytes;
+  return {};
+}
+
+std::expected<std::vector<std::vector<std::optional<std::uint64_t>>>, CoreError> expand_design_bus_members(
+    const std::vector<WireSubgraph>& wire_subgraphs, const PointIndexMap& point_subgraphs,
+    const LabelNameMap& label_names, std::string_view source_path, std::uint64_t label_work,
+    const DesignLimits& limits, const std::vector<BusSubgraph>& bus_subgraphs) {
+  std::vector<std::vector<std::optional<std::uint64_t>>> result;
+  result.reserve(bus_subgraphs.size());
+  for (const BusSubgraph& bus : bus_subgraphs) {
+    std::uint64_t work = label_work;
+    MemberMap members;
+    for (std::uint64_t k = 0; k < bus.members.size(); ++k) {
+      std::string name = unescape_slash(bus.members[k]);
+      if (members.contains(name)) continue;
+      SARVEL_TRY(charge_mapping_work(work, name.size(), true, limits, source_path));
+      members.emplace(std::move(name), k);
+    }
+    std::vector<std::optional<std::uint64_t>> entries(bus.members.size());
+    for (const SchematicPoint& tap : bus.taps) {
+      const auto hit = point_subgraphs.find(tap);
+      if (hit == point_subgraphs.end()) continue;
+      for (const NetDriver& driver : wire_subgraphs[hit->second].drivers) {
+        if (driver.kind != kLocalLabelDriver) continue;
+        const std::string name = unescape_slash(driver.name);
+        SARVEL_TRY(charge_mapping_work(work, name.size(), false, limits, source_path));
+        const auto member = members.find(name);
+        if (member != members.end() && !entries[member->second]) entries[member->second] = hit->second;
+      }
+    }
+    for (std::uint64_t k = 0; k < bus.members.size(); ++k) {
+      if (entries[k]) continue;
+      const std::string name = unescape_slash(bus.members[k]);
+      SARVEL_TRY(charge_mapping_work(work, name.size(), false, limits, source_path));
+      if (const auto label = label_names.find(name); label != label_names.end()) entries[k] = label->second;
+    }
+    result.push_back(std::move(entries));
+  }
+  return result;
+}
+
+std::expected<bool, CoreError> parse_bus_expression_cached(std::string_view text, const DesignBusAliases& aliases,
+                                                           const DesignLimits& limits) {
+  if (aliases.contains(text)) return true;
+  auto parsed = parse_bus_expression(text, bus_expansion_limits(limits));
+  if (!parsed) {
+    const CoreErrorKind kind =
+        parsed.error().kind == kBusErrorMalformed ? CoreErrorKind::Schematic : CoreErrorKind::ResourceLimit;
+    return fail(kind, std::nullopt, parsed.error().message);
+  }
+  return *parsed;
+}
+
+std::expected<DesignIndex, CoreError> run_design_bus_phase(const DesignInputs& inputs) {
+  BusPhase phase{.inputs = inputs, .root_path = root_source_path(inputs.records)};
+  phase.first_member.resize(inputs.records.size());
+  for (std::uint64_t r = 0; r < inputs.records.size(); ++r) {
+    const ConnectivityRecord& record = inputs.records[r];
+    for (std::uint64_t b = 0; b < record.bus_subgraphs.size(); ++b) {
+      phase.first_member[r].push_back(phase.members.size());
+      for (std::uint64_t m = 0; m < record.bus_subgraphs[b].members.size(); ++m) {
+        if (phase.members.size() >= inputs.limits.max_design_bus_members) {
+          return fail(CoreErrorKind::ResourceLimit, phase.root_path, kDesignBusMemberLimitMessage);
+        }
+        phase.members.push_back({r, b, m});
+      }
+    }
+  }
+  if (phase.members.empty()) return new_design_index();
+  phase.sets = new_union_find(phase.members.size());
+  SARVEL_TRY(merge_members_by_name(phase));
+  SARVEL_TRY(promote_buses(phase));
+  const std::vector<std::vector<std::uint64_t>> groups = group_by_root(phase.sets);
+  SARVEL_TRY(map_design_bus_members(phase));
+  DesignIndex index = new_design_index();
+  for (const std::vector<std::uint64_t>& group : groups) SARVEL_TRY(apply_design_bus_overrides(phase, index, group));
+  return index;
+}
+
+DesignIndex new_design_index() { return DesignIndex{}; }
+
+}  // namespace sarvel

@@ -1,0 +1,385 @@
+#include "core/schematic_design/design_inputs.h"
+
+#include <limits>
+#include <utility>
+
+#include "core/schematic_bundle/occurrence_paths.h"
+#include "core/schematic_bus/bus_grammar.h"
+#include "core/schematic_bus_connectivity/bus_connectivity.h"
+#include "core/schematic_bus_connectivity/bus_graph.h"
+#include "core/schematic_connectivity/connectivity_context.h"
+#include "core/schematic_connectivity/jumper_pins/jumper_pins.h"
+#include "core/schematic_connectivity/label_drivers.h"
+#include "core/schematic_connectivity/pin_naming/pin_naming.h"
+#include "core/schematic_design/bus_promotion.h"
+#include "core/schematic_design/try_result.h"
+#include "core/schematic_segment_index/segment_index.h"
+
+namespace sarvel {
+namespace {
+
+constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+
+constexpr std::string_view kSegmentCountMessage = "schematic segment count exceeds its limit";
+constexpr std::string_view kBusEntrySegmentCountMessage = "schematic bus-entry segment count exceeds its limit";
+
+std::unexpected<CoreError> fail(CoreErrorKind kind, std::optional<std::string_view> path, std::string_view message) {
+  return std::unexpected(make_core_error(kind, path, message));
+}
+
+// The occurrence numbered `number`, when it is at its place.
+const HierarchyOccurrence* occurrence_numbered(const SchematicBundle& bundle, std::uint64_t number) {
+  if (number == 0 || number > bundle.occurrences.size()) return nullptr;
+  const HierarchyOccurrence& occurrence = bundle.occurrences[number - 1];
+  return occurrence.id == number ? &occurrence : nullptr;
+}
+
+std::expected<std::unordered_map<std::uint64_t, SheetPinTargetEntry>, CoreError> collect_sheet_pin_targets(
+    const SchematicBundle& bundle, const DesignLimits& limits) {
+  std::unordered_map<std::uint64_t, SheetPinTargetEntry> targets;
+  std::uint64_t count = 0;
+  std::uint64_t bytes = 0;
+  for (const HierarchyOccurrence& occurrence : bundle.occurrences) {
+    if (!occurrence.parent || !occurrence.sheet_index) continue;
+    const HierarchyOccurrence* parent = occurrence_numbered(bundle, *occurrence.parent);
+    if (parent == nullptr) return fail(CoreErrorKind::ResourceLimit, std::nullopt, "sheet-pin target parent is missing");
+    const std::string_view parent_path = occurrence_definition_path(bundle, *parent);
+    const SchematicSource* definition = find_schematic_by_path(bundle, parent_path);
+    if (definition == nullptr) {
+      return fail(CoreErrorKind::ResourceLimit, parent_path, "sheet-pin target parent definition is missing");
+    }
+    if (*occurrence.sheet_index >= definition->sheets.size()) {
+      return fail(CoreErrorKind::ResourceLimit, parent_path, "sheet-pin target parent sheet index is out of range");
+    }
+    const SchematicSheet& sheet = definition->sheets[*occurrence.sheet_index];
+    if (sheet.on_board) continue;
+    std::optional<std::string> sheet_path;  // built at the first pin that needs it
+    for (const SheetPin& pin : sheet.pins) {
+      auto counted = check_design_count(count, 1, limits.max_sheet_pin_targets, parent_path, "sheet-pin target count");
+      if (!counted) return std::unexpected(std::move(counted.error()));
+      count = *counted;
+      SheetPinTargetEntry& entry = targets[parent->id];
+      TextMap& names = pin.uuid.empty() ? entry.by_position[pin.at] : entry.by_uuid;
+      const std::string& key = pin.uuid.empty() ? pin.name : pin.uuid;
+      if (names.contains(key)) continue;
+      if (!sheet_path) sheet_path = occurrence_name_path(bundle, occurrence);
+      for (std::uint64_t part : {static_cast<std::uint64_t>(key.size()), static_cast<std::uint64_t>(sheet_path->size())}) {
+        if (auto charged = charge_design_bytes(bytes, part, limits.max_sheet_pin_target_string_bytes, parent_path,
+                                               "sheet-pin target string bytes");
+            !charged) {
+          return std::unexpected(std::move(charged.error()));
+        }
+      }
+      names.emplace(key, *sheet_path);
+    }
+  }
+  return targets;
+}
+
+std::expected<void, CoreError> add_bus_alias(DesignBusAliases& aliases, const std::string& name,
+                                             const std::vector<std::string>& members, const DesignLimits& limits,
+                                             std::optional<std::string_view> source_path) {
+  if (auto it = aliases.find(name); it != aliases.end()) {
+    it->second = members;
+    return {};
+  }
+  if (aliases.size() >= limits.max_design_bus_aliases) {
+    return fail(CoreErrorKind::ResourceLimit, source_path, "design bus alias count exceeds its limit");
+  }
+  aliases.emplace(name, members);
+  return {};
+}
+
+std::expected<DesignBusAliases, CoreError> collect_design_bus_aliases(const SchematicBundle& bundle,
+                                                                      const DesignLimits& limits) {
+  DesignBusAliases aliases;
+  for (const HierarchyOccurrence& occurrence : bundle.occurrences) {
+    const std::string_view path = occurrence_definition_path(bundle, occurrence);
+    const SchematicSource* definition = find_schematic_by_path(bundle, path);
+    if (definition == nullptr) {
+      return fail(CoreErrorKind::Schematic, path, "design bus alias source definition is missing");
+    }
+    for (const SchematicBusAlias& alias : definition->bus_aliases) {
+      if (auto added = add_bus_alias(aliases, alias.name, alias.members, limits, definition->path); !added) {
+        return std::unexpected(std::move(added.error()));
+      }
+    }
+  }
+  for (const ProjectBusAlias& alias : bundle.settings.bus_aliases) {
+    if (auto added = add_bus_alias(aliases, alias.name, alias.members, limits, std::nullopt); !added) {
+      return std::unexpected(std::move(added.error()));
+    }
+  }
+  return aliases;
+}
+
+bool far_end(const SchematicBusEntry& entry, SchematicPoint& end) {
+  return !__builtin_add_overflow(entry.at.x, entry.size.x, &end.x) &&
+         !__builtin_add_overflow(entry.at.y, entry.size.y, &end.y);
+}
+
+// The running design totals of the occurrence loop.
+struct DesignTotals {
+  std::uint64_t subgraphs = 0;
+  std::uint64_t indexed_coordinates = 0;
+  std::uint64_t bus_subgraphs = 0;
+  std::uint64_t bus_members = 0;
+  std::uint64_t bus_indexed_coordinates = 0;
+};
+
+std::expected<void, CoreError> count_into(std::uint64_t& total, std::uint64_t added, std::uint64_t limit,
+                                          std::string_view path, std::string_view quantity) {
+  auto counted = check_design_count(total, added, limit, path, quantity);
+  if (!counted) return std::unexpected(std::move(counted.error()));
+  total = *counted;
+  return {};
+}
+
+std::expected<ConnectivityRecord, CoreError> connect_occurrence(const SchematicBundle& bundle,
+                                                                const HierarchyOccurrence& occurrence,
+                                                                const SchematicSource& source,
+                                                                std::uint32_t subpart_first_id,
+                                                                std::uint32_t subpart_id_separator,
+                                                                const DesignBusAliases& aliases,
+                                                                const DesignLimits& limits, DesignTotals& totals) {
+  const std::string& path = source.path;
+  ConnectivityContext context = make_connectivity_context(bundle, source, occurrence.id, limits);
+  context.subpart_first_id = subpart_first_id;
+  context.subpart_id_separator = subpart_id_separator;
+
+  // Bus segments and the bus graph.
+  BusGraph bus_graph;
+  std::vector<Segment> bus_segments;
+  for (const SchematicPolyline& bus : source.buses) {
+    std::optional<std::uint64_t> previous;
+    SchematicPoint before{};
+    for (const SchematicPoint& p : bus.points) {
+      auto n = intern_bus_point(bus_graph, p.x, p.y, limits.max_bus_graph_points, path);
+      if (!n) return std::unexpected(std::move(n.error()));
+      if (previous && before != p) {
+        if (bus_segments.size() >= limits.max_schematic_segments) {
+          return fail(CoreErrorKind::ResourceLimit, path, kSegmentCountMessage);
+        }
+        union_bus_roots(bus_graph, *previous, *n);
+        bus_segments.push_back({before.x, before.y, p.x, p.y, bus_segments.size()});
+      }
+      previous = *n;
+      before = p;
+    }
+  }
+  // Wire segments, counted together with the bus segments.
+  std::vector<Segment> wire_segments;
+  const std::uint64_t bus_segment_count = bus_segments.size();
+  for (const SchematicPolyline& wire : source.wires) {
+    for (std::size_t i = 1; i < wire.points.size(); ++i) {
+      const SchematicPoint a = wire.points[i - 1];
+      const SchematicPoint b = wire.points[i];
+      if (a == b) continue;
+      if (wire_segments.size() + bus_segment_count >= limits.max_schematic_segments) {
+        return fail(CoreErrorKind::ResourceLimit, path, kSegmentCountMessage);
+      }
+      wire_segments.push_back({a.x, a.y, b.x, b.y, wire_segments.size()});
+    }
+  }
+  auto bus_index = build_segment_index(std::move(bus_segments), limits.max_segment_index_nodes, path);
+  if (!bus_index) return std::unexpected(std::move(bus_index.error()));
+  const std::uint64_t bus_nodes = bus_index->nodes.size();
+  const std::uint64_t wire_node_limit =
+      bus_nodes > limits.max_segment_index_nodes ? 0 : limits.max_segment_index_nodes - bus_nodes;
+  auto wire_index = build_segment_index(std::move(wire_segments), wire_node_limit, path);
+  if (!wire_index) return std::unexpected(std::move(wire_index.error()));
+
+  auto buses = connect_buses(source, bus_limits(limits), aliases, {*bus_index, *wire_index, bus_graph});
+  if (!buses) return std::unexpected(std::move(buses.error()));
+
+  // Bus-entry segments.
+  if (source.bus_entries.size() > limits.max_bus_entry_segments) {
+    return fail(CoreErrorKind::ResourceLimit, path, kBusEntrySegmentCountMessage);
+  }
+  std::vector<Segment> entry_segments;
+  for (const SchematicBusEntry& entry : source.bus_entries) {
+    SchematicPoint end;
+    if (!far_end(entry, end)) return fail(CoreErrorKind::Schematic, path, kBusEntryEndpointMessage);
+    if (entry.size.x == 0 && entry.size.y == 0) continue;
+    entry_segments.push_back({entry.at.x, entry.at.y, end.x, end.y, entry_segments.size()});
+  }
+  auto entry_index = build_segment_index(std::move(entry_segments), limits.max_bus_entry_segment_index_nodes, path);
+  if (!entry_index) return std::unexpected(std::move(entry_index.error()));
+
+  // The wire graph: wires joined along themselves, bus and bus-entry points alone.
+  WireGraph graph;
+  for (const SchematicPolyline& wire : source.wires) {
+    std::optional<std::uint64_t> previous;
+    for (const SchematicPoint& p : wire.points) {
+      auto n = intern_wire_point(graph, p.x, p.y, limits.max_wire_graph_points, path);
+      if (!n) return std::unexpected(std::move(n.error()));
+      if (previous) union_wire_roots(graph, *previous, *n);
+      previous = *n;
+    }
+  }
+  for (const SchematicPolyline& bus : source.buses) {
+    for (const SchematicPoint& p : bus.points) {
+      SARVEL_TRY(intern_wire_point(graph, p.x, p.y, limits.max_wire_graph_points, path));
+    }
+  }
+  for (const SchematicBusEntry& entry : source.bus_entries) {
+    SchematicPoint end;
+    if (!far_end(entry, end)) return fail(CoreErrorKind::Schematic, path, kBusEntryEndpointMessage);
+    SARVEL_TRY(intern_wire_point(graph, entry.at.x, entry.at.y, limits.max_wire_graph_points, path));
+    SARVEL_TRY(intern_wire_point(graph, end.x, end.y, limits.max_wire_graph_points, path));
+  }
+  for (const SchematicMarker& junction : source.junctions) {
+    SARVEL_TRY(intern_wire_point(graph, junction.at.x, junction.at.y, limits.max_wire_graph_points, path));
+    SARVEL_TRY(query_segment_index(context, graph, junction.at.x, junction.at.y, *wire_index));
+  }
+  auto drivers = collect_label_drivers(context, graph);
+  if (!drivers) return std::unexpected(std::move(drivers.error()));
+  SARVEL_TRY(query_segment_indexes(context, graph, *drivers, *bus_index, *wire_index, *entry_index));
+  auto pins = name_pins(context, graph);
+  if (!pins) return std::unexpected(std::move(pins.error()));
+  SARVEL_TRY(union_jumper_pins(source, limits.max_jumper_union_work, graph, *pins));
+  join_labels_by_name(graph, *drivers, *pins);
+  join_bus_tap_labels(graph, *drivers, *buses);
+  auto subgraphs = build_wire_subgraphs(context, graph, std::move(*pins), std::move(*drivers));
+  if (!subgraphs) return std::unexpected(std::move(subgraphs.error()));
+
+  ConnectivityRecord record;
+  record.source_path = path;
+  OccurrencePaths paths = occurrence_paths(bundle, occurrence);
+  record.sheet_path = std::move(paths.name_path);
+  record.occurrence_path = std::move(paths.uuid_path);
+  record.occurrence_number = occurrence.id;
+
+  SARVEL_TRY(count_into(totals.subgraphs, subgraphs->size(), limits.max_design_subgraphs, path,
+                        "design subgraph count"));
+  std::uint64_t points = 0;
+  for (const WireSubgraph& subgraph : *subgraphs) {
+    if (subgraph.points.size() > kMax - points) {
+      return std::unexpected(make_overflow_error(path, "indexed coordinate count"));
+    }
+    points += subgraph.points.size();
+  }
+  SARVEL_TRY(count_into(totals.indexed_coordinates, points, limits.max_indexed_coordinates, path,
+                        "indexed coordinate count"));
+  record.point_subgraphs.reserve(points);
+  for (std::uint64_t s = 0; s < subgraphs->size(); ++s) {
+    for (const SchematicPoint& p : (*subgraphs)[s].points) record.point_subgraphs.try_emplace(p, s);
+  }
+  SARVEL_TRY(count_into(totals.bus_subgraphs, buses->size(), limits.max_design_bus_subgraphs, path,
+                        "design bus subgraph count"));
+  for (const BusSubgraph& bus : *buses) {
+    SARVEL_TRY(count_into(totals.bus_members, bus.members.size(), limits.max_design_bus_members, path,
+                          "design bus member count"));
+    SARVEL_TRY(count_into(totals.bus_indexed_coordinates, bus.points.size(),
+                          limits.max_design_bus_indexed_coordinates, path, "design bus indexed coordinate count"));
+  }
+  for (std::uint64_t b = 0; b < buses->size(); ++b) {
+    for (const SchematicPoint& p : (*buses)[b].points) record.point_bus_subgraphs.try_emplace(p, b);
+  }
+
+  // The label-name map: the first local or hierarchical label of each unescaped name.
+  LabelNameMap label_names;
+  std::uint64_t label_work = 0;
+  for (std::uint64_t s = 0; s < subgraphs->size(); ++s) {
+    for (const NetDriver& driver : (*subgraphs)[s].drivers) {
+      if (driver.kind != kLocalLabelDriver && driver.kind != kHierarchicalLabelDriver) continue;
+      std::string name = unescape_slash(driver.name);
+      if (label_names.contains(name)) continue;
+      SARVEL_TRY(charge_mapping_work(label_work, name.size(), true, limits, path));
+      label_names.emplace(std::move(name), s);
+    }
+  }
+  auto members = expand_design_bus_members(*subgraphs, record.point_subgraphs, label_names, path, label_work,
+                                           limits, *buses);
+  if (!members) return std::unexpected(std::move(members.error()));
+  record.wire_subgraphs = std::move(*subgraphs);
+  record.bus_subgraphs = std::move(*buses);
+  record.bus_member_subgraphs = std::move(*members);
+  return record;
+}
+
+}  // namespace
+
+CoreError make_overflow_error(std::optional<std::string_view> source_path, std::string_view quantity) {
+  return make_core_error(CoreErrorKind::ResourceLimit, source_path, std::string(quantity) + " overflows");
+}
+
+std::expected<std::uint64_t, CoreError> check_design_count(std::uint64_t total, std::uint64_t added,
+                                                           std::uint64_t limit,
+                                                           std::optional<std::string_view> source_path,
+                                                           std::string_view quantity) {
+  if (added > kMax - total) return std::unexpected(make_overflow_error(source_path, quantity));
+  if (total + added > limit) {
+    return fail(CoreErrorKind::ResourceLimit, source_path, std::string(quantity) + " exceeds its limit");
+  }
+  return total + added;
+}
+
+std::expected<void, CoreError> charge_design_bytes(std::uint64_t& total, std::uint64_t bytes, std::uint64_t limit,
+                                                   std::optional<std::string_view> source_path,
+                                                   std::string_view quantity) {
+  if (bytes > kMax - total) return fail(CoreErrorKind::ResourceLimit, source_path, std::string(quantity) + " overflow");
+  if (total + bytes > limit) {
+    return fail(CoreErrorKind::ResourceLimit, source_path, std::string(quantity) + " exceed their limit");
+  }
+  total += bytes;
+  return {};
+}
+
+std::uint64_t sheet_depth(std::string_view sheet_path) {
+  std::uint64_t n = 0;
+  for (char c : sheet_path) n += c == '/';
+  return n;
+}
+
+std::optional<std::string_view> root_source_path(const std::vector<ConnectivityRecord>& records) {
+  if (records.empty()) return std::nullopt;
+  return records.front().source_path;
+}
+
+std::expected<DesignInputs, CoreError> collect_design_inputs(const SchematicBundle& bundle,
+                                                             std::uint64_t first_net_code,
+                                                             std::uint32_t subpart_first_id,
+                                                             std::uint32_t subpart_id_separator,
+                                                             const DesignLimits& limits) {
+  DesignInputs inputs;
+  inputs.bundle = &bundle;
+  inputs.first_net_code = first_net_code;
+  inputs.limits = limits;
+  auto targets = collect_sheet_pin_targets(bundle, limits);
+  if (!targets) return std::unexpected(std::move(targets.error()));
+  inputs.sheet_pin_targets = std::move(*targets);
+  auto aliases = collect_design_bus_aliases(bundle, limits);
+  if (!aliases) return std::unexpected(std::move(aliases.error()));
+  inputs.design_bus_aliases = std::move(*aliases);
+
+  DesignTotals totals;
+  inputs.records.reserve(bundle.occurrences.size());
+  for (std::uint64_t k = 0; k < bundle.occurrences.size(); ++k) {
+    const HierarchyOccurrence* occurrence = occurrence_numbered(bundle, bundle.occurrences[k].id);
+    if (occurrence == nullptr) {
+      return fail(CoreErrorKind::Schematic, std::nullopt, "schematic occurrence index is out of range");
+    }
+    const std::string_view path = occurrence_definition_path(bundle, *occurrence);
+    const SchematicSource* source = find_schematic_by_path(bundle, path);
+    if (source == nullptr) return fail(CoreErrorKind::MissingSource, path, "schematic occurrence definition is missing");
+    auto record = connect_occurrence(bundle, *occurrence, *source, subpart_first_id, subpart_id_separator,
+                                     inputs.design_bus_aliases, limits, totals);
+    if (!record) return std::unexpected(std::move(record.error()));
+    inputs.records.push_back(std::move(*record));
+  }
+
+  inputs.first_design_subgraph.reserve(inputs.records.size() + 1);
+  inputs.design_subgraphs.reserve(totals.subgraphs);
+  for (std::uint64_t r = 0; r < inputs.records.size(); ++r) {
+    inputs.first_design_subgraph.push_back(inputs.design_subgraphs.size());
+    for (std::uint64_t s = 0; s < inputs.records[r].wire_subgraphs.size(); ++s) {
+      inputs.design_subgraphs.emplace_back(r, s);
+    }
+  }
+  inputs.first_design_subgraph.push_back(inputs.design_subgraphs.size());
+  inputs.union_find = new_union_find(inputs.design_subgraphs.size());
+  return inputs;
+}
+
+}  // namespace sarvel

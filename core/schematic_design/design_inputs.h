@@ -1,0 +1,94 @@
+// The first design stage: the whole connectivity stage run once per
+// hierarchy occurrence, its results kept per occurrence and every wire
+// subgraph of the design numbered, with the sheet-pin targets and the
+// design's bus aliases gathered beforehand.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "core/core_error.h"
+#include "core/schematic_bundle/schematic_bundle.h"
+#include "core/schematic_bus/bus_records.h"
+#include "core/schematic_connectivity/point_graph.h"
+#include "core/schematic_connectivity/wire_union/wire_subgraphs.h"
+#include "core/schematic_design/union_find.h"
+#include "core/stage_limits.h"
+
+namespace sarvel {
+
+using PointIndexMap = std::unordered_map<SchematicPoint, std::uint64_t, SchematicPointHash>;  // lookups only
+
+// The connectivity of one hierarchy occurrence.
+struct ConnectivityRecord {
+  std::string source_path;      // the definition's path; errors of the design stages carry it
+  std::string sheet_path;       // "/" for the root, else "/" and each sheet name with a "/" after it
+  std::string occurrence_path;  // "/" for the root, else "/" and each sheet uuid with a "/" after it
+  std::vector<WireSubgraph> wire_subgraphs;  // position = local subgraph index
+  std::vector<BusSubgraph> bus_subgraphs;
+  // Per bus, per member: the local wire subgraph that carries it.
+  std::vector<std::vector<std::optional<std::uint64_t>>> bus_member_subgraphs;
+  PointIndexMap point_subgraphs;
+  PointIndexMap point_bus_subgraphs;
+  std::uint64_t occurrence_number = 0;  // record k belongs to occurrence k + 1
+};
+
+using TextMap = std::unordered_map<std::string, std::string, BusNameHash, std::equal_to<>>;  // lookups only
+
+// The sheets one parent occurrence places: sheet-pin uuid, or position then
+// pin name, to the sheet path of the occurrence the sheet places.
+struct SheetPinTargetEntry {
+  TextMap by_uuid;
+  std::unordered_map<SchematicPoint, TextMap, SchematicPointHash> by_position;
+};
+
+struct DesignInputs {
+  std::vector<ConnectivityRecord> records;
+  // (record index, local subgraph index); the position is the design subgraph id.
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> design_subgraphs;
+  std::vector<std::uint64_t> first_design_subgraph;  // one per record, then the total
+  UnionFind union_find;
+  const SchematicBundle* bundle = nullptr;
+  std::unordered_map<std::uint64_t, SheetPinTargetEntry> sheet_pin_targets;  // by parent occurrence number
+  DesignBusAliases design_bus_aliases;
+  std::uint64_t first_net_code = 1;
+  DesignLimits limits;
+  std::uint64_t union_work = 0;
+  std::uint64_t retained_string_bytes = 0;
+};
+
+CoreError make_overflow_error(std::optional<std::string_view> source_path, std::string_view quantity);
+
+// The new total, or "<quantity> overflows" / "<quantity> exceeds its limit".
+// A total equal to the limit passes.
+std::expected<std::uint64_t, CoreError> check_design_count(std::uint64_t total, std::uint64_t added,
+                                                           std::uint64_t limit,
+                                                           std::optional<std::string_view> source_path,
+                                                           std::string_view quantity);
+
+// Adds `bytes` to a byte total: "<quantity> overflow" past 64 bits,
+// "<quantity> exceed their limit" above `limit`; the total keeps the sum only
+// when both pass.
+std::expected<void, CoreError> charge_design_bytes(std::uint64_t& total, std::uint64_t bytes, std::uint64_t limit,
+                                                   std::optional<std::string_view> source_path,
+                                                   std::string_view quantity);
+
+// The number of '/' bytes of a sheet path: the sheet's depth.
+std::uint64_t sheet_depth(std::string_view sheet_path);
+
+// The source path of the design stages' errors: record 0's, none without records.
+std::optional<std::string_view> root_source_path(const std::vector<ConnectivityRecord>& records);
+
+std::expected<DesignInputs, CoreError> collect_design_inputs(const SchematicBundle& bundle,
+                                                             std::uint64_t first_net_code,
+                                                             std::uint32_t subpart_first_id,
+                                                             std::uint32_t subpart_id_separator,
+                                                             const DesignLimits& limits);
+
+}  // namespace sarvel

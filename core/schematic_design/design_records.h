@@ -1,0 +1,140 @@
+// The records the design build hands on: hierarchy bindings across sheet
+// pins, net groups, bus overrides, the emitted nets with their endpoints, and
+// the design that holds them with the occurrence records. Plain data; the
+// stages that fill them own every rule.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "core/schematic_design/design_inputs.h"
+
+namespace sarvel {
+
+// One sheet pin of a placed sheet.
+struct HierarchyBinding {
+  std::optional<std::uint64_t> parent_subgraph;  // wire subgraph of the parent reaching the pin
+  std::optional<std::uint64_t> child_subgraph;   // subgraph of the first matching hierarchical label
+  std::string pin_name;
+  std::string sheet_pin_key;
+  std::optional<std::string> label_uuid;  // present exactly when child_subgraph is
+  std::uint64_t parent_occurrence = 0;
+  std::uint64_t child_occurrence = 0;
+
+  friend bool operator==(const HierarchyBinding&, const HierarchyBinding&) = default;
+};
+
+// Ascending design subgraph ids of one root; groups ordered by smallest id.
+using NetGroup = std::vector<std::uint64_t>;
+
+// A merged bus member group's name and strength as a naming candidate.
+struct BusOverride {
+  std::string member_name;  // as stored in its bus
+  std::string sheet_path;
+  std::uint64_t depth = 0;  // '/' bytes in the sheet path
+  std::uint8_t kind = 0;    // on the net driver scale: 3 local, 4 global, 5 hierarchical, 6 sheet pin
+  std::uint8_t rank = 0;
+
+  friend bool operator==(const BusOverride&, const BusOverride&) = default;
+};
+
+// What the bus phase leaves for the rest of the build.
+struct DesignIndex {
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> union_pairs;  // design subgraph ids still to join
+  std::vector<BusOverride> bus_overrides;
+  std::unordered_map<std::uint64_t, std::vector<std::uint64_t>> overrides_by_subgraph;  // lookups only
+};
+
+DesignIndex new_design_index();
+
+// One component pin of a net.
+struct NetPinEndpoint {
+  std::string reference;
+  std::string number;
+  std::string pin_name;
+  std::string electrical_type;
+  std::string occurrence_path;
+  std::string pin_uuid;
+  std::string element_id;  // the pin's SVG id, else its symbol's uuid
+  std::uint64_t occurrence = 0;
+  std::uint64_t symbol_index = 0;
+
+  friend bool operator==(const NetPinEndpoint&, const NetPinEndpoint&) = default;
+};
+
+struct DesignPoint {
+  std::int64_t x = 0;
+  std::int64_t y = 0;
+
+  friend bool operator==(const DesignPoint&, const DesignPoint&) = default;
+};
+
+// One sheet entry, port or power port of a net.
+struct NetPortEndpoint {
+  std::optional<DesignPoint> position;
+  std::string key;
+  std::string role;  // "port", "sheet_entry" or "power_port"
+  std::string source_key;
+  std::string uuid;
+  std::string name;
+  std::string occurrence_path;
+
+  friend bool operator==(const NetPortEndpoint&, const NetPortEndpoint&) = default;
+};
+
+// (occurrence number, local subgraph index)
+using DesignMember = std::pair<std::uint64_t, std::uint64_t>;
+
+struct DesignMemberHash {
+  std::size_t operator()(const DesignMember& m) const noexcept {
+    return std::hash<std::uint64_t>{}(m.first * 0x9E3779B97F4A7C15ull ^ m.second);
+  }
+};
+
+// Driver kinds of a net's naming candidate.
+enum : std::uint8_t {
+  kDriverSymbolPin = 0,
+  kDriverLocalPowerPin = 1,
+  kDriverGlobalPowerPin = 2,
+  kDriverLocalLabel = 3,
+  kDriverGlobalLabel = 4,
+  kDriverHierarchicalLabel = 5,
+  kDriverSheetPin = 6,
+};
+
+// One emitted net.
+struct DesignNet {
+  std::string name;
+  std::vector<DesignMember> members;  // in group order
+  std::vector<NetPinEndpoint> pin_endpoints;
+  std::vector<std::string> wire_uuids;
+  std::vector<std::string> junction_uuids;
+  std::vector<std::string> label_uuids;
+  std::vector<std::string> power_symbol_uuids;
+  std::vector<std::string> hierarchical_label_uuids;
+  std::vector<std::string> sheet_pin_keys;
+  std::vector<NetPortEndpoint> port_endpoints;
+  std::uint64_t code = 0;
+  bool automatic = false;
+  std::uint8_t driver_kind = 0;
+  std::uint8_t driver_rank = 0;
+
+  friend bool operator==(const DesignNet&, const DesignNet&) = default;
+};
+
+// (occurrence number, local subgraph index) to a name; lookups only.
+using UnroutedNetNames = std::unordered_map<DesignMember, std::string, DesignMemberHash>;
+
+struct SchematicDesign {
+  std::vector<DesignNet> nets;  // in emission order
+  std::vector<HierarchyBinding> hierarchy_bindings;
+  std::vector<ConnectivityRecord> occurrence_records;  // moved out of the design inputs
+  // Names of net groups that reach no component pin; lookups only.
+  UnroutedNetNames unrouted_net_names;
+};
+
+}  // namespace sarvel

@@ -1,0 +1,218 @@
+#include "core/schematic_design/net_emission.h"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+#include "core/schematic_design/try_result.h"
+
+namespace sarvel {
+namespace {
+
+constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+constexpr std::string_view kRetained = "design retained string bytes";
+
+const PinRecord& pin_of(const std::vector<ConnectivityRecord>& records, const EndpointRef& ref) {
+  return records[ref.record].wire_subgraphs[ref.subgraph].pins[ref.pin];
+}
+
+std::unexpected<CoreError> limit_error(const DesignInputs& inputs, std::string_view message) {
+  return std::unexpected(make_core_error(CoreErrorKind::ResourceLimit, root_source_path(inputs.records), message));
+}
+
+std::expected<void, CoreError> charge_retained(DesignInputs& inputs, std::uint64_t bytes) {
+  return charge_design_bytes(inputs.retained_string_bytes, bytes, inputs.limits.max_design_retained_string_bytes,
+                             root_source_path(inputs.records), kRetained);
+}
+
+// Sum of text lengths, or none on overflow.
+template <class Texts>
+std::optional<std::uint64_t> sum_lengths(std::uint64_t total, const Texts& texts) {
+  for (std::string_view text : texts) {
+    if (text.size() > kMax - total) return std::nullopt;
+    total += text.size();
+  }
+  return total;
+}
+
+std::string seen_key(const NetPortEndpoint& e) {
+  std::string key;
+  key.reserve(e.key.size() + e.role.size() + e.occurrence_path.size() + 2);
+  // NUL cannot appear in any of the three texts, so the joined key is unambiguous.
+  key.append(e.key).push_back('\0');
+  key.append(e.role).push_back('\0');
+  key.append(e.occurrence_path);
+  return key;
+}
+
+std::string_view first_non_empty(std::string_view a, std::string_view b) { return a.empty() ? b : a; }
+
+}  // namespace
+
+bool compare_endpoint_names(const std::vector<ConnectivityRecord>& records, const EndpointRef& a,
+                            const EndpointRef& b) {
+  const PinRecord& pa = pin_of(records, a);
+  const PinRecord& pb = pin_of(records, b);
+  if (pa.reference != pb.reference) return pa.reference < pb.reference;
+  return pa.number < pb.number;
+}
+
+bool endpoint_names_equal(const std::vector<ConnectivityRecord>& records, const EndpointRef& a,
+                          const EndpointRef& b) {
+  const PinRecord& pa = pin_of(records, a);
+  const PinRecord& pb = pin_of(records, b);
+  return pa.reference == pb.reference && pa.number == pb.number;
+}
+
+void collect_name_set(std::vector<std::string>& target, NameSet& present, const std::vector<std::string>& source) {
+  for (const std::string& text : source) {
+    if (text.empty() || !present.insert(text).second) continue;
+    target.push_back(text);
+  }
+}
+
+NetPortEndpoint format_design_key(std::string_view role, std::string_view source_key, std::string_view uuid,
+                                  std::string_view name, std::string_view occurrence_path, std::int64_t x,
+                                  std::int64_t y) {
+  NetPortEndpoint e;
+  e.position = DesignPoint{x, y};
+  e.key = std::string(role) + ":";
+  if (!uuid.empty()) {
+    e.key += uuid;
+  } else {
+    e.key.append(name).append(":").append(std::to_string(x)).append(":").append(std::to_string(y));
+  }
+  e.role = role;
+  e.source_key = source_key;
+  e.uuid = uuid;
+  e.name = name;
+  e.occurrence_path = occurrence_path;
+  return e;
+}
+
+void insert_design_name_record(std::vector<NetPortEndpoint>& list, PortEndpointSeen& seen,
+                               NetPortEndpoint endpoint) {
+  if (!seen.insert(seen_key(endpoint)).second) return;
+  list.push_back(std::move(endpoint));
+}
+
+std::expected<void, CoreError> emit_design_net(DesignInputs& inputs, NamedGroup named, std::uint64_t& work_bytes,
+                                               EmittedNets& out) {
+  const std::vector<ConnectivityRecord>& records = inputs.records;
+  std::vector<EndpointRef> refs;
+  for (std::uint64_t id : named.group) {
+    const auto [r, s] = inputs.design_subgraphs[id];
+    const std::vector<PinRecord>& pins = records[r].wire_subgraphs[s].pins;
+    for (std::uint64_t p = 0; p < pins.size(); ++p) {
+      if (!pins[p].reference.empty() && !pins[p].reference.starts_with('#')) refs.push_back({r, s, p});
+    }
+  }
+  if (refs.size() >= 2) {
+    std::stable_sort(refs.begin(), refs.end(), [&](const EndpointRef& a, const EndpointRef& b) {
+      return compare_endpoint_names(records, a, b);
+    });
+    std::size_t kept = 1;
+    for (std::size_t i = 1; i < refs.size(); ++i) {
+      if (!endpoint_names_equal(records, refs[i], refs[kept - 1])) refs[kept++] = refs[i];
+    }
+    refs.resize(kept);
+  }
+  if (refs.empty()) {
+    const std::uint64_t members = named.group.size();
+    std::uint64_t bytes = 0;
+    if (__builtin_mul_overflow(members, static_cast<std::uint64_t>(named.name.size()), &bytes)) {
+      return limit_error(inputs, "design work string bytes overflow");
+    }
+    SARVEL_TRY(charge_design_bytes(work_bytes, bytes, inputs.limits.max_design_work_string_bytes,
+                                   root_source_path(records), "design work string bytes"));
+    for (std::uint64_t id : named.group) {
+      const auto [r, s] = inputs.design_subgraphs[id];
+      out.unrouted_net_names.insert_or_assign({records[r].occurrence_number, s}, named.name);
+    }
+    return {};
+  }
+
+  DesignNet net;
+  SARVEL_TRY(charge_retained(inputs, named.name.size()));
+  net.pin_endpoints.reserve(refs.size());
+  for (const EndpointRef& ref : refs) {
+    const PinRecord& pin = pin_of(records, ref);
+    const ConnectivityRecord& record = records[ref.record];
+    const std::string& element_id = pin.svg_id.empty() ? pin.symbol_uuid : pin.svg_id;
+    const std::string_view texts[] = {pin.number, pin.reference, pin.pin_name, pin.electrical_type,
+                                      record.occurrence_path, pin.pin_uuid, element_id};
+    const auto bytes = sum_lengths(0, texts);
+    if (!bytes) return limit_error(inputs, "design retained string bytes overflow");
+    SARVEL_TRY(charge_retained(inputs, *bytes));
+    net.pin_endpoints.push_back(NetPinEndpoint{pin.reference, pin.number, pin.pin_name, pin.electrical_type,
+                                               record.occurrence_path, pin.pin_uuid, element_id,
+                                               record.occurrence_number, pin.symbol_index});
+  }
+
+  NameSet present[6];
+  for (std::uint64_t id : named.group) {
+    const auto [r, s] = inputs.design_subgraphs[id];
+    const WireSubgraph& subgraph = records[r].wire_subgraphs[s];
+    collect_name_set(net.wire_uuids, present[0], subgraph.wire_uuids);
+    collect_name_set(net.junction_uuids, present[1], subgraph.junction_uuids);
+    collect_name_set(net.label_uuids, present[2], subgraph.label_uuids);
+    collect_name_set(net.power_symbol_uuids, present[3], subgraph.power_symbol_uuids);
+    collect_name_set(net.hierarchical_label_uuids, present[4], subgraph.hierarchical_label_uuids);
+    collect_name_set(net.sheet_pin_keys, present[5], subgraph.sheet_pin_keys);
+  }
+  std::optional<std::uint64_t> list_bytes = 0;
+  for (const std::vector<std::string>* list : {&net.wire_uuids, &net.junction_uuids, &net.label_uuids,
+                                               &net.power_symbol_uuids, &net.hierarchical_label_uuids,
+                                               &net.sheet_pin_keys}) {
+    if (list_bytes) list_bytes = sum_lengths(*list_bytes, *list);
+  }
+  if (!list_bytes) return limit_error(inputs, "design graphical output bytes overflow");
+  SARVEL_TRY(charge_retained(inputs, *list_bytes));
+
+  PortEndpointSeen seen;
+  for (std::uint64_t id : named.group) {
+    const auto [r, s] = inputs.design_subgraphs[id];
+    const ConnectivityRecord& record = records[r];
+    const WireSubgraph& subgraph = record.wire_subgraphs[s];
+    for (const NetDriver& d : subgraph.drivers) {
+      if (d.kind != kHierarchicalLabelDriver && d.kind != kSheetPinDriver) continue;
+      const std::string_view role = d.kind == kHierarchicalLabelDriver ? "port" : "sheet_entry";
+      insert_design_name_record(net.port_endpoints, seen,
+                                format_design_key(role, first_non_empty(d.source_key, d.uuid),
+                                                  first_non_empty(d.uuid, d.source_key), d.name,
+                                                  record.occurrence_path, d.x, d.y));
+    }
+    for (const PinRecord& p : subgraph.pins) {
+      if (!p.is_power || !p.reference.starts_with('#')) continue;
+      insert_design_name_record(
+          net.port_endpoints, seen,
+          format_design_key("power_port", first_non_empty(p.symbol_uuid, p.pin_uuid),
+                            first_non_empty(p.pin_uuid, p.symbol_uuid),
+                            first_non_empty(first_non_empty(p.driver_name, p.pin_name), p.reference),
+                            record.occurrence_path, p.x, p.y));
+    }
+  }
+  std::optional<std::uint64_t> port_bytes = 0;
+  for (const NetPortEndpoint& e : net.port_endpoints) {
+    const std::string_view texts[] = {e.key, e.role, e.source_key, e.uuid, e.name, e.occurrence_path};
+    if (port_bytes) port_bytes = sum_lengths(*port_bytes, texts);
+  }
+  if (!port_bytes) return limit_error(inputs, "design endpoint output bytes overflow");
+  SARVEL_TRY(charge_retained(inputs, *port_bytes));
+
+  net.members.reserve(named.group.size());
+  for (std::uint64_t id : named.group) {
+    const auto [r, s] = inputs.design_subgraphs[id];
+    net.members.emplace_back(records[r].occurrence_number, s);
+  }
+  if (out.nets.size() > kMax - inputs.first_net_code) return limit_error(inputs, "design net code overflows");
+  net.code = inputs.first_net_code + out.nets.size();
+  net.name = std::move(named.name);
+  net.automatic = named.automatic;
+  net.driver_kind = named.kind;
+  net.driver_rank = named.rank;
+  out.nets.push_back(std::move(net));
+  return {};
+}
+
+}  // namespace sarvel

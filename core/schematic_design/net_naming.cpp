@@ -1,0 +1,212 @@
+#include "core/schematic_design/net_naming.h"
+
+#include <limits>
+#include <tuple>
+
+#include "core/schematic_connectivity/net_names.h"
+#include "core/schematic_design/try_result.h"
+
+namespace sarvel {
+namespace {
+
+constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+constexpr std::uint64_t kPinRecordOverhead = 264;
+constexpr std::uint64_t kNetDriverOverhead = 128;
+
+std::unexpected<CoreError> limit_error(const DesignInputs& inputs, std::string_view message) {
+  return std::unexpected(make_core_error(CoreErrorKind::ResourceLimit, root_source_path(inputs.records), message));
+}
+
+// The three comparison stages, each a tuple where smaller is preferred.
+auto preference(const DriverCandidate& c) {
+  return std::tuple(-static_cast<int>(c.rank), c.depth, c.output_rank, c.implicit_power,
+                    std::string_view(c.full_name), std::string_view(c.prefix), c.sequence);
+}
+
+struct Walk {
+  DesignInputs& inputs;
+  std::optional<DriverCandidate> best;
+  std::uint64_t sequence = 0;
+};
+
+std::expected<void, CoreError> offer_driver(Walk& walk, std::uint64_t r, const NetDriver& d) {
+  const DesignInputs& inputs = walk.inputs;
+  DriverCandidate c;
+  c.prefix = lookup_sheet_pin_override_name(inputs, r, d);
+  c.raw_name = d.name;
+  if (d.kind == kGlobalLabelDriver) {
+    c.full_name = d.name;
+  } else {
+    if (d.name.size() > inputs.limits.max_design_net_name_bytes ||
+        c.prefix.size() > inputs.limits.max_design_net_name_bytes - d.name.size()) {
+      return limit_error(inputs, "design driver name bytes exceed their limit");
+    }
+    c.full_name = c.prefix + d.name;
+  }
+  c.depth = sheet_depth(inputs.records[r].sheet_path);
+  c.output_rank = d.kind == kSheetPinDriver && d.shape == "output" ? 0 : 1;
+  c.kind = d.kind;
+  c.rank = d.rank;
+  if (d.kind == kSheetPinDriver) c.sheet_pin_ref = std::pair(r, d.sequence);
+  c.sequence = walk.sequence++;
+  choose_better_driver(walk.best, std::move(c));
+  return {};
+}
+
+std::expected<void, CoreError> offer_pin(Walk& walk, std::uint64_t r, const PinRecord& p) {
+  const DesignInputs& inputs = walk.inputs;
+  const std::uint64_t limit = inputs.limits.max_design_net_name_bytes;
+  const std::string& sheet_path = inputs.records[r].sheet_path;
+  std::string name = p.is_power && !p.driver_name.empty() ? p.driver_name : p.reference + "-" + p.number;
+  if (name.size() > limit) return limit_error(inputs, "design net name bytes exceed their limit");
+  DriverCandidate c;
+  if (p.is_power && (p.rank == 5 || p.rank == 6)) {
+    c.full_name = name;
+  } else {
+    if (sheet_path.size() > limit - name.size()) {
+      return limit_error(inputs, "design driver name bytes exceed their limit");
+    }
+    c.full_name = sheet_path + name;
+  }
+  c.prefix = sheet_path;
+  c.raw_name = std::move(name);
+  c.depth = sheet_depth(sheet_path);
+  c.implicit_power = p.implicit_power ? 1 : 0;
+  c.kind = p.kind;
+  c.rank = p.rank;
+  c.sequence = walk.sequence++;
+  choose_better_driver(walk.best, std::move(c));
+  return {};
+}
+
+// Step 3 of a group: the merged driver count and bytes.
+std::expected<void, CoreError> check_merged_drivers(const DesignInputs& inputs, const NetGroup& group,
+                                                    const std::optional<DriverCandidate>& best) {
+  std::uint64_t count = 0;
+  std::uint64_t bytes = 0;
+  bool overflow = false;
+  const auto add = [&](std::uint64_t& total, std::uint64_t n) {
+    overflow = overflow || __builtin_add_overflow(total, n, &total);
+  };
+  for (std::uint64_t id : group) {
+    const auto [r, s] = inputs.design_subgraphs[id];
+    const WireSubgraph& subgraph = inputs.records[r].wire_subgraphs[s];
+    add(count, subgraph.pins.size());
+    add(count, subgraph.drivers.size());
+    for (const PinRecord& p : subgraph.pins) {
+      for (std::string_view text : {std::string_view(p.symbol_uuid), std::string_view(p.reference),
+                                    std::string_view(p.number), std::string_view(p.pin_name),
+                                    std::string_view(p.electrical_type), std::string_view(p.driver_name),
+                                    std::string_view(p.unit_reference), std::string_view(p.pin_uuid),
+                                    std::string_view(p.svg_id)}) {
+        add(bytes, text.size());
+      }
+      add(bytes, kPinRecordOverhead);
+    }
+    for (const NetDriver& d : subgraph.drivers) {
+      for (std::string_view text : {std::string_view(d.name), std::string_view(d.shape), std::string_view(d.uuid),
+                                    std::string_view(d.source_key)}) {
+        add(bytes, text.size());
+      }
+      add(bytes, kNetDriverOverhead);
+    }
+  }
+  if (best) {
+    add(bytes, best->full_name.size());
+    add(bytes, best->prefix.size());
+    add(bytes, best->raw_name.size());
+  }
+  if (overflow) return limit_error(inputs, "merged design driver bytes overflow");
+  if (count > inputs.limits.max_merged_design_drivers) {
+    return limit_error(inputs, "merged design driver count exceeds its limit");
+  }
+  if (bytes > inputs.limits.max_merged_design_driver_bytes) {
+    return limit_error(inputs, "merged design driver bytes exceed their limit");
+  }
+  return {};
+}
+
+}  // namespace
+
+void choose_better_driver(std::optional<DriverCandidate>& best, DriverCandidate candidate) {
+  if (!best || preference(candidate) < preference(*best)) best = std::move(candidate);
+}
+
+std::expected<EmittedNets, CoreError> name_and_emit_design_nets(DesignInputs& inputs, std::vector<NetGroup> groups,
+                                                                const SheetPinSuffixOrders& suffixes,
+                                                                const DesignIndex& index) {
+  EmittedNets out;
+  std::uint64_t work_bytes = 0;
+  std::unordered_map<std::string, std::uint64_t> suffix_counters;
+  const std::uint64_t name_limit = inputs.limits.max_design_net_name_bytes;
+  for (const NetGroup& group : groups) {
+    Walk walk{inputs, std::nullopt, 0};
+    for (std::uint64_t id : group) {
+      const auto [r, s] = inputs.design_subgraphs[id];
+      const WireSubgraph& subgraph = inputs.records[r].wire_subgraphs[s];
+      for (const NetDriver& d : subgraph.drivers) SARVEL_TRY(offer_driver(walk, r, d));
+      for (const PinRecord& p : subgraph.pins) SARVEL_TRY(offer_pin(walk, r, p));
+    }
+    std::uint64_t override_sequence = 0;
+    for (std::uint64_t id : group) {
+      const auto listed = index.overrides_by_subgraph.find(id);
+      if (listed == index.overrides_by_subgraph.end()) continue;
+      for (std::uint64_t k : listed->second) {
+        const BusOverride& o = index.bus_overrides[k];
+        DriverCandidate c;
+        c.full_name = o.member_name;
+        c.raw_name = o.member_name;
+        c.prefix = o.sheet_path;
+        c.depth = o.depth;
+        c.kind = o.kind;
+        c.rank = o.rank < 5 ? 5 : o.rank;
+        if (override_sequence == kMax) return limit_error(inputs, "design bus override order overflows");
+        c.sequence = override_sequence++;
+        choose_better_driver(walk.best, std::move(c));
+      }
+    }
+    SARVEL_TRY(check_merged_drivers(inputs, group, walk.best));
+    if (!walk.best) continue;
+    const DriverCandidate& best = *walk.best;
+
+    std::vector<PinRecord> pins;
+    bool no_connect = false;
+    for (std::uint64_t id : group) {
+      const auto [r, s] = inputs.design_subgraphs[id];
+      const WireSubgraph& subgraph = inputs.records[r].wire_subgraphs[s];
+      pins.insert(pins.end(), subgraph.pins.begin(), subgraph.pins.end());
+      no_connect = no_connect || subgraph.no_connect;
+    }
+    const std::uint64_t first_record = inputs.design_subgraphs[group.front()].first;
+    const NetNamingContext naming{inputs.records[first_record].source_path, best.prefix, name_limit};
+    auto local = local_net_name(naming, NetNameSubject{pins, best.raw_name, best.kind, no_connect});
+    if (!local) return std::unexpected(std::move(local.error()));
+    std::string name = std::move(local->name);
+
+    if (best.kind == kSheetPinDriver) {
+      std::uint64_t n = 0;
+      if (best.sheet_pin_ref) {
+        const auto order = suffixes.find(*best.sheet_pin_ref);
+        n = order == suffixes.end() ? 0 : order->second;
+      } else {
+        auto counter = suffix_counters.find(name);
+        if (counter == suffix_counters.end()) {
+          SARVEL_TRY(charge_design_bytes(work_bytes, name.size(), inputs.limits.max_design_work_string_bytes,
+                                         root_source_path(inputs.records), "design work string bytes"));
+          counter = suffix_counters.emplace(name, 0).first;
+        }
+        if (counter->second == kMax) return limit_error(inputs, "sheet-pin suffix count overflows");
+        n = counter->second++;
+      }
+      if (n != 0) {
+        name += "_" + std::to_string(n);
+        if (name.size() > name_limit) return limit_error(inputs, "design net name bytes exceed their limit");
+      }
+    }
+    SARVEL_TRY(emit_design_net(inputs, NamedGroup{group, std::move(name), local->automatic, best.kind, best.rank},
+                               work_bytes, out));
+  }
+  return out;
+}
+
+}  // namespace sarvel

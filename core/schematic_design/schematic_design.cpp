@@ -1,0 +1,253 @@
+#include "core/schematic_design/schematic_design.h"
+
+#include <limits>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include "core/schematic_bus/bus_records.h"
+#include "core/schematic_design/bus_promotion.h"
+#include "core/schematic_design/net_naming.h"
+#include "core/schematic_design/sheet_pin_suffixes.h"
+#include "core/schematic_design/try_result.h"
+#include "core/schematic_source/sheet_pin_key.h"
+
+namespace sarvel {
+namespace {
+
+constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+
+using IdPairs = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
+using NameIds = std::unordered_map<std::string, std::uint64_t, BusNameHash, std::equal_to<>>;
+
+std::unexpected<CoreError> fail(const DesignInputs& inputs, CoreErrorKind kind, std::string_view message) {
+  return std::unexpected(make_core_error(kind, root_source_path(inputs.records), message));
+}
+
+std::uint64_t union_budget(const DesignInputs& inputs) {
+  const std::uint64_t limit = inputs.limits.max_design_union_work;
+  return inputs.union_work > limit ? 0 : limit - inputs.union_work;
+}
+
+std::expected<void, CoreError> apply_pairs(DesignInputs& inputs, const IdPairs& pairs) {
+  for (const auto& [a, b] : pairs) {
+    SARVEL_TRY(union_counted(inputs.union_find, inputs.union_work, inputs.limits.max_design_union_work,
+                             root_source_path(inputs.records), a, b));
+  }
+  return {};
+}
+
+std::expected<std::vector<HierarchyBinding>, CoreError> bind_hierarchy(DesignInputs& inputs) {
+  const SchematicBundle& bundle = *inputs.bundle;
+  const DesignLimits& limits = inputs.limits;
+  std::vector<HierarchyBinding> bindings;
+  IdPairs pairs;
+  const std::uint64_t budget = union_budget(inputs);
+  std::uint64_t retained = 0;
+  for (std::uint64_t i = 0; i < inputs.records.size(); ++i) {
+    const ConnectivityRecord& record = inputs.records[i];
+    const std::uint64_t number = record.occurrence_number;
+    if (number == 0 || number > bundle.occurrences.size() || bundle.occurrences[number - 1].id != number) {
+      return fail(inputs, CoreErrorKind::Schematic, "compiled schematic occurrence disappeared from its index");
+    }
+    const HierarchyOccurrence& occurrence = bundle.occurrences[number - 1];
+    if (!occurrence.parent || !occurrence.sheet_index) continue;
+    const std::uint64_t parent_index = *occurrence.parent - 1;
+    const ConnectivityRecord& parent = inputs.records[parent_index];
+    const SchematicSource* definition = find_schematic_by_path(bundle, parent.source_path);
+    if (definition == nullptr) return fail(inputs, CoreErrorKind::Schematic, "parent schematic definition is missing");
+    if (*occurrence.sheet_index >= definition->sheets.size()) {
+      return fail(inputs, CoreErrorKind::Schematic, "hierarchy occurrence parent sheet index is out of range");
+    }
+    const SchematicSheet& sheet = definition->sheets[*occurrence.sheet_index];
+
+    struct Label {
+      std::uint64_t subgraph;
+      const std::string* uuid;
+    };
+    std::unordered_map<std::string_view, Label> labels;
+    for (std::uint64_t s = 0; s < record.wire_subgraphs.size(); ++s) {
+      for (const NetDriver& d : record.wire_subgraphs[s].drivers) {
+        if (d.kind != kHierarchicalLabelDriver || labels.contains(d.name)) continue;
+        if (labels.size() >= limits.max_merge_keys) {
+          return fail(inputs, CoreErrorKind::ResourceLimit, "hierarchy label merge-key count exceeds its limit");
+        }
+        labels.emplace(d.name, Label{s, &d.uuid});
+      }
+    }
+    for (const SheetPin& pin : sheet.pins) {
+      if (bindings.size() >= limits.max_hierarchy_bindings) {
+        return fail(inputs, CoreErrorKind::ResourceLimit, "hierarchy binding count exceeds its limit");
+      }
+      HierarchyBinding binding;
+      if (const auto at = parent.point_subgraphs.find(pin.at); at != parent.point_subgraphs.end()) {
+        binding.parent_subgraph = at->second;
+      }
+      const auto label = labels.find(pin.name);
+      if (label != labels.end()) {
+        binding.child_subgraph = label->second.subgraph;
+        binding.label_uuid = *label->second.uuid;
+      }
+      if (binding.parent_subgraph && binding.child_subgraph) {
+        if (pairs.size() >= budget) {
+          return fail(inputs, CoreErrorKind::ResourceLimit, kDesignUnionWorkLimitMessage);
+        }
+        pairs.emplace_back(inputs.first_design_subgraph[parent_index] + *binding.parent_subgraph,
+                           inputs.first_design_subgraph[i] + *binding.child_subgraph);
+      }
+      binding.sheet_pin_key = make_sheet_pin_key(sheet, pin);
+      std::uint64_t bytes = binding.sheet_pin_key.size();
+      bool overflow = __builtin_add_overflow(bytes, pin.name.size(), &bytes);
+      if (binding.label_uuid) overflow = overflow || __builtin_add_overflow(bytes, binding.label_uuid->size(), &bytes);
+      overflow = overflow || __builtin_add_overflow(retained, bytes, &retained);
+      std::uint64_t total = 0;
+      overflow = overflow || __builtin_add_overflow(retained, inputs.retained_string_bytes, &total);
+      if (overflow) return fail(inputs, CoreErrorKind::ResourceLimit, "design retained string bytes overflow");
+      if (total > limits.max_design_retained_string_bytes) {
+        return fail(inputs, CoreErrorKind::ResourceLimit, "design retained string bytes exceed their limit");
+      }
+      binding.pin_name = pin.name;
+      binding.parent_occurrence = *occurrence.parent;
+      binding.child_occurrence = number;
+      bindings.push_back(std::move(binding));
+    }
+  }
+  SARVEL_TRY(apply_pairs(inputs, pairs));
+  inputs.retained_string_bytes += retained;
+  return bindings;
+}
+
+// Steps 2 and 3: the first subgraph of each name meets every later one.
+template <class Visit>
+std::expected<void, CoreError> merge_by_name(DesignInputs& inputs, std::string_view key_message, Visit visit) {
+  NameIds first;
+  IdPairs pairs;
+  const std::uint64_t budget = union_budget(inputs);
+  for (std::uint64_t id = 0; id < inputs.design_subgraphs.size(); ++id) {
+    const auto [r, s] = inputs.design_subgraphs[id];
+    std::optional<CoreError> error;
+    visit(inputs.records[r].wire_subgraphs[s], [&](const std::string& name) {
+      if (error) return;
+      if (const auto it = first.find(name); it != first.end()) {
+        if (pairs.size() >= budget) {
+          error = make_core_error(CoreErrorKind::ResourceLimit, root_source_path(inputs.records),
+                                  kDesignUnionWorkLimitMessage);
+          return;
+        }
+        pairs.emplace_back(it->second, id);
+        return;
+      }
+      if (first.size() >= inputs.limits.max_merge_keys) {
+        error = make_core_error(CoreErrorKind::ResourceLimit, root_source_path(inputs.records), key_message);
+        return;
+      }
+      first.emplace(name, id);
+    });
+    if (error) return std::unexpected(std::move(*error));
+  }
+  return apply_pairs(inputs, pairs);
+}
+
+}  // namespace
+
+std::vector<NetGroup> group_subgraphs_by_root(DesignInputs& inputs) { return group_by_root(inputs.union_find); }
+
+std::expected<void, CoreError> build_design_nets(const DesignInputs& inputs, const std::vector<NetGroup>& groups) {
+  const DesignLimits& limits = inputs.limits;
+  std::uint64_t nets = 0;
+  std::uint64_t members = 0;
+  std::uint64_t terminals = 0;
+  for (const NetGroup& group : groups) {
+    std::uint64_t drivers = 0;
+    bool any = false;
+    std::unordered_set<std::string> pairs;
+    for (std::uint64_t id : group) {
+      const auto [r, s] = inputs.design_subgraphs[id];
+      const WireSubgraph& subgraph = inputs.records[r].wire_subgraphs[s];
+      if (__builtin_add_overflow(drivers, subgraph.pins.size(), &drivers) ||
+          __builtin_add_overflow(drivers, subgraph.drivers.size(), &drivers)) {
+        return fail(inputs, CoreErrorKind::ResourceLimit, "merged design driver count overflows");
+      }
+      any = any || !subgraph.pins.empty() || !subgraph.drivers.empty();
+      for (const PinRecord& p : subgraph.pins) {
+        if (p.reference.empty() || p.reference.starts_with('#')) continue;
+        std::string key = p.reference;
+        key.push_back('\0');
+        key += p.number;
+        pairs.insert(std::move(key));
+      }
+    }
+    if (drivers > limits.max_merged_design_drivers) {
+      return fail(inputs, CoreErrorKind::ResourceLimit, "merged design driver count exceeds its limit");
+    }
+    if (!any || pairs.empty()) continue;
+    if (nets == kMax) return fail(inputs, CoreErrorKind::ResourceLimit, "design net count overflows");
+    ++nets;
+    if (__builtin_add_overflow(members, group.size(), &members)) {
+      return fail(inputs, CoreErrorKind::ResourceLimit, "design net member count overflows");
+    }
+    if (__builtin_add_overflow(terminals, pairs.size(), &terminals)) {
+      return fail(inputs, CoreErrorKind::ResourceLimit, "design terminal count overflows");
+    }
+  }
+  if (nets > limits.max_design_nets) return fail(inputs, CoreErrorKind::ResourceLimit, "design net count exceeds its limit");
+  if (members > limits.max_design_net_members) {
+    return fail(inputs, CoreErrorKind::ResourceLimit, "design net member count exceeds its limit");
+  }
+  if (terminals > limits.max_design_terminals) {
+    return fail(inputs, CoreErrorKind::ResourceLimit, "design terminal count exceeds its limit");
+  }
+  if (nets > 0 && nets - 1 > kMax - inputs.first_net_code) {
+    return fail(inputs, CoreErrorKind::ResourceLimit, "design net code overflows");
+  }
+  return {};
+}
+
+std::expected<SchematicDesign, CoreError> build_schematic_design(DesignInputs inputs) {
+  auto bindings = bind_hierarchy(inputs);
+  if (!bindings) return std::unexpected(std::move(bindings.error()));
+  SARVEL_TRY(merge_by_name(inputs, "global-label merge-key count exceeds its limit",
+                           [](const WireSubgraph& subgraph, auto&& take) {
+                             for (const NetDriver& d : subgraph.drivers) {
+                               if (d.kind == kGlobalLabelDriver) take(d.name);
+                             }
+                           }));
+  SARVEL_TRY(merge_by_name(inputs, "global-power merge-key count exceeds its limit",
+                           [](const WireSubgraph& subgraph, auto&& take) {
+                             for (const PinRecord& p : subgraph.pins) {
+                               if (p.is_power && p.rank == driver_rank(kGlobalPowerPinDriver)) take(p.driver_name);
+                             }
+                           }));
+  auto index = run_design_bus_phase(inputs);
+  if (!index) return std::unexpected(std::move(index.error()));
+  SARVEL_TRY(apply_pairs(inputs, index->union_pairs));
+  std::vector<NetGroup> groups = group_subgraphs_by_root(inputs);
+  SARVEL_TRY(build_design_nets(inputs, groups));
+  auto suffixes = assign_sheet_pin_suffixes(inputs);
+  if (!suffixes) return std::unexpected(std::move(suffixes.error()));
+  auto emitted = name_and_emit_design_nets(inputs, std::move(groups), *suffixes, *index);
+  if (!emitted) return std::unexpected(std::move(emitted.error()));
+  SchematicDesign design;
+  design.nets = std::move(emitted->nets);
+  design.hierarchy_bindings = std::move(*bindings);
+  design.occurrence_records = std::move(inputs.records);
+  design.unrouted_net_names = std::move(emitted->unrouted_net_names);
+  return design;
+}
+
+std::expected<SchematicDesign, CoreError> build_design_for_netlist(const SchematicBundle& bundle,
+                                                                 std::uint64_t first_net_code,
+                                                                 std::uint32_t subpart_first_id,
+                                                                 std::uint32_t subpart_id_separator,
+                                                                 const DesignLimits& limits) {
+  auto inputs = collect_design_inputs(bundle, first_net_code, subpart_first_id, subpart_id_separator, limits);
+  if (!inputs) return std::unexpected(std::move(inputs.error()));
+  auto design = build_schematic_design(std::move(*inputs));
+  if (!design) return std::unexpected(std::move(design.error()));
+  SchematicDesign kept;
+  kept.nets = std::move(design->nets);
+  kept.hierarchy_bindings = std::move(design->hierarchy_bindings);
+  return kept;
+}
+
+}  // namespace sarvel

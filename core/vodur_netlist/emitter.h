@@ -1,0 +1,46 @@
+// The S-expression writer of the netlist text: one form per line, two spaces
+// of indentation per level, every ")" on its own line, quoted atoms with four
+// escapes. Every byte is checked against the output bound before it is
+// appended, so the text never grows past it.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+
+#include "core/core_error.h"
+
+namespace sarvel {
+
+inline constexpr std::string_view kNetlistOutputLimitMessage = "VoDur netlist output exceeds max_output_bytes";
+inline constexpr std::string_view kNetlistEmitterStateMessage = "VoDur netlist emitter state is invalid";
+
+// Owned by one netlist write; a failed emitter is not used again.
+class NetlistEmitter {
+ public:
+  explicit NetlistEmitter(std::uint64_t max_output_bytes) : max_output_bytes_(max_output_bytes) {}
+
+  [[nodiscard]] std::expected<void, CoreError> open_form(std::string_view keyword);
+  [[nodiscard]] std::expected<void, CoreError> write_quoted_atom(std::string_view text);
+  [[nodiscard]] std::expected<void, CoreError> close_form();
+  // The atom is written even when `value` is empty.
+  [[nodiscard]] std::expected<void, CoreError> write_leaf_form(std::string_view keyword, std::string_view value);
+  // The atom is left out when `value` is empty.
+  [[nodiscard]] std::expected<void, CoreError> write_leaf_form_bare_if_empty(std::string_view keyword,
+                                                                             std::string_view value);
+  // The text with its final newline; the buffer itself, not a copy.
+  [[nodiscard]] std::expected<std::string, CoreError> finish_netlist_output() &&;
+
+  std::uint64_t depth() const { return depth_; }
+
+ private:
+  std::expected<void, CoreError> append(std::string_view bytes);
+  std::expected<void, CoreError> write_indent(std::uint64_t depth);
+
+  std::string output_;
+  std::uint64_t depth_ = 0;
+  std::uint64_t max_output_bytes_ = 0;
+};
+
+}  // namespace sarvel

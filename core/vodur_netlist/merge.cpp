@@ -1,0 +1,311 @@
+#include "core/vodur_netlist/merge.h"
+
+#include <algorithm>  // stable_sort
+#include <limits>
+#include <tuple>  // tie
+#include <unordered_map>
+#include <unordered_set>
+
+#include "core/schematic_bundle/occurrence_paths.h"
+#include "core/schematic_bundle_indexes/library_lookup_index.h"
+#include "core/schematic_bundle_indexes/occurrence_definitions.h"
+#include "core/unicode/case_tables.h"
+#include "core/vodur_netlist/component_parts.h"
+
+namespace sarvel {
+namespace {
+
+// Two texts as one hash key, neither able to run into the other.
+std::string pair_key(std::string_view first, std::string_view second) {
+  std::string key = std::to_string(first.size());
+  key.push_back(':');
+  key.append(first).append(second);
+  return key;
+}
+
+// The sheet properties, name and file of the sheet that places `occurrence`.
+std::expected<PlacingSheet, CoreError> placing_sheet(const SchematicBundle& bundle,
+                                                     const HierarchyOccurrence& occurrence) {
+  PlacingSheet sheet;
+  if (!occurrence.parent || !occurrence.sheet_index) {
+    std::tie(sheet.sheet_name, sheet.sheet_file) =
+        root_sheet_name_and_file(occurrence_definition_path(bundle, occurrence));
+    return sheet;
+  }
+  const std::uint64_t parent = *occurrence.parent;
+  if (parent == 0 || parent > bundle.occurrences.size() || bundle.occurrences[parent - 1].id != parent) {
+    return std::unexpected(netlist_schematic_error(kParentOccurrenceMissing));
+  }
+  const SchematicSource* parent_source =
+      find_schematic_by_path(bundle, occurrence_definition_path(bundle, bundle.occurrences[parent - 1]));
+  if (!parent_source) return std::unexpected(netlist_schematic_error(kParentDefinitionMissing));
+  if (*occurrence.sheet_index >= parent_source->sheets.size()) {
+    return std::unexpected(netlist_schematic_error(kParentSheetMissing));
+  }
+  sheet.properties = &parent_source->sheets[*occurrence.sheet_index].properties;
+  sheet.sheet_name = occurrence_name(bundle, occurrence);
+  sheet.sheet_file = occurrence_file(bundle, occurrence);
+  return sheet;
+}
+
+const LibrarySymbol* library_symbol_of(const SchematicSource& source, const PlacedSymbol& placed) {
+  auto position = find_library_symbol(source.library_index, placed.lib_name);
+  if (!position) position = find_library_symbol(source.library_index, placed.lib_id);
+  if (!position || *position >= source.library_symbols.size()) return nullptr;
+  return &source.library_symbols[*position];
+}
+
+bool is_candidate(const PlacedSymbol& placed, const SymbolOccurrence& symbol, const LibrarySymbol* library) {
+  return placed.on_board && !symbol.reference.starts_with('#') && !(library && library->is_power) &&
+         symbol.lib_id != "power:PWR_FLAG";
+}
+
+std::string_view field_or_empty(const SymbolOccurrence& symbol, std::string_view name) {
+  auto it = symbol.fields.find(name);
+  return it == symbol.fields.end() ? std::string_view{} : std::string_view{it->second};
+}
+
+// The units of each library symbol, built at its first placement: they
+// depend on the library symbol and the limits alone.
+using UnitSlotCache =
+    std::unordered_map<const LibrarySymbol*, std::expected<std::vector<NetlistUnit>, CoreError>>;
+
+// Builds the unmerged record of one accepted symbol.
+std::expected<NetlistComponent, CoreError> build_entry(const PlacedSymbol& placed,
+                                                       const SymbolOccurrence& symbol, const LibrarySymbol* library,
+                                                       const PlacingSheet& sheet, const OccurrencePaths& paths,
+                                                       const VariableMap& project_variables,
+                                                       const VodurNetlistLimits& limits, UnitSlotCache& unit_slots,
+                                                       NetlistBudget& retained, NetlistBudget& work) {
+  VariableMap field_map;
+  field_map.reserve(symbol.fields.size());
+  for (const auto& [name, value] : symbol.fields) {
+    auto folded = fold_case(name, work);
+    if (!folded) return std::unexpected(std::move(folded.error()));
+    field_map.insert_or_assign(std::move(*folded), value);
+  }
+  const VariableContext context{field_map, project_variables, work, limits.max_expanded_string_bytes};
+
+  NetlistComponent c;
+  struct Standard {
+    std::string NetlistComponent::*target;
+    std::string_view name;
+  };
+  for (const Standard& s : {Standard{&NetlistComponent::value, "Value"}, Standard{&NetlistComponent::footprint, "Footprint"},
+                            Standard{&NetlistComponent::datasheet, "Datasheet"},
+                            Standard{&NetlistComponent::description, "Description"}}) {
+    const bool is_value = s.target == &NetlistComponent::value;
+    if (!is_value && !symbol.fields.contains(s.name)) continue;
+    auto expanded =
+        expand_text_variables(context, is_value ? std::string_view{symbol.value} : field_or_empty(symbol, s.name), s.name);
+    if (!expanded) return std::unexpected(std::move(expanded.error()));
+    c.*s.target = std::move(*expanded);
+  }
+
+  for (const auto& [name, value] : symbol.fields) {
+    if (is_standard_field_name(name)) continue;
+    if (c.fields.size() >= limits.max_netlist_component_fields) {
+      return std::unexpected(netlist_limit_error(kComponentFieldCount));
+    }
+    auto expanded = expand_text_variables(context, value, name);
+    if (!expanded) return std::unexpected(std::move(expanded.error()));
+    SARVEL_NETLIST_TRY(check_netlist_string_budget(retained, {name.size(), expanded->size()}));
+    c.fields.insert_or_assign(name, std::move(*expanded));
+  }
+
+  auto properties =
+      build_component_properties(sheet, symbol, library, c.fields, limits.max_netlist_component_fields, retained);
+  if (!properties) return std::unexpected(std::move(properties.error()));
+  c.properties = std::move(*properties);
+
+  c.libsource = split_library_id(placed.lib_id, placed.lib_name);
+  if (library) {
+    if (auto description = find_description_field(library->properties)) c.libsource.description = *description;
+    auto cached = unit_slots.find(library);
+    if (cached == unit_slots.end()) {
+      cached = unit_slots.emplace(library, build_component_unit_slots(library->units, limits)).first;
+    }
+    if (!cached->second) return std::unexpected(cached->second.error());
+    c.units = *cached->second;
+  }
+  SARVEL_NETLIST_TRY(check_netlist_count(c.units.size(), limits.max_netlist_component_units,
+                                         kUnitCountMessage));
+  std::uint64_t pin_total = 0;
+  for (const NetlistUnit& u : c.units) pin_total += u.pins.size();
+  SARVEL_NETLIST_TRY(check_netlist_count(pin_total, limits.max_netlist_component_unit_pins, kUnitPinCountMessage));
+
+  SARVEL_NETLIST_TRY(check_netlist_string_budget(
+      retained, {symbol.reference.size(), c.value.size(), c.footprint.size(), c.datasheet.size(),
+                 c.description.size(), c.libsource.lib.size(), c.libsource.part.size(),
+                 c.libsource.description.size(), paths.name_path.size(), paths.uuid_path.size(), symbol.uuid.size()}));
+  for (const NetlistUnit& u : c.units) {
+    SARVEL_NETLIST_TRY(check_netlist_string_budget(retained, {u.name.size()}));
+    for (const std::string& pin : u.pins) SARVEL_NETLIST_TRY(check_netlist_string_budget(retained, {pin.size()}));
+  }
+
+  c.ref = symbol.reference;
+  c.sheetpath.names = sheet_path_or_root(paths.name_path);
+  c.sheetpath.tstamps = sheet_path_or_root(paths.uuid_path);
+  c.tstamps = single_tstamp_list(symbol.uuid);
+  c.on_board = symbol.on_board;
+  return c;
+}
+
+}  // namespace
+
+std::string sheet_path_or_root(std::string_view text) { return text.empty() ? std::string("/") : std::string(text); }
+
+std::vector<std::string> single_tstamp_list(std::string_view text) {
+  if (text.empty()) return {};
+  return {std::string(text)};
+}
+
+ComponentMergeEntry remove_merge_entry(std::vector<ComponentMergeEntry>& group, std::size_t position) {
+  ComponentMergeEntry entry = std::move(group[position]);
+  group.erase(group.begin() + static_cast<std::ptrdiff_t>(position));
+  return entry;
+}
+
+std::expected<NetlistComponent, CoreError> merge_group(std::vector<ComponentMergeEntry> group,
+                                                       const VodurNetlistLimits& limits, NetlistBudget& retained) {
+  std::stable_sort(group.begin(), group.end(),
+                   [](const ComponentMergeEntry& a, const ComponentMergeEntry& b) { return a.sequence < b.sequence; });
+  if (group.empty()) return std::unexpected(netlist_schematic_error(kMergeGroupEmpty));
+
+  // The primary: the entry with the least first uuid, ties and missing
+  // uuids keeping the earlier entry.
+  std::size_t primary = 0;
+  std::vector<std::size_t> others;
+  for (std::size_t i = 1; i < group.size(); ++i) {
+    const auto& p = group[primary].component.tstamps;
+    const auto& e = group[i].component.tstamps;
+    if (!p.empty() && !e.empty() && !p.front().empty() && !e.front().empty() && e.front() < p.front()) {
+      others.push_back(primary);
+      primary = i;
+    } else {
+      others.push_back(i);
+    }
+  }
+  std::vector<std::string> tstamps;
+  std::unordered_set<std::string_view> seen;
+  others.push_back(primary);
+  for (std::size_t i : others) {
+    for (const std::string& t : group[i].component.tstamps) {
+      if (!seen.insert(t).second) continue;
+      SARVEL_NETLIST_TRY(check_netlist_string_budget(retained, {t.size()}));
+      tstamps.push_back(t);
+    }
+  }
+  seen.clear();
+  const std::uint64_t primary_sequence = group[primary].sequence;
+
+  std::stable_sort(group.begin(), group.end(), [](const ComponentMergeEntry& a, const ComponentMergeEntry& b) {
+    const bool a_numbered = a.unit > 0;
+    const bool b_numbered = b.unit > 0;
+    if (a_numbered != b_numbered) return a_numbered;
+    if (a.unit != b.unit) return a.unit < b.unit;
+    return a.sequence < b.sequence;
+  });
+  std::vector<const NetlistComponent*> sorted;
+  sorted.reserve(group.size());
+  for (const ComponentMergeEntry& e : group) sorted.push_back(&e.component);
+  auto texts = collect_standard_field_values(sorted, retained);
+  if (!texts) return std::unexpected(std::move(texts.error()));
+
+  const std::uint64_t max_fields = limits.max_netlist_component_fields;
+  NetlistTextMap fields;
+  for (const NetlistComponent* c : sorted) {
+    for (const auto& [name, value] : c->fields) {
+      if (!fields.contains(name)) SARVEL_NETLIST_TRY(insert_merged_field(fields, name, value, max_fields, retained));
+    }
+  }
+  SARVEL_NETLIST_TRY(set_merged_field(fields, "Footprint", texts->footprint, max_fields, retained));
+  SARVEL_NETLIST_TRY(set_merged_field(fields, "Datasheet", texts->datasheet, max_fields, retained));
+  SARVEL_NETLIST_TRY(set_merged_field(fields, "Description", texts->description, max_fields, retained));
+
+  std::optional<std::size_t> position;
+  for (std::size_t i = 0; i < group.size() && !position; ++i) {
+    if (group[i].sequence == primary_sequence) position = i;
+  }
+  if (!position) return std::unexpected(merge_primary_missing_error());
+  NetlistComponent component = remove_merge_entry(group, *position).component;
+  component.value = std::move(texts->value);
+  component.footprint = std::move(texts->footprint);
+  component.datasheet = std::move(texts->datasheet);
+  component.description = std::move(texts->description);
+  component.tstamps = std::move(tstamps);
+  component.fields = std::move(fields);
+  return component;
+}
+
+std::expected<std::vector<NetlistComponent>, CoreError> merge_component_units(const SchematicBundle& bundle,
+                                                                              const VariableMap& project_variables,
+                                                                              const VodurNetlistLimits& limits,
+                                                                              NetlistBudget& retained,
+                                                                              NetlistBudget& work) {
+  std::unordered_set<std::string> seen_symbols;
+  std::unordered_map<std::string, std::size_t> group_index;
+  std::vector<std::vector<ComponentMergeEntry>> groups;
+  std::uint64_t candidates = 0;
+  std::uint64_t next_sequence = 0;
+  UnitSlotCache unit_slots;
+
+  for (const HierarchyOccurrence& occurrence : bundle.occurrences) {
+    const SchematicSource* source = find_schematic_by_path(bundle, occurrence_definition_path(bundle, occurrence));
+    if (!source) return std::unexpected(netlist_schematic_error(kOccurrenceDefinitionMissing));
+    auto sheet = placing_sheet(bundle, occurrence);
+    if (!sheet) return std::unexpected(std::move(sheet.error()));
+    auto symbols = find_occurrence_definition(bundle, occurrence.id, std::nullopt);
+    if (!symbols) return std::unexpected(std::move(symbols.error()));
+    const OccurrencePaths paths = occurrence_paths(bundle, occurrence);
+
+    for (const SymbolOccurrence& symbol : *symbols) {
+      if (symbol.symbol_index >= source->placed_symbols.size()) {
+        return std::unexpected(netlist_schematic_error(kSymbolIndexInvalid));
+      }
+      const PlacedSymbol& placed = source->placed_symbols[symbol.symbol_index];
+      const LibrarySymbol* library = library_symbol_of(*source, placed);
+      if (!is_candidate(placed, symbol, library)) continue;
+      if (!symbol.uuid.empty() && !seen_symbols.insert(pair_key(std::to_string(occurrence.id), symbol.uuid)).second) {
+        continue;
+      }
+      if (candidates == limits.max_netlist_component_candidates) {
+        return std::unexpected(netlist_limit_error(kCandidateCountLimit));
+      }
+      ++candidates;
+
+      auto component = build_entry(placed, symbol, library, *sheet, paths, project_variables, limits,
+                                   unit_slots, retained, work);
+      if (!component) return std::unexpected(std::move(component.error()));
+
+      std::string key = pair_key(paths.uuid_path, symbol.reference);
+      auto found = group_index.find(key);
+      if (found == group_index.end()) {
+        if (groups.size() == limits.max_netlist_components) {
+          return std::unexpected(netlist_limit_error(kComponentCountLimit));
+        }
+        found = group_index.emplace(std::move(key), groups.size()).first;
+        groups.emplace_back();
+      }
+      groups[found->second].push_back({std::move(*component), symbol.unit, next_sequence});
+      if (next_sequence != std::numeric_limits<std::uint64_t>::max()) ++next_sequence;
+    }
+  }
+  group_index.clear();
+  unit_slots.clear();
+
+  std::vector<NetlistComponent> out;
+  out.reserve(groups.size());
+  std::unordered_set<std::string> multi_unit_references;
+  for (auto& group : groups) {
+    auto component = merge_group(std::move(group), limits, retained);
+    if (!component) return std::unexpected(std::move(component.error()));
+    if (component->units.size() >= 2 && !multi_unit_references.insert(lower_case_text(component->ref)).second) {
+      continue;
+    }
+    out.push_back(std::move(*component));
+  }
+  return out;
+}
+
+}  // namespace sarvel

@@ -1,0 +1,45 @@
+// Case folding of variable names and ${NAME} expansion of component texts,
+// bounded by a byte limit per text and one work budget per netlist build.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "core/core_error.h"
+#include "core/vodur_netlist/limits.h"
+
+namespace sarvel {
+
+inline constexpr std::string_view kFoldSizeOverflowMessage = "case-folded variable name size overflows";
+inline constexpr std::string_view kFoldWorkOverflowMessage = "case-folded variable name work overflows";
+inline constexpr std::string_view kVariableWorkLimitMessage = "variable expansion work exceeds its limit";
+inline constexpr std::string_view kExpandedStringLimitMessage = "expanded string exceeds its byte limit";
+
+// Folded name to text. Lookups only.
+using VariableMap = std::unordered_map<std::string, std::string>;
+
+struct VariableContext {
+  const VariableMap& fields;             // the component's own fields
+  const VariableMap& project_variables;  // shared by all components
+  NetlistBudget& work;
+  std::uint64_t max_expanded_string_bytes = 0;
+};
+
+// The text under the Unicode default lower-case mapping. Charges the input
+// and output bytes to `work` before the text is built.
+std::expected<std::string, CoreError> fold_case(std::string_view text, NetlistBudget& work);
+
+// Appends `piece` to `out` after charging it to `work`; `out` may not grow
+// past `max_bytes`.
+std::expected<void, CoreError> append_expanded_text(std::string& out, std::string_view piece, NetlistBudget& work,
+                                                    std::uint64_t max_bytes);
+
+// Replaces ${NAME} references from the fields, then the project variables,
+// for at most ten passes. A reference to `self_name` stays as written.
+std::expected<std::string, CoreError> expand_text_variables(const VariableContext& context, std::string_view text,
+                                                            std::string_view self_name);
+
+}  // namespace sarvel

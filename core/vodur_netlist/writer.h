@@ -1,0 +1,29 @@
+// The VoDur netlist text, export format "E", written from the netlist model
+// in one pass. Components whose on_board flag is clear are left out, and so
+// are the net nodes that refer to them.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
+#include "core/core_error.h"
+#include "core/vodur_netlist/emitter.h"
+#include "core/vodur_netlist/model.h"
+
+namespace sarvel {
+
+std::expected<std::string, CoreError> write_vodur_netlist(const VodurNetlist& model, std::string_view source,
+                                                          std::string_view date, std::string_view tool,
+                                                          std::uint64_t max_output_bytes);
+
+std::expected<void, CoreError> write_netlist_libparts(NetlistEmitter& emitter,
+                                                      const std::vector<NetlistLibpart>& libparts);
+
+// Nodes are written only for references in `written_references`.
+std::expected<void, CoreError> write_netlist_nets(NetlistEmitter& emitter, const std::vector<NetlistNet>& nets,
+                                                  const std::unordered_set<std::string_view>& written_references);
+
+}  // namespace sarvel

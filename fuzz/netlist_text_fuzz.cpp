@@ -1,0 +1,80 @@
+// Fuzzes the netlist's text rules. The input is split at its first two NUL
+// bytes into a glob pattern, a name and a text. The glob matcher must agree
+// with a plain dynamic-programming matcher over the same tokens, and text
+// expansion must stay within its byte limit and work budget.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/schematic_bus/bus_grammar.h"
+#include "core/source_bundle/text.h"
+#include "core/vodur_netlist/glob.h"
+#include "core/vodur_netlist/variables.h"
+
+namespace {
+
+using sarvel::GlobToken;
+using sarvel::GlobTokenKind;
+
+bool single_matches(const GlobToken& t, char32_t c) {
+  switch (t.kind) {
+    case GlobTokenKind::Literal: return t.c == c;
+    case GlobTokenKind::AnyOne: return true;
+    case GlobTokenKind::AnyRun: return true;
+    case GlobTokenKind::Class: {
+      bool hit = false;
+      for (char32_t s : t.singles) hit = hit || s == c;
+      for (auto [low, high] : t.ranges) hit = hit || (low <= c && c <= high);
+      return hit != t.negated;
+    }
+  }
+  return false;
+}
+
+// match[i][j]: tokens from i match the name from j.
+bool reference_match(const std::vector<GlobToken>& tokens, const std::vector<char32_t>& name) {
+  const std::size_t n = tokens.size();
+  const std::size_t m = name.size();
+  std::vector<std::vector<char>> match(n + 1, std::vector<char>(m + 1, 0));
+  match[n][m] = 1;
+  for (std::size_t i = n; i-- > 0;) {
+    for (std::size_t j = m + 1; j-- > 0;) {
+      if (tokens[i].kind == GlobTokenKind::AnyRun) {
+        match[i][j] = match[i + 1][j] || (j < m && match[i][j + 1]);
+      } else {
+        match[i][j] = j < m && single_matches(tokens[i], name[j]) && match[i + 1][j + 1];
+      }
+    }
+  }
+  return match[0][0] != 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace sarvel;
+  if (size > 4096) return 0;  // the reference matcher is quadratic
+  std::string input(reinterpret_cast<const char*>(data), size);
+  if (valid_utf8_prefix_length(input) != input.size()) return 0;
+  const std::size_t first = input.find('\0');
+  const std::size_t second = first == std::string::npos ? std::string::npos : input.find('\0', first + 1);
+  const std::string_view all = input;
+  const std::string_view pattern = all.substr(0, first);
+  const std::string_view name = first == std::string::npos ? std::string_view{} : all.substr(first + 1, second - first - 1);
+  const std::string_view text = second == std::string::npos ? name : all.substr(second + 1);
+
+  const CompiledGlob glob = compile_glob(pattern, "C");
+  if (match_glob(glob, name) != reference_match(glob.tokens, decode_pattern_chars(name))) std::abort();
+
+  const VariableMap fields = {{std::string(pattern.substr(0, 4)), std::string(name)}, {"value", "${VALUE}x"}};
+  const VariableMap project = {{"a", "${B}${B}"}, {"b", "${A}"}};
+  for (std::uint64_t limit : {std::uint64_t{16}, std::uint64_t{1} << 16}) {
+    NetlistBudget work{0, limit * 8};
+    auto expanded = expand_text_variables({fields, project, work, limit}, text, "Datasheet");
+    if (expanded && expanded->size() > limit) std::abort();
+    if (work.used > work.limit) std::abort();
+  }
+  return 0;
+}

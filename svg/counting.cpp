@@ -1,0 +1,166 @@
+#include "svg/counting.h"
+
+namespace sarvel::svg {
+
+namespace {
+
+// Sums point counts of nested lists; "points overflowed" on overflow.
+template <class Lists>
+SvgStatus add_list_sizes(std::uint64_t& points, const Lists& lists) {
+  for (const auto& list : lists) {
+    if (__builtin_add_overflow(points, static_cast<std::uint64_t>(list.size()), &points))
+      return std::unexpected(overflow_error("points"));
+  }
+  return {};
+}
+
+SvgStatus add_member(std::uint64_t& total, std::uint64_t n, std::string_view name) {
+  if (__builtin_add_overflow(total, n, &total)) return std::unexpected(overflow_error(name));
+  return {};
+}
+
+SvgStatus check_limit(std::uint64_t value, std::uint64_t limit, std::string_view name) {
+  if (value > limit) return std::unexpected(limit_exceeded_error(name));
+  return {};
+}
+
+struct TypedCounter {
+  SvgResult<OperationCounts> operator()(const plot::ThickSegmentOperation&) const { return points(2); }
+  SvgResult<OperationCounts> operator()(const plot::ArcThreePointOperation&) const { return points(3); }
+  SvgResult<OperationCounts> operator()(const plot::CircleOperation&) const { return points(1); }
+  SvgResult<OperationCounts> operator()(const plot::RectOperation&) const { return points(2); }
+  SvgResult<OperationCounts> operator()(const plot::PlotPolyOperation& op) const { return points(op.points.size()); }
+  SvgResult<OperationCounts> operator()(const plot::BezierCurveOperation&) const { return points(4); }
+  SvgResult<OperationCounts> operator()(const plot::TextOperation& op) const {
+    OperationCounts c{1, 1, op.text.size(), 0};
+    if (op.render_cache) {
+      for (const plot::TextRenderCachePolygon& p : op.render_cache->polygons) SVG_TRY(add_list_sizes(c.points, p.contours));
+    }
+    SVG_TRY(add_list_sizes(c.points, op.render_cache_polygons));
+    return c;
+  }
+  SvgResult<OperationCounts> operator()(const plot::PlotImageOperation& op) const {
+    return OperationCounts{1, 1, 0, op.image_data_b64.size()};
+  }
+  SvgResult<OperationCounts> operator()(const plot::FlashPadCustomOperation& op) const {
+    OperationCounts c{1, 1, 0, 0};
+    SVG_TRY(add_list_sizes(c.points, op.polygons));
+    return c;
+  }
+  SvgResult<OperationCounts> operator()(const plot::FlashPadTrapezOperation&) const { return points(4); }
+  // The circle, oval, rectangle and round-rectangle pads.
+  template <class Pad>
+  SvgResult<OperationCounts> operator()(const Pad&) const {
+    return points(1);
+  }
+
+  static OperationCounts points(std::uint64_t n) { return {1, n, 0, 0}; }
+};
+
+// Points, text bytes and image bytes of one unwrapped render operation.
+struct RenderCounter {
+  OperationCounts& c;
+  SvgStatus operator()(const render::Line&) const { return set(2); }
+  SvgStatus operator()(const render::Arc&) const { return set(3); }
+  SvgStatus operator()(const render::Circle&) const { return set(1); }
+  SvgStatus operator()(const render::Rect&) const { return set(2); }
+  SvgStatus operator()(const render::Poly& op) const { return set(op.points.size()); }
+  SvgStatus operator()(const render::Bezier&) const { return set(4); }
+  SvgStatus operator()(const render::Text& op) const {
+    c.points = 1;
+    for (const RenderPolygons& p : op.cache_polygons) SVG_TRY(add_list_sizes(c.points, p));
+    SVG_TRY(add_list_sizes(c.points, op.glyph_polygons));
+    c.text_bytes = op.text.size();
+    return {};
+  }
+  SvgStatus operator()(const render::Image& op) const {
+    c.points = 1;
+    c.image_bytes = op.image_data_b64.size();
+    return {};
+  }
+  SvgStatus operator()(const render::PadCircle&) const { return set(1); }
+  SvgStatus operator()(const render::PadOval&) const { return set(1); }
+  SvgStatus operator()(const render::PadRect&) const { return set(1); }
+  SvgStatus operator()(const render::PadCustom& op) const {
+    c.points = 1;
+    return add_list_sizes(c.points, op.polygons);
+  }
+  SvgStatus operator()(const render::PadTrapezoid&) const { return set(4); }
+  SvgStatus operator()(const render::StartBlock&) const { return {}; }
+  SvgStatus operator()(const render::EndBlock&) const { return {}; }
+  SvgStatus operator()(const render::MetadataGroup&) const { return {}; }  // unwrapped before
+
+  SvgStatus set(std::uint64_t n) const {
+    c.points = n;
+    return {};
+  }
+};
+
+}  // namespace
+
+SvgResult<OperationCounts> count_operation_work(const plot::PlotterOperation& operation) {
+  return std::visit(TypedCounter{}, operation);
+}
+
+SvgStatus add_operation_counts(OperationCounts& totals, const OperationCounts& counts) {
+  // All four at once; on an overflow, the first member that overflowed is
+  // named, as if they had been added one by one.
+  const bool o1 = __builtin_add_overflow(totals.operations, counts.operations, &totals.operations);
+  const bool o2 = __builtin_add_overflow(totals.points, counts.points, &totals.points);
+  const bool o3 = __builtin_add_overflow(totals.text_bytes, counts.text_bytes, &totals.text_bytes);
+  const bool o4 = __builtin_add_overflow(totals.image_bytes, counts.image_bytes, &totals.image_bytes);
+  if (o1 | o2 | o3 | o4) [[unlikely]] {
+    return std::unexpected(overflow_error(o1 ? "operations" : o2 ? "points" : o3 ? "text bytes" : "image bytes"));
+  }
+  return {};
+}
+
+SvgStatus check_document_limits(std::uint64_t record_count, const OperationCounts& totals,
+                                const EffectiveRenderLimits& limits) {
+  SVG_TRY(check_limit(record_count, limits.max_records, "records"));
+  SVG_TRY(check_limit(totals.operations, limits.max_operations, "operations"));
+  SVG_TRY(check_limit(totals.points, limits.max_points, "points"));
+  SVG_TRY(check_limit(totals.text_bytes, limits.max_text_bytes, "text bytes"));
+  SVG_TRY(check_limit(totals.image_bytes, limits.max_image_encoded_bytes, "image bytes"));
+  std::uint64_t work = totals.operations;
+  SVG_TRY(add_member(work, totals.points, "render work"));
+  SVG_TRY(add_member(work, totals.text_bytes, "render work"));
+  SVG_TRY(add_member(work, totals.image_bytes, "render work"));
+  SVG_TRY(check_limit(work, limits.max_render_work, "render work"));
+  std::uint64_t bounds = totals.operations;
+  SVG_TRY(add_member(bounds, totals.points, "bounds work"));
+  return check_limit(bounds, limits.max_bounds_work, "bounds work");
+}
+
+SvgStatus accumulate_render_work(const RenderOperation& operation, OperationCounts& totals) {
+  const RenderOperation& op = unwrap_metadata(operation);
+  SVG_TRY(add_member(totals.operations, 1, "operations"));
+  OperationCounts c;
+  SVG_TRY(std::visit(RenderCounter{c}, op.value));
+  c.operations = 0;
+  return add_operation_counts(totals, c);
+}
+
+SvgStatus check_record_limit(std::uint64_t record_count, const EffectiveRenderLimits& limits) {
+  return check_limit(record_count, limits.max_records, "records");
+}
+
+SvgResult<RenderWork> check_render_limits(const OperationCounts& totals, const EffectiveRenderLimits& limits) {
+  SVG_TRY(check_limit(totals.operations, limits.max_operations, "operations"));
+  SVG_TRY(check_limit(totals.points, limits.max_points, "points"));
+  SVG_TRY(check_limit(totals.text_bytes, limits.max_text_bytes, "text bytes"));
+  SVG_TRY(check_limit(totals.image_bytes, limits.max_image_encoded_bytes, "image bytes"));
+  auto geometry = checked_add_counter(totals.operations, totals.points, "render work");
+  if (!geometry) return std::unexpected(std::move(geometry.error()));
+  auto payload = checked_add_counter(totals.text_bytes, totals.image_bytes, "render work");
+  if (!payload) return std::unexpected(std::move(payload.error()));
+  auto work = checked_add_counter(*geometry, *payload, "render work");
+  if (!work) return std::unexpected(std::move(work.error()));
+  SVG_TRY(check_limit(*work, limits.max_render_work, "render work"));
+  auto bounds = checked_add_counter(totals.operations, totals.points, "bounds work");
+  if (!bounds) return std::unexpected(std::move(bounds.error()));
+  SVG_TRY(check_limit(*bounds, limits.max_bounds_work, "bounds work"));
+  return RenderWork{totals, *work, *bounds};
+}
+
+}  // namespace sarvel::svg

@@ -1,0 +1,107 @@
+// Small hand-written designs for the design stage tests: a resistor, a
+// two-pin part numbered 2 and 10, a global and a local power symbol, and
+// helpers that place them, draw wires, labels and sheets, and print nets.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/schematic_bundle/bundle_fixture.h"
+#include "core/schematic_design/schematic_design.h"
+#include "native/stage_limits.h"
+
+namespace sarvel::testing {
+
+// Pins sit at the symbol's position and 10 mm to its right.
+inline const char* const kDesignLibrary = R"((lib_symbols
+  (symbol "Dev:R" (symbol "R_0_1"
+    (pin passive line (at 0 0 0) (length 1) (name "~") (number "1"))
+    (pin passive line (at 10 0 0) (length 1) (name "~") (number "2"))))
+  (symbol "Dev:Q" (symbol "Q_0_1"
+    (pin passive line (at 0 0 0) (length 1) (name "~") (number "2"))
+    (pin passive line (at 0 0 0) (length 1) (name "~") (number "10"))))
+  (symbol "power:GND" (power)
+    (symbol "GND_0_1" (pin power_in line (at 0 0 0) (length 0) (name "GND") (number "1") hide)))
+  (symbol "power:LOC" (power local)
+    (symbol "LOC_0_1" (pin power_in line (at 0 0 0) (length 0) (name "L") (number "1") hide))))
+)";
+
+inline std::string at(int x, int y) { return "(at " + std::to_string(x) + " " + std::to_string(y) + " 0)"; }
+
+inline std::string part(const std::string& lib_id, const std::string& reference, int x, int y,
+                        const std::string& value = "") {
+  std::string text = "(symbol (lib_id \"" + lib_id + "\") " + at(x, y) + " (unit 1) (uuid \"u-" + reference +
+                     "\") (property \"Reference\" \"" + reference + "\")";
+  if (!value.empty()) text += " (property \"Value\" \"" + value + "\")";
+  return text + ")\n";
+}
+
+inline std::string resistor(const std::string& reference, int x, int y) { return part("Dev:R", reference, x, y); }
+
+inline std::string wire(int x1, int y1, int x2, int y2) {
+  return "(wire (pts (xy " + std::to_string(x1) + " " + std::to_string(y1) + ") (xy " + std::to_string(x2) + " " +
+         std::to_string(y2) + ")) (uuid \"w" + std::to_string(x1) + "_" + std::to_string(y1) + "_" +
+         std::to_string(x2) + "_" + std::to_string(y2) + "\"))\n";
+}
+
+inline std::string bus(int x1, int y1, int x2, int y2) {
+  return "(bus (pts (xy " + std::to_string(x1) + " " + std::to_string(y1) + ") (xy " + std::to_string(x2) + " " +
+         std::to_string(y2) + ")) (uuid \"b" + std::to_string(x1) + "\"))\n";
+}
+
+// kind: "label", "global_label" or "hierarchical_label".
+inline std::string label(const std::string& kind, const std::string& text, int x, int y, const std::string& uuid) {
+  const std::string shape = kind == "label" ? "" : " (shape input)";
+  return "(" + kind + " \"" + text + "\"" + shape + " " + at(x, y) + " (uuid \"" + uuid + "\"))\n";
+}
+
+// A sheet with its pins (name, x, y); `extra` adds forms such as "(on_board no)".
+inline std::string placed_sheet(const std::string& uuid, const std::string& name, const std::string& file,
+                                const std::vector<std::pair<std::string, std::pair<int, int>>>& pins,
+                                const std::string& extra = "") {
+  std::string body;
+  for (const auto& [pin, xy] : pins) {
+    body += " (pin \"" + pin + "\" input " + at(xy.first, xy.second) + " (uuid \"" + uuid + "-" + pin + "\"))";
+  }
+  return sheet(uuid, name, file, extra + body);
+}
+
+inline std::string sheet_file(const std::string& uuid, const std::string& body) {
+  return schematic(uuid, std::string(kDesignLibrary) + body);
+}
+
+inline DesignLimits roomy_design_limits() {
+  return build_design_limits({4096, 67108864, 268435456, 4096, 268435456});
+}
+
+inline std::expected<SchematicDesign, CoreError> build_design(const std::vector<FixtureFile>& files,
+                                                              const DesignLimits& limits = roomy_design_limits()) {
+  auto bundle = build(make_sources(files.front().path, files));
+  if (!bundle) return std::unexpected(bundle.error());
+  // The design borrows nothing from the bundle once built.
+  auto inputs = collect_design_inputs(*bundle, 1, bundle->settings.subpart_first_id,
+                                      bundle->settings.subpart_id_separator, limits);
+  if (!inputs) return std::unexpected(inputs.error());
+  return build_schematic_design(std::move(*inputs));
+}
+
+// "code name kK rR | pins | occurrences of the members".
+inline std::string dump_net(const DesignNet& net) {
+  std::string out = std::to_string(net.code) + " " + net.name + " k" + std::to_string(net.driver_kind) + " r" +
+                    std::to_string(net.driver_rank) + (net.automatic ? " auto" : "") + " |";
+  for (const NetPinEndpoint& pin : net.pin_endpoints) out += " " + pin.reference + "/" + pin.number;
+  out += " | o";
+  for (const auto& [occurrence, subgraph] : net.members) out += std::to_string(occurrence);
+  return out;
+}
+
+inline std::vector<std::string> dump_nets(const SchematicDesign& design) {
+  std::vector<std::string> out;
+  for (const DesignNet& net : design.nets) out.push_back(dump_net(net));
+  return out;
+}
+
+}  // namespace sarvel::testing

@@ -1,0 +1,165 @@
+// The design inputs: sheet-pin targets of off-board sheets, bus aliases with
+// the project's winning, design subgraph numbering over a reused sheet, the
+// occurrence loop's limits, and the bus member mapping of one occurrence.
+#include "core/schematic_design/design_inputs.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/schematic_design/bus_promotion.h"
+#include "core/schematic_design/design_fixture.h"
+
+namespace sarvel {
+namespace {
+
+using namespace sarvel::testing;
+
+std::expected<DesignInputs, CoreError> collect(const SchematicBundle& bundle,
+                                               const DesignLimits& limits = roomy_design_limits()) {
+  return collect_design_inputs(bundle, 1, 65, 0, limits);
+}
+
+SchematicBundle make_bundle(const std::vector<FixtureFile>& files) {
+  auto bundle = build(make_sources(files.front().path, files));
+  EXPECT_TRUE(bundle) << bundle.error().display();
+  return bundle ? std::move(*bundle) : SchematicBundle{};
+}
+
+// Two pins sharing uuid "same", one without a uuid at (7, 8).
+std::vector<FixtureFile> off_board_sheet(const std::string& on_board) {
+  const std::string pins = R"( (pin "A" input (at 1 2 0) (uuid "same")) (pin "B" input (at 3 4 0) (uuid "same")))"
+                           R"( (pin "C" input (at 7 8 0)))";
+  return {{"top.vodur_sch", schematic("R", sheet("S", "Sub", "child.vodur_sch", on_board + pins))},
+          {"child.vodur_sch", schematic("C")}};
+}
+
+TEST(DesignInputs, OnlyOffBoardSheetsRegisterSheetPinTargets) {
+  const SchematicBundle bundle = make_bundle(off_board_sheet(" (on_board no)"));
+  auto inputs = collect(bundle);
+  ASSERT_TRUE(inputs) << inputs.error().display();
+  const SheetPinTargetEntry& entry = inputs->sheet_pin_targets.at(1);
+  EXPECT_EQ(entry.by_uuid.size(), 1u);
+  EXPECT_EQ(entry.by_uuid.at("same"), "/Sub/");
+  EXPECT_EQ(entry.by_position.at(SchematicPoint{70000, 80000}).at("C"), "/Sub/");
+
+  for (const char* flag : {"", " (on_board yes)"}) {
+    const SchematicBundle on = make_bundle(off_board_sheet(flag));
+    auto none = collect(on);
+    ASSERT_TRUE(none) << none.error().display();
+    EXPECT_TRUE(none->sheet_pin_targets.empty()) << flag;
+  }
+}
+
+TEST(DesignInputs, RepeatedTargetsCountButChargeOnce) {
+  const SchematicBundle bundle = make_bundle(off_board_sheet(" (on_board no)"));
+  // "same" + "/Sub/", then "C" + "/Sub/": 15 bytes over 3 counted pins.
+  DesignLimits limits = roomy_design_limits();
+  limits.max_sheet_pin_targets = 3;
+  limits.max_sheet_pin_target_string_bytes = 15;
+  EXPECT_TRUE(collect(bundle, limits));
+  struct Case {
+    std::uint64_t targets, bytes;
+    const char* message;
+  } cases[] = {{2, 15, "sheet-pin target count exceeds its limit"},
+               {3, 14, "sheet-pin target string bytes exceed their limit"}};
+  for (const Case& c : cases) {
+    limits.max_sheet_pin_targets = c.targets;
+    limits.max_sheet_pin_target_string_bytes = c.bytes;
+    auto inputs = collect(bundle, limits);
+    ASSERT_FALSE(inputs) << c.message;
+    EXPECT_EQ(inputs.error().message, c.message);
+    EXPECT_EQ(inputs.error().source_path, "top.vodur_sch");
+  }
+}
+
+TEST(DesignInputs, ProjectAliasesReplaceSchematicOnes) {
+  SchematicBundle bundle = make_bundle(
+      {{"top.vodur_sch", schematic("R", R"((bus_alias "A" (members "X" "Y")) (bus_alias "B" (members "Z")))")}});
+  bundle.settings.bus_aliases = {{"A", {"P"}}};
+  auto inputs = collect(bundle);
+  ASSERT_TRUE(inputs) << inputs.error().display();
+  EXPECT_EQ(inputs->design_bus_aliases.at("A"), std::vector<std::string>{"P"});
+  EXPECT_EQ(inputs->design_bus_aliases.at("B"), std::vector<std::string>{"Z"});
+  DesignLimits limits = roomy_design_limits();
+  limits.max_design_bus_aliases = 1;
+  auto over = collect(bundle, limits);
+  ASSERT_FALSE(over);
+  EXPECT_EQ(over.error().message, "design bus alias count exceeds its limit");
+  EXPECT_EQ(over.error().source_path, "top.vodur_sch");
+}
+
+TEST(DesignInputs, AReusedSheetGetsTwoRangesOfDesignSubgraphs) {
+  const SchematicBundle bundle = make_bundle(
+      {{"top.vodur_sch", schematic("R", placed_sheet("SA", "A", "child.vodur_sch", {}) +
+                                            placed_sheet("SB", "B", "child.vodur_sch", {}))},
+       {"child.vodur_sch", sheet_file("C", resistor("R1", 0, 0) + wire(10, 0, 30, 0))}});
+  auto inputs = collect(bundle);
+  ASSERT_TRUE(inputs) << inputs.error().display();
+  ASSERT_EQ(inputs->records.size(), 3u);
+  EXPECT_EQ(inputs->first_design_subgraph, (std::vector<std::uint64_t>{0, 0, 2, 4}));
+  EXPECT_EQ(inputs->design_subgraphs[3], (std::pair<std::uint64_t, std::uint64_t>{2, 1}));
+  EXPECT_EQ(inputs->records[2].sheet_path, "/B/");
+  EXPECT_EQ(inputs->records[2].occurrence_path, "/SB/");
+  EXPECT_EQ(inputs->union_find.parent.size(), 4u);
+  // Both child subgraphs of each placement are indexed by their points.
+  EXPECT_EQ(inputs->records[1].point_subgraphs.size(), 3u);
+
+  struct Case {
+    void (*lower)(DesignLimits&);
+    const char* message;
+  } cases[] = {
+      {[](DesignLimits& l) { l.max_design_subgraphs = 3; }, "design subgraph count exceeds its limit"},
+      {[](DesignLimits& l) { l.max_indexed_coordinates = 5; }, "indexed coordinate count exceeds its limit"},
+      {[](DesignLimits& l) { l.max_schematic_segments = 0; }, "schematic segment count exceeds its limit"},
+  };
+  for (const Case& c : cases) {
+    DesignLimits limits = roomy_design_limits();
+    c.lower(limits);
+    auto failed = collect(bundle, limits);
+    ASSERT_FALSE(failed) << c.message;
+    EXPECT_EQ(failed.error().message, c.message);
+    EXPECT_EQ(failed.error().source_path, "child.vodur_sch") << c.message;
+  }
+}
+
+NetDriver driver(const std::string& name, std::uint8_t kind) {
+  NetDriver d;
+  d.name = name;
+  d.kind = kind;
+  return d;
+}
+
+TEST(BusMemberMapping, TapsFirstThenLabelsAnywhere) {
+  // Subgraph 0 at the tap carries local label "A/B" and hierarchical "C";
+  // subgraph 1 elsewhere carries labels "A/B" and "C".
+  std::vector<WireSubgraph> wires(2);
+  wires[0].drivers = {driver("A/B", kLocalLabelDriver), driver("C", kHierarchicalLabelDriver)};
+  wires[1].drivers = {driver("A/B", kLocalLabelDriver), driver("C", kLocalLabelDriver)};
+  const PointIndexMap points{{{5, 5}, 0}};
+  const LabelNameMap labels{{"A/B", 1}, {"C", 1}};
+  BusSubgraph bus;
+  bus.taps = {{5, 5}, {9, 9}};
+  bus.members = {"A{slash}B", "A/B", "C", "D"};
+  DesignLimits limits = roomy_design_limits();
+  auto mapped = expand_design_bus_members(wires, points, labels, "s.vodur_sch", 4, limits, {bus});
+  ASSERT_TRUE(mapped) << mapped.error().display();
+  using Entries = std::vector<std::optional<std::uint64_t>>;
+  // The tap sets the first member of its name only; hierarchical labels
+  // count only through the label pass.
+  EXPECT_EQ((*mapped)[0], (Entries{0, 1, 1, std::nullopt}));
+
+  // Work: 4 for the label map, then "A/B", "C" and "D" kept (9); every name
+  // looked up afterwards must fit on top of that without being kept.
+  limits.max_design_bus_mapping_work_bytes = 12;
+  EXPECT_TRUE(expand_design_bus_members(wires, points, labels, "s.vodur_sch", 4, limits, {bus}));
+  limits.max_design_bus_mapping_work_bytes = 11;
+  auto over = expand_design_bus_members(wires, points, labels, "s.vodur_sch", 4, limits, {bus});
+  ASSERT_FALSE(over);
+  EXPECT_EQ(over.error().message, "design bus mapping work bytes exceed their limit");
+  EXPECT_EQ(over.error().source_path, "s.vodur_sch");
+}
+
+}  // namespace
+}  // namespace sarvel

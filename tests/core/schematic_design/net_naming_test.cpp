@@ -1,0 +1,153 @@
+// The pieces of net naming and emission that a whole design hides: the
+// seven preference keys, the sheet-pin suffix order, and the endpoint
+// records' keys, duplicates and name sets.
+#include "core/schematic_design/net_naming.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/schematic_design/net_emission.h"
+#include "core/schematic_design/sheet_pin_suffixes.h"
+
+namespace sarvel {
+namespace {
+
+DriverCandidate candidate(const std::string& full_name, std::uint8_t rank) {
+  DriverCandidate c;
+  c.full_name = full_name;
+  c.prefix = "/";
+  c.raw_name = full_name;
+  c.rank = rank;
+  c.depth = 1;
+  return c;
+}
+
+TEST(NetNaming, EachKeyDecidesBeforeTheNext) {
+  struct Case {
+    const char* what;
+    void (*edit_best)(DriverCandidate&);
+    void (*edit_challenger)(DriverCandidate&);
+    bool challenger_wins;
+  } cases[] = {
+      {"higher rank beats everything after it", [](DriverCandidate& b) { b.depth = 0; },
+       [](DriverCandidate& c) { c.rank = 5; }, true},
+      {"smaller depth", [](DriverCandidate&) {}, [](DriverCandidate& c) { c.depth = 0; c.full_name = "/Z"; }, true},
+      {"output shape first", [](DriverCandidate&) {},
+       [](DriverCandidate& c) { c.output_rank = 0; c.full_name = "/Z"; c.sequence = 9; }, true},
+      {"explicit power before implicit", [](DriverCandidate& b) { b.implicit_power = 1; },
+       [](DriverCandidate& c) { c.full_name = "/Z"; }, true},
+      {"smaller full name; a proper prefix is smaller", [](DriverCandidate& b) { b.full_name = "/AB"; },
+       [](DriverCandidate& c) { c.full_name = "/A"; }, true},
+      {"smaller prefix", [](DriverCandidate& b) { b.prefix = "/b/"; }, [](DriverCandidate& c) { c.prefix = "/a/"; },
+       true},
+      {"smaller sequence", [](DriverCandidate& b) { b.sequence = 3; }, [](DriverCandidate& c) { c.sequence = 2; },
+       true},
+      {"a full tie keeps the first", [](DriverCandidate&) {}, [](DriverCandidate&) {}, false},
+      {"lower rank loses whatever follows", [](DriverCandidate& b) { b.depth = 5; b.full_name = "/Z"; },
+       [](DriverCandidate& c) { c.rank = 3; }, false},
+  };
+  for (const Case& c : cases) {
+    DriverCandidate first = candidate("/A", 4);
+    c.edit_best(first);
+    first.raw_name = "first";
+    DriverCandidate second = candidate("/A", 4);
+    c.edit_challenger(second);
+    second.raw_name = "second";
+    std::optional<DriverCandidate> best;
+    choose_better_driver(best, first);
+    choose_better_driver(best, second);
+    EXPECT_EQ(best->raw_name, c.challenger_wins ? "second" : "first") << c.what;
+  }
+}
+
+NetDriver sheet_pin(const std::string& name, std::uint64_t sequence) {
+  NetDriver d;
+  d.name = name;
+  d.kind = kSheetPinDriver;
+  d.rank = 2;
+  d.sequence = sequence;
+  return d;
+}
+
+ConnectivityRecord record_with(std::vector<NetDriver> drivers, std::uint64_t number) {
+  ConnectivityRecord r;
+  r.source_path = "s" + std::to_string(number) + ".vodur_sch";
+  r.sheet_path = "/";
+  r.occurrence_number = number;
+  WireSubgraph s;
+  s.drivers = std::move(drivers);
+  r.wire_subgraphs.push_back(std::move(s));
+  return r;
+}
+
+TEST(SheetPinSuffixes, OrderFollowsDriverSequenceBeforeTheWalk) {
+  DesignInputs inputs;
+  inputs.limits.max_design_net_name_bytes = 100;
+  inputs.limits.max_design_work_string_bytes = 100;
+  inputs.records.push_back(record_with({sheet_pin("X", 5), sheet_pin("Y", 6)}, 1));
+  inputs.records.push_back(record_with({sheet_pin("X", 2)}, 2));
+  auto orders = assign_sheet_pin_suffixes(inputs);
+  ASSERT_TRUE(orders) << orders.error().display();
+  EXPECT_EQ(orders->at({1, 2}), 0u) << "the later record's smaller sequence comes first";
+  EXPECT_EQ(orders->at({0, 5}), 1u);
+  EXPECT_EQ(orders->at({0, 6}), 0u) << "a name of its own still gets order 0";
+
+  // "/X" twice and "/Y": 6 bytes; one less fails on the last driver.
+  inputs.limits.max_design_work_string_bytes = 5;
+  auto short_budget = assign_sheet_pin_suffixes(inputs);
+  ASSERT_FALSE(short_budget);
+  EXPECT_EQ(short_budget.error().message, "design work string bytes exceed their limit");
+  EXPECT_EQ(short_budget.error().source_path, "s1.vodur_sch");
+}
+
+TEST(SheetPinSuffixes, PrefixComesFromTheTargetsOnlyForSheetPins) {
+  DesignInputs inputs;
+  inputs.records.push_back(record_with({}, 1));
+  SheetPinTargetEntry& entry = inputs.sheet_pin_targets[1];
+  entry.by_uuid.emplace("u1", "/Child/");
+  entry.by_position[{3, 4}].emplace("P", "/Other/");
+  NetDriver by_uuid = sheet_pin("P", 0);
+  by_uuid.uuid = "u1";
+  NetDriver by_position = sheet_pin("P", 1);
+  by_position.x = 3;
+  by_position.y = 4;
+  NetDriver unknown = sheet_pin("Q", 2);
+  unknown.x = 3;
+  unknown.y = 4;
+  NetDriver label = by_uuid;
+  label.kind = kLocalLabelDriver;
+  EXPECT_EQ(lookup_sheet_pin_override_name(inputs, 0, by_uuid), "/Child/");
+  EXPECT_EQ(lookup_sheet_pin_override_name(inputs, 0, by_position), "/Other/");
+  EXPECT_EQ(lookup_sheet_pin_override_name(inputs, 0, unknown), "/");
+  EXPECT_EQ(lookup_sheet_pin_override_name(inputs, 0, label), "/");
+}
+
+TEST(NetEmission, PortKeysAndDuplicates) {
+  EXPECT_EQ(format_design_key("port", "k", "u1", "H", "/", 0, 0).key, "port:u1");
+  const NetPortEndpoint clk = format_design_key("sheet_entry", "", "", "CLK", "/", -5, 10);
+  EXPECT_EQ(clk.key, "sheet_entry:CLK:-5:10");
+  EXPECT_EQ(clk.position, (DesignPoint{-5, 10}));
+
+  std::vector<NetPortEndpoint> kept;
+  PortEndpointSeen seen;
+  insert_design_name_record(kept, seen, format_design_key("port", "a", "u1", "first", "/", 0, 0));
+  insert_design_name_record(kept, seen, format_design_key("port", "b", "u1", "second", "/", 1, 1));
+  insert_design_name_record(kept, seen, format_design_key("port", "c", "u1", "third", "/S/", 0, 0));
+  insert_design_name_record(kept, seen, format_design_key("sheet_entry", "d", "u1", "fourth", "/", 0, 0));
+  std::vector<std::string> names;
+  for (const NetPortEndpoint& e : kept) names.push_back(e.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"first", "third", "fourth"}));
+}
+
+TEST(NetEmission, NameSetsKeepFirstPositionsAndSkipEmptyTexts) {
+  std::vector<std::string> target;
+  NameSet present;
+  collect_name_set(target, present, {"b", "", "a", "b"});
+  collect_name_set(target, present, {"c", "a", ""});
+  EXPECT_EQ(target, (std::vector<std::string>{"b", "a", "c"}));
+}
+
+}  // namespace
+}  // namespace sarvel

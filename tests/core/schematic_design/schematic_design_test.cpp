@@ -1,0 +1,258 @@
+// Worked designs through both design stages: net names, codes, pins and
+// member occurrences, the hierarchy bindings and the unrouted names; then the
+// design stages' limits on the same small designs.
+#include "core/schematic_design/schematic_design.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/schematic_design/design_fixture.h"
+
+namespace sarvel {
+namespace {
+
+using namespace sarvel::testing;
+
+using Files = std::vector<FixtureFile>;
+
+// R1 wired to sheet pin H of sheet S, whose hierarchical label H sits on R2's first pin.
+Files hierarchical_design() {
+  return {{"top.vodur_sch", sheet_file("R", resistor("R1", 0, 0) + wire(10, 0, 20, 0) +
+                                                placed_sheet("S1", "S", "child.vodur_sch", {{"H", {20, 0}}}))},
+          {"child.vodur_sch", sheet_file("C", resistor("R2", 0, 0) + label("hierarchical_label", "H", 0, 0, "h1"))}};
+}
+
+// Two sub-sheets, each holding one resistor and `a` / `b` on its first pin.
+Files two_sheets(const std::string& a, const std::string& b, const std::string& root_body = "") {
+  return {{"top.vodur_sch", sheet_file("R", root_body + placed_sheet("SA", "A", "a.vodur_sch", {}) +
+                                                placed_sheet("SB", "B", "b.vodur_sch", {}))},
+          {"a.vodur_sch", sheet_file("A", resistor("R2", 0, 0) + a)},
+          {"b.vodur_sch", sheet_file("B", resistor("R3", 0, 0) + b)}};
+}
+
+// One child placed twice, each placement's pin P wired to its own resistor.
+Files placed_twice(const std::string& sheet_extra) {
+  return {{"top.vodur_sch",
+           sheet_file("R", resistor("R1", 0, 0) + resistor("R2", 0, 50) + wire(10, 0, 20, 0) + wire(10, 50, 20, 50) +
+                               placed_sheet("SA", "A", "child.vodur_sch", {{"P", {20, 0}}}, sheet_extra) +
+                               placed_sheet("SB", "B", "child.vodur_sch", {{"P", {20, 50}}}, sheet_extra))},
+          {"child.vodur_sch", sheet_file("C", resistor("R3", 0, 0))}};
+}
+
+// A root bus D[0..1] promoted into the child's hierarchical bus label; each
+// sheet labels its resistor's pins D0 and D1 away from the bus.
+Files promoted_bus() {
+  return {{"top.vodur_sch",
+           sheet_file("R", bus(0, 0, 50, 0) + label("label", "D[0..1]", 10, 0, "bl") + resistor("R1", 0, 30) +
+                               label("label", "D0", 0, 30, "l0") + label("label", "D1", 10, 30, "l1") +
+                               placed_sheet("S1", "S", "child.vodur_sch", {{"D[0..1]", {50, 0}}}))},
+          {"child.vodur_sch",
+           sheet_file("C", bus(0, 0, 50, 0) + label("hierarchical_label", "D[0..1]", 0, 0, "hb") +
+                               resistor("R3", 0, 30) + label("label", "D0", 0, 30, "c0") +
+                               label("label", "D1", 10, 30, "c1"))}};
+}
+
+// A root group bus {A B C} on a sheet pin whose child label bus is {C X}:
+// C meets C by name, then A meets X by position; B stays alone.
+Files group_bus_promotion() {
+  return {{"top.vodur_sch",
+           sheet_file("R", bus(0, 0, 50, 0) + label("label", "{A B C}", 10, 0, "bl") + resistor("R1", 0, 30) +
+                               resistor("R2", 0, 60) + label("label", "A", 0, 30, "la") +
+                               label("label", "B", 10, 30, "lb") + label("label", "C", 0, 60, "lc") +
+                               placed_sheet("S1", "S", "child.vodur_sch", {{"{C X}", {50, 0}}}))},
+          {"child.vodur_sch",
+           sheet_file("C", bus(0, 0, 50, 0) + label("hierarchical_label", "{C X}", 0, 0, "hb") +
+                               resistor("R3", 0, 30) + label("label", "C", 0, 30, "cc") +
+                               label("label", "X", 10, 30, "cx"))}};
+}
+
+const std::string kGnd = part("power:GND", "#PWR9", 0, 0, "GND");
+
+TEST(SchematicDesign, WorkedDesignsNameNumberAndJoinTheirNets) {
+  struct Case {
+    const char* what;
+    Files files;
+    std::vector<std::string> nets;
+  } cases[] = {
+      {"hierarchical label bound through a sheet pin: the label outranks the pin",
+       hierarchical_design(),
+       {"1 /S/H k5 r3 | R1/2 R2/1 | o12", "2 unconnected-(R1-Pad1) k0 r1 auto | R1/1 | o1",
+        "3 unconnected-(R2-Pad2) k0 r1 auto | R2/2 | o2"}},
+      {"two sheets joined by a global label",
+       two_sheets(label("global_label", "SIG", 0, 0, "g1"), label("global_label", "SIG", 0, 0, "g2")),
+       {"1 unconnected-(R2-Pad2) k0 r1 auto | R2/2 | o2", "2 SIG k4 r7 | R2/1 R3/1 | o23",
+        "3 unconnected-(R3-Pad2) k0 r1 auto | R3/2 | o3"}},
+      {"a global power symbol on three sheets is one net",
+       two_sheets(kGnd, kGnd, resistor("R1", 0, 0) + kGnd),
+       {"1 GND k2 r6 | R1/1 R2/1 R3/1 | o123", "2 unconnected-(R1-Pad2) k0 r1 auto | R1/2 | o1",
+        "3 unconnected-(R2-Pad2) k0 r1 auto | R2/2 | o2", "4 unconnected-(R3-Pad2) k0 r1 auto | R3/2 | o3"}},
+      {"a local power symbol on two sheets stays two nets of its bare name",
+       two_sheets(part("power:LOC", "#PWR2", 0, 0, "LV"), part("power:LOC", "#PWR3", 0, 0, "LV")),
+       {"1 LV k1 r5 | R2/1 | o2", "2 unconnected-(R2-Pad2) k0 r1 auto | R2/2 | o2", "3 LV k1 r5 | R3/1 | o3",
+        "4 unconnected-(R3-Pad2) k0 r1 auto | R3/2 | o3"}},
+      {"a sheet placed twice: its pins share the placing sheet's name and the second gets _1",
+       placed_twice(""),
+       {"1 /P k6 r2 | R1/2 | o1", "2 /P_1 k6 r2 | R2/2 | o1", "3 unconnected-(R1-Pad1) k0 r1 auto | R1/1 | o1",
+        "4 unconnected-(R2-Pad1) k0 r1 auto | R2/1 | o1", "5 unconnected-(R3-Pad1) k0 r1 auto | R3/1 | o2",
+        "6 unconnected-(R3-Pad2) k0 r1 auto | R3/2 | o2", "7 unconnected-(R3-Pad1) k0 r1 auto | R3/1 | o3",
+        "8 unconnected-(R3-Pad2) k0 r1 auto | R3/2 | o3"}},
+      {"the same sheets off the board: each pin is named under the sheet it leads into",
+       placed_twice(" (on_board no)"),
+       {"1 /A/P k6 r2 | R1/2 | o1", "2 /B/P k6 r2 | R2/2 | o1", "3 unconnected-(R1-Pad1) k0 r1 auto | R1/1 | o1",
+        "4 unconnected-(R2-Pad1) k0 r1 auto | R2/1 | o1", "5 unconnected-(R3-Pad1) k0 r1 auto | R3/1 | o2",
+        "6 unconnected-(R3-Pad2) k0 r1 auto | R3/2 | o2", "7 unconnected-(R3-Pad1) k0 r1 auto | R3/1 | o3",
+        "8 unconnected-(R3-Pad2) k0 r1 auto | R3/2 | o3"}},
+      {"a bus promoted through a sheet pin joins each member's nets under the root label's name",
+       promoted_bus(),
+       {"1 /D0 k3 r5 | R1/1 R3/1 | o12", "2 /D1 k3 r5 | R1/2 R3/2 | o12"}},
+      {"a group bus promoted by name first, then by position",
+       group_bus_promotion(),
+       {"1 /A k3 r5 | R1/1 R3/2 | o12", "2 /B k3 r5 | R1/2 | o1", "3 /C k3 r5 | R2/1 R3/1 | o12",
+        "4 unconnected-(R2-Pad2) k0 r1 auto | R2/2 | o1"}},
+      {"endpoints sort bytewise by reference, then number",
+       {{"top.vodur_sch", sheet_file("R", part("Dev:Q", "R1", 0, 0) + resistor("R10", 0, 0))}},
+       {"1 Net-(R1-Pad10) k0 r1 auto | R1/10 R1/2 R10/1 | o1", "2 unconnected-(R10-Pad2) k0 r1 auto | R10/2 | o1"}},
+  };
+  for (const Case& c : cases) {
+    auto design = build_design(c.files);
+    ASSERT_TRUE(design) << c.what << ": " << design.error().display();
+    EXPECT_EQ(dump_nets(*design), c.nets) << c.what;
+  }
+}
+
+TEST(SchematicDesign, HierarchyBindingCarriesBothSidesAndTheLabel) {
+  auto design = build_design(hierarchical_design());
+  ASSERT_TRUE(design) << design.error().display();
+  ASSERT_EQ(design->hierarchy_bindings.size(), 1u);
+  const HierarchyBinding& b = design->hierarchy_bindings[0];
+  EXPECT_EQ(b.pin_name, "H");
+  EXPECT_EQ(b.label_uuid, "h1");
+  EXPECT_TRUE(b.parent_subgraph && b.child_subgraph);
+  EXPECT_EQ(b.parent_occurrence, 1u);
+  EXPECT_EQ(b.child_occurrence, 2u);
+
+  // The net's ports: the sheet entry in the root and the port in the child.
+  const DesignNet& net = design->nets[0];
+  std::vector<std::string> ports;
+  for (const NetPortEndpoint& p : net.port_endpoints) ports.push_back(p.key + " " + p.occurrence_path);
+  EXPECT_EQ(ports, (std::vector<std::string>{"sheet_entry:S1-H /", "port:h1 /S1/"}));
+  EXPECT_EQ(net.hierarchical_label_uuids, std::vector<std::string>{"h1"});
+  ASSERT_EQ(design->occurrence_records.size(), 2u);
+  EXPECT_EQ(design->occurrence_records[1].sheet_path, "/S/");
+}
+
+TEST(SchematicDesign, ABindingWithNeitherSideStillCounts) {
+  Files files = placed_twice("");
+  auto design = build_design(files);
+  ASSERT_TRUE(design) << design.error().display();
+  ASSERT_EQ(design->hierarchy_bindings.size(), 2u);
+  for (const HierarchyBinding& b : design->hierarchy_bindings) {
+    EXPECT_TRUE(b.parent_subgraph.has_value());
+    EXPECT_FALSE(b.child_subgraph || b.label_uuid) << "the child has no label P";
+  }
+  EXPECT_EQ(design->hierarchy_bindings[1].child_occurrence, 3u);
+}
+
+TEST(SchematicDesign, GroupsWithoutComponentPinsLeaveOnlyTheirNames) {
+  auto design = build_design(promoted_bus());
+  ASSERT_TRUE(design) << design.error().display();
+  // The bus's own wire subgraphs (sheet pin and bus labels) reach no pin.
+  std::vector<std::string> unrouted;
+  for (const ConnectivityRecord& record : design->occurrence_records) {
+    for (std::uint64_t s = 0; s < record.wire_subgraphs.size(); ++s) {
+      const auto it = design->unrouted_net_names.find({record.occurrence_number, s});
+      if (it != design->unrouted_net_names.end()) unrouted.push_back(std::to_string(record.occurrence_number) + " " + it->second);
+    }
+  }
+  EXPECT_EQ(unrouted, (std::vector<std::string>{"1 /D[0..1]", "2 /D[0..1]"}));
+
+  // A power symbol and a label alone: no net, no code used.
+  auto lone = build_design({{"top.vodur_sch", sheet_file("R", kGnd + label("label", "X", 0, 0, "x") +
+                                                                     resistor("R1", 40, 0))}});
+  ASSERT_TRUE(lone) << lone.error().display();
+  EXPECT_EQ(dump_nets(*lone), (std::vector<std::string>{"1 unconnected-(R1-Pad1) k0 r1 auto | R1/1 | o1",
+                                                        "2 unconnected-(R1-Pad2) k0 r1 auto | R1/2 | o1"}));
+  EXPECT_EQ(lone->unrouted_net_names.size(), 1u);
+  EXPECT_EQ(lone->unrouted_net_names.begin()->second, "GND");
+}
+
+TEST(SchematicDesign, NetlistRunGivesTheGraphRunsNetsAndBindings) {
+  const Files files = promoted_bus();
+  auto bundle = build(make_sources(files.front().path, files));
+  ASSERT_TRUE(bundle);
+  auto netlist = build_design_for_netlist(*bundle, 1, bundle->settings.subpart_first_id,
+                                          bundle->settings.subpart_id_separator, roomy_design_limits());
+  auto design = build_design(files);
+  ASSERT_TRUE(netlist && design);
+  EXPECT_EQ(netlist->nets, design->nets);
+  EXPECT_EQ(netlist->hierarchy_bindings, design->hierarchy_bindings);
+}
+
+// Each limit set one below what the design needs, with the message it fails with.
+TEST(SchematicDesign, DesignLimitsFailWithTheRootPath) {
+  struct Case {
+    const char* message;
+    Files files;
+    void (*lower)(DesignLimits&);
+  } cases[] = {
+      {"hierarchy binding count exceeds its limit", hierarchical_design(),
+       [](DesignLimits& l) { l.max_hierarchy_bindings = 0; }},
+      {"design union work exceeds its limit", hierarchical_design(),
+       [](DesignLimits& l) { l.max_design_union_work = 0; }},
+      {"hierarchy label merge-key count exceeds its limit", hierarchical_design(),
+       [](DesignLimits& l) { l.max_merge_keys = 0; }},
+      {"design retained string bytes exceed their limit", hierarchical_design(),
+       [](DesignLimits& l) { l.max_design_retained_string_bytes = 5; }},
+      {"global-label merge-key count exceeds its limit",
+       two_sheets(label("global_label", "SIG", 0, 0, "g1"), label("global_label", "SIG", 0, 0, "g2")),
+       [](DesignLimits& l) { l.max_merge_keys = 0; }},
+      {"global-power merge-key count exceeds its limit", two_sheets(kGnd, kGnd),
+       [](DesignLimits& l) { l.max_merge_keys = 0; }},
+      {"design union work exceeds its limit", two_sheets(kGnd, kGnd),
+       [](DesignLimits& l) { l.max_design_union_work = 0; }},
+      {"design net count exceeds its limit", hierarchical_design(), [](DesignLimits& l) { l.max_design_nets = 2; }},
+      {"design net member count exceeds its limit", hierarchical_design(),
+       [](DesignLimits& l) { l.max_design_net_members = 3; }},
+      {"design terminal count exceeds its limit", hierarchical_design(),
+       [](DesignLimits& l) { l.max_design_terminals = 3; }},
+      {"merged design driver count exceeds its limit", hierarchical_design(),
+       [](DesignLimits& l) { l.max_merged_design_drivers = 3; }},
+      {"design bus union work exceeds its limit", promoted_bus(),
+       [](DesignLimits& l) { l.max_design_bus_union_work = 1; }},
+      {"design bus override count exceeds its limit", promoted_bus(),
+       [](DesignLimits& l) { l.max_design_bus_overrides = 1; }},
+      {"design net name bytes exceed their limit", placed_twice(""),  // pin candidate "R1-2"
+       [](DesignLimits& l) { l.max_design_net_name_bytes = 3; }},
+      {"design work string bytes exceed their limit", placed_twice(""),
+       [](DesignLimits& l) { l.max_design_work_string_bytes = 3; }},
+  };
+  for (const Case& c : cases) {
+    DesignLimits limits = roomy_design_limits();
+    c.lower(limits);
+    auto design = build_design(c.files, limits);
+    ASSERT_FALSE(design) << c.message;
+    EXPECT_EQ(design.error().message, c.message);
+    EXPECT_EQ(design.error().kind, CoreErrorKind::ResourceLimit) << c.message;
+    EXPECT_EQ(design.error().source_path, "top.vodur_sch") << c.message;
+  }
+}
+
+TEST(SchematicDesign, LimitsEqualToTheNeedPass) {
+  DesignLimits limits = roomy_design_limits();
+  limits.max_hierarchy_bindings = 1;
+  limits.max_design_union_work = 1;
+  limits.max_merge_keys = 1;
+  limits.max_design_nets = 3;
+  limits.max_design_net_members = 4;
+  limits.max_design_terminals = 4;
+  limits.max_merged_design_drivers = 4;
+  EXPECT_TRUE(build_design(hierarchical_design(), limits));
+  DesignLimits work = roomy_design_limits();
+  work.max_design_work_string_bytes = 4;  // "/P" twice
+  EXPECT_TRUE(build_design(placed_twice(""), work));
+}
+
+}  // namespace
+}  // namespace sarvel

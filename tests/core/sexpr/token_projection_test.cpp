@@ -1,0 +1,113 @@
+// Projections over token ranges of one lexed text: the same forms, heads and
+// diagnostics as projecting each form's own text, with positions counted
+// from the form.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/sexpr/projection.h"
+#include "core/sexpr/token_array.h"
+
+namespace sarvel::sexpr {
+namespace {
+
+constexpr std::uint64_t kBig = 1u << 20;
+
+// "depth head [start,end)" of each form, "-" for a missing head.
+template <class Forms>
+std::vector<std::string> summary(const Forms& forms) {
+  std::vector<std::string> out;
+  for (const auto& f : forms) {
+    out.push_back(std::to_string(f.depth) + " " + (f.head ? std::string(*f.head) : "-") + " [" +
+                  std::to_string(f.span.start) + "," + std::to_string(f.span.end) + ")");
+  }
+  return out;
+}
+
+// Every depth-1 form of the text, projected from the linked array and from
+// its own cut-out text.
+TEST(TokenProjection, FormsOfALinkedArrayMatchTheirCutOutTexts) {
+  const std::vector<std::string> texts = {
+      "(root (a (b x) (c (d (e y)))) (a \"b\" (\"b\" q) (b (b (b)))))",
+      "(root (pad (teardrops best_length_ratio 0.5) max_length 1)) (b) (c)) (pad (b (teardrops curve_points 5))) x))",
+      "(root (a () (() (b)) (b \"s\\\")\" (c)) #not a comment\n (b\n# a comment (b)\n (b))))",
+      "(root (w (pts (xy 1 2) (xy 3 4)) (stroke (width 0) (type default)) (uuid \"w\")))",
+  };
+  static constexpr std::string_view kHeads[] = {"a", "b", "c", "pad", "teardrops", "xy", "uuid", "w"};
+  ProjectionSelector owning;
+  owning.match_heads = true;
+  owning.heads = {"a", "b", "c", "pad", "teardrops", "xy", "uuid", "w"};
+  owning.min_depth = 0;
+  owning.max_depth = 2;
+  const CompiledSelector compiled(kHeads, 0, 2);
+  const ProjectionLimits limits{kBig, kBig, kBig, kProjectionMaxHeadBytes};
+
+  ProjectionSelector top;
+  top.min_depth = 1;
+  top.max_depth = 1;
+  for (const std::string& text : texts) {
+    TokenArray array = tokenize(text);
+    auto roots = project_and_link(array, CompiledSelector(top), limits);
+    ASSERT_TRUE(roots) << text << ": " << format_source_diagnostic(roots.error());
+    ASSERT_TRUE(array.linked);
+    ASSERT_FALSE(roots->forms.empty()) << text;
+    const TokenText whole = whole_text(array);
+    for (const TokenForm& root : roots->forms) {
+      const TokenText cut{&array, root.open, root.end, root.span.start, root.span.end - root.span.start};
+      auto linked = project_tokens(cut, compiled, limits);
+      const std::string own(cut.text());
+      auto alone = read_projection(own, owning, limits);
+      ASSERT_TRUE(linked && alone) << own;
+      EXPECT_EQ(summary(linked->forms), summary(*alone)) << own;
+      EXPECT_EQ(whole.text().substr(root.span.start, root.span.end - root.span.start), own);
+    }
+  }
+}
+
+TEST(TokenProjection, DiagnosticsOfARangeCountFromItsForm) {
+  const std::string text = "(root\n  (x (a)\n     (a)))";
+  TokenArray array = tokenize(text);
+  ProjectionSelector top;
+  top.min_depth = 1;
+  top.max_depth = 1;
+  const ProjectionLimits roomy{kBig, kBig, kBig, kProjectionMaxHeadBytes};
+  auto roots = project_and_link(array, CompiledSelector(top), roomy);
+  ASSERT_TRUE(roots && roots->forms.size() == 1);
+  const TokenForm& x = roots->forms.front();
+  const TokenText cut{&array, x.open, x.end, x.span.start, x.span.end - x.span.start};
+
+  static constexpr std::string_view kHeads[] = {"a"};
+  const ProjectionLimits one{kBig, kBig, 1, kProjectionMaxHeadBytes};
+  auto refused = project_tokens(cut, CompiledSelector(kHeads, 0, 2), one);
+  ASSERT_FALSE(refused);
+  // The second (a) closes on the form's second line, at its eighth column.
+  EXPECT_EQ(refused.error().message, kSelectedFormsLimitMessage);
+  EXPECT_EQ(refused.error().position, (SourcePosition{14, 2, 8}));
+  auto alone = read_projection(cut.text(), [] {
+    ProjectionSelector s;
+    s.match_heads = true;
+    s.heads = {"a"};
+    s.min_depth = 0;
+    s.max_depth = 2;
+    return s;
+  }(), one);
+  ASSERT_FALSE(alone);
+  EXPECT_EQ(alone.error(), refused.error());
+}
+
+TEST(TokenProjection, AnUnterminatedStringIsMetWhereLexingStopped) {
+  const std::string text = "(a (b) \"open";
+  const TokenArray array = tokenize(text);
+  ASSERT_EQ(array.unterminated_at, 7u);
+  EXPECT_EQ(array.tokens.size(), 5u);
+  const ProjectionLimits roomy{kBig, kBig, kBig, kProjectionMaxHeadBytes};
+  auto result = project_tokens(whole_text(array), CompiledSelector(ProjectionSelector{}), roomy);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().kind, SourceDiagnosticKind::UnterminatedString);
+  EXPECT_EQ(result.error().position, (SourcePosition{7, 1, 8}));
+}
+
+}  // namespace
+}  // namespace sarvel::sexpr

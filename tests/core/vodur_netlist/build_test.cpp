@@ -1,0 +1,475 @@
+// The netlist build on small bundles with hand-built designs: nets, netclasses,
+// components merged from their units, properties, unit pins, library parts,
+// sheets and the limits, and the text they give.
+#include "core/vodur_netlist/build.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/schematic_bundle/bundle_fixture.h"
+#include "core/schematic_design/schematic_design.h"
+#include "core/vodur_netlist/component_parts.h"
+#include "core/vodur_netlist/writer.h"
+
+namespace sarvel {
+namespace {
+
+constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+
+const char* const kLibrary = R"((lib_symbols
+    (symbol "Device:R"
+      (property "Reference" "R") (property "Value" "R") (property "Value" "R_later")
+      (property "Datasheet" "") (property "Description" "Resistor") (property "ki_keywords" "res")
+      (property "ki_fp_filters" "")
+      (symbol "R_1_1"
+        (pin passive line (at 0 -3.81 90) (length 1.27) (name "~") (number "2"))
+        (pin passive line (at 0 3.81 270) (length 1.27) (name "~") (number "1"))))
+    (symbol "Amp:OPA"
+      (property "Reference" "U") (property "Description" "Dual amplifier")
+      (symbol "OPA_0_1"
+        (pin power_in line (at -2.54 5 270) (length 2.54) (name "V+") (number "8"))
+        (pin power_in line (at -2.54 -5 90) (length 2.54) (name "V-") (number "4")))
+      (symbol "OPA_1_1"
+        (pin input line (at -5 1 0) (length 2.54) (name "+") (number "3"))
+        (pin output line (at 5 0 180) (length 2.54) (name "~") (number "1"))
+        (pin input line (at -5 -1 0) (length 2.54) (name "-") (number "[2]")))
+      (symbol "OPA_2_1"
+        (pin input line (at -5 1 0) (length 2.54) (name "+") (number "5"))
+        (pin output line (at 5 0 180) (length 2.54) (name "~") (number "7"))
+        (pin input line (at -5 -1 0) (length 2.54) (name "-") (number "6"))))
+    (symbol "power:GND" (power)
+      (property "Reference" "#PWR")
+      (symbol "GND_1_1" (pin power_in line (at 0 0 270) (length 0) (name "GND") (number "1")))))
+)";
+
+std::string placed(const std::string& lib_id, const std::string& uuid, const std::string& reference,
+                   const std::string& value, int unit, const std::string& extra = "") {
+  return "(symbol (lib_id \"" + lib_id + "\") (at 10 10 0) (unit " + std::to_string(unit) + ") (uuid \"" + uuid +
+         "\")\n  (property \"Reference\" \"" + reference + "\") (property \"Value\" \"" + value + "\")" + extra +
+         ")\n";
+}
+
+const std::string kRootBody = std::string("(title_block (title \"Demo\") (company \"ACME\"))\n") + kLibrary +
+                              placed("Device:R", "r1", "R1", "10k", 1,
+                                     " (property \"Footprint\" \"R_0603\") (property \"MPN\" \"${VALUE}-x\")"
+                                     " (property \"Datasheet\" \"~\")") +
+                              placed("Amp:OPA", "u1b", "U1", "", 2) + placed("Amp:OPA", "u1a", "U1", "OPA2", 1) +
+                              placed("power:GND", "g1", "#PWR01", "GND", 1) +
+                              placed("Device:R", "r9", "R9", "1k", 1, " (on_board no)") +
+                              testing::sheet("S1", "Sub", "sub.vodur_sch", " (property \"Extra\" \"yes\")");
+
+const std::string kSubBody =
+    std::string("(lib_symbols (symbol \"Device:R\" (property \"Reference\" \"R\")"
+                " (symbol \"R_1_1\" (pin passive line (at 0 0 0) (length 1) (name \"A\") (number \"9\")))))\n") +
+    placed("Device:R", "r5", "R5", "${VAR}", 1) + placed("Device:R", "r5", "R5", "dup", 1) +
+    placed("Device:R", "", "u1", "", 1);
+
+SourceBundle sample_sources() {
+  return testing::make_sources("main.vodur_sch", {{"main.vodur_sch", testing::schematic("R", kRootBody)},
+                                                  {"sub.vodur_sch", testing::schematic("S", kSubBody)}});
+}
+
+VodurNetlistLimits roomy_limits() {
+  VodurNetlistLimits l = build_stage_limits({4096, 67108864, 268435456, 4096, 268435456}, false).netlist;
+  return l;
+}
+
+SchematicDesign sample_design() {
+  SchematicDesign d;
+  DesignNet a;
+  a.name = "/OUT";
+  a.code = 1;
+  a.driver_kind = kDriverLocalLabel;
+  a.pin_endpoints = {{"R1", "1", "~", "passive", "/R", "r1-1", "r1", 1, 0},
+                     {"U1", "1", "~", "output", "/R", "", "u1a", 1, 2},
+                     {"R9", "1", "~", "passive", "/R", "", "r9", 1, 4}};
+  DesignNet b;
+  b.name = "GND";
+  b.code = 2;
+  b.driver_kind = 9;
+  d.nets = {a, b};
+  return d;
+}
+
+TEST(NetlistBuild, SampleBundleModel) {
+  auto bundle = testing::build(sample_sources());
+  ASSERT_TRUE(bundle.has_value()) << bundle.error().display();
+  NetSettings settings;
+  settings.net_classes.resize(2);
+  settings.net_classes[0].name = "Signal";
+  settings.net_classes[1].name = "Signal";
+  settings.net_classes[1].description = "later";
+  settings.netclass_patterns = {{"/*", "Signal"}};
+  const std::vector<ProjectTextEntry> variables = {{"var", "first"}, {"VAR", "4k7"}};
+  auto model = build_vodur_netlist_from_design(*bundle, sample_design(), &settings, variables, roomy_limits());
+  ASSERT_TRUE(model.has_value()) << model.error().display();
+
+  ASSERT_EQ(model->nets.size(), 2u);
+  EXPECT_EQ(model->nets[0].netclass, "Signal");
+  EXPECT_EQ(model->nets[0].kind, "local_label");
+  EXPECT_EQ(model->nets[1].netclass, "Default");
+  EXPECT_EQ(model->nets[1].kind, "");
+  EXPECT_EQ(model->nets[0].nodes[0], (NetlistNode{"R1", "1", "~", "passive", "/R", "r1-1", "r1"}));
+  EXPECT_EQ(model->netclasses, (std::vector<NetlistNetclass>{{"Signal", "later"}, {"Default", ""}}));
+
+  ASSERT_EQ(model->sheets.size(), 2u);
+  EXPECT_EQ(model->sheets[0], (NetlistSheet{1, "/", "/", "Demo", "ACME", "", ""}));
+  EXPECT_EQ(model->sheets[1], (NetlistSheet{2, "/Sub/", "/S1/", "", "", "", ""}));
+
+  // R1, U1 (two units merged), R5 once, u1 (no uuid), then nothing else:
+  // #PWR01 and the power symbol are filtered, R9 is not on the board.
+  ASSERT_EQ(model->components.size(), 4u);
+  const NetlistComponent& r1 = model->components[0];
+  EXPECT_EQ(r1.ref, "R1");
+  EXPECT_EQ(r1.value, "10k");
+  EXPECT_EQ(r1.footprint, "R_0603");
+  EXPECT_EQ(r1.datasheet, "");  // "~" expands to nothing
+  EXPECT_EQ(r1.fields, (NetlistTextMap{{"Datasheet", ""}, {"Description", ""}, {"Footprint", "R_0603"},
+                                       {"MPN", "10k-x"}}));
+  EXPECT_EQ(r1.properties, (NetlistTextMap{{"MPN", "10k-x"},
+                                           {"Sheetfile", "main.vodur_sch"},
+                                           {"Sheetname", "main"},
+                                           {"ki_keywords", "res"}}));
+  EXPECT_EQ(r1.libsource, (NetlistLibsource{"Device", "R", "Resistor"}));
+  EXPECT_EQ(r1.sheetpath, (NetlistSheetpath{"/", "/"}));
+  EXPECT_EQ(r1.tstamps, (std::vector<std::string>{"r1"}));
+  EXPECT_EQ(r1.units, (std::vector<NetlistUnit>{{"A", {"1", "2"}}}));
+
+  const NetlistComponent& u1 = model->components[1];
+  EXPECT_EQ(u1.ref, "U1");
+  EXPECT_EQ(u1.value, "OPA2");                                     // unit 1's
+  EXPECT_EQ(u1.tstamps, (std::vector<std::string>{"u1b", "u1a"}));  // the dethroned unit 2 first
+  EXPECT_EQ(u1.libsource.description, "Dual amplifier");
+  // Pins by x ascending, then y descending; the common pins in every unit.
+  EXPECT_EQ(u1.units, (std::vector<NetlistUnit>{{"A", {"3", "2", "8", "4", "1"}}, {"B", {"5", "6", "8", "4", "7"}}}));
+
+  const NetlistComponent& r5 = model->components[2];
+  EXPECT_EQ(r5.value, "4k7");
+  EXPECT_EQ(r5.sheetpath, (NetlistSheetpath{"/Sub/", "/S1/"}));
+  EXPECT_EQ(r5.properties, (NetlistTextMap{{"Extra", "yes"}, {"Sheetfile", "sub.vodur_sch"}, {"Sheetname", "Sub"}}));
+  EXPECT_EQ(r5.units, (std::vector<NetlistUnit>{{"A", {"9"}}}));
+  EXPECT_EQ(model->components[3].ref, "u1");  // one unit: another sheet's lowered U1 does not drop it
+  EXPECT_TRUE(model->components[3].tstamps.empty());
+
+  // Libraries of the root; the sub sheet's Device:R is the same part.
+  ASSERT_EQ(model->libparts.size(), 3u);
+  const NetlistLibpart& r = model->libparts[0];
+  EXPECT_EQ(r.lib, "Device");
+  EXPECT_EQ(r.part, "R");
+  EXPECT_EQ(r.description, "Resistor");
+  EXPECT_EQ(r.docs, "");
+  EXPECT_EQ(r.fields, (NetlistTextMap{{"Description", "Resistor"}, {"Reference", "R"}, {"Value", "R_later"}}));
+  EXPECT_EQ(r.pins, (std::vector<NetlistLibpartPin>{{"1", "~", "passive"}, {"2", "~", "passive"}}));
+  EXPECT_EQ(model->libparts[1].pins.size(), 8u);
+  EXPECT_EQ(model->libparts[1].pins[1].num, "3");  // "[2]" is a name, after every number
+  EXPECT_EQ(model->libparts[1].pins.back().num, "[2]");
+  EXPECT_EQ(model->libparts[2].part, "GND");
+}
+
+TEST(NetlistBuild, SampleBundleText) {
+  auto bundle = testing::build(sample_sources());
+  ASSERT_TRUE(bundle.has_value()) << bundle.error().display();
+  auto model = build_vodur_netlist_from_design(*bundle, sample_design(), nullptr, {}, roomy_limits());
+  ASSERT_TRUE(model.has_value()) << model.error().display();
+  EXPECT_TRUE(model->netclasses.empty());
+  EXPECT_EQ(model->nets[0].netclass, "");
+  auto text = write_vodur_netlist(*model, "main.vodur_sch", "today", "tool", 1 << 20);
+  ASSERT_TRUE(text.has_value()) << text.error().display();
+  // The nets section: R9 is off the board, so its node is left out.
+  const std::string nets = R"(  (nets
+    (net
+      (code "1"
+      )
+      (name "/OUT"
+      )
+      (node
+        (ref "R1"
+        )
+        (pin "1"
+        )
+        (pinfunction "~"
+        )
+        (pintype "passive"
+        )
+      )
+      (node
+        (ref "U1"
+        )
+        (pin "1"
+        )
+        (pinfunction "~"
+        )
+        (pintype "output"
+        )
+      )
+    )
+    (net
+      (code "2"
+      )
+      (name "GND"
+      )
+    )
+  )
+)
+)";
+  ASSERT_GE(text->size(), nets.size());
+  EXPECT_EQ(text->substr(text->size() - nets.size()), nets);
+  // Without a project, ${VAR} stays as written.
+  EXPECT_NE(text->find("(value \"${VAR}\"\n"), std::string::npos);
+  const std::string r5 = R"(    (comp
+      (ref "R5"
+      )
+      (value "${VAR}"
+      )
+      (fields
+        (field
+          (name "Datasheet"
+          )
+        )
+        (field
+          (name "Description"
+          )
+        )
+        (field
+          (name "Footprint"
+          )
+        )
+      )
+      (libsource
+        (lib "Device"
+        )
+        (part "R"
+        )
+        (description ""
+        )
+      )
+      (property
+        (name "Extra"
+        )
+        (value "yes"
+        )
+      )
+      (property
+        (name "Sheetfile"
+        )
+        (value "sub.vodur_sch"
+        )
+      )
+      (property
+        (name "Sheetname"
+        )
+        (value "Sub"
+        )
+      )
+      (sheetpath
+        (names "/Sub/"
+        )
+        (tstamps "/S1/"
+        )
+      )
+      (tstamps "r5"
+      )
+      (units
+        (unit
+          (name "A"
+          )
+          (pins
+            (pin
+              (num "9"
+              )
+            )
+          )
+        )
+      )
+    )
+)";
+  EXPECT_NE(text->find(r5), std::string::npos) << *text;
+}
+
+// U1 on the root and u1 on two placements of one child: the lowered
+// references meet, so only the root's multi-unit U1 stays. R3 has one unit
+// and stays on both placements, the second placed by a sheet off the board.
+SourceBundle merge_sources() {
+  const std::string root = std::string(kLibrary) + placed("Amp:OPA", "ua", "U1", "OPA2", 1) +
+                           placed("power:PWR_FLAG", "f1", "FLG1", "", 1) +
+                           testing::sheet("SA", "A", "child.vodur_sch") +
+                           testing::sheet("SB", "B", "child.vodur_sch", " (on_board no)");
+  const std::string child = std::string(kLibrary) + placed("Amp:OPA", "cu", "u1", "", 1) +
+                            placed("Device:R", "r3", "R3", "1k", 1, " (property \"A\" \"1\") (property \"B\" \"2\") (property \"C\" \"3\")");
+  return testing::make_sources("main.vodur_sch", {{"main.vodur_sch", testing::schematic("R", root)},
+                                                  {"child.vodur_sch", testing::schematic("C", child)}});
+}
+
+TEST(NetlistBuild, MultiUnitReferencesMeetAcrossSheetsWithoutCase) {
+  auto bundle = testing::build(merge_sources());
+  ASSERT_TRUE(bundle.has_value()) << bundle.error().display();
+  auto model = build_vodur_netlist_from_design(*bundle, SchematicDesign{}, nullptr, {}, roomy_limits());
+  ASSERT_TRUE(model.has_value()) << model.error().display();
+  ASSERT_EQ(model->components.size(), 3u);
+  EXPECT_EQ(model->components[0].ref, "U1");
+  EXPECT_EQ(model->components[1].ref, "R3");
+  EXPECT_EQ(model->components[1].sheetpath.tstamps, "/SA/");
+  EXPECT_TRUE(model->components[1].on_board);
+  EXPECT_EQ(model->components[2].ref, "R3");
+  EXPECT_EQ(model->components[2].sheetpath.tstamps, "/SB/");
+  EXPECT_FALSE(model->components[2].on_board);
+  EXPECT_EQ(model->components[2].properties.count("exclude_from_board"), 1u);
+  auto text = write_vodur_netlist(*model, "", "", "", 1 << 20);
+  ASSERT_TRUE(text.has_value());
+  EXPECT_EQ(text->find("(names \"/B/\""), std::string::npos);  // off the board: not written
+  EXPECT_NE(text->find("(names \"/A/\""), std::string::npos);
+}
+
+TEST(NetlistBuild, MergeLimitsAtTheirValueAndOnePast) {
+  auto bundle = testing::build(merge_sources());
+  ASSERT_TRUE(bundle.has_value()) << bundle.error().display();
+  struct Case {
+    std::uint64_t VodurNetlistLimits::*field;
+    std::uint64_t passes;
+    std::string error;
+  };
+  // Five accepted symbols in five groups; R3 has three user fields and
+  // properties A, B, C, Sheetname, Sheetfile, ki_keywords and, off the
+  // board, exclude_from_board.
+  const Case cases[] = {
+      {&VodurNetlistLimits::max_netlist_component_candidates, 5,
+       "VoDur netlist component candidate count exceeds its limit"},
+      {&VodurNetlistLimits::max_netlist_components, 5, "VoDur netlist component count exceeds its limit"},
+      {&VodurNetlistLimits::max_netlist_component_fields, 7, "VoDur netlist component field count exceeds its limit"},
+      {&VodurNetlistLimits::max_netlist_component_units, 2, "VoDur netlist component unit count"},
+      {&VodurNetlistLimits::max_netlist_libparts, 3, "VoDur netlist libpart count"},
+      {&VodurNetlistLimits::max_netlist_libpart_pins, 8, "VoDur netlist libpart pin count"},
+      {&VodurNetlistLimits::max_netlist_sheets, 3, "VoDur netlist sheet count"},
+  };
+  for (const Case& c : cases) {
+    VodurNetlistLimits limits = roomy_limits();
+    limits.*c.field = c.passes;
+    auto ok = build_vodur_netlist_from_design(*bundle, SchematicDesign{}, nullptr, {}, limits);
+    EXPECT_TRUE(ok.has_value()) << c.error << ": " << ok.error().display();
+    limits.*c.field = c.passes - 1;
+    auto fails = build_vodur_netlist_from_design(*bundle, SchematicDesign{}, nullptr, {}, limits);
+    ASSERT_FALSE(fails.has_value()) << c.error;
+    EXPECT_EQ(fails.error().message, c.error);
+    EXPECT_EQ(fails.error().kind, CoreErrorKind::ResourceLimit);
+    EXPECT_FALSE(fails.error().source_path.has_value());
+  }
+  VodurNetlistLimits two_fields = roomy_limits();
+  two_fields.max_netlist_component_fields = 2;  // enough for U1's and u1's properties
+  auto user_fields = build_vodur_netlist_from_design(*bundle, SchematicDesign{}, nullptr, {}, two_fields);
+  ASSERT_FALSE(user_fields.has_value());
+  EXPECT_EQ(user_fields.error().message, "VoDur netlist component field count");
+}
+
+TEST(NetlistBuild, VariableWorkFollowsTheSourceBytesAtItsValueAndOnePast) {
+  auto bundle = testing::build(testing::make_sources("main.vodur_sch", {{"main.vodur_sch", testing::schematic("R")}}));
+  ASSERT_TRUE(bundle.has_value()) << bundle.error().display();
+  // Folding "AB" costs 2 + 2; the work limit is the request's total source
+  // bytes here.
+  for (std::uint64_t total_source_bytes : {4u, 3u}) {
+    const VodurNetlistLimits limits =
+        build_stage_limits({4096, 67108864, total_source_bytes, 4096, 268435456}, false).netlist;
+    ASSERT_EQ(limits.max_variable_expansion_work, total_source_bytes);
+    auto model = build_vodur_netlist_from_design(*bundle, SchematicDesign{}, nullptr, {{"AB", "x"}}, limits);
+    if (total_source_bytes == 4) {
+      EXPECT_TRUE(model.has_value()) << model.error().display();
+    } else {
+      ASSERT_FALSE(model.has_value());
+      EXPECT_EQ(model.error().message, "variable expansion work exceeds its limit");
+      EXPECT_EQ(model.error().kind, CoreErrorKind::ResourceLimit);
+    }
+  }
+}
+
+TEST(NetlistBuild, NetclassListWithoutClassesHoldsDefault) {
+  NetlistBudget budget{0, 100};
+  NetSettings none;
+  EXPECT_EQ(build_netlist_netclasses(&none, budget).value(), (std::vector<NetlistNetclass>{{"Default", ""}}));
+  EXPECT_EQ(budget.used, 7u);
+  EXPECT_TRUE(build_netlist_netclasses(nullptr, budget).value().empty());
+  NetSettings with_default;
+  with_default.net_classes.resize(1);
+  with_default.net_classes[0].name = "Default";
+  with_default.net_classes[0].description = "d";
+  EXPECT_EQ(build_netlist_netclasses(&with_default, budget).value(), (std::vector<NetlistNetclass>{{"Default", "d"}}));
+}
+
+TEST(NetlistBuild, NetsComeFromTheBundlesDesign) {
+  auto bundle = testing::build(sample_sources());
+  ASSERT_TRUE(bundle.has_value());
+  auto model = build_vodur_netlist(*bundle, nullptr, roomy_limits());
+  ASSERT_TRUE(model.has_value()) << model.error().display();
+  auto design = build_design_for_netlist(*bundle, 1, bundle->settings.subpart_first_id,
+                                         bundle->settings.subpart_id_separator, roomy_limits().design);
+  ASSERT_TRUE(design.has_value()) << design.error().display();
+  ASSERT_FALSE(design->nets.empty());
+  ASSERT_EQ(model->nets.size(), design->nets.size());
+  for (std::size_t i = 0; i < design->nets.size(); ++i) {
+    EXPECT_EQ(model->nets[i].name, design->nets[i].name);
+    EXPECT_EQ(model->nets[i].code, design->nets[i].code);
+  }
+}
+
+TEST(NetlistBuild, NetAndTerminalCountsAtTheirLimitAndOnePast) {
+  auto bundle = testing::build(sample_sources());
+  ASSERT_TRUE(bundle.has_value());
+  struct Case {
+    std::uint64_t max_nets, max_terminals;
+    std::string error;
+  };
+  const Case cases[] = {
+      {2, 3, ""},
+      {1, 3, "VoDur netlist net count"},
+      {2, 2, "VoDur netlist terminal count"},
+  };
+  for (const Case& c : cases) {
+    VodurNetlistLimits limits = roomy_limits();
+    limits.max_netlist_nets = c.max_nets;
+    limits.max_netlist_terminals = c.max_terminals;
+    auto model = build_vodur_netlist_from_design(*bundle, sample_design(), nullptr, {}, limits);
+    if (c.error.empty()) {
+      EXPECT_TRUE(model.has_value()) << model.error().display();
+    } else {
+      ASSERT_FALSE(model.has_value());
+      EXPECT_EQ(model.error().message, c.error);
+      EXPECT_EQ(model.error().kind, CoreErrorKind::ResourceLimit);
+    }
+  }
+  VodurNetlistLimits limits = roomy_limits();
+  limits.max_netlist_nets = 7;
+  limits.max_netlist_terminals = kMax;
+  const DesignLimits lowered = netlist_design_limits(limits);
+  EXPECT_EQ(lowered.max_design_nets, 7u);
+  EXPECT_EQ(lowered.max_design_terminals, limits.design.max_design_terminals);
+}
+
+TEST(NetlistBuild, RetainedStringBudgetAtItsTotalAndOneLess) {
+  auto bundle = testing::build(sample_sources());
+  ASSERT_TRUE(bundle.has_value());
+  VodurNetlistLimits limits = roomy_limits();
+  // Find the exact total by search; the limit at that total passes and
+  // one less fails.
+  std::uint64_t total = 0;
+  for (std::uint64_t limit = 1; limit < 100000; limit *= 2) {
+    limits.max_netlist_retained_string_bytes = limit;
+    if (build_vodur_netlist_from_design(*bundle, sample_design(), nullptr, {}, limits)) {
+      total = limit;
+      break;
+    }
+  }
+  ASSERT_NE(total, 0u);
+  std::uint64_t low = total / 2, high = total;  // low fails, high passes
+  while (high - low > 1) {
+    const std::uint64_t mid = low + (high - low) / 2;
+    limits.max_netlist_retained_string_bytes = mid;
+    (build_vodur_netlist_from_design(*bundle, sample_design(), nullptr, {}, limits) ? high : low) = mid;
+  }
+  limits.max_netlist_retained_string_bytes = low;
+  auto fails = build_vodur_netlist_from_design(*bundle, sample_design(), nullptr, {}, limits);
+  ASSERT_FALSE(fails.has_value());
+  EXPECT_EQ(fails.error().message, "VoDur netlist retained string bytes exceed their limit");
+}
+
+}  // namespace
+}  // namespace sarvel
