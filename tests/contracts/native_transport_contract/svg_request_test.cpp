@@ -126,14 +126,10 @@ TEST(SvgRequestValidation, FamilyTable) {
     EXPECT_EQ(families[i].kind_word, words[i]);
     EXPECT_EQ(families[i].source_kind, codes[i]);
   }
-  for (SvgDocumentFamily f : {SvgDocumentFamily::Footprint, SvgDocumentFamily::Symbol}) {
+  for (SvgDocumentFamily f : {SvgDocumentFamily::Footprint, SvgDocumentFamily::Symbol, SvgDocumentFamily::Board}) {
     const auto& e = svg_document_family(f);
     EXPECT_TRUE(e.read_for_contract && e.read_for_render && e.contract && e.document_id);
   }
-  // Board documents are read; their contract has not landed.
-  const auto& board_row = svg_document_family(SvgDocumentFamily::Board);
-  EXPECT_TRUE(board_row.read_for_contract && board_row.read_for_render && board_row.document_id);
-  EXPECT_FALSE(board_row.contract);
   // Families whose documents have not landed are refused by the renderer.
   const std::string schematic_text = svg_request(R"({"kind":"schematic","value":null})");
   auto schematic = read_svg_render_request(schematic_text);
