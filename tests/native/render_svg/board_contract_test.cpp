@@ -5,8 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "native/render_svg/svg_fixtures.h"
-#include "support/run_engine.h"
+#include "native/render_svg/contract_cases.h"
 
 namespace sarvel::testing {
 namespace {
@@ -153,26 +152,8 @@ std::string record_changed(std::size_t k, std::string_view from, std::string_vie
   return board_request(records);
 }
 
-struct Case {
-  const char* name;
-  std::string input;
-  std::string code, path, message;  // an empty code: accepted
-};
-
-void run_cases(const std::vector<Case>& cases) {
-  for (const auto& c : cases) {
-    EngineRun run = run_engine({"render-svg"}, c.input);
-    if (c.code.empty()) {
-      EXPECT_EQ(run.stderr_text, envelope_line("core", "SVG rendering is not available yet")) << c.name;
-      continue;
-    }
-    EXPECT_EQ(run.stdout_text, "") << c.name;
-    EXPECT_EQ(run.stderr_text, envelope_line("request", "invalid native SVG request: native transport contract: " +
-                                                            c.code + " at " + c.path + ": " + c.message))
-        << c.name;
-    EXPECT_EQ(run.status, 1) << c.name;
-  }
-}
+using Case = ContractCase;
+constexpr auto run_cases = run_contract_cases;
 
 std::string op(std::size_t i, std::size_t j) {
   return "$.records[" + std::to_string(i) + "].operations[" + std::to_string(j) + "]";

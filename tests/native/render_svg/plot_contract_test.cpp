@@ -5,35 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "native/render_svg/svg_fixtures.h"
-#include "support/run_engine.h"
+#include "native/render_svg/contract_cases.h"
 
 namespace sarvel::testing {
 namespace {
 
-const std::string kAccepted = envelope_line("core", "SVG rendering is not available yet");
-
-struct Case {
-  const char* name;
-  std::string input;
-  // The contract error's code, path and message; an empty code: accepted.
-  std::string code, path, message;
-};
-
-void run_cases(const std::vector<Case>& cases) {
-  for (const auto& c : cases) {
-    EngineRun run = run_engine({"render-svg"}, c.input);
-    if (c.code.empty()) {
-      EXPECT_EQ(run.stderr_text, kAccepted) << c.name;
-      continue;
-    }
-    EXPECT_EQ(run.stdout_text, "") << c.name;
-    EXPECT_EQ(run.stderr_text, envelope_line("request", "invalid native SVG request: native transport contract: " +
-                                                            c.code + " at " + c.path + ": " + c.message))
-        << c.name;
-    EXPECT_EQ(run.status, 1) << c.name;
-  }
-}
+using Case = ContractCase;
+constexpr auto run_cases = run_contract_cases;
 
 std::string symbol_with(std::string_view from, std::string_view to, std::string_view after = {}) {
   return replaced(symbol_request(), from, to, after);
