@@ -1,14 +1,13 @@
 // The board contract on a board at the structural limit: the fuzz seed's
 // records repeated, every footprint moved to the end. Reports the contract
 // time against SHA-256 of the document bytes. Run from a Release tree.
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "bench/best_of.h"
 #include "contracts/board_plot_contract.h"
 #include "contracts/json/value.h"
 #include "core/sha256.h"
@@ -17,7 +16,6 @@
 namespace {
 
 using namespace sarvel;
-using Clock = std::chrono::steady_clock;
 
 struct Pieces {
   std::string head, boards, footprints, tail;
@@ -50,17 +48,6 @@ std::string document(const Pieces& p, std::size_t copies) {
   return out + tail;
 }
 
-template <class F>
-double best_seconds(F f, int runs) {
-  double best = 1e9;
-  for (int r = 0; r < runs; ++r) {
-    auto t0 = Clock::now();
-    f();
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
-  }
-  return best;
-}
-
 }  // namespace
 
 int main() {
@@ -80,12 +67,11 @@ int main() {
     std::abort();
   }
   volatile unsigned char sink = 0;
-  double sha = best_seconds([&] { sink = sink ^ sha256(text)[0]; }, 5);
+  double sha = best_seconds([&] { sink = sink ^ sha256(text)[0]; });
   double contract = best_seconds(
       [&] {
         if (!validate_board_plot_document(*board)) std::abort();
-      },
-      5);
+      });
   std::printf("%.1f MiB, %zu records, %zu operations; sha256 %.4f s, board contract %.4f s (%.3fx sha256)\n",
               text.size() / 1048576.0, board->records.size(), p.operations * copies, sha, contract, contract / sha);
   return 0;
