@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "contracts/board_plot_contract.h"
 #include "contracts/board_plot_document.h"
 #include "contracts/json/value.h"
 
@@ -57,6 +58,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (read.has_value() != contract.has_value() || read.has_value() != render.has_value()) std::abort();
   if (read && !(*read == *render)) std::abort();
   if (!read && render.error().message != "invalid board plot document: " + read.error().message) std::abort();
+  if (read) {
+    // The contract is pure: the same document judged twice gives one answer.
+    auto first = validate_board_plot_document(*read);
+    auto second = validate_board_plot_document(*render);
+    if (first.has_value() != second.has_value()) std::abort();
+    if (!first && (first.error().code != second.error().code || first.error().path != second.error().path ||
+                   first.error().message != second.error().message)) {
+      std::abort();
+    }
+  }
   visit(root, 3);
   return 0;
 }

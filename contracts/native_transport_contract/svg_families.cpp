@@ -1,5 +1,6 @@
 // The one table of the plot-document families. A family's readers and
 // contract join its row when its documents land.
+#include "contracts/board_plot_contract.h"
 #include "contracts/footprint_plot_contract.h"
 #include "contracts/native_transport_contract/svg_request.h"
 #include "contracts/schematic_plot_contract.h"
@@ -53,7 +54,7 @@ std::expected<void, ContractError> schematic_viewport(const TypedPlotDocument& d
 using FootprintRow = FamilyRow<FootprintPlotDocumentA0, read_footprint_plot_document_for_contract,
                                read_footprint_plot_document_for_render, validate_footprint_plot_document>;
 using BoardRow = FamilyRow<BoardPlotDocumentA0, read_board_plot_document_for_contract,
-                           read_board_plot_document_for_render, nullptr>;
+                           read_board_plot_document_for_render, validate_board_plot_document>;
 
 }  // namespace
 
@@ -61,7 +62,7 @@ const std::array<SvgDocumentFamilyEntry, 4>& svg_document_families() {
   static constexpr std::array<SvgDocumentFamilyEntry, 4> kFamilies{{
       FootprintRow::entry(SvgDocumentFamily::Footprint, "footprint", "MOD"),
       SymbolRow::entry(SvgDocumentFamily::Symbol, "symbol", "SYM"),
-      BoardRow::read_only_entry(SvgDocumentFamily::Board, "board", "PCB"),
+      BoardRow::entry(SvgDocumentFamily::Board, "board", "PCB"),
       SchematicRow::with_viewport(SchematicRow::entry(SvgDocumentFamily::Schematic, "schematic", "SCH"),
                                   &schematic_viewport),
   }};

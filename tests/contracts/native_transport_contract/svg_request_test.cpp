@@ -121,16 +121,12 @@ TEST(SvgRequestValidation, FamilyTable) {
     EXPECT_EQ(families[i].kind_word, words[i]);
     EXPECT_EQ(families[i].source_kind, codes[i]);
   }
-  for (SvgDocumentFamily f : {SvgDocumentFamily::Footprint, SvgDocumentFamily::Symbol}) {
+  for (SvgDocumentFamily f : {SvgDocumentFamily::Footprint, SvgDocumentFamily::Symbol, SvgDocumentFamily::Board,
+                              SvgDocumentFamily::Schematic}) {
     const auto& e = svg_document_family(f);
     EXPECT_TRUE(e.read_for_contract && e.read_for_render && e.contract && e.document_id);
   }
-  // Board documents are read; their contract has not landed.
-  const auto& board_row = svg_document_family(SvgDocumentFamily::Board);
-  EXPECT_TRUE(board_row.read_for_contract && board_row.read_for_render && board_row.document_id);
-  EXPECT_FALSE(board_row.contract);
-  const auto& schematic_row = svg_document_family(SvgDocumentFamily::Schematic);
-  EXPECT_TRUE(schematic_row.contract && schematic_row.viewport_check);
+  EXPECT_TRUE(svg_document_family(SvgDocumentFamily::Schematic).viewport_check);
 }
 
 // Rules that the readers make unreachable, on documents built by hand.

@@ -1,7 +1,7 @@
 // End-to-end runs of render-svg requests with a board document: the
 // document is read, an unreadable one is the one contract error, and a
-// readable one meets the document_id check; the board contract and
-// renderer have not landed.
+// readable one meets the document_id check and then the board contract
+// (these records are readable, not contract-valid).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -32,7 +32,10 @@ TEST(BoardRequestEndToEnd, ReadingAndTheDocumentIdCheck) {
     int status;
   };
   const Case cases[] = {
-      {"readable", board_request(d), envelope_line("core", "SVG rendering is not available yet"), 1},
+      {"readable", board_request(d),
+       envelope_line("request", "invalid native SVG request: native transport contract: invalid_board_operation at "
+                                "$.records[2].operations: track arc records carry exactly one layerless three-point arc"),
+       1},
       {"unknown key", board_request(board::with(d, "layers", "[]")), envelope_line("request", invalid_document), 1},
       {"bad record", board_request(board::with(d, "records", "[{}]")), envelope_line("request", invalid_document), 1},
       {"null document", svg_request(R"({"kind":"board","value":null})"), envelope_line("request", invalid_document),
