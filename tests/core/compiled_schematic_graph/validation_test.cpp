@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "graph_fixture.h"
+#include "support/compiled_graph_fixture.h"
 
 namespace sarvel {
 namespace {
