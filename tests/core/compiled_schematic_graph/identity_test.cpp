@@ -2,28 +2,20 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
+
+#include "support/row_id_oracle.h"
 
 namespace sarvel {
 namespace {
 
-// The id rule written out on its own: version-7 layout over the first ten
-// digest bytes of the address.
-std::string expected_id(std::string_view address) {
-  Sha256Digest d = sha256(address);
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "019fd985-0000-7%01x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", d[0] & 0x0F, d[1],
-                0x80 | (d[2] & 0x3F), d[3], d[4], d[5], d[6], d[7], d[8], d[9]);
-  return buf;
-}
-
 constexpr std::string_view kDemoScope = R"({"project_file":"demo.vodur_pro","source_cad":"vodur"})";
 
+std::string expected_id(std::string_view address) { return testing::expected_row_id(address); }
+
 std::string address(std::string_view identity, std::string_view type, std::string_view scope = kDemoScope) {
-  return std::string(R"({"design_scope":)") + std::string(scope) + R"(,"identity":)" + std::string(identity) +
-         R"(,"namespace":"sch.compiled_schematic_graph.a0","object_type":")" + std::string(type) + R"("})";
+  return testing::identity_address_text(scope, identity, type);
 }
 
 StableIdentityAllocator demo_allocator() {
