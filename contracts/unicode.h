@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace sarvel {
@@ -18,5 +19,8 @@ char32_t decode_valid_utf8(std::string_view text, std::size_t pos, std::size_t& 
 // White space in the Unicode sense: tab, LF, VT, FF, CR, space, U+0085,
 // U+00A0, U+1680, U+2000 to U+200A, U+2028, U+2029, U+202F, U+205F, U+3000.
 bool is_unicode_white_space(char32_t c);
+
+// Appends the UTF-8 form of the Unicode scalar value c.
+void append_utf8(std::string& out, char32_t c);
 
 }  // namespace sarvel
