@@ -55,7 +55,7 @@ struct IdentityValue {
   std::vector<IdentityValue> array;
   std::vector<IdentityMember> object;
 
-  static IdentityValue null_value() { return {}; }
+  static IdentityValue null_value();
   static IdentityValue of_bool(bool b);
   static IdentityValue of_number(std::string text);
   static IdentityValue of_string(std::string text);
@@ -67,6 +67,9 @@ struct IdentityMember {
   std::string key;
   IdentityValue value;
 };
+
+// Defined once IdentityMember is complete, which the vector member needs.
+inline IdentityValue IdentityValue::null_value() { return {}; }
 
 // Members in the order held; every object this module makes keeps them in
 // ascending byte order of their keys.
