@@ -94,16 +94,12 @@ ValidationResult check_artifact_key_literal(std::size_t link, std::string_view a
 template <class Row>
 ValidationResult index_rows(GraphRowIndex& index, const std::vector<Row>& rows, GraphRowKind kind,
                             std::unordered_map<std::string_view, const Row*>* by_id) {
+  if (by_id) by_id->reserve(rows.size());  // sized once, never rehashed
   for (const Row& row : rows) {
     if (auto r = check_graph_row_id(index.row_kinds, row.id, kind); !r) return r;
     if (by_id) by_id->emplace(row.id, &row);
   }
   return {};
-}
-
-template <class Row>
-void reserve_for(std::unordered_map<std::string_view, const Row*>& map, const std::vector<Row>& rows) {
-  map.reserve(rows.size());
 }
 
 ValidationResult build_row_index(const CompiledSchematicGraph& g, GraphRowIndex& index) {
@@ -112,14 +108,6 @@ ValidationResult build_row_index(const CompiledSchematicGraph& g, GraphRowIndex&
                           g.component_occurrences.size() + g.local_net_occurrences.size() +
                           g.terminal_occurrences.size() + g.hierarchy_terminal_bindings.size() +
                           g.graphical_artifact_links.size());
-  reserve_for(index.unit_definitions_by_id, g.unit_definitions);
-  reserve_for(index.page_definitions_by_id, g.page_definitions);
-  reserve_for(index.unit_occurrences_by_id, g.unit_occurrences);
-  reserve_for(index.page_occurrences_by_id, g.page_occurrences);
-  reserve_for(index.hierarchy_occurrences_by_id, g.hierarchy_occurrences);
-  reserve_for(index.component_occurrences_by_id, g.component_occurrences);
-  reserve_for(index.local_net_occurrences_by_id, g.local_net_occurrences);
-  reserve_for(index.terminal_occurrences_by_id, g.terminal_occurrences);
   using K = GraphRowKind;
   if (auto r = index_rows(index, g.unit_definitions, K::UnitDefinition, &index.unit_definitions_by_id); !r) return r;
   if (auto r = index_rows(index, g.page_definitions, K::PageDefinition, &index.page_definitions_by_id); !r) return r;
