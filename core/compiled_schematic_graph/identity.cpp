@@ -402,6 +402,12 @@ void write_ascii_json_string(std::string& out, std::string_view text) {
   out.push_back('"');
   std::size_t i = 0;
   while (i < text.size()) {
+    // Printable ASCII other than the quote and the backslash goes out in runs.
+    std::size_t run = i;
+    while (run < text.size() && text[run] >= 0x20 && text[run] < 0x7F && text[run] != '"' && text[run] != '\\') ++run;
+    out.append(text, i, run - i);
+    i = run;
+    if (i == text.size()) break;
     auto byte = static_cast<unsigned char>(text[i]);
     char32_t c = byte;
     std::size_t length = 1;
