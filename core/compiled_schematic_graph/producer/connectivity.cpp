@@ -1,6 +1,8 @@
 #include "core/compiled_schematic_graph/producer/connectivity.h"
 
+#include <algorithm>  // sort, unique
 #include <array>
+#include <cstdio>     // snprintf
 #include <functional>  // hash
 
 #include "core/compiled_schematic_graph/producer/artifact_links.h"
@@ -123,6 +125,160 @@ std::expected<void, CoreError> produce_terminal_occurrences(GraphProducer& produ
   if (source.artifact_element.empty()) return {};
   return produce_graphical_artifact_links(producer, context.page_occurrence_id, ArtifactTargetType::TerminalOccurrence,
                                           *id, source.artifact_element);
+}
+
+namespace {
+
+// The terminal a pin makes: a power port for a "#" symbol that drives a power
+// net, nothing for another "#" symbol, else a component pin.
+std::optional<TerminalSource> pin_terminal(const NetPinView& p, std::optional<std::string_view> component_ref,
+                                           bool svg_id_unique) {
+  if (!p.reference.empty() && p.reference.front() == '#') {
+    if (!p.is_power) return std::nullopt;
+    return TerminalSource{std::nullopt, p.symbol_uuid, p.number,
+                          p.driver_name.empty() ? p.pin_name : p.driver_name, p.number, p.symbol_uuid,
+                          TerminalRole::PowerPort, false};
+  }
+  return TerminalSource{component_ref, p.pin_uuid.empty() ? p.symbol_uuid : p.pin_uuid, p.number, p.pin_name, p.number,
+                        svg_id_unique ? p.svg_id : std::string_view(), TerminalRole::ComponentPin, false};
+}
+
+std::optional<TerminalSource> driver_terminal(const NetDriverView& d) {
+  constexpr std::uint8_t kGlobalLabel = 4, kHierarchicalLabel = 5, kSheetPin = 6;
+  if (d.kind != kGlobalLabel && d.kind != kHierarchicalLabel && d.kind != kSheetPin) return std::nullopt;
+  return TerminalSource{std::nullopt, d.uuid.empty() ? d.source_key : d.uuid, "", d.name, "", d.source_key,
+                        d.kind == kSheetPin ? TerminalRole::SheetEntry : TerminalRole::Port,
+                        d.kind == kHierarchicalLabel};
+}
+
+std::vector<std::string_view> sorted_unique(std::vector<std::string_view> texts) {
+  std::sort(texts.begin(), texts.end());
+  texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
+  return texts;
+}
+
+IdentityValue string_list(const std::vector<std::string_view>& texts, std::string_view prefix = {}) {
+  std::vector<IdentityValue> elements;
+  elements.reserve(texts.size());
+  for (std::string_view t : texts) elements.push_back(IdentityValue::of_string(std::string(prefix) + std::string(t)));
+  return IdentityValue::of_array(std::move(elements));
+}
+
+}  // namespace
+
+std::expected<void, CoreError> produce_local_net_occurrences(GraphProducer& producer, std::uint64_t n,
+                                                             std::span<const WireSubgraphView> subgraphs,
+                                                             const NetAt& net_at,
+                                                             const UnroutedNameOf& unrouted_name_of,
+                                                             GraphLookupTables& lookups) {
+  const std::size_t k = n == 0 ? 0 : n - 1;
+  if (k >= producer.occurrence_rows.size()) return schematic_error("compiled graph occurrence ownership is missing");
+  const std::string page_id = producer.occurrence_rows[k].page_occurrence_id;
+
+  // A pin's drawn element names its terminal only when no other pin of the occurrence shares it.
+  std::unordered_map<std::string_view, std::size_t> svg_id_counts;
+  for (const WireSubgraphView& s : subgraphs) {
+    for (const NetPinView& p : s.pins) {
+      if (!p.svg_id.empty()) ++svg_id_counts[p.svg_id];
+    }
+  }
+  TerminalBuildContext context;
+  context.page_occurrence_id = page_id;
+  context.lookups = &lookups;
+  context.occurrence = n;
+  const auto components = producer.component_rows.find(n);
+  auto component_of = [&](std::string_view symbol_uuid) -> std::optional<std::string_view> {
+    if (components == producer.component_rows.end()) return std::nullopt;
+    auto it = components->second.find(std::string(symbol_uuid));
+    if (it == components->second.end()) return std::nullopt;
+    return std::string_view(it->second);
+  };
+
+  CompiledSchematicGraph& g = producer.graph;
+  for (std::size_t i = 0; i < subgraphs.size(); ++i) {
+    const WireSubgraphView& s = subgraphs[i];
+    context.current_net = CurrentNet{};
+    for (const NetPinView& p : s.pins) {
+      const bool unique = !p.svg_id.empty() && svg_id_counts[p.svg_id] == 1;
+      if (auto source = pin_terminal(p, component_of(p.symbol_uuid), unique)) {
+        if (auto r = produce_terminal_occurrences(producer, *source, context); !r) return r;
+      }
+    }
+    for (const NetDriverView& d : s.drivers) {
+      if (auto source = driver_terminal(d)) {
+        if (auto r = produce_terminal_occurrences(producer, *source, context); !r) return r;
+      }
+    }
+    std::vector<std::string_view> selectors;
+    for (std::span<const std::string> list : {s.wire_uuids, s.junction_uuids, s.label_uuids}) {
+      for (const std::string& e : list) {
+        if (!context.current_net.element_ids.contains(e)) selectors.push_back(e);
+      }
+    }
+    selectors = sorted_unique(std::move(selectors));
+    std::vector<std::string_view> terminal_refs;
+    terminal_refs.reserve(context.current_net.terminal_indexes.size());
+    for (std::size_t t : context.current_net.terminal_indexes) terminal_refs.push_back(g.terminal_occurrences[t].id);
+    terminal_refs = sorted_unique(std::move(terminal_refs));
+    if (selectors.empty() && terminal_refs.empty()) continue;
+
+    std::optional<NetNameView> net;
+    if (auto j = lookups.net_index_by_member.find(NetMemberKey{n, i}); j != lookups.net_index_by_member.end()) {
+      net = net_at ? net_at(j->second) : std::nullopt;
+    }
+    const std::optional<std::string_view> unrouted = unrouted_name_of ? unrouted_name_of(i) : std::nullopt;
+    if (auto r = check_graph_count_limit(g.local_net_occurrences.size(), producer.limits.max_local_net_occurrence_rows,
+                                         "compiled graph local-net-occurrence count");
+        !r) {
+      return r;
+    }
+    const std::string_view display_name = net ? net->name : unrouted ? *unrouted : s.driver_name;
+    std::vector<std::string_view> alias_views;
+    for (const NetDriverView& d : s.drivers) {
+      if (!d.name.empty()) alias_views.push_back(d.name);
+    }
+    alias_views = sorted_unique(std::move(alias_views));
+    std::uint64_t alias_bytes = 0;
+    for (std::string_view a : alias_views) alias_bytes += a.size();
+    std::string net_uid;
+    if (net) {
+      char digits[32];
+      std::snprintf(digits, sizeof digits, "%012llx", static_cast<unsigned long long>(net->code));
+      net_uid = std::string("net-uid:") + digits;
+    }
+    const HierarchyOccurrence* occurrence = occurrence_of(*producer.bundle, n);
+    if (!occurrence) return schematic_error("compiled graph local-net occurrence is missing");
+    const std::string_view occurrence_path = occurrence_path_of(*occurrence);
+    if (auto r = check_graph_string_budget(producer.budget, {kLocalNetOccurrenceType.size(), 72,
+                                                             2 * display_name.size(), occurrence_path.size(),
+                                                             net_uid.size(), alias_bytes});
+        !r) {
+      return r;
+    }
+    IdentityObject identity = {{"page_occurrence_ref", IdentityValue::of_string(page_id)}};
+    if (!terminal_refs.empty()) {
+      identity.push_back({"terminal_occurrence_refs", string_list(terminal_refs)});
+    } else {
+      identity.insert(identity.begin(), {"graphical_selectors", string_list(selectors, "sch.dwg_scene\x1f")});
+    }
+    auto id = allocate_derived_row_id(producer.allocator, kLocalNetOccurrenceType, identity);
+    if (!id) return std::unexpected(identity_error_to_core_error(id.error()));
+
+    LocalNetOccurrenceRow row;
+    row.aliases.assign(alias_views.begin(), alias_views.end());
+    row.display_name = std::string(display_name);
+    row.id = *id;
+    row.page_occurrence_ref = page_id;
+    row.qualified_name = row.display_name;
+    row.source_identity = make_source_identity(occurrence_path, "", net_uid, "");
+    g.local_net_occurrences.push_back(std::move(row));
+    for (std::size_t t : context.current_net.terminal_indexes) g.terminal_occurrences[t].local_net_occurrence_ref = *id;
+    for (std::string_view e : selectors) {
+      auto link = produce_graphical_artifact_links(producer, page_id, ArtifactTargetType::LocalNetOccurrence, *id, e);
+      if (!link) return link;
+    }
+  }
+  return {};
 }
 
 void mark_binding_unresolved(std::vector<TerminalOccurrenceRow>& terminals, std::string_view id,

@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -110,6 +112,90 @@ std::expected<void, CoreError> produce_terminal_occurrences(GraphProducer& produ
 // an unknown id does nothing.
 void mark_binding_unresolved(std::vector<TerminalOccurrenceRow>& terminals, std::string_view id,
                              const GraphLookupTables& lookups);
+
+// What the local-net producer reads of one wire subgraph of an occurrence:
+// its pins, its drivers, its drawn elements and its own name. Views borrow
+// the connectivity record.
+struct NetPinView {
+  std::string_view symbol_uuid;
+  std::string_view reference;
+  std::string_view number;
+  std::string_view pin_name;
+  std::string_view driver_name;  // the power net a power pin drives
+  std::string_view pin_uuid;
+  std::string_view svg_id;  // empty when the pin is not drawn
+  bool is_power = false;
+};
+struct NetDriverView {
+  std::string_view name;
+  std::string_view uuid;
+  std::string_view source_key;
+  std::uint8_t kind = 0;  // 4 global label, 5 hierarchical label, 6 sheet pin make terminals
+};
+struct WireSubgraphView {
+  std::vector<NetPinView> pins;
+  std::vector<NetDriverView> drivers;
+  std::span<const std::string> wire_uuids;
+  std::span<const std::string> junction_uuids;
+  std::span<const std::string> label_uuids;
+  std::string_view driver_name;
+};
+// The design net a subgraph belongs to.
+struct NetNameView {
+  std::string_view name;
+  std::uint64_t code = 0;
+};
+// The design net at a position of the design's nets (none past the end),
+// as net_index_by_member gives it.
+using NetAt = std::function<std::optional<NetNameView>(std::size_t)>;
+// The name the design gives a local subgraph (by its index in this
+// occurrence) whose group produced no net.
+using UnroutedNameOf = std::function<std::optional<std::string_view>(std::size_t)>;
+
+// The local net rows of one hierarchy occurrence with their terminals and
+// links, one per wire subgraph that has a terminal or a drawn element.
+std::expected<void, CoreError> produce_local_net_occurrences(GraphProducer& producer, std::uint64_t occurrence_number,
+                                                             std::span<const WireSubgraphView> subgraphs,
+                                                             const NetAt& net_at,
+                                                             const UnroutedNameOf& unrouted_name_of,
+                                                             GraphLookupTables& lookups);
+
+// Views of a connectivity record's wire subgraphs (records with the members
+// named above).
+template <class WireSubgraphs>
+std::vector<WireSubgraphView> wire_subgraph_views(const WireSubgraphs& subgraphs) {
+  std::vector<WireSubgraphView> views;
+  views.reserve(std::size(subgraphs));
+  for (const auto& s : subgraphs) {
+    WireSubgraphView v;
+    v.pins.reserve(s.pins.size());
+    for (const auto& p : s.pins) {
+      v.pins.push_back({p.symbol_uuid, p.reference, p.number, p.pin_name, p.driver_name, p.pin_uuid, p.svg_id,
+                        p.is_power});
+    }
+    v.drivers.reserve(s.drivers.size());
+    for (const auto& d : s.drivers) v.drivers.push_back({d.name, d.uuid, d.source_key, d.kind});
+    v.wire_uuids = s.wire_uuids;
+    v.junction_uuids = s.junction_uuids;
+    v.label_uuids = s.label_uuids;
+    v.driver_name = s.driver_name;
+    views.push_back(std::move(v));
+  }
+  return views;
+}
+
+// net_index_by_member from the design's nets in list order (the later net
+// wins a member); each member is an (occurrence number, local subgraph index) pair.
+template <class Nets>
+void index_nets_by_member(GraphLookupTables& lookups, const Nets& nets) {
+  std::size_t j = 0;
+  for (const auto& net : nets) {
+    for (const auto& [occurrence, subgraph] : net.members) {
+      lookups.net_index_by_member.insert_or_assign(NetMemberKey{occurrence, subgraph}, j);
+    }
+    ++j;
+  }
+}
 
 // What the binding step reads of one hierarchy binding of the design.
 struct HierarchyBindingView {
