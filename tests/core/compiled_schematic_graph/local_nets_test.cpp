@@ -6,6 +6,7 @@
 
 #include "core/compiled_schematic_graph/producer/connectivity.h"
 #include "core/compiled_schematic_graph/validation.h"
+#include "design_records_fixture.h"
 #include "reused_sheet_fixture.h"
 #include "support/row_id_oracle.h"
 
@@ -13,27 +14,7 @@ namespace sarvel {
 namespace {
 
 using namespace reused_sheet;
-
-// Records with the members the connectivity and design stages give them.
-struct Pin {
-  std::string symbol_uuid, reference, number, pin_name, driver_name, pin_uuid, svg_id;
-  bool is_power = false;
-};
-struct Driver {
-  std::string name, uuid, source_key;
-  std::uint8_t kind = 0;
-};
-struct Subgraph {
-  std::vector<Pin> pins;
-  std::vector<Driver> drivers;
-  std::vector<std::string> wire_uuids, junction_uuids, label_uuids;
-  std::string driver_name;
-};
-struct Net {
-  std::string name;
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> members;
-  std::uint64_t code = 0;
-};
+using namespace design_records;
 
 struct NetRun {
   SourceBundle sources = reused_sheet::sources();
