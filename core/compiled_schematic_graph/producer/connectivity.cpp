@@ -16,10 +16,6 @@ std::size_t mix(std::size_t seed, std::size_t value) {
 
 std::size_t text_hash(std::string_view text) { return std::hash<std::string_view>{}(text); }
 
-std::unexpected<CoreError> schematic_error(std::string_view message) {
-  return std::unexpected(make_core_error(CoreErrorKind::Schematic, std::nullopt, message));
-}
-
 // The hierarchy occurrence with this 1-based number, when the bundle has it at its place.
 const HierarchyOccurrence* occurrence_of(const SchematicBundle& bundle, std::uint64_t number) {
   if (number == 0 || number > bundle.occurrences.size()) return nullptr;
@@ -73,7 +69,7 @@ std::expected<void, CoreError> produce_terminal_occurrences(GraphProducer& produ
 
   if (auto found = context.terminal_keys.find(key); found != context.terminal_keys.end()) {
     TerminalOccurrenceRow& row = terminals[found->second];
-    if (row.local_net_occurrence_ref) return schematic_error("one semantic terminal source resolves to multiple local nets");
+    if (row.local_net_occurrence_ref) return graph_schematic_error("one semantic terminal source resolves to multiple local nets");
     // The row keeps the smallest non-empty name it is met with; the replaced
     // name's bytes stay charged.
     if (!source.display_name.empty() && (row.name.empty() || source.display_name < row.name)) {
@@ -95,7 +91,7 @@ std::expected<void, CoreError> produce_terminal_occurrences(GraphProducer& produ
       !r) {
     return r;
   }
-  if (!occurrence) return schematic_error("compiled graph terminal occurrence is missing");
+  if (!occurrence) return graph_schematic_error("compiled graph terminal occurrence is missing");
   SourceIdentity identity =
       make_source_identity(occurrence_path_of(*occurrence), source.source_uuid, "", source.source_subobject);
   const std::array<std::string_view, 2> owners = {context.page_occurrence_id, component_ref};
@@ -172,7 +168,7 @@ std::expected<void, CoreError> produce_local_net_occurrences(GraphProducer& prod
                                                              const UnroutedNameOf& unrouted_name_of,
                                                              GraphLookupTables& lookups) {
   const std::size_t k = n == 0 ? 0 : n - 1;
-  if (k >= producer.occurrence_rows.size()) return schematic_error("compiled graph occurrence ownership is missing");
+  if (k >= producer.occurrence_rows.size()) return graph_schematic_error("compiled graph occurrence ownership is missing");
   const std::string page_id = producer.occurrence_rows[k].page_occurrence_id;
 
   // A pin's drawn element names its terminal only when no other pin of the occurrence shares it.
@@ -247,7 +243,7 @@ std::expected<void, CoreError> produce_local_net_occurrences(GraphProducer& prod
       net_uid = std::string("net-uid:") + digits;
     }
     const HierarchyOccurrence* occurrence = occurrence_of(*producer.bundle, n);
-    if (!occurrence) return schematic_error("compiled graph local-net occurrence is missing");
+    if (!occurrence) return graph_schematic_error("compiled graph local-net occurrence is missing");
     const std::string_view occurrence_path = occurrence_path_of(*occurrence);
     if (auto r = check_graph_string_budget(producer.budget, {kLocalNetOccurrenceType.size(), 72,
                                                              2 * display_name.size(), occurrence_path.size(),
@@ -314,9 +310,9 @@ std::expected<void, CoreError> produce_hierarchy_terminal_bindings(GraphProducer
       continue;
     }
     const std::size_t k = b.child_occurrence == 0 ? 0 : b.child_occurrence - 1;
-    if (k >= producer.occurrence_rows.size()) return schematic_error("compiled graph binding child occurrence is missing");
+    if (k >= producer.occurrence_rows.size()) return graph_schematic_error("compiled graph binding child occurrence is missing");
     auto hierarchy = hierarchy_by_child_unit.find(producer.occurrence_rows[k].unit_occurrence_id);
-    if (hierarchy == hierarchy_by_child_unit.end()) return schematic_error("compiled graph binding hierarchy is missing");
+    if (hierarchy == hierarchy_by_child_unit.end()) return graph_schematic_error("compiled graph binding hierarchy is missing");
     if (auto r = check_graph_count_limit(g.hierarchy_terminal_bindings.size(),
                                          producer.limits.max_hierarchy_terminal_binding_rows,
                                          "compiled graph hierarchy-terminal-binding count");

@@ -50,6 +50,11 @@ struct GraphProducer {
 std::expected<GraphProducer, CoreError> start_graph_producer(const SchematicBundle& bundle,
                                                              const CompiledGraphLimits& limits);
 
+// A failure of the graph's own rules: kind Schematic, no source path.
+inline std::unexpected<CoreError> graph_schematic_error(std::string_view message) {
+  return std::unexpected(make_core_error(CoreErrorKind::Schematic, std::nullopt, message));
+}
+
 // The only reads of an occurrence's path texts, so that their storage can
 // change in one place.
 inline std::string_view occurrence_path_of(const HierarchyOccurrence& o) { return o.uuid_path; }

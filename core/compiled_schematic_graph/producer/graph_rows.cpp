@@ -13,8 +13,7 @@ std::expected<void, CoreError> produce_occurrence_graph_rows(GraphProducer& prod
                                                              GraphLookupTables& lookups) {
   if (auto r = produce_occurrence_rows(producer, producer.bundle->occurrences[k], k + 1); !r) return r;
   if (k >= record_count) {
-    return std::unexpected(
-        make_core_error(CoreErrorKind::Schematic, std::nullopt, "compiled graph connectivity occurrence is missing"));
+    return graph_schematic_error("compiled graph connectivity occurrence is missing");
   }
   return produce_local_net_occurrences(producer, record_occurrence_number, subgraphs, net_at, unrouted_name_of,
                                        lookups);
@@ -22,7 +21,7 @@ std::expected<void, CoreError> produce_occurrence_graph_rows(GraphProducer& prod
 
 std::expected<CompiledSchematicGraph, CoreError> finish_compiled_graph(GraphProducer&& producer) {
   if (auto valid = validate_compiled_graph(producer.graph); !valid) {
-    return std::unexpected(make_core_error(CoreErrorKind::Schematic, std::nullopt, valid.error().display()));
+    return graph_schematic_error(valid.error().display());
   }
   return std::move(producer.graph);
 }

@@ -12,10 +12,6 @@ namespace {
 
 constexpr std::uint64_t kRowIdBytes = 36;
 
-std::unexpected<CoreError> schematic_error(std::string_view message) {
-  return std::unexpected(make_core_error(CoreErrorKind::Schematic, std::nullopt, message));
-}
-
 std::expected<std::string, CoreError> allocate(GraphProducer& p, std::string_view type, const SourceIdentity& source,
                                                std::span<const std::string_view> owners) {
   auto id = allocate_source_row_id(p.allocator, type, source_identity_to_map(source), owners);
@@ -104,7 +100,7 @@ std::expected<void, CoreError> produce_component_rows(GraphProducer& p, const Sc
   auto resolved = find_occurrence_definition(*p.bundle, occurrence_number, std::nullopt);
   if (!resolved) return std::unexpected(std::move(resolved.error()));
   if (resolved->size() != schematic.placed_symbols.size()) {
-    return schematic_error("compiled graph effective symbol cardinality does not match its definition");
+    return graph_schematic_error("compiled graph effective symbol cardinality does not match its definition");
   }
   const std::string_view occurrence_path = occurrence_path_of(occurrence);
   auto& components = p.graph.component_occurrences;
@@ -130,7 +126,7 @@ std::expected<void, CoreError> produce_component_rows(GraphProducer& p, const Sc
     auto id = allocate(p, kComponentOccurrenceType, identity, owners);
     if (!id) return std::unexpected(id.error());
     if (symbol.convert < 0 || static_cast<std::uint64_t>(symbol.convert) > std::numeric_limits<std::uint32_t>::max()) {
-      return schematic_error("compiled graph component body style exceeds uint32");
+      return graph_schematic_error("compiled graph component body style exceeds uint32");
     }
     ComponentOccurrenceRow row;
     row.body_style = static_cast<std::uint32_t>(symbol.convert);
@@ -217,7 +213,7 @@ std::expected<void, CoreError> produce_occurrence_rows(GraphProducer& p, const H
   if (!page_id) return std::unexpected(page_id.error());
   const std::uint64_t instance_order = occurrence_number == 0 ? 0 : occurrence_number - 1;
   if (instance_order > std::numeric_limits<std::uint32_t>::max()) {
-    return schematic_error("compiled graph instance order exceeds uint32");
+    return graph_schematic_error("compiled graph instance order exceeds uint32");
   }
   UnitOccurrenceRow unit;
   unit.display_name = std::string(display_name);
@@ -245,8 +241,8 @@ std::expected<void, CoreError> produce_occurrence_rows(GraphProducer& p, const H
       return r;
     }
     const std::uint64_t parent = *occurrence.parent;
-    if (parent == 0) return schematic_error("compiled graph hierarchy parent index is invalid");
-    if (parent - 1 >= p.occurrence_rows.size()) return schematic_error("compiled graph hierarchy parent is missing");
+    if (parent == 0) return graph_schematic_error("compiled graph hierarchy parent index is invalid");
+    if (parent - 1 >= p.occurrence_rows.size()) return graph_schematic_error("compiled graph hierarchy parent is missing");
     const OccurrenceRowIds parent_rows = p.occurrence_rows[parent - 1];
     if (auto r = check_graph_string_budget(p.budget, {kHierarchyOccurrenceType.size(), 5 * kRowIdBytes,
                                                       occurrence_path.size(), source_record.size(),
@@ -264,7 +260,7 @@ std::expected<void, CoreError> produce_occurrence_rows(GraphProducer& p, const H
     row.parent_unit_occurrence_ref = parent_rows.unit_occurrence_id;
     row.source_identity = identity;
     g.hierarchy_occurrences.push_back(std::move(row));
-    if (g.unit_occurrences.empty()) return schematic_error("compiled graph child unit occurrence is missing");
+    if (g.unit_occurrences.empty()) return graph_schematic_error("compiled graph child unit occurrence is missing");
     g.unit_occurrences.back().parent_hierarchy_occurrence_ref = *hierarchy_id;
     auto link = produce_graphical_artifact_links(p, parent_rows.page_occurrence_id,
                                                  ArtifactTargetType::HierarchyOccurrence, *hierarchy_id, *source_uuid);
