@@ -20,7 +20,7 @@ constexpr std::string_view kRowIdUnique = "compiled schematic graph row ids must
 constexpr std::string_view kReferenceUnresolved = "compiled schematic graph reference does not resolve";
 constexpr std::string_view kHierarchyAcyclic = "schematic hierarchy occurrences must be acyclic";
 
-using RowKinds = std::unordered_map<std::string_view, GraphRowKind>;
+using RowKinds = RowKindMap;
 
 ContractError contract_error(std::string_view code, std::string path, std::string_view message) {
   return ContractError{code, std::move(path), message};
@@ -93,7 +93,7 @@ ValidationResult check_artifact_key_literal(std::size_t link, std::string_view a
 
 template <class Row>
 ValidationResult index_rows(GraphRowIndex& index, const std::vector<Row>& rows, GraphRowKind kind,
-                            std::unordered_map<std::string_view, const Row*>* by_id) {
+                            std::unordered_map<std::string_view, const Row*, KeyedTextHash>* by_id) {
   if (by_id) by_id->reserve(rows.size());  // sized once, never rehashed
   for (const Row& row : rows) {
     if (auto r = check_graph_row_id(index.row_kinds, row.id, kind); !r) return r;
@@ -246,7 +246,7 @@ ValidationResult check_references(const CompiledSchematicGraph& g, const RowKind
   return {};
 }
 
-using SetsByOwner = std::unordered_map<std::string_view, TextSet>;
+using SetsByOwner = std::unordered_map<std::string_view, TextSet, KeyedTextHash>;
 
 template <class Map>
 auto find_row(const Map& map, std::string_view id) -> typename Map::mapped_type {
@@ -286,11 +286,11 @@ ValidationResult check_page_occurrence_owners(const CompiledSchematicGraph& g, c
   return {};
 }
 
-using ParentMap = std::unordered_map<std::string_view, std::string_view>;
+using ParentMap = std::unordered_map<std::string_view, std::string_view, KeyedTextHash>;
 
 ValidationResult check_hierarchy_ownership(const CompiledSchematicGraph& g, const GraphRowIndex& index,
                                            ParentMap& unit_parents) {
-  std::unordered_map<std::string_view, std::string_view> hierarchy_by_child_unit;
+  std::unordered_map<std::string_view, std::string_view, KeyedTextHash> hierarchy_by_child_unit;
   hierarchy_by_child_unit.reserve(g.hierarchy_occurrences.size());
   unit_parents.reserve(g.hierarchy_occurrences.size());
   for (const HierarchyOccurrenceRow& h : g.hierarchy_occurrences) {
@@ -322,10 +322,10 @@ ValidationResult check_hierarchy_ownership(const CompiledSchematicGraph& g, cons
 // Every walk ends at a marked id or at a root and marks at least one id, so
 // the whole check is linear. Any cycle reads the same, so the order of the
 // starting ids does not matter.
-ValidationResult check_hierarchy_acyclic(const std::unordered_map<std::string_view, const UnitOccurrenceRow*>& units,
+ValidationResult check_hierarchy_acyclic(const std::unordered_map<std::string_view, const UnitOccurrenceRow*, KeyedTextHash>& units,
                                          const ParentMap& unit_parents) {
   enum class Mark : std::uint8_t { Visiting, Done };
-  std::unordered_map<std::string_view, Mark> marks;
+  std::unordered_map<std::string_view, Mark, KeyedTextHash> marks;
   marks.reserve(units.size());
   std::vector<std::string_view> path;
   for (const auto& [start, row] : units) {
@@ -435,10 +435,8 @@ struct Selector {
 };
 struct SelectorHash {
   std::size_t operator()(const Selector& s) const {
-    std::hash<std::string_view> h;
-    std::size_t v = h(s.page);
-    v = v * 0x9E3779B97F4A7C15ull ^ h(s.artifact_key);
-    return v * 0x9E3779B97F4A7C15ull ^ h(s.element_id);
+    std::uint64_t v = keyed_hash_combine(keyed_hash(s.page), keyed_hash(s.artifact_key));
+    return static_cast<std::size_t>(keyed_hash_combine(v, keyed_hash(s.element_id)));
   }
 };
 

@@ -15,6 +15,7 @@
 
 #include "contracts/contract_error.h"
 #include "core/compiled_schematic_graph/model.h"
+#include "core/keyed_hash.h"
 
 namespace sarvel {
 
@@ -37,29 +38,32 @@ std::string_view graph_row_literal(GraphRowKind kind);
 
 using ValidationResult = std::expected<void, ContractError>;
 
+// Row id text to the table of its row.
+using RowKindMap = std::unordered_map<std::string_view, GraphRowKind, KeyedTextHash>;
+
 // Built by the row-id stage; borrows the graph's id texts and rows, so it
 // must not outlive the graph. Lookups only.
 struct GraphRowIndex {
-  std::unordered_map<std::string_view, GraphRowKind> row_kinds;
-  std::unordered_map<std::string_view, const UnitDefinitionRow*> unit_definitions_by_id;
-  std::unordered_map<std::string_view, const PageDefinitionRow*> page_definitions_by_id;
-  std::unordered_map<std::string_view, const UnitOccurrenceRow*> unit_occurrences_by_id;
-  std::unordered_map<std::string_view, const PageOccurrenceRow*> page_occurrences_by_id;
-  std::unordered_map<std::string_view, const HierarchyOccurrenceRow*> hierarchy_occurrences_by_id;
-  std::unordered_map<std::string_view, const ComponentOccurrenceRow*> component_occurrences_by_id;
-  std::unordered_map<std::string_view, const LocalNetOccurrenceRow*> local_net_occurrences_by_id;
-  std::unordered_map<std::string_view, const TerminalOccurrenceRow*> terminal_occurrences_by_id;
+  RowKindMap row_kinds;
+  std::unordered_map<std::string_view, const UnitDefinitionRow*, KeyedTextHash> unit_definitions_by_id;
+  std::unordered_map<std::string_view, const PageDefinitionRow*, KeyedTextHash> page_definitions_by_id;
+  std::unordered_map<std::string_view, const UnitOccurrenceRow*, KeyedTextHash> unit_occurrences_by_id;
+  std::unordered_map<std::string_view, const PageOccurrenceRow*, KeyedTextHash> page_occurrences_by_id;
+  std::unordered_map<std::string_view, const HierarchyOccurrenceRow*, KeyedTextHash> hierarchy_occurrences_by_id;
+  std::unordered_map<std::string_view, const ComponentOccurrenceRow*, KeyedTextHash> component_occurrences_by_id;
+  std::unordered_map<std::string_view, const LocalNetOccurrenceRow*, KeyedTextHash> local_net_occurrences_by_id;
+  std::unordered_map<std::string_view, const TerminalOccurrenceRow*, KeyedTextHash> terminal_occurrences_by_id;
 };
 
-using TextSet = std::unordered_set<std::string_view>;
+using TextSet = std::unordered_set<std::string_view, KeyedTextHash>;
 
 ValidationResult validate_compiled_graph(const CompiledSchematicGraph& graph);
 
 ValidationResult check_graph_contract_literals(const CompiledSchematicGraph& graph);
-ValidationResult check_graph_row_id(std::unordered_map<std::string_view, GraphRowKind>& row_kinds,
+ValidationResult check_graph_row_id(RowKindMap& row_kinds,
                                     std::string_view id, GraphRowKind kind);
 // `path` is formed by the caller and kept only in the error.
-ValidationResult check_graph_reference(const std::unordered_map<std::string_view, GraphRowKind>& row_kinds,
+ValidationResult check_graph_reference(const RowKindMap& row_kinds,
                                        std::string_view reference, GraphRowKind expected, std::string path);
 // Every child that names the owner is listed by it, and the list holds
 // exactly those children, each once.

@@ -10,11 +10,9 @@
 namespace sarvel {
 namespace {
 
-std::size_t mix(std::size_t seed, std::size_t value) {
-  return seed ^ (value + 0x9E3779B97F4A7C15ull + (seed << 6) + (seed >> 2));
-}
+std::size_t mix(std::size_t seed, std::size_t value) { return static_cast<std::size_t>(keyed_hash_combine(seed, value)); }
 
-std::size_t text_hash(std::string_view text) { return std::hash<std::string_view>{}(text); }
+std::size_t text_hash(std::string_view text) { return static_cast<std::size_t>(keyed_hash(text)); }
 
 // The hierarchy occurrence with this 1-based number, when the bundle has it at its place.
 const HierarchyOccurrence* occurrence_of(const SchematicBundle& bundle, std::uint64_t number) {
@@ -172,7 +170,7 @@ std::expected<void, CoreError> produce_local_net_occurrences(GraphProducer& prod
   const std::string page_id = producer.occurrence_rows[k].page_occurrence_id;
 
   // A pin's drawn element names its terminal only when no other pin of the occurrence shares it.
-  std::unordered_map<std::string_view, std::size_t> svg_id_counts;
+  std::unordered_map<std::string_view, std::size_t, KeyedTextHash> svg_id_counts;
   for (const WireSubgraphView& s : subgraphs) {
     for (const NetPinView& p : s.pins) {
       if (!p.svg_id.empty()) ++svg_id_counts[p.svg_id];
@@ -185,7 +183,7 @@ std::expected<void, CoreError> produce_local_net_occurrences(GraphProducer& prod
   const auto components = producer.component_rows.find(n);
   auto component_of = [&](std::string_view symbol_uuid) -> std::optional<std::string_view> {
     if (components == producer.component_rows.end()) return std::nullopt;
-    auto it = components->second.find(std::string(symbol_uuid));
+    auto it = components->second.find(symbol_uuid);
     if (it == components->second.end()) return std::nullopt;
     return std::string_view(it->second);
   };
@@ -279,7 +277,7 @@ std::expected<void, CoreError> produce_local_net_occurrences(GraphProducer& prod
 
 void mark_binding_unresolved(std::vector<TerminalOccurrenceRow>& terminals, std::string_view id,
                              const GraphLookupTables& lookups) {
-  auto it = lookups.terminal_positions.find(std::string(id));
+  auto it = lookups.terminal_positions.find(id);
   if (it == lookups.terminal_positions.end() || it->second >= terminals.size()) return;
   TerminalOccurrenceRow& row = terminals[it->second];
   if (!row.carries(ResolutionDiagnostic::HierarchyTerminalBindingUnresolved)) {
@@ -291,12 +289,12 @@ std::expected<void, CoreError> produce_hierarchy_terminal_bindings(GraphProducer
                                                                    std::span<const HierarchyBindingView> bindings,
                                                                    GraphLookupTables& lookups) {
   CompiledSchematicGraph& g = producer.graph;
-  std::unordered_map<std::string_view, std::string_view> hierarchy_by_child_unit;
+  std::unordered_map<std::string_view, std::string_view, KeyedTextHash> hierarchy_by_child_unit;
   hierarchy_by_child_unit.reserve(g.hierarchy_occurrences.size());
   for (const HierarchyOccurrenceRow& h : g.hierarchy_occurrences) {
     hierarchy_by_child_unit.emplace(h.child_unit_occurrence_ref, h.id);
   }
-  std::unordered_set<std::string> bound_ports;
+  std::unordered_set<std::string_view, KeyedTextHash> bound_ports;
   for (const HierarchyBindingView& b : bindings) {
     const std::string* parent = find_terminal(lookups, b.parent_occurrence, TerminalRole::SheetEntry, b.sheet_pin_key);
     if (!b.label_uuid) {

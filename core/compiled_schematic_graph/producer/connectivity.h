@@ -69,7 +69,7 @@ struct GraphLookupTables {
   // A later registration replaces an earlier one.
   std::unordered_map<TerminalIndexKey, std::string, TerminalIndexKeyHash> terminal_index;
   // Terminal row id to its position in terminal_occurrences.
-  std::unordered_map<std::string, std::size_t> terminal_positions;
+  TextKeyedMap<std::size_t> terminal_positions;
   // The first registration of a key wins.
   std::unordered_map<PortKey, std::string, PortKeyHash> ports_to_bind;
 };
@@ -91,7 +91,7 @@ struct TerminalKeyHash {
 // the drawn elements they bring.
 struct CurrentNet {
   std::vector<std::size_t> terminal_indexes;
-  std::unordered_set<std::string> element_ids;
+  std::unordered_set<std::string, KeyedTextHash, std::equal_to<>> element_ids;
 };
 
 // One per hierarchy occurrence; terminal_keys spans all its nets.

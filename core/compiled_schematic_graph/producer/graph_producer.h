@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>  // equal_to
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -15,6 +16,7 @@
 #include "core/compiled_schematic_graph/identity.h"
 #include "core/compiled_schematic_graph/model.h"
 #include "core/core_error.h"
+#include "core/keyed_hash.h"
 #include "core/schematic_bundle/schematic_bundle.h"
 #include "core/stage_limits.h"
 
@@ -30,6 +32,10 @@ struct DefinitionRowIds {
   std::string page_definition_id;
 };
 
+// A lookup table keyed by texts, taking string_view lookups.
+template <class Value>
+using TextKeyedMap = std::unordered_map<std::string, Value, KeyedTextHash, std::equal_to<>>;
+
 struct GraphProducer {
   CompiledSchematicGraph graph;
   // Entry k belongs to occurrence number k + 1.
@@ -37,9 +43,9 @@ struct GraphProducer {
   const SchematicBundle* bundle = nullptr;  // borrowed; outlives the producer
   StableIdentityAllocator allocator;
   // Schematic bundle path to its definition rows.
-  std::unordered_map<std::string, DefinitionRowIds> definition_rows;
+  TextKeyedMap<DefinitionRowIds> definition_rows;
   // Occurrence number to placed-symbol uuid to component occurrence id.
-  std::unordered_map<std::uint64_t, std::unordered_map<std::string, std::string>> component_rows;
+  std::unordered_map<std::uint64_t, TextKeyedMap<std::string>> component_rows;
   CompiledGraphLimits limits;
   RetainedStringBudget budget;
 };

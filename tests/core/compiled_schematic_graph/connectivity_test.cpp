@@ -68,7 +68,7 @@ TEST(TerminalOccurrencesTest, RowsDiagnosticsAndRegistrations) {
             (std::vector{D::ComponentOccurrenceUnresolved, D::LogicalPinUnresolved, D::DesignNetUnresolved}));
   EXPECT_EQ(t[2].resolution_diagnostics, (std::vector{D::DesignNetUnresolved}));
   EXPECT_EQ(c.current_net.terminal_indexes, (std::vector<std::size_t>{0, 0, 0, 1, 2, 3}));
-  EXPECT_EQ(c.current_net.element_ids, (std::unordered_set<std::string>{"r1-1-svg", "g1", "h1"}));
+  EXPECT_EQ(c.current_net.element_ids, (decltype(c.current_net.element_ids){"r1-1-svg", "g1", "h1"}));
   // One link per new terminal with an element: the pin and the two labels.
   EXPECT_EQ(p.producer.graph.graphical_artifact_links.size(), links_before + 3);
   EXPECT_EQ(p.lookups.ports_to_bind.size(), 1u);

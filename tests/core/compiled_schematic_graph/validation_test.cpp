@@ -291,7 +291,7 @@ TEST(GraphValidationTest, EachMutationPinsItsFirstFailure) {
 }
 
 TEST(GraphValidationTest, RowIdsCompareAsBytes) {
-  std::unordered_map<std::string_view, GraphRowKind> kinds;
+  RowKindMap kinds;
   EXPECT_TRUE(check_graph_row_id(kinds, "019fd985-0000-7abc-8def-0123456789ab", GraphRowKind::UnitDefinition));
   EXPECT_TRUE(check_graph_row_id(kinds, "019FD985-0000-7ABC-8DEF-0123456789AB", GraphRowKind::PageOccurrence));
   auto again = check_graph_row_id(kinds, "019fd985-0000-7abc-8def-0123456789ab", GraphRowKind::PageOccurrence);
