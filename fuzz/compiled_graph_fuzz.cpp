@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const UnroutedNameOf no_names = [](std::size_t) { return std::optional<std::string_view>(); };
   for (std::size_t k = 0; k < bundle->occurrences.size(); ++k) {
     const HierarchyOccurrence& o = bundle->occurrences[k];
-    const SchematicSource* source = find_schematic_by_path(*bundle, o.definition_path);
+    const SchematicSource* source = find_schematic_by_path(*bundle, occurrence_definition_path(*bundle, o));
     if (!source) std::abort();
     std::vector<WireSubgraphView> subgraphs;
     for (const SchematicLabel& l : source->labels) {
@@ -116,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       return 0;
     }
     if (o.parent && o.sheet_index) {
-      const SchematicSource* parent = find_schematic_by_path(*bundle, bundle->occurrences[*o.parent - 1].definition_path);
+      const SchematicSource* parent = find_schematic_by_path(*bundle, occurrence_definition_path(*bundle, bundle->occurrences[*o.parent - 1]));
       if (!parent || *o.sheet_index >= parent->sheets.size()) std::abort();
       const SchematicSheet& sheet = parent->sheets[*o.sheet_index];
       for (const SheetPin& pin : sheet.pins) {

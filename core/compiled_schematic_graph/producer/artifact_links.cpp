@@ -42,10 +42,11 @@ std::expected<void, CoreError> produce_graphical_artifact_links(GraphProducer& p
 
 std::expected<std::string, CoreError> resolve_occurrence_uuid(const SchematicBundle& bundle,
                                                               const HierarchyOccurrence& occurrence) {
-  if (occurrence.uuid) return *occurrence.uuid;
-  const SchematicSource* source = find_schematic_by_path(bundle, occurrence.definition_path);
+  if (auto uuid = occurrence_uuid(bundle, occurrence)) return std::string(*uuid);
+  const std::string_view definition_path = occurrence_definition_path(bundle, occurrence);
+  const SchematicSource* source = find_schematic_by_path(bundle, definition_path);
   if (!source) {
-    return std::unexpected(make_core_error(CoreErrorKind::MissingSource, occurrence.definition_path,
+    return std::unexpected(make_core_error(CoreErrorKind::MissingSource, definition_path,
                                            "graph occurrence source is missing"));
   }
   return source->uuid.value_or("");

@@ -91,7 +91,7 @@ std::expected<void, CoreError> produce_terminal_occurrences(GraphProducer& produ
   }
   if (!occurrence) return graph_schematic_error("compiled graph terminal occurrence is missing");
   SourceIdentity identity =
-      make_source_identity(occurrence_path_of(*occurrence), source.source_uuid, "", source.source_subobject);
+      make_source_identity(occurrence_path_of(*producer.bundle, *occurrence), source.source_uuid, "", source.source_subobject);
   const std::array<std::string_view, 2> owners = {context.page_occurrence_id, component_ref};
   auto id = allocate_source_row_id(producer.allocator, kTerminalOccurrenceType, source_identity_to_map(identity),
                                    owners);
@@ -242,7 +242,7 @@ std::expected<void, CoreError> produce_local_net_occurrences(GraphProducer& prod
     }
     const HierarchyOccurrence* occurrence = occurrence_of(*producer.bundle, n);
     if (!occurrence) return graph_schematic_error("compiled graph local-net occurrence is missing");
-    const std::string_view occurrence_path = occurrence_path_of(*occurrence);
+    const std::string occurrence_path = occurrence_path_of(*producer.bundle, *occurrence);
     if (auto r = check_graph_string_budget(producer.budget, {kLocalNetOccurrenceType.size(), 72,
                                                              2 * display_name.size(), occurrence_path.size(),
                                                              net_uid.size(), alias_bytes});

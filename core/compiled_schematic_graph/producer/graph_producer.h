@@ -17,6 +17,7 @@
 #include "core/compiled_schematic_graph/model.h"
 #include "core/core_error.h"
 #include "core/keyed_hash.h"
+#include "core/schematic_bundle/occurrence_paths.h"
 #include "core/schematic_bundle/schematic_bundle.h"
 #include "core/stage_limits.h"
 
@@ -63,7 +64,11 @@ inline std::unexpected<CoreError> graph_schematic_error(std::string_view message
 
 // The only reads of an occurrence's path texts, so that their storage can
 // change in one place.
-inline std::string_view occurrence_path_of(const HierarchyOccurrence& o) { return o.uuid_path; }
-inline std::string_view instance_path_of(const HierarchyOccurrence& o) { return o.instance_path; }
+inline std::string occurrence_path_of(const SchematicBundle& bundle, const HierarchyOccurrence& o) {
+  return occurrence_uuid_path(bundle, o);
+}
+inline std::string instance_path_of(const SchematicBundle& bundle, const HierarchyOccurrence& o) {
+  return occurrence_instance_path(bundle, o);
+}
 
 }  // namespace sarvel

@@ -61,7 +61,7 @@ std::expected<DefinitionRowIds, CoreError> definition_rows_for(GraphProducer& p,
     return std::unexpected(r.error());
   }
   const std::string_view source_path = project_relative_path(p.bundle->design_directory, schematic.path);
-  const std::string_view display_name = source_display_name(source_path, occurrence.name);
+  const std::string_view display_name = source_display_name(source_path, occurrence_name(*p.bundle, occurrence));
   const std::string_view source_uuid = schematic.uuid ? std::string_view(*schematic.uuid) : std::string_view();
   if (auto r = check_graph_string_budget(p.budget, {kUnitDefinitionType.size(), kPageDefinitionType.size(),
                                                     4 * kRowIdBytes, 2 * display_name.size(),
@@ -102,7 +102,7 @@ std::expected<void, CoreError> produce_component_rows(GraphProducer& p, const Sc
   if (resolved->size() != schematic.placed_symbols.size()) {
     return graph_schematic_error("compiled graph effective symbol cardinality does not match its definition");
   }
-  const std::string_view occurrence_path = occurrence_path_of(occurrence);
+  const std::string occurrence_path = occurrence_path_of(*p.bundle, occurrence);
   auto& components = p.graph.component_occurrences;
   for (std::size_t k = 0; k < schematic.placed_symbols.size(); ++k) {
     const PlacedSymbol& symbol = schematic.placed_symbols[k];
@@ -169,9 +169,9 @@ std::string_view source_display_name(std::string_view path, std::string_view fal
 std::expected<void, CoreError> produce_occurrence_rows(GraphProducer& p, const HierarchyOccurrence& occurrence,
                                                        std::uint64_t occurrence_number) {
   CompiledSchematicGraph& g = p.graph;
-  const SchematicSource* schematic = find_schematic_by_path(*p.bundle, occurrence.definition_path);
+  const SchematicSource* schematic = find_schematic_by_path(*p.bundle, occurrence_definition_path(*p.bundle, occurrence));
   if (!schematic) {
-    return std::unexpected(make_core_error(CoreErrorKind::MissingSource, occurrence.definition_path,
+    return std::unexpected(make_core_error(CoreErrorKind::MissingSource, occurrence_definition_path(*p.bundle, occurrence),
                                            "graph source definition is missing"));
   }
   auto definitions = definition_rows_for(p, *schematic, occurrence);
@@ -190,14 +190,14 @@ std::expected<void, CoreError> produce_occurrence_rows(GraphProducer& p, const H
   }
   auto source_uuid = resolve_occurrence_uuid(*p.bundle, occurrence);
   if (!source_uuid) return std::unexpected(std::move(source_uuid.error()));
-  const std::string source_record = "instance-path:" + std::string(instance_path_of(occurrence));
+  const std::string source_record = "instance-path:" + instance_path_of(*p.bundle, occurrence);
   const std::string number = std::to_string(occurrence_number);
   const std::string address_key = "sheet" + number;
   const std::string_view display_name =
       occurrence.parent
-          ? std::string_view(occurrence.name)
-          : source_display_name(project_relative_path(p.bundle->design_directory, schematic->path), occurrence.name);
-  const std::string_view occurrence_path = occurrence_path_of(occurrence);
+          ? occurrence_name(*p.bundle, occurrence)
+          : source_display_name(project_relative_path(p.bundle->design_directory, schematic->path), occurrence_name(*p.bundle, occurrence));
+  const std::string occurrence_path = occurrence_path_of(*p.bundle, occurrence);
   if (auto r = check_graph_string_budget(
           p.budget, {2 * kUnitOccurrenceType.size() + 6 * kRowIdBytes, 2 * display_name.size(),
                      2 * occurrence_path.size(), 2 * source_record.size(), 2 * source_uuid->size(),

@@ -222,10 +222,10 @@ TEST(OccurrenceRowsTest, BrokenBundles) {
             "Schematic: compiled graph hierarchy parent index is invalid");
 
   HierarchyOccurrence missing = bundle->occurrences[0];
-  missing.definition_path = "proj/none.vodur_sch";
+  missing.schematic = bundle->schematics.size();
   p = fresh();
   EXPECT_EQ(produce_occurrence_rows(p, missing, 1).error().display(),
-            "MissingSource in proj/none.vodur_sch: graph source definition is missing");
+            "MissingSource in : graph source definition is missing");
 
   // The same rows twice: the second unit occurrence has the address of the first.
   GraphProducer again = fresh();
@@ -292,13 +292,15 @@ TEST(ArtifactLinksTest, OccurrenceUuid) {
   auto bundle = testing::build(s);
   ASSERT_TRUE(bundle.has_value()) << bundle.error().display();
   EXPECT_EQ(resolve_occurrence_uuid(*bundle, bundle->occurrences[0]).value(), "");
-  HierarchyOccurrence placed = bundle->occurrences[0];
-  placed.uuid = "sheet-uuid";
-  EXPECT_EQ(resolve_occurrence_uuid(*bundle, placed).value(), "sheet-uuid");
   HierarchyOccurrence lost = bundle->occurrences[0];
-  lost.definition_path = "gone.vodur_sch";
+  lost.schematic = bundle->schematics.size();
   EXPECT_EQ(resolve_occurrence_uuid(*bundle, lost).error().display(),
-            "MissingSource in gone.vodur_sch: graph occurrence source is missing");
+            "MissingSource in : graph occurrence source is missing");
+  // A placed occurrence takes its placing sheet's uuid.
+  const SourceBundle h = sources();
+  auto tree = testing::build(h);
+  ASSERT_TRUE(tree.has_value());
+  EXPECT_EQ(resolve_occurrence_uuid(*tree, tree->occurrences[1]).value(), "S1");
 }
 
 }  // namespace
