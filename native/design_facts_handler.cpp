@@ -19,9 +19,9 @@ std::expected<void, NativeError> check_size_and_structure(std::string_view reque
   return check_json_structure(request, kDesignFactsNodeLimit, "design-facts");
 }
 
-// The result writer joins here once the compiled graph and its JSON writer exist.
+// The result writer joins here once the netlist exists.
 HandlerResult write_result(const DesignFactsOutput&) {
-  return fail(NativeErrorKind::Core, "compiled schematic graph is not available yet");
+  return fail(NativeErrorKind::Core, "VoDur netlist is not available yet");
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <limits>
 
+#include "core/compiled_schematic_graph/producer/build_compiled_graph.h"
+#include "core/compiled_schematic_graph/validation.h"
 #include "core/project/project.h"
 #include "core/schematic_bundle/schematic_bundle.h"
 #include "core/schematic_design/schematic_design.h"
@@ -226,8 +228,16 @@ std::expected<DesignFactsOutput, NativeError> run_design_facts(DesignFactsInput 
   auto design = build_schematic_design(std::move(*inputs));
   if (!design) return std::unexpected(native_error_from_core(std::move(design.error())));
 
-  // The compiled graph, its validation and the netlist join here.
-  return fail(NativeErrorKind::Core, "compiled schematic graph is not available yet");
+  auto graph = build_compiled_graph(*bundle, stage_limits.compiled_graph, *design);
+  if (!graph) return std::unexpected(native_error_from_core(std::move(graph.error())));
+  // The returned graph is checked once more before anything reads it.
+  if (auto valid = validate_compiled_graph(*graph); !valid) {
+    return std::unexpected(native_error_from_core(
+        make_core_error(CoreErrorKind::Schematic, std::nullopt, valid.error().display())));
+  }
+
+  // The netlist joins here.
+  return fail(NativeErrorKind::Core, "VoDur netlist is not available yet");
 }
 
 }  // namespace sarvel

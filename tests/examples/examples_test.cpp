@@ -26,7 +26,7 @@ TEST(Examples, DesignFactsRequestsReadTheWholeBundle) {
     request.replace(at, 13, source_dir() + "/examples/bundle");
     bool a1 = std::string(name).find("a1") != std::string::npos;
     EngineRun run = run_engine({a1 ? "design-facts-a1" : "design-facts"}, request);
-    EXPECT_EQ(run.stderr_text, envelope_line("core", "compiled schematic graph is not available yet")) << name;
+    EXPECT_EQ(run.stderr_text, envelope_line("core", "VoDur netlist is not available yet")) << name;
     EXPECT_EQ(run.status, 1);
   }
 }

@@ -19,7 +19,7 @@ namespace sarvel::testing {
 namespace {
 
 // The last stage that exists stops here for now.
-constexpr const char* kNotYet = "compiled schematic graph is not available yet";
+constexpr const char* kNotYet = "VoDur netlist is not available yet";
 constexpr const char* kTop =
     "(vodur_sch (version 20250114) (generator \"eeschema\") (uuid \"a1\"))\n";
 
