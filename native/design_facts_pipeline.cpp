@@ -9,6 +9,8 @@
 #include "core/schematic_bundle/schematic_bundle.h"
 #include "core/schematic_design/schematic_design.h"
 #include "core/source_bundle/source_bundle.h"
+#include "core/vodur_netlist/build.h"
+#include "core/vodur_netlist/writer.h"
 #include "native/source_snapshot.h"
 
 namespace sarvel {
@@ -236,8 +238,15 @@ std::expected<DesignFactsOutput, NativeError> run_design_facts(DesignFactsInput 
         make_core_error(CoreErrorKind::Schematic, std::nullopt, valid.error().display())));
   }
 
-  // The netlist joins here.
-  return fail(NativeErrorKind::Core, "VoDur netlist is not available yet");
+  auto netlist = build_vodur_netlist_over_design(*bundle, *design, project ? &*project : nullptr,
+                                                 stage_limits.netlist);
+  if (!netlist) return std::unexpected(native_error_from_core(std::move(netlist.error())));
+  auto text = write_vodur_netlist(*netlist, input.netlist.source_path, input.netlist.date, input.netlist.tool,
+                                  limits->max_output_bytes);
+  if (!text) return std::unexpected(native_error_from_core(std::move(text.error())));
+  output.graph = std::move(*graph);
+  output.netlist_text = std::move(*text);
+  return output;
 }
 
 }  // namespace sarvel
