@@ -135,6 +135,37 @@ gen_head_64k() { gen_symbol_head head_64k 65536 15000; }
 gen_head_1m() { gen_symbol_head head_1m 1048560 4000; }
 gen_head_1m_many() { gen_symbol_head head_1m_many 1048560 20000; }
 
+# 100,000 components over reused sheets: the root places a middle sheet 40
+# times, the middle sheet places a leaf 50 times, the leaf holds 50 one-pin
+# test points joined in pairs. One pin each keeps the terminal and link rows
+# (one per pin and one per component) below their 250,000 limit. An a1 request.
+gen_design_100k() {
+  name=design_100k
+  [ -s "$dir/$name.json" ] && return
+  mkdir -p "$dir/$name"
+  place() {
+    awk -v n="$1" -v file="$2" -v tag="$3" 'BEGIN {
+      for (i = 0; i < n; ++i)
+        printf "(sheet (at %d 10) (size 20 20) (uuid \"%s%04d\") (property \"Sheetname\" \"%s%04d\") (property \"Sheetfile\" \"%s\"))\n", 30 * i, tag, i, tag, i, file
+    }'
+  }
+  { schematic_head R; place 40 mid.vodur_sch m; printf ')\n'; } >"$dir/$name/a_top.vodur_sch"
+  { schematic_head M; place 50 leaf.vodur_sch l; printf ')\n'; } >"$dir/$name/mid.vodur_sch"
+  {
+    schematic_head L
+    printf '(lib_symbols (symbol "Device:TP" (property "Reference" "TP") (symbol "TP_0_1"\n'
+    printf '  (pin passive line (at 0 0 0) (length 1) (name "~") (number "1")))))\n'
+    awk 'BEGIN {
+      for (i = 0; i < 50; ++i)
+        printf "(symbol (lib_id \"Device:TP\") (at %d 0 0) (unit 1) (uuid \"t%04d\") (property \"Reference\" \"TP%d\") (property \"Value\" \"TP\"))\n", 10 * int(i / 2), i, i + 1
+      printf "(label \"IN\" (at 0 0 0) (uuid \"lin\"))\n"
+    }'
+    printf ')\n'
+  } >"$dir/$name/leaf.vodur_sch"
+  write_design_request $name a_top.vodur_sch
+  sed -i 's/"type":"sarvel.native.design_facts.request","version":"a0"}$/"resource_profile":"design-facts-bounded-a1","type":"sarvel.native.design_facts.request","version":"a1"}/' "$dir/$name.json"
+}
+
 # --- measuring ---------------------------------------------------------------
 
 now_ns() { date +%s%N; }
@@ -198,6 +229,29 @@ bench_case() {
     }'
 }
 
+# A case whose result is kept: the engine's time and peak memory, the result
+# size, and SHA-256 over the result bytes, all from the same run.
+result_case() {
+  name=$1 command=$2
+  [ -z "$selected" ] || case " $selected " in *" $name "*) ;; *) return 0 ;; esac
+  "gen_$name"
+  start=$(now_ns)
+  sh -c "ulimit -v $((AS_LIMIT_MIB * 1024)); exec /usr/bin/time -o \"$dir/time.out\" -f %M \"\$0\" \"\$@\"" \
+    "$ENGINE" "$command" <"$dir/$name.json" >"$dir/$name.result" 2>"$dir/stderr.out" || true
+  end=$(now_ns)
+  kib=$(tail -n 1 "$dir/time.out")
+  result_bytes=$(wc -c <"$dir/$name.result" | tr -d ' ')
+  sha_start=$(now_ns)
+  openssl dgst -sha256 "$dir/$name.result" >/dev/null
+  sha_end=$(now_ns)
+  outcome=$(head -c 200 "$dir/stderr.out" | sed -n 's/.*"message":"\([^"]*\)".*/\1/p')
+  awk -v n="$name" -v c="$command" -v e="$((end - start))" -v k="$kib" -v b="$result_bytes" \
+    -v s="$((sha_end - sha_start))" -v o="${outcome:-ok}" 'BEGIN {
+      printf "%-14s %-16s engine_s %.3f peak_MiB %.1f result_bytes %d result_sha256_s %.3f  %s\n", n, c, e / 1e9, k / 1024, b, s / 1e9, o
+    }'
+  rm -f "$dir/$name.result"
+}
+
 selected="$*"
 bench_case svg_200m render-svg file
 bench_case svg_200m render-svg pipe
@@ -206,3 +260,4 @@ bench_case hier_2m design-facts file
 bench_case head_64k design-facts file
 bench_case head_1m design-facts file
 bench_case head_1m_many design-facts file
+result_case design_100k design-facts-a1

@@ -148,7 +148,7 @@ struct CompiledGraphLimits {
   std::uint64_t max_terminal_occurrence_rows = 0;
   std::uint64_t max_hierarchy_terminal_binding_rows = 0;
   std::uint64_t max_graphical_artifact_link_rows = 0;
-  // The graph's three literals are charged 99 bytes before any row.
+  // The graph's three literals are charged 93 bytes (31 + 34 + 28) before any row.
   std::uint64_t max_graph_retained_string_bytes = 0;
 
   friend bool operator==(const CompiledGraphLimits&, const CompiledGraphLimits&) = default;

@@ -3,6 +3,7 @@
 #include "contracts/native_transport_contract.h"
 #include "native/command.h"
 #include "native/design_facts_pipeline.h"
+#include "native/design_facts_result.h"
 #include "native/json_prescan.h"
 
 namespace sarvel {
@@ -19,9 +20,10 @@ std::expected<void, NativeError> check_size_and_structure(std::string_view reque
   return check_json_structure(request, kDesignFactsNodeLimit, "design-facts");
 }
 
-// The result writer joins here once the compiled graph and its JSON writer exist.
-HandlerResult write_result(const DesignFactsOutput&) {
-  return fail(NativeErrorKind::Core, "compiled schematic graph is not available yet");
+HandlerResult write_result(const DesignFactsOutput& output, bool a1) {
+  DesignFactsResultParts parts{output.graph, output.netlist_text, output.max_output_bytes, std::nullopt};
+  if (output.source_snapshot_sha256) parts.source_snapshot_sha256 = *output.source_snapshot_sha256;
+  return a1 ? write_design_facts_result_a1(parts) : write_design_facts_result_a0(parts);
 }
 
 }  // namespace
@@ -48,7 +50,7 @@ HandlerResult handle_design_facts(std::string_view request) {
   if (auto identity = check_request_identity(*typed); !identity) return std::unexpected(identity.error());
   auto output = run_design_facts(design_facts_input(std::move(*typed)), false);
   if (!output) return std::unexpected(std::move(output.error()));
-  return write_result(*output);
+  return write_result(*output, false);
 }
 
 HandlerResult handle_design_facts_a1(std::string_view request) {
@@ -58,7 +60,7 @@ HandlerResult handle_design_facts_a1(std::string_view request) {
   if (auto identity = check_request_identity(*typed); !identity) return std::unexpected(identity.error());
   auto output = run_design_facts(design_facts_input(std::move(*typed)), true);
   if (!output) return std::unexpected(std::move(output.error()));
-  return write_result(*output);
+  return write_result(*output, true);
 }
 
 }  // namespace sarvel

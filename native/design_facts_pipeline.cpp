@@ -3,10 +3,14 @@
 
 #include <limits>
 
+#include "core/compiled_schematic_graph/producer/build_compiled_graph.h"
+#include "core/compiled_schematic_graph/validation.h"
 #include "core/project/project.h"
 #include "core/schematic_bundle/schematic_bundle.h"
 #include "core/schematic_design/schematic_design.h"
 #include "core/source_bundle/source_bundle.h"
+#include "core/vodur_netlist/build.h"
+#include "core/vodur_netlist/writer.h"
 #include "native/source_snapshot.h"
 
 namespace sarvel {
@@ -226,8 +230,23 @@ std::expected<DesignFactsOutput, NativeError> run_design_facts(DesignFactsInput 
   auto design = build_schematic_design(std::move(*inputs));
   if (!design) return std::unexpected(native_error_from_core(std::move(design.error())));
 
-  // The compiled graph, its validation and the netlist join here.
-  return fail(NativeErrorKind::Core, "compiled schematic graph is not available yet");
+  auto graph = build_compiled_graph(*bundle, stage_limits.compiled_graph, *design);
+  if (!graph) return std::unexpected(native_error_from_core(std::move(graph.error())));
+  // The returned graph is checked once more before anything reads it.
+  if (auto valid = validate_compiled_graph(*graph); !valid) {
+    return std::unexpected(native_error_from_core(
+        make_core_error(CoreErrorKind::Schematic, std::nullopt, valid.error().display())));
+  }
+
+  auto netlist = build_vodur_netlist_over_design(*bundle, *design, project ? &*project : nullptr,
+                                                 stage_limits.netlist);
+  if (!netlist) return std::unexpected(native_error_from_core(std::move(netlist.error())));
+  auto text = write_vodur_netlist(*netlist, input.netlist.source_path, input.netlist.date, input.netlist.tool,
+                                  limits->max_output_bytes);
+  if (!text) return std::unexpected(native_error_from_core(std::move(text.error())));
+  output.graph = std::move(*graph);
+  output.netlist_text = std::move(*text);
+  return output;
 }
 
 }  // namespace sarvel

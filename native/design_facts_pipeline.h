@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "contracts/native_transport_contract.h"
+#include "core/compiled_schematic_graph/model.h"
 #include "native/directory_capability.h"
 #include "native/native_error.h"
 #include "native/stage_limits.h"
@@ -38,6 +39,7 @@ DesignFactsInput design_facts_input(NativeDesignFactsRequestA1&& request);
 
 // What the pipeline hands to the handlers.
 struct DesignFactsOutput {
+  CompiledSchematicGraph graph;
   std::string netlist_text;
   std::optional<std::string> source_snapshot_sha256;  // a1 only
   std::uint64_t max_output_bytes = 0;

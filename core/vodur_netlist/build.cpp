@@ -60,12 +60,59 @@ DesignLimits netlist_design_limits(const VodurNetlistLimits& limits) {
   return design;
 }
 
+// After the design's counts are known to fit: the project's sections, then the model.
+static std::expected<VodurNetlist, CoreError> build_vodur_netlist_over_checked_design(
+    const SchematicBundle& bundle, const SchematicDesign& design, const ParsedProject* project,
+    const VodurNetlistLimits& limits);
+
 std::expected<VodurNetlist, CoreError> build_vodur_netlist(const SchematicBundle& bundle,
                                                            const ParsedProject* project,
                                                            const VodurNetlistLimits& limits) {
   auto design = build_design_for_netlist(bundle, 1, bundle.settings.subpart_first_id,
                                          bundle.settings.subpart_id_separator, netlist_design_limits(limits));
   if (!design) return std::unexpected(std::move(design.error()));
+  return build_vodur_netlist_over_checked_design(bundle, *design, project, limits);
+}
+
+std::expected<void, CoreError> check_netlist_design_counts(const SchematicDesign& design,
+                                                           const VodurNetlistLimits& limits) {
+  const DesignLimits lowered = netlist_design_limits(limits);
+  const auto fail = [&](std::string_view message) {
+    return std::unexpected(
+        make_core_error(CoreErrorKind::ResourceLimit, root_source_path(design.occurrence_records), message));
+  };
+  if (design.nets.size() > lowered.max_design_nets) return fail("design net count exceeds its limit");
+  // A terminal is one (reference, number) pair of a net, power references left out.
+  std::uint64_t terminals = 0;
+  std::unordered_set<std::string> pairs;
+  for (const DesignNet& net : design.nets) {
+    pairs.clear();
+    for (const NetPinEndpoint& pin : net.pin_endpoints) {
+      if (pin.reference.empty() || pin.reference.starts_with('#')) continue;
+      std::string key = pin.reference;
+      key.push_back('\0');
+      key += pin.number;
+      pairs.insert(std::move(key));
+    }
+    terminals += pairs.size();
+  }
+  if (terminals > lowered.max_design_terminals) return fail("design terminal count exceeds its limit");
+  return {};
+}
+
+std::expected<VodurNetlist, CoreError> build_vodur_netlist_over_design(const SchematicBundle& bundle,
+                                                                       const SchematicDesign& design,
+                                                                       const ParsedProject* project,
+                                                                       const VodurNetlistLimits& limits) {
+  if (auto counts = check_netlist_design_counts(design, limits); !counts) {
+    return std::unexpected(std::move(counts.error()));
+  }
+  return build_vodur_netlist_over_checked_design(bundle, design, project, limits);
+}
+
+static std::expected<VodurNetlist, CoreError> build_vodur_netlist_over_checked_design(
+    const SchematicBundle& bundle, const SchematicDesign& design, const ParsedProject* project,
+    const VodurNetlistLimits& limits) {
   std::optional<NetSettings> settings;
   std::vector<ProjectTextEntry> variables;
   if (project) {
@@ -76,7 +123,7 @@ std::expected<VodurNetlist, CoreError> build_vodur_netlist(const SchematicBundle
     if (!text_variables) return std::unexpected(project_section_error(text_variables.error()));
     variables = std::move(*text_variables);
   }
-  return build_vodur_netlist_from_design(bundle, *design, settings ? &*settings : nullptr, variables, limits);
+  return build_vodur_netlist_from_design(bundle, design, settings ? &*settings : nullptr, variables, limits);
 }
 
 std::expected<VodurNetlist, CoreError> build_vodur_netlist_from_design(

@@ -32,6 +32,17 @@ std::expected<VodurNetlist, CoreError> build_vodur_netlist(const SchematicBundle
                                                            const ParsedProject* project,
                                                            const VodurNetlistLimits& limits);
 
+// The netlist over a design already built with the graph's design limits:
+// the design's net and terminal counts are held to the netlist's lower
+// limits first, with the errors and order the design stage gives them.
+std::expected<VodurNetlist, CoreError> build_vodur_netlist_over_design(const SchematicBundle& bundle,
+                                                                       const SchematicDesign& design,
+                                                                       const ParsedProject* project,
+                                                                       const VodurNetlistLimits& limits);
+
+std::expected<void, CoreError> check_netlist_design_counts(const SchematicDesign& design,
+                                                           const VodurNetlistLimits& limits);
+
 // The design limits with the net and terminal counts lowered to the
 // netlist's own.
 DesignLimits netlist_design_limits(const VodurNetlistLimits& limits);

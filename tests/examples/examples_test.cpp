@@ -1,5 +1,5 @@
 // The requests under examples/ stay in step with the bundle they describe:
-// each reaches the engine's last available stage.
+// each answers with a complete result.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -26,8 +26,9 @@ TEST(Examples, DesignFactsRequestsReadTheWholeBundle) {
     request.replace(at, 13, source_dir() + "/examples/bundle");
     bool a1 = std::string(name).find("a1") != std::string::npos;
     EngineRun run = run_engine({a1 ? "design-facts-a1" : "design-facts"}, request);
-    EXPECT_EQ(run.stderr_text, envelope_line("core", "compiled schematic graph is not available yet")) << name;
-    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.stderr_text, "") << name;
+    EXPECT_TRUE(run.stdout_text.find("\"vodur_netlist") != std::string::npos) << name;
+    EXPECT_EQ(run.status, 0);
   }
 }
 

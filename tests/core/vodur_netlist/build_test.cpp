@@ -471,5 +471,44 @@ TEST(NetlistBuild, RetainedStringBudgetAtItsTotalAndOneLess) {
   EXPECT_EQ(fails.error().message, "VoDur netlist retained string bytes exceed their limit");
 }
 
+
+// The design is shared with the graph, which allows more nets and terminals:
+// the netlist holds it to its own lower counts. A terminal is a distinct
+// (reference, number) pair of a net; power references do not count.
+TEST(NetlistBuild, ASharedDesignIsHeldToTheNetlistCounts) {
+  auto pin = [](std::string reference, std::string number) {
+    NetPinEndpoint p;
+    p.reference = std::move(reference);
+    p.number = std::move(number);
+    return p;
+  };
+  SchematicDesign design;
+  design.nets.resize(2);
+  design.nets[0].pin_endpoints = {pin("R1", "1"), pin("R1", "1"), pin("#PWR1", "1"), pin("", "1"), pin("R1", "2")};
+  design.nets[1].pin_endpoints = {pin("R1", "1"), pin("R11", "")};
+  struct Case {
+    const char* what;
+    std::uint64_t nets, terminals;
+    std::string error;  // empty: passes
+  } cases[] = {
+      {"both at their value", 2, 4, ""},
+      {"nets one short", 1, 4, "ResourceLimit: design net count exceeds its limit"},
+      {"terminals one short", 2, 3, "ResourceLimit: design terminal count exceeds its limit"},
+      {"nets before terminals", 1, 3, "ResourceLimit: design net count exceeds its limit"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    VodurNetlistLimits l = roomy_limits();
+    l.max_netlist_nets = c.nets;
+    l.max_netlist_terminals = c.terminals;
+    auto checked = check_netlist_design_counts(design, l);
+    EXPECT_EQ(checked ? std::string() : checked.error().display(), c.error);
+  }
+  // The design's own limits stay in force where they are the lower ones.
+  VodurNetlistLimits l = roomy_limits();
+  l.design.max_design_nets = 1;
+  EXPECT_FALSE(check_netlist_design_counts(design, l).has_value());
+}
+
 }  // namespace
 }  // namespace sarvel

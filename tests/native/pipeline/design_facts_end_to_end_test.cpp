@@ -18,8 +18,6 @@
 namespace sarvel::testing {
 namespace {
 
-// The last stage that exists stops here for now.
-constexpr const char* kNotYet = "compiled schematic graph is not available yet";
 constexpr const char* kTop =
     "(vodur_sch (version 20250114) (generator \"eeschema\") (uuid \"a1\"))\n";
 
@@ -98,14 +96,25 @@ struct Outcome {
   std::string message;
 };
 
-void expect_outcome(const Request& request, const Outcome& want, bool a1 = false) {
-  EngineRun run = run_engine({a1 ? "design-facts-a1" : "design-facts"}, request.text(a1));
+// An empty kind: the request passes every stage and answers with its result.
+void expect_run(const EngineRun& run, const Outcome& want, bool a1) {
+  if (want.kind.empty()) {
+    EXPECT_EQ(run.stderr_text, "");
+    EXPECT_TRUE(run.stdout_text.starts_with("{\"compiled_schematic_graph\":{")) << run.stdout_text;
+    EXPECT_EQ(run.stdout_text.find("\"source_snapshot_sha256\":") != std::string::npos, a1);
+    EXPECT_EQ(run.status, 0);
+    return;
+  }
   EXPECT_EQ(run.stdout_text, "");
   EXPECT_EQ(run.stderr_text, envelope_line(want.kind, want.message));
   EXPECT_EQ(run.status, 1);
 }
 
-const Outcome kPasses{"core", kNotYet};
+void expect_outcome(const Request& request, const Outcome& want, bool a1 = false) {
+  expect_run(run_engine({a1 ? "design-facts-a1" : "design-facts"}, request.text(a1)), want, a1);
+}
+
+const Outcome kPasses{"", ""};
 
 // A bundle with one root schematic, read through slot 0.
 class DesignFacts : public ::testing::Test {
@@ -396,9 +405,7 @@ TEST_F(DesignFacts, AnUnreadableSlotFailsWhenItIsOpened) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.slot_path);
-    EngineRun run = run_shell(prefix + "\"$ENGINE\" design-facts", one_sheet(c.slot_path).text(false));
-    EXPECT_EQ(run.stderr_text, envelope_line(c.want.kind, c.want.message));
-    EXPECT_EQ(run.status, 1);
+    expect_run(run_shell(prefix + "\"$ENGINE\" design-facts", one_sheet(c.slot_path).text(false)), c.want, false);
   }
 }
 
@@ -411,8 +418,7 @@ TEST_F(DesignFacts, RunningOutOfMemoryAnswersOneEnvelope) {
   r.max_source_bytes = "67108864";
   r.max_total_source_bytes = "268435456";
   // The limit leaves room for an ordinary run...
-  EngineRun ordinary = run_shell(limited, r.text(false));
-  EXPECT_EQ(ordinary.stderr_text, envelope_line(kPasses.kind, kPasses.message));
+  expect_run(run_shell(limited, r.text(false)), kPasses, false);
   // ...but not for holding a 64 MiB source slot.
   std::filesystem::resize_file(bundle.path("top.vodur_sch"), 67108864);
   EngineRun run = run_shell(limited, r.text(false));

@@ -1,0 +1,30 @@
+#include "core/compiled_schematic_graph/producer/build_compiled_graph.h"
+
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "core/compiled_schematic_graph/producer/graph_producer.h"
+#include "core/compiled_schematic_graph/producer/graph_rows.h"
+
+namespace sarvel {
+
+std::expected<CompiledSchematicGraph, CoreError> produce_design_graph_rows(GraphProducer producer,
+                                                                           const SchematicDesign& design) {
+  const auto unrouted = [&](std::uint64_t occurrence, std::size_t subgraph) -> std::optional<std::string_view> {
+    auto found = design.unrouted_net_names.find(DesignMember{occurrence, subgraph});
+    if (found == design.unrouted_net_names.end()) return std::nullopt;
+    return std::string_view(found->second);
+  };
+  return produce_graph_rows(std::move(producer), design, unrouted);
+}
+
+std::expected<CompiledSchematicGraph, CoreError> build_compiled_graph(const SchematicBundle& bundle,
+                                                                      const CompiledGraphLimits& limits,
+                                                                      const SchematicDesign& design) {
+  auto producer = start_graph_producer(bundle, limits);
+  if (!producer) return std::unexpected(std::move(producer.error()));
+  return produce_design_graph_rows(std::move(*producer), design);
+}
+
+}  // namespace sarvel

@@ -1,0 +1,229 @@
+// Terminal occurrences, made on demand while the local nets of one hierarchy
+// occurrence are built, and the hierarchy terminal bindings that join a
+// parent sheet's pin to the port inside the child, made after the last
+// occurrence.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "core/compiled_schematic_graph/producer/graph_producer.h"
+
+namespace sarvel {
+
+// One terminal of a net under construction; texts are borrowed.
+struct TerminalSource {
+  std::optional<std::string_view> component_ref;  // the owning component occurrence's id
+  std::string_view source_uuid;
+  std::string_view source_subobject;  // a pin number, may be empty
+  std::string_view display_name;
+  std::string_view pin_designator;
+  std::string_view artifact_element;  // the drawn element, may be empty
+  TerminalRole role = TerminalRole::ComponentPin;
+  bool hierarchy_port = false;  // set only for hierarchical labels
+};
+
+// (occurrence number, role, source uuid): the key of a registered terminal.
+struct TerminalIndexKey {
+  std::uint64_t occurrence = 0;
+  TerminalRole role = TerminalRole::ComponentPin;
+  std::string source_uuid;
+  friend bool operator==(const TerminalIndexKey&, const TerminalIndexKey&) = default;
+};
+struct TerminalIndexKeyHash {
+  std::size_t operator()(const TerminalIndexKey& k) const;
+};
+
+// (occurrence number, display name) of a hierarchical label that needs a binding.
+struct PortKey {
+  std::uint64_t occurrence = 0;
+  std::string display_name;
+  friend bool operator==(const PortKey&, const PortKey&) = default;
+};
+struct PortKeyHash {
+  std::size_t operator()(const PortKey& k) const;
+};
+
+// (occurrence number, local subgraph index) of a design net member.
+struct NetMemberKey {
+  std::uint64_t occurrence = 0;
+  std::uint64_t subgraph = 0;
+  friend bool operator==(const NetMemberKey&, const NetMemberKey&) = default;
+};
+struct NetMemberKeyHash {
+  std::size_t operator()(const NetMemberKey& k) const;
+};
+
+// Shared by all occurrences of one graph build; lookups only.
+struct GraphLookupTables {
+  // To the position of the design net in the design's nets; the later net wins.
+  std::unordered_map<NetMemberKey, std::size_t, NetMemberKeyHash> net_index_by_member;
+  // A later registration replaces an earlier one.
+  std::unordered_map<TerminalIndexKey, std::string, TerminalIndexKeyHash> terminal_index;
+  // Terminal row id to its position in terminal_occurrences.
+  TextKeyedMap<std::size_t> terminal_positions;
+  // The first registration of a key wins.
+  std::unordered_map<PortKey, std::string, PortKeyHash> ports_to_bind;
+};
+
+// (role, component ref or "", source uuid, source subobject): equal keys in
+// one occurrence are one terminal.
+struct TerminalKey {
+  TerminalRole role = TerminalRole::ComponentPin;
+  std::string component_ref;
+  std::string source_uuid;
+  std::string source_subobject;
+  friend bool operator==(const TerminalKey&, const TerminalKey&) = default;
+};
+struct TerminalKeyHash {
+  std::size_t operator()(const TerminalKey& k) const;
+};
+
+// The local net being built: its terminals in call order (repeats kept) and
+// the drawn elements they bring.
+struct CurrentNet {
+  std::vector<std::size_t> terminal_indexes;
+  std::unordered_set<std::string, KeyedTextHash, std::equal_to<>> element_ids;
+};
+
+// One per hierarchy occurrence; terminal_keys spans all its nets.
+struct TerminalBuildContext {
+  std::string_view page_occurrence_id;
+  GraphLookupTables* lookups = nullptr;
+  std::unordered_map<TerminalKey, std::size_t, TerminalKeyHash> terminal_keys;
+  CurrentNet current_net;
+  std::uint64_t occurrence = 0;  // 1-based
+};
+
+// Makes the terminal row of `source` or finds the one made for the same
+// terminal key, and registers it with the net and the lookup tables.
+std::expected<void, CoreError> produce_terminal_occurrences(GraphProducer& producer, const TerminalSource& source,
+                                                            TerminalBuildContext& context);
+
+// Adds hierarchy_terminal_binding_unresolved to the terminal with `id` once;
+// an unknown id does nothing.
+void mark_binding_unresolved(std::vector<TerminalOccurrenceRow>& terminals, std::string_view id,
+                             const GraphLookupTables& lookups);
+
+// What the local-net producer reads of one wire subgraph of an occurrence:
+// its pins, its drivers, its drawn elements and its own name. Views borrow
+// the connectivity record.
+struct NetPinView {
+  std::string_view symbol_uuid;
+  std::string_view reference;
+  std::string_view number;
+  std::string_view pin_name;
+  std::string_view driver_name;  // the power net a power pin drives
+  std::string_view pin_uuid;
+  std::string_view svg_id;  // empty when the pin is not drawn
+  bool is_power = false;
+};
+struct NetDriverView {
+  std::string_view name;
+  std::string_view uuid;
+  std::string_view source_key;
+  std::uint8_t kind = 0;  // 4 global label, 5 hierarchical label, 6 sheet pin make terminals
+};
+struct WireSubgraphView {
+  std::vector<NetPinView> pins;
+  std::vector<NetDriverView> drivers;
+  std::span<const std::string> wire_uuids;
+  std::span<const std::string> junction_uuids;
+  std::span<const std::string> label_uuids;
+  std::string_view driver_name;
+};
+// The design net a subgraph belongs to.
+struct NetNameView {
+  std::string_view name;
+  std::uint64_t code = 0;
+};
+// The design net at a position of the design's nets (none past the end),
+// as net_index_by_member gives it.
+using NetAt = std::function<std::optional<NetNameView>(std::size_t)>;
+// The name the design gives a local subgraph (by its index in this
+// occurrence) whose group produced no net.
+using UnroutedNameOf = std::function<std::optional<std::string_view>(std::size_t)>;
+
+// The local net rows of one hierarchy occurrence with their terminals and
+// links, one per wire subgraph that has a terminal or a drawn element.
+std::expected<void, CoreError> produce_local_net_occurrences(GraphProducer& producer, std::uint64_t occurrence_number,
+                                                             std::span<const WireSubgraphView> subgraphs,
+                                                             const NetAt& net_at,
+                                                             const UnroutedNameOf& unrouted_name_of,
+                                                             GraphLookupTables& lookups);
+
+// Views of a connectivity record's wire subgraphs (records with the members
+// named above).
+template <class WireSubgraphs>
+std::vector<WireSubgraphView> wire_subgraph_views(const WireSubgraphs& subgraphs) {
+  std::vector<WireSubgraphView> views;
+  views.reserve(std::size(subgraphs));
+  for (const auto& s : subgraphs) {
+    WireSubgraphView v;
+    v.pins.reserve(s.pins.size());
+    for (const auto& p : s.pins) {
+      v.pins.push_back({p.symbol_uuid, p.reference, p.number, p.pin_name, p.driver_name, p.pin_uuid, p.svg_id,
+                        p.is_power});
+    }
+    v.drivers.reserve(s.drivers.size());
+    for (const auto& d : s.drivers) v.drivers.push_back({d.name, d.uuid, d.source_key, d.kind});
+    v.wire_uuids = s.wire_uuids;
+    v.junction_uuids = s.junction_uuids;
+    v.label_uuids = s.label_uuids;
+    v.driver_name = s.driver_name;
+    views.push_back(std::move(v));
+  }
+  return views;
+}
+
+// net_index_by_member from the design's nets in list order (the later net
+// wins a member); each member is an (occurrence number, local subgraph index) pair.
+template <class Nets>
+void index_nets_by_member(GraphLookupTables& lookups, const Nets& nets) {
+  std::size_t j = 0;
+  for (const auto& net : nets) {
+    for (const auto& [occurrence, subgraph] : net.members) {
+      lookups.net_index_by_member.insert_or_assign(NetMemberKey{occurrence, subgraph}, j);
+    }
+    ++j;
+  }
+}
+
+// What the binding step reads of one hierarchy binding of the design.
+struct HierarchyBindingView {
+  std::uint64_t parent_occurrence = 0;
+  std::uint64_t child_occurrence = 0;
+  std::string_view sheet_pin_key;
+  std::string_view pin_name;
+  std::optional<std::string_view> label_uuid;  // the matched hierarchical label in the child
+};
+
+// The binding step over the design's bindings in list order, then the
+// diagnostic on every port that needed a binding and got none.
+std::expected<void, CoreError> produce_hierarchy_terminal_bindings(GraphProducer& producer,
+                                                                   std::span<const HierarchyBindingView> bindings,
+                                                                   GraphLookupTables& lookups);
+
+// The same for any list of records with those five members.
+template <class Bindings>
+std::expected<void, CoreError> produce_hierarchy_terminal_bindings(GraphProducer& producer, const Bindings& bindings,
+                                                                   GraphLookupTables& lookups) {
+  std::vector<HierarchyBindingView> views;
+  views.reserve(std::size(bindings));
+  for (const auto& b : bindings) {
+    HierarchyBindingView v{b.parent_occurrence, b.child_occurrence, b.sheet_pin_key, b.pin_name, std::nullopt};
+    if (b.label_uuid) v.label_uuid = *b.label_uuid;
+    views.push_back(v);
+  }
+  return produce_hierarchy_terminal_bindings(producer, std::span<const HierarchyBindingView>(views), lookups);
+}
+
+}  // namespace sarvel

@@ -1,0 +1,23 @@
+#include "core/compiled_schematic_graph/producer/graph_producer.h"
+
+namespace sarvel {
+
+std::expected<GraphProducer, CoreError> start_graph_producer(const SchematicBundle& bundle,
+                                                             const CompiledGraphLimits& limits) {
+  auto scope = build_project_identity("vodur", bundle.design_file_name);
+  if (!scope) return std::unexpected(identity_error_to_core_error(scope.error()));
+  auto allocator = create_identity_allocator(*scope);
+  if (!allocator) return std::unexpected(identity_error_to_core_error(allocator.error()));
+  if (limits.max_graph_retained_string_bytes < kGraphLiteralBytes) {
+    return std::unexpected(retained_string_limit_error());
+  }
+  GraphProducer producer;
+  producer.occurrence_rows.reserve(bundle.occurrences.size());
+  producer.bundle = &bundle;
+  producer.allocator = std::move(*allocator);
+  producer.limits = limits;
+  producer.budget = RetainedStringBudget{kGraphLiteralBytes, limits.max_graph_retained_string_bytes};
+  return producer;
+}
+
+}  // namespace sarvel

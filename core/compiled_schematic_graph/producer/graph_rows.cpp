@@ -1,0 +1,29 @@
+#include "core/compiled_schematic_graph/producer/graph_rows.h"
+
+#include "core/compiled_schematic_graph/validation.h"
+
+namespace sarvel {
+
+std::expected<void, CoreError> produce_occurrence_graph_rows(GraphProducer& producer, std::size_t k,
+                                                             std::size_t record_count,
+                                                             std::uint64_t record_occurrence_number,
+                                                             std::span<const WireSubgraphView> subgraphs,
+                                                             const NetAt& net_at,
+                                                             const UnroutedNameOf& unrouted_name_of,
+                                                             GraphLookupTables& lookups) {
+  if (auto r = produce_occurrence_rows(producer, producer.bundle->occurrences[k], k + 1); !r) return r;
+  if (k >= record_count) {
+    return graph_schematic_error("compiled graph connectivity occurrence is missing");
+  }
+  return produce_local_net_occurrences(producer, record_occurrence_number, subgraphs, net_at, unrouted_name_of,
+                                       lookups);
+}
+
+std::expected<CompiledSchematicGraph, CoreError> finish_compiled_graph(GraphProducer&& producer) {
+  if (auto valid = validate_compiled_graph(producer.graph); !valid) {
+    return graph_schematic_error(valid.error().display());
+  }
+  return std::move(producer.graph);
+}
+
+}  // namespace sarvel

@@ -1,0 +1,61 @@
+// The graph producer's walk over a finished schematic design: per hierarchy
+// occurrence its unit, page, hierarchy and component rows, then its local
+// nets with their terminals and links; after the last occurrence the
+// hierarchy terminal bindings; last the validation of the whole graph.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string_view>
+
+#include "core/compiled_schematic_graph/producer/connectivity.h"
+#include "core/compiled_schematic_graph/producer/graph_producer.h"
+#include "core/compiled_schematic_graph/producer/occurrence_rows.h"
+
+namespace sarvel {
+
+// The rows of occurrence number k + 1 from its connectivity record's wire
+// subgraphs. `record_count` is the number of records the design holds.
+std::expected<void, CoreError> produce_occurrence_graph_rows(GraphProducer& producer, std::size_t k,
+                                                             std::size_t record_count,
+                                                             std::uint64_t record_occurrence_number,
+                                                             std::span<const WireSubgraphView> subgraphs,
+                                                             const NetAt& net_at,
+                                                             const UnroutedNameOf& unrouted_name_of,
+                                                             GraphLookupTables& lookups);
+
+// Validates the finished graph and hands it out; a violation becomes a
+// Schematic error reading "code at path: message".
+std::expected<CompiledSchematicGraph, CoreError> finish_compiled_graph(GraphProducer&& producer);
+
+// `design` has `nets` (each with `name`, `code` and `members`),
+// `occurrence_records` (each with `occurrence_number` and `wire_subgraphs`)
+// and `hierarchy_bindings`; `unrouted(n, i)` gives the design's name for
+// local subgraph i of occurrence n when its group produced no net.
+template <class Design, class UnroutedLookup>
+std::expected<CompiledSchematicGraph, CoreError> produce_graph_rows(GraphProducer producer, const Design& design,
+                                                                    UnroutedLookup unrouted) {
+  GraphLookupTables lookups;
+  index_nets_by_member(lookups, design.nets);
+  const NetAt net_at = [&](std::size_t j) -> std::optional<NetNameView> {
+    if (j >= design.nets.size()) return std::nullopt;
+    return NetNameView{design.nets[j].name, design.nets[j].code};
+  };
+  const auto& records = design.occurrence_records;
+  for (std::size_t k = 0; k < producer.bundle->occurrences.size(); ++k) {
+    const bool has_record = k < records.size();
+    const std::uint64_t n = has_record ? records[k].occurrence_number : 0;
+    const std::vector<WireSubgraphView> views =
+        has_record ? wire_subgraph_views(records[k].wire_subgraphs) : std::vector<WireSubgraphView>{};
+    const UnroutedNameOf unrouted_of = [&](std::size_t i) -> std::optional<std::string_view> { return unrouted(n, i); };
+    auto rows = produce_occurrence_graph_rows(producer, k, records.size(), n, views, net_at, unrouted_of, lookups);
+    if (!rows) return std::unexpected(std::move(rows.error()));
+  }
+  if (auto r = produce_hierarchy_terminal_bindings(producer, design.hierarchy_bindings, lookups); !r) {
+    return std::unexpected(std::move(r.error()));
+  }
+  return finish_compiled_graph(std::move(producer));
+}
+
+}  // namespace sarvel

@@ -1,0 +1,288 @@
+#include "core/compiled_schematic_graph/producer/occurrence_rows.h"
+
+#include <array>
+#include <limits>
+
+#include "core/compiled_schematic_graph/producer/artifact_links.h"
+#include "core/schematic_bundle_indexes/library_lookup_index.h"
+#include "core/schematic_bundle_indexes/occurrence_definitions.h"
+
+namespace sarvel {
+namespace {
+
+constexpr std::uint64_t kRowIdBytes = 36;
+
+std::expected<std::string, CoreError> allocate(GraphProducer& p, std::string_view type, const SourceIdentity& source,
+                                               std::span<const std::string_view> owners) {
+  auto id = allocate_source_row_id(p.allocator, type, source_identity_to_map(source), owners);
+  if (!id) return std::unexpected(identity_error_to_core_error(id.error()));
+  return std::move(*id);
+}
+
+std::expected<void, CoreError> check_count(std::size_t count, std::uint64_t limit, std::string_view label) {
+  return check_graph_count_limit(count, limit, label);
+}
+
+// The library symbol a placed symbol names: by its library name first, then by its identifier.
+const LibrarySymbol* library_symbol_of(const SchematicSource& source, const PlacedSymbol& symbol) {
+  std::optional<std::uint64_t> found = find_library_symbol(source.library_index, symbol.lib_name);
+  if (!found) found = find_library_symbol(source.library_index, symbol.lib_id);
+  if (!found || *found >= source.library_symbols.size()) return nullptr;
+  return &source.library_symbols[*found];
+}
+
+bool is_power_symbol(const SchematicSource& source, const PlacedSymbol& symbol) {
+  if (symbol.lib_id == "power:PWR_FLAG") return false;
+  if (symbol.lib_id.starts_with("power:")) return true;
+  const LibrarySymbol* library = library_symbol_of(source, symbol);
+  return library && library->is_power;
+}
+
+std::string_view source_designator_of(const PlacedSymbol& symbol) {
+  for (const SymbolProperty& property : symbol.properties) {
+    if (property.name == "Reference") return property.value;
+  }
+  return {};
+}
+
+// Step A: the definitions of the occurrence's schematic, made once per file.
+std::expected<DefinitionRowIds, CoreError> definition_rows_for(GraphProducer& p, const SchematicSource& schematic,
+                                                               const HierarchyOccurrence& occurrence) {
+  if (auto it = p.definition_rows.find(schematic.path); it != p.definition_rows.end()) return it->second;
+  CompiledSchematicGraph& g = p.graph;
+  if (auto r = check_count(g.unit_definitions.size(), p.limits.max_unit_definition_rows,
+                           "compiled graph unit-definition count");
+      !r) {
+    return std::unexpected(r.error());
+  }
+  if (auto r = check_count(g.page_definitions.size(), p.limits.max_page_definition_rows,
+                           "compiled graph page-definition count");
+      !r) {
+    return std::unexpected(r.error());
+  }
+  const std::string_view source_path = project_relative_path(p.bundle->design_directory, schematic.path);
+  const std::string_view display_name = source_display_name(source_path, occurrence_name(*p.bundle, occurrence));
+  const std::string_view source_uuid = schematic.uuid ? std::string_view(*schematic.uuid) : std::string_view();
+  if (auto r = check_graph_string_budget(p.budget, {kUnitDefinitionType.size(), kPageDefinitionType.size(),
+                                                    4 * kRowIdBytes, 2 * display_name.size(),
+                                                    2 * source_path.size(), 2 * source_uuid.size()});
+      !r) {
+    return std::unexpected(r.error());
+  }
+  const SourceIdentity identity = make_source_identity(source_path, source_uuid, "", "");
+  auto unit_id = allocate(p, kUnitDefinitionType, identity, {});
+  if (!unit_id) return std::unexpected(unit_id.error());
+  const std::array<std::string_view, 1> unit_owner = {*unit_id};
+  auto page_id = allocate(p, kPageDefinitionType, identity, unit_owner);
+  if (!page_id) return std::unexpected(page_id.error());
+
+  UnitDefinitionRow unit;
+  unit.display_name = std::string(display_name);
+  unit.id = *unit_id;
+  unit.page_definition_refs = {*page_id};
+  unit.source_identity = identity;
+  g.unit_definitions.push_back(std::move(unit));
+  PageDefinitionRow page;
+  page.display_name = std::string(display_name);
+  page.id = *page_id;
+  page.source_identity = identity;
+  page.unit_definition_ref = *unit_id;
+  g.page_definitions.push_back(std::move(page));
+  DefinitionRowIds ids{std::move(*unit_id), std::move(*page_id)};
+  p.definition_rows.emplace(schematic.path, ids);
+  return ids;
+}
+
+// Step D: one component occurrence per kept placed symbol, each followed by its link.
+std::expected<void, CoreError> produce_component_rows(GraphProducer& p, const SchematicSource& schematic,
+                                                      const HierarchyOccurrence& occurrence,
+                                                      std::uint64_t occurrence_number, const std::string& page_id) {
+  auto resolved = find_occurrence_definition(*p.bundle, occurrence_number, std::nullopt);
+  if (!resolved) return std::unexpected(std::move(resolved.error()));
+  if (resolved->size() != schematic.placed_symbols.size()) {
+    return graph_schematic_error("compiled graph effective symbol cardinality does not match its definition");
+  }
+  const std::string occurrence_path = occurrence_path_of(*p.bundle, occurrence);
+  auto& components = p.graph.component_occurrences;
+  for (std::size_t k = 0; k < schematic.placed_symbols.size(); ++k) {
+    const PlacedSymbol& symbol = schematic.placed_symbols[k];
+    const SymbolOccurrence& instance = (*resolved)[k];
+    if (is_power_symbol(schematic, symbol)) continue;
+    if (instance.reference.empty() || instance.reference.starts_with('#')) continue;
+    if (auto r = check_count(components.size(), p.limits.max_component_occurrence_rows,
+                             "compiled graph component-occurrence count");
+        !r) {
+      return r;
+    }
+    const std::string_view designator = source_designator_of(symbol);
+    if (auto r = check_graph_string_budget(p.budget, {kComponentOccurrenceType.size(), 2 * kRowIdBytes,
+                                                      symbol.uuid.size(), occurrence_path.size(), designator.size(),
+                                                      2 * instance.reference.size()});
+        !r) {
+      return r;
+    }
+    const SourceIdentity identity = make_source_identity(occurrence_path, symbol.uuid, "", "");
+    const std::array<std::string_view, 1> owners = {page_id};
+    auto id = allocate(p, kComponentOccurrenceType, identity, owners);
+    if (!id) return std::unexpected(id.error());
+    if (symbol.convert < 0 || static_cast<std::uint64_t>(symbol.convert) > std::numeric_limits<std::uint32_t>::max()) {
+      return graph_schematic_error("compiled graph component body style exceeds uint32");
+    }
+    ComponentOccurrenceRow row;
+    row.body_style = static_cast<std::uint32_t>(symbol.convert);
+    row.display_designator = instance.reference;
+    row.id = *id;
+    row.page_occurrence_ref = page_id;
+    row.physical_designator = instance.reference;
+    row.source_designator = std::string(designator);
+    row.source_identity = identity;
+    row.unit = instance.unit >= 2 ? static_cast<std::uint64_t>(instance.unit) : 1;
+    components.push_back(std::move(row));
+    p.component_rows[occurrence_number][symbol.uuid] = *id;
+    if (!symbol.uuid.empty()) {
+      auto link = produce_graphical_artifact_links(p, page_id, ArtifactTargetType::ComponentOccurrence, *id, symbol.uuid);
+      if (!link) return link;
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string_view project_relative_path(std::string_view base_directory, std::string_view path) {
+  if (base_directory.empty() || path.size() <= base_directory.size() || !path.starts_with(base_directory) ||
+      path[base_directory.size()] != '/') {
+    return path;
+  }
+  return path.substr(base_directory.size() + 1);
+}
+
+std::string_view source_display_name(std::string_view path, std::string_view fallback) {
+  const std::size_t slash = path.rfind('/');
+  const std::string_view file = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  const std::size_t dot = file.rfind('.');
+  if (dot != std::string_view::npos && dot > 0) return file.substr(0, dot);
+  if (!file.empty()) return file;
+  return fallback;
+}
+
+std::expected<void, CoreError> produce_occurrence_rows(GraphProducer& p, const HierarchyOccurrence& occurrence,
+                                                       std::uint64_t occurrence_number) {
+  CompiledSchematicGraph& g = p.graph;
+  const SchematicSource* schematic = find_schematic_by_path(*p.bundle, occurrence_definition_path(*p.bundle, occurrence));
+  if (!schematic) {
+    return std::unexpected(make_core_error(CoreErrorKind::MissingSource, occurrence_definition_path(*p.bundle, occurrence),
+                                           "graph source definition is missing"));
+  }
+  auto definitions = definition_rows_for(p, *schematic, occurrence);
+  if (!definitions) return std::unexpected(std::move(definitions.error()));
+
+  // Step B: unit and page occurrence.
+  if (auto r = check_count(g.unit_occurrences.size(), p.limits.max_unit_occurrence_rows,
+                           "compiled graph unit-occurrence count");
+      !r) {
+    return r;
+  }
+  if (auto r = check_count(g.page_occurrences.size(), p.limits.max_page_occurrence_rows,
+                           "compiled graph page-occurrence count");
+      !r) {
+    return r;
+  }
+  auto source_uuid = resolve_occurrence_uuid(*p.bundle, occurrence);
+  if (!source_uuid) return std::unexpected(std::move(source_uuid.error()));
+  const std::string source_record = "instance-path:" + instance_path_of(*p.bundle, occurrence);
+  const std::string number = std::to_string(occurrence_number);
+  const std::string address_key = "sheet" + number;
+  const std::string_view display_name =
+      occurrence.parent
+          ? occurrence_name(*p.bundle, occurrence)
+          : source_display_name(project_relative_path(p.bundle->design_directory, schematic->path), occurrence_name(*p.bundle, occurrence));
+  const std::string occurrence_path = occurrence_path_of(*p.bundle, occurrence);
+  if (auto r = check_graph_string_budget(
+          p.budget, {2 * kUnitOccurrenceType.size() + 6 * kRowIdBytes, 2 * display_name.size(),
+                     2 * occurrence_path.size(), 2 * source_record.size(), 2 * source_uuid->size(),
+                     address_key.size(), number.size()});
+      !r) {
+    return r;
+  }
+  const SourceIdentity identity = make_source_identity(occurrence_path, *source_uuid, source_record, "");
+  auto unit_id = allocate(p, kUnitOccurrenceType, identity, {});
+  if (!unit_id) return std::unexpected(unit_id.error());
+  const std::array<std::string_view, 1> unit_owner = {*unit_id};
+  auto page_id = allocate(p, kPageOccurrenceType, identity, unit_owner);
+  if (!page_id) return std::unexpected(page_id.error());
+  const std::uint64_t instance_order = occurrence_number == 0 ? 0 : occurrence_number - 1;
+  if (instance_order > std::numeric_limits<std::uint32_t>::max()) {
+    return graph_schematic_error("compiled graph instance order exceeds uint32");
+  }
+  UnitOccurrenceRow unit;
+  unit.display_name = std::string(display_name);
+  unit.id = *unit_id;
+  unit.page_occurrence_refs = {*page_id};
+  unit.source_identity = identity;
+  unit.unit_definition_ref = definitions->unit_definition_id;
+  g.unit_occurrences.push_back(std::move(unit));
+  PageOccurrenceRow page;
+  page.address_key = address_key;
+  page.display_name = std::string(display_name);
+  page.id = *page_id;
+  page.instance_order = static_cast<std::uint32_t>(instance_order);
+  page.page_definition_ref = definitions->page_definition_id;
+  page.sheet_number = number;
+  page.source_identity = identity;
+  page.unit_occurrence_ref = *unit_id;
+  g.page_occurrences.push_back(std::move(page));
+
+  // Step C: the hierarchy occurrence on the parent's page.
+  if (occurrence.parent) {
+    if (auto r = check_count(g.hierarchy_occurrences.size(), p.limits.max_hierarchy_occurrence_rows,
+                             "compiled graph hierarchy-occurrence count");
+        !r) {
+      return r;
+    }
+    const std::uint64_t parent = *occurrence.parent;
+    if (parent == 0) return graph_schematic_error("compiled graph hierarchy parent index is invalid");
+    if (parent - 1 >= p.occurrence_rows.size()) return graph_schematic_error("compiled graph hierarchy parent is missing");
+    const OccurrenceRowIds parent_rows = p.occurrence_rows[parent - 1];
+    if (auto r = check_graph_string_budget(p.budget, {kHierarchyOccurrenceType.size(), 5 * kRowIdBytes,
+                                                      occurrence_path.size(), source_record.size(),
+                                                      source_uuid->size()});
+        !r) {
+      return r;
+    }
+    const std::array<std::string_view, 2> owners = {parent_rows.page_occurrence_id, *unit_id};
+    auto hierarchy_id = allocate(p, kHierarchyOccurrenceType, identity, owners);
+    if (!hierarchy_id) return std::unexpected(hierarchy_id.error());
+    HierarchyOccurrenceRow row;
+    row.child_unit_occurrence_ref = *unit_id;
+    row.id = *hierarchy_id;
+    row.parent_page_occurrence_ref = parent_rows.page_occurrence_id;
+    row.parent_unit_occurrence_ref = parent_rows.unit_occurrence_id;
+    row.source_identity = identity;
+    g.hierarchy_occurrences.push_back(std::move(row));
+    if (g.unit_occurrences.empty()) return graph_schematic_error("compiled graph child unit occurrence is missing");
+    g.unit_occurrences.back().parent_hierarchy_occurrence_ref = *hierarchy_id;
+    auto link = produce_graphical_artifact_links(p, parent_rows.page_occurrence_id,
+                                                 ArtifactTargetType::HierarchyOccurrence, *hierarchy_id, *source_uuid);
+    if (!link) return link;
+  }
+
+  if (auto r = produce_component_rows(p, *schematic, occurrence, occurrence_number, *page_id); !r) return r;
+
+  // Step E: the page's own links, buses first, then bus entries.
+  for (const SchematicPolyline& bus : schematic->buses) {
+    if (bus.uuid.empty()) continue;
+    auto link = produce_graphical_artifact_links(p, *page_id, ArtifactTargetType::PageOccurrence, *page_id, bus.uuid);
+    if (!link) return link;
+  }
+  for (const SchematicBusEntry& entry : schematic->bus_entries) {
+    if (entry.uuid.empty()) continue;
+    auto link = produce_graphical_artifact_links(p, *page_id, ArtifactTargetType::PageOccurrence, *page_id, entry.uuid);
+    if (!link) return link;
+  }
+
+  p.occurrence_rows.push_back({std::move(*unit_id), std::move(*page_id)});
+  return {};
+}
+
+}  // namespace sarvel

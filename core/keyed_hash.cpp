@@ -1,0 +1,67 @@
+#include "core/keyed_hash.h"
+
+#include <sys/random.h>  // getrandom
+
+#include <array>
+#include <chrono>
+#include <cstring>  // memcpy
+
+namespace sarvel {
+namespace {
+
+std::array<std::uint64_t, 2> make_process_key() {
+  std::array<std::uint64_t, 2> key{};
+  if (getrandom(key.data(), sizeof key, 0) != static_cast<ssize_t>(sizeof key)) {
+    // Without the kernel's bytes, the clock and an address still differ per run.
+    key[0] = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    key[1] = reinterpret_cast<std::uintptr_t>(&key) ^ 0x736f6d6570736575ull;
+  }
+  return key;
+}
+
+const std::array<std::uint64_t, 2>& process_key() {
+  static const std::array<std::uint64_t, 2> key = make_process_key();
+  return key;
+}
+
+inline std::uint64_t rotl(std::uint64_t x, int b) { return (x << b) | (x >> (64 - b)); }
+
+struct SipState {
+  std::uint64_t v0, v1, v2, v3;
+  void round() {
+    v0 += v1; v1 = rotl(v1, 13); v1 ^= v0; v0 = rotl(v0, 32);
+    v2 += v3; v3 = rotl(v3, 16); v3 ^= v2;
+    v0 += v3; v3 = rotl(v3, 21); v3 ^= v0;
+    v2 += v1; v1 = rotl(v1, 17); v1 ^= v2; v2 = rotl(v2, 32);
+  }
+};
+
+}  // namespace
+
+std::uint64_t keyed_hash(std::string_view bytes) {
+  const auto& k = process_key();
+  SipState s{k[0] ^ 0x736f6d6570736575ull, k[1] ^ 0x646f72616e646f6dull, k[0] ^ 0x6c7967656e657261ull,
+             k[1] ^ 0x7465646279746573ull};
+  const std::size_t whole = bytes.size() & ~std::size_t{7};
+  for (std::size_t i = 0; i < whole; i += 8) {
+    std::uint64_t m;
+    std::memcpy(&m, bytes.data() + i, 8);  // host byte order: it changes hash values, never a result
+    s.v3 ^= m;
+    s.round();
+    s.v0 ^= m;
+  }
+  std::uint64_t last = static_cast<std::uint64_t>(bytes.size()) << 56;
+  for (std::size_t i = whole; i < bytes.size(); ++i) {
+    last |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[i])) << (8 * (i - whole));
+  }
+  s.v3 ^= last;
+  s.round();
+  s.v0 ^= last;
+  s.v2 ^= 0xff;
+  s.round();
+  s.round();
+  s.round();
+  return s.v0 ^ s.v1 ^ s.v2 ^ s.v3;
+}
+
+}  // namespace sarvel

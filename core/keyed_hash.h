@@ -1,0 +1,30 @@
+// Hashing for lookup tables keyed by texts that come from the input: SipHash
+// keyed once per process with random bytes, so that no input can be built to
+// make one table's lookups collide. No output order may depend on it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace sarvel {
+
+// SipHash-1-3 of `bytes` under the process key.
+std::uint64_t keyed_hash(std::string_view bytes);
+
+// Folds one more keyed hash into a running one, for keys of several parts.
+inline std::uint64_t keyed_hash_combine(std::uint64_t seed, std::uint64_t value) {
+  seed ^= value + 0x9E3779B97F4A7C15ull + (seed << 6) + (seed >> 2);
+  return seed;
+}
+
+// A transparent text hash: tables keyed by std::string take string_view lookups.
+struct KeyedTextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const { return static_cast<std::size_t>(keyed_hash(text)); }
+  std::size_t operator()(const std::string& text) const { return static_cast<std::size_t>(keyed_hash(text)); }
+  std::size_t operator()(const char* text) const { return static_cast<std::size_t>(keyed_hash(text)); }
+};
+
+}  // namespace sarvel

@@ -1,0 +1,50 @@
+// Stand-ins for the records of the connectivity and design stages, with
+// the members the graph producer reads.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace sarvel::design_records {
+
+struct Pin {
+  std::string symbol_uuid, reference, number, pin_name, driver_name, pin_uuid, svg_id;
+  bool is_power = false;
+};
+struct Driver {
+  std::string name, uuid, source_key;
+  std::uint8_t kind = 0;
+};
+struct Subgraph {
+  std::vector<Pin> pins;
+  std::vector<Driver> drivers;
+  std::vector<std::string> wire_uuids, junction_uuids, label_uuids;
+  std::string driver_name;
+};
+struct Net {
+  std::string name;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> members;
+  std::uint64_t code = 0;
+};
+
+struct Record {
+  std::uint64_t occurrence_number = 0;
+  std::vector<Subgraph> wire_subgraphs;
+};
+struct Binding {
+  std::uint64_t parent_occurrence = 0;
+  std::uint64_t child_occurrence = 0;
+  std::string sheet_pin_key;
+  std::string pin_name;
+  std::optional<std::string> label_uuid;
+};
+struct Design {
+  std::vector<Net> nets;
+  std::vector<Binding> hierarchy_bindings;
+  std::vector<Record> occurrence_records;
+};
+
+}  // namespace sarvel::design_records

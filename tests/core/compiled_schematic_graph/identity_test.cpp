@@ -1,0 +1,238 @@
+#include "core/compiled_schematic_graph/identity.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/row_id_oracle.h"
+
+namespace sarvel {
+namespace {
+
+constexpr std::string_view kDemoScope = R"({"project_file":"demo.vodur_pro","source_cad":"vodur"})";
+
+std::string expected_id(std::string_view address) { return testing::expected_row_id(address); }
+
+std::string address(std::string_view identity, std::string_view type, std::string_view scope = kDemoScope) {
+  return testing::identity_address_text(scope, identity, type);
+}
+
+StableIdentityAllocator demo_allocator() {
+  auto scope = build_project_identity("vodur", "demo.vodur_pro");
+  EXPECT_TRUE(scope.has_value());
+  auto allocator = create_identity_allocator(*scope);
+  EXPECT_TRUE(allocator.has_value());
+  return std::move(*allocator);
+}
+
+IdentityObject path_identity(std::string path) {
+  return {{std::string(kSourceKeySourcePath), IdentityValue::of_string(std::move(path))}};
+}
+
+std::string scope_json(const IdentityObject& scope) {
+  std::string out;
+  write_identity_object_json(out, scope);
+  return out;
+}
+
+std::string value_json(const IdentityObject& object) { return scope_json(object); }
+
+TEST(StableIdentityTest, UnitDefinitionIdComesFromItsAddress) {
+  StableIdentityAllocator allocator = demo_allocator();
+  std::string want_address =
+      address(R"({"owner_refs":[],"source_identity":{"sch.source_key.source_path":"demo.vodur_sch"}})",
+              "sch.unit_definition");
+  EXPECT_EQ(want_address.size(), 248u);
+  EXPECT_EQ(identity_address(allocator.design_scope, "sch.unit_definition",
+                             {{"owner_refs", IdentityValue::of_array({})},
+                              {"source_identity", IdentityValue::of_object(path_identity("demo.vodur_sch"))}}),
+            want_address);
+  auto id = allocate_source_row_id(allocator, "sch.unit_definition", path_identity("demo.vodur_sch"), {});
+  ASSERT_TRUE(id.has_value()) << id.error().display();
+  EXPECT_EQ(*id, expected_id(want_address));
+  // Once more by hand: sha256sum of the 248 bytes begins 17 16 1f be bb 63 c3 54 3b 65.
+  EXPECT_EQ(*id, "019fd985-0000-7716-9fbe-bb63c3543b65");
+}
+
+TEST(StableIdentityTest, DesignScope) {
+  struct Case {
+    std::string_view cad, file, scope;
+  } cases[] = {
+      {"vodur", "Sub\\Demo.vodur_pro", R"({"project_file":"sub/demo.vodur_pro","source_cad":"vodur"})"},
+      {" VoDur ", "D:\\Projekte\\Stra\u00dfe.vodur_pro",
+       R"({"project_file":"d:/projekte/strasse.vodur_pro","source_cad":"vodur"})"},
+      {"   ", "\u3000x.vodur_pro\u00a0", R"({"project_file":"x.vodur_pro","source_cad":"unknown"})"},
+  };
+  for (const Case& c : cases) {
+    auto scope = build_project_identity(c.cad, c.file);
+    ASSERT_TRUE(scope.has_value()) << c.file;
+    EXPECT_EQ(scope_json(*scope), c.scope);
+  }
+  auto missing = build_project_identity("vodur", " \t ");
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_EQ(missing.error().display(),
+            "missing_project: compiled schematic identity requires a source project filename or name");
+  auto empty = create_identity_allocator({{" ", IdentityValue::of_string("x")}, {"a", IdentityValue::of_string(" ")}});
+  ASSERT_FALSE(empty.has_value());
+  EXPECT_EQ(empty.error().display(), "missing_design_scope: schematic identity design_scope must not be empty");
+}
+
+TEST(StableIdentityTest, CanonicalForm) {
+  IdentityObject object = {
+      {"f", IdentityValue::of_object({{"g", IdentityValue::of_string("")}})},
+      {" a ", IdentityValue::of_string(" x ")},
+      {"b", IdentityValue::of_string("  ")},
+      {"c", IdentityValue::null_value()},
+      {"d", IdentityValue::of_bool(false)},
+      {"e", IdentityValue::of_array({})},
+      {"n", IdentityValue::of_number("0")},
+      {"", IdentityValue::of_string("dropped")},
+      {"z", IdentityValue::of_object({{"y ", IdentityValue::of_number("2")}, {"x", IdentityValue::of_bool(true)}})},
+  };
+  EXPECT_EQ(value_json(canonicalize_identity_map(object)),
+            R"({"a":"x","d":false,"e":[],"n":0,"z":{"x":true,"y":2}})");
+
+  // Keys that trim alike: the greater untrimmed key is visited later and wins.
+  EXPECT_EQ(value_json(canonicalize_identity_map(
+                {{"k ", IdentityValue::of_string("second")}, {" k", IdentityValue::of_string("first")}})),
+            R"({"k":"second"})");
+  EXPECT_EQ(value_json(canonicalize_identity_map(
+                {{"k ", IdentityValue::null_value()}, {" k", IdentityValue::of_string("first")}})),
+            R"({"k":"first"})");
+
+  std::vector<IdentityValue> array = {
+      IdentityValue::of_bool(true),     IdentityValue::of_bool(false),       IdentityValue::of_number("0"),
+      IdentityValue::of_number("1.50"), IdentityValue::of_string(" y "),     IdentityValue::of_string(""),
+      IdentityValue::null_value(),      IdentityValue::of_array({IdentityValue::of_number("1")}),
+      IdentityValue::of_object({{"a", IdentityValue::of_bool(true)}}),
+      IdentityValue::of_number("-0"),   IdentityValue::of_number("0.0"),     IdentityValue::of_number("0e5"),
+      IdentityValue::of_number("1e-400"), IdentityValue::of_number("1e400"), IdentityValue::of_number("0.001"),
+  };
+  std::string out;
+  write_identity_json(out, IdentityValue::of_array(canonicalize_identity_array(array)));
+  EXPECT_EQ(out, R"(["True","1.50","y","1e400","0.001"])");
+}
+
+TEST(StableIdentityTest, Truthiness) {
+  EXPECT_FALSE(identity_value_truthy(IdentityValue::null_value()));
+  EXPECT_FALSE(identity_value_truthy(IdentityValue::of_number("0.000")));
+  EXPECT_TRUE(identity_value_truthy(IdentityValue::of_number("-2")));
+  EXPECT_FALSE(identity_value_truthy(IdentityValue::of_string("")));
+  EXPECT_TRUE(identity_value_truthy(IdentityValue::of_object({{"a", IdentityValue::null_value()}})));
+  EXPECT_FALSE(identity_value_truthy(IdentityValue::of_array({})));
+}
+
+TEST(StableIdentityTest, GoverningKeysPerObjectType) {
+  const IdentityObject full = source_identity_to_map(
+      SourceIdentity{"art", "net", "/a/", "rec", "pin 1", "uuid-1"});
+  struct Case {
+    std::string_view type;
+    IdentityObject source;
+    std::string_view governed;  // empty: missing_source_identity
+  } cases[] = {
+      {"sch.unit_occurrence", full, R"({"sch.source_key.source_path":"/a/"})"},
+      {"sch.unit_definition", full, R"({"sch.source_key.source_path":"/a/","sch.source_key.source_uuid":"uuid-1"})"},
+      {"sch.page_definition", path_identity("p"), R"({"sch.source_key.source_path":"p"})"},
+      {"sch.terminal_occurrence", full,
+       R"({"sch.source_key.source_subobject":"pin 1","sch.source_key.source_uuid":"uuid-1"})"},
+      {"sch.terminal_occurrence", source_identity_to_map(make_source_identity("/a/", "", "rec", "pin 1")), ""},
+      {"sch.local_net_occurrence", full, ""},
+      {"sch.component_occurrence", full, R"({"sch.source_key.source_uuid":"uuid-1"})"},
+      {"sch.component_occurrence", source_identity_to_map(SourceIdentity{"art", "", "/a/", "rec", {}, "  "}),
+       R"({"sch.source_key.source_path":"/a/"})"},
+      {"sch.graphical_artifact_link", source_identity_to_map(SourceIdentity{"art", {}, {}, "rec", {}, {}}),
+       R"({"sch.source_key.artifact_element":"art"})"},
+      {" sch.unit_occurrence", full, R"({"sch.source_key.source_uuid":"uuid-1"})"},  // types compare as passed
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    StableIdentityAllocator allocator = demo_allocator();
+    auto id = allocate_source_row_id(allocator, c.type, c.source, {});
+    if (c.governed.empty()) {
+      ASSERT_FALSE(id.has_value());
+      EXPECT_EQ(id.error().display(), "missing_source_identity: " + std::string(c.type) +
+                                          " requires governed source identity for stable allocation");
+      continue;
+    }
+    ASSERT_TRUE(id.has_value()) << id.error().display();
+    std::string identity = std::string(R"({"owner_refs":[],"source_identity":)") + std::string(c.governed) + "}";
+    std::string_view trimmed = c.type.substr(c.type.find_first_not_of(' '));
+    EXPECT_EQ(*id, expected_id(address(identity, trimmed)));
+  }
+}
+
+TEST(StableIdentityTest, OwnerRefsTypesAndEscapes) {
+  StableIdentityAllocator allocator = demo_allocator();
+  const std::string_view owners[] = {"  ", " x", "019fd985-0000-7000-8000-000000000000"};
+  auto id = allocate_source_row_id(allocator, " sch.foo ", path_identity("a\t\u00e9\U0001F600\"\\\x7f/"), owners);
+  ASSERT_TRUE(id.has_value());
+  EXPECT_EQ(*id, expected_id(address(
+                     R"({"owner_refs":["x","019fd985-0000-7000-8000-000000000000"],)"
+                     R"("source_identity":{"sch.source_key.source_path":"a\t\u00e9\ud83d\ude00\"\\\u007f/"}})",
+                     "sch.foo")));
+  auto derived = allocate_derived_row_id(allocator, "sch.", {{"k\x01", IdentityValue::of_string("v")}});
+  ASSERT_TRUE(derived.has_value());
+  EXPECT_EQ(*derived, expected_id(address(R"({"k\u0001":"v"})", "sch.")));
+
+  for (std::string_view bad : {"scheme.foo", "sch", "", "SCH.foo"}) {
+    auto r = allocate_derived_row_id(allocator, bad, {{"k", IdentityValue::of_string("v")}});
+    ASSERT_FALSE(r.has_value()) << bad;
+    EXPECT_EQ(r.error().display(),
+              "invalid_object_type: schematic occurrence identity object_type must use the sch. namespace");
+  }
+  auto empty = allocate_derived_row_id(allocator, "sch.local_net_occurrence", {{"k", IdentityValue::of_string(" ")}});
+  ASSERT_FALSE(empty.has_value());
+  EXPECT_EQ(empty.error().display(),
+            "missing_derived_identity: sch.local_net_occurrence derived identity must not be empty");
+}
+
+TEST(StableIdentityTest, DuplicatesAndCollisions) {
+  StableIdentityAllocator allocator = demo_allocator();
+  auto first = allocate_source_row_id(allocator, "sch.page_occurrence", path_identity("/"), {});
+  ASSERT_TRUE(first.has_value());
+  auto other_type = allocate_source_row_id(allocator, "sch.unit_occurrence", path_identity("/"), {});
+  ASSERT_TRUE(other_type.has_value());
+  EXPECT_NE(*first, *other_type);
+  auto again = allocate_source_row_id(allocator, " sch.page_occurrence", path_identity(" / "), {});
+  ASSERT_FALSE(again.has_value());
+  EXPECT_EQ(identity_error_to_core_error(again.error()).display(),
+            "Schematic: compiled graph identity: duplicate_address: duplicate stable schematic identity address "
+            "for sch.page_occurrence");
+
+  // The uuid alone governs a component: another path gives the same id.
+  IdentityObject a = source_identity_to_map(make_source_identity("/x/", "u", "", ""));
+  IdentityObject b = source_identity_to_map(make_source_identity("/y/", "u", "", ""));
+  StableIdentityAllocator other = demo_allocator();
+  auto id_a = allocate_source_row_id(allocator, "sch.component_occurrence", a, {});
+  auto id_b = allocate_source_row_id(other, "sch.component_occurrence", b, {});
+  ASSERT_TRUE(id_a.has_value() && id_b.has_value());
+  EXPECT_EQ(*id_a, *id_b);
+
+  // A different address under an id already issued.
+  StableIdentityAllocator colliding = demo_allocator();
+  std::string want = expected_id(address(R"({"k":"v"})", "sch.x"));
+  RowIdBytes bytes{};
+  for (std::size_t i = 0, j = 0; i < want.size(); i += 2, ++j) {
+    if (want[i] == '-') ++i;
+    bytes[j] = static_cast<std::uint8_t>(std::stoi(want.substr(i, 2), nullptr, 16));
+  }
+  colliding.issued_ids.emplace(bytes, Sha256Digest{});
+  auto collision = allocate_derived_row_id(colliding, "sch.x", {{"k", IdentityValue::of_string("v")}});
+  ASSERT_FALSE(collision.has_value());
+  EXPECT_EQ(collision.error().display(), "identity_collision: stable schematic identity collision for sch.x: " + want);
+}
+
+TEST(StableIdentityTest, CountLimitAndMakers) {
+  EXPECT_TRUE(check_graph_count_limit(2, 3, "compiled graph page-occurrence count").has_value());
+  auto full = check_graph_count_limit(3, 3, "compiled graph page-occurrence count");
+  ASSERT_FALSE(full.has_value());
+  EXPECT_EQ(full.error().display(), "ResourceLimit: compiled graph page-occurrence count exceeds its limit");
+  EXPECT_EQ(retained_string_overflow_error().display(),
+            "ResourceLimit: compiled graph retained string bytes overflow");
+  SourceIdentity s = make_source_identity("", " u ", "", "sub");
+  EXPECT_EQ(s, (SourceIdentity{{}, {}, {}, {}, "sub", " u "}));
+}
+
+}  // namespace
+}  // namespace sarvel

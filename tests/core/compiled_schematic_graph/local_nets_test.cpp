@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/compiled_schematic_graph/producer/connectivity.h"
+#include "core/compiled_schematic_graph/validation.h"
+#include "design_records_fixture.h"
+#include "reused_sheet_fixture.h"
+#include "support/row_id_oracle.h"
+
+namespace sarvel {
+namespace {
+
+using namespace reused_sheet;
+using namespace design_records;
+
+struct NetRun {
+  SourceBundle sources = reused_sheet::sources();
+  SchematicBundle bundle = testing::build(sources).value();
+  GraphProducer producer;
+  GraphLookupTables lookups;
+  std::vector<Net> nets;
+
+  explicit NetRun(const CompiledGraphLimits& l = limits()) : producer(produce(bundle, l).value()) {}
+
+  std::expected<void, CoreError> nets_of(std::uint64_t n, const std::vector<Subgraph>& subgraphs) {
+    index_nets_by_member(lookups, nets);
+    const std::vector<WireSubgraphView> views = wire_subgraph_views(subgraphs);
+    NetAt net_at = [&](std::size_t j) -> std::optional<NetNameView> {
+      if (j >= nets.size()) return std::nullopt;
+      return NetNameView{nets[j].name, nets[j].code};
+    };
+    UnroutedNameOf unrouted = [](std::size_t i) -> std::optional<std::string_view> {
+      if (i == 2) return "unrouted-2";
+      return std::nullopt;
+    };
+    return produce_local_net_occurrences(producer, n, views, net_at, unrouted, lookups);
+  }
+};
+
+std::vector<Subgraph> amp_subgraphs() {
+  return {
+      // 0: a resistor pin, a local, a global and a sheet pin; the global label's element is claimed.
+      {{{"r1", "R1", "1", "~", "", "r1-p1", "svg-r1"}},
+       {{"B", "lB", "lB", 3}, {"A", "gA", "gA", 4}, {"C", "", "S-key", 6}, {"B", "lB2", "lB2", 3}},
+       {"w1", "gA"},
+       {},
+       {"lB", "gA"},
+       "B"},
+      // 1: nothing at all: no row.
+      {},
+      // 2: drawn elements only; named by the design's unrouted name.
+      {{}, {}, {"w2", "w2"}, {"j1"}, {}, "ignored"},
+      // 3: a power symbol pin, a "#" symbol that drives nothing, and two pins sharing one drawn element.
+      {{{"pw1", "#PWR01", "1", "GND", "GND", "pw1-p", "svg-pw", true},
+        {"f1", "#FLG01", "1", "pwr", "", "f1-p", "svg-f"},
+        {"zz", "U7", "3", "IO", "", "", "dup"},
+        {"zz", "U7", "4", "IO2", "", "", "dup"}},
+       {},
+       {},
+       {},
+       {},
+       "GND"},
+  };
+}
+
+TEST(LocalNetOccurrencesTest, RowsTerminalsAndLinks) {
+  NetRun run;
+  run.nets = {{"/OLD", {{2, 0}}, 1}, {"/VIN", {{2, 0}}, 26}};  // the later net wins the member
+  ASSERT_TRUE(run.nets_of(2, amp_subgraphs()).has_value());
+  const CompiledSchematicGraph& g = run.producer.graph;
+  const std::string page = run.producer.occurrence_rows[1].page_occurrence_id;
+
+  ASSERT_EQ(g.local_net_occurrences.size(), 3u);
+  const LocalNetOccurrenceRow& vin = g.local_net_occurrences[0];
+  EXPECT_EQ(vin.display_name, "/VIN");
+  EXPECT_EQ(vin.qualified_name, "/VIN");
+  EXPECT_EQ(vin.aliases, (std::vector<std::string>{"A", "B", "C"}));
+  EXPECT_EQ(vin.source_identity, make_source_identity("/S1/", "", "net-uid:00000000001a", ""));
+  EXPECT_EQ(g.local_net_occurrences[1].display_name, "unrouted-2");
+  EXPECT_EQ(g.local_net_occurrences[1].source_identity, make_source_identity("/S1/", "", "", ""));
+  EXPECT_EQ(g.local_net_occurrences[2].display_name, "GND");
+  EXPECT_TRUE(g.local_net_occurrences[2].aliases.empty());
+
+  // Terminals: pin, global label, sheet pin; then the power port and the two U7 pins.
+  const auto& t = g.terminal_occurrences;
+  ASSERT_EQ(t.size(), 6u);
+  EXPECT_EQ(t[0].component_occurrence_ref, run.producer.component_rows.at(2).at("r1"));
+  EXPECT_EQ(t[0].source_identity, make_source_identity("/S1/", "r1-p1", "", "1"));
+  EXPECT_EQ(t[1].role, TerminalRole::Port);
+  EXPECT_EQ(t[2].role, TerminalRole::SheetEntry);
+  EXPECT_EQ(t[2].source_identity.source_uuid, "S-key");
+  EXPECT_EQ(t[3].role, TerminalRole::PowerPort);
+  EXPECT_EQ(t[3].name, "GND");
+  EXPECT_EQ(t[4].component_occurrence_ref, std::nullopt);
+  EXPECT_EQ(t[4].source_identity.source_uuid, "zz");
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(t[i].local_net_occurrence_ref, vin.id);
+  for (std::size_t i = 3; i < 6; ++i) EXPECT_EQ(t[i].local_net_occurrence_ref, g.local_net_occurrences[2].id);
+
+  // The links made here: each new terminal's element, then the elements no terminal claimed, net by net
+  // (local labels make no terminal; the U7 pins share "dup" and get none).
+  std::vector<std::string> elements;
+  for (std::size_t i = run.producer.graph.graphical_artifact_links.size() - 8; i < g.graphical_artifact_links.size();
+       ++i) {
+    elements.push_back(g.graphical_artifact_links[i].element_id);
+  }
+  EXPECT_EQ(elements, (std::vector<std::string>{"svg-r1", "gA", "S-key", "lB", "w1", "j1", "w2", "pw1"}));
+
+  std::vector<std::string> refs = {t[0].id, t[1].id, t[2].id};
+  std::sort(refs.begin(), refs.end());
+  const std::string scope = R"({"project_file":"demo.vodur_pro","source_cad":"vodur"})";
+  EXPECT_EQ(vin.id, testing::expected_row_id(testing::identity_address_text(
+                        scope,
+                        R"({"page_occurrence_ref":")" + page + R"(","terminal_occurrence_refs":[")" + refs[0] +
+                            R"(",")" + refs[1] + R"(",")" + refs[2] + R"("]})",
+                        "sch.local_net_occurrence")));
+  EXPECT_EQ(g.local_net_occurrences[1].id,
+            testing::expected_row_id(testing::identity_address_text(
+                scope,
+                R"({"graphical_selectors":["sch.dwg_scene\u001fj1","sch.dwg_scene\u001fw2"],"page_occurrence_ref":")" +
+                    page + R"("})",
+                "sch.local_net_occurrence")));
+
+  auto valid = validate_compiled_graph(g);
+  EXPECT_TRUE(valid.has_value()) << valid.error().display();
+}
+
+TEST(LocalNetOccurrencesTest, Failures) {
+  {
+    NetRun run;
+    std::vector<Subgraph> twice = {{{}, {{"A", "gA", "gA", 4}}, {}, {}, {}, ""},
+                                   {{}, {{"A", "gA", "gA", 4}}, {}, {}, {}, ""}};
+    EXPECT_EQ(run.nets_of(2, twice).error().display(),
+              "Schematic: one semantic terminal source resolves to multiple local nets");
+  }
+  {
+    CompiledGraphLimits l = limits();
+    l.max_local_net_occurrence_rows = 1;
+    NetRun run(l);
+    std::vector<Subgraph> subgraphs = amp_subgraphs();
+    auto r = run.nets_of(2, subgraphs);
+    EXPECT_EQ(r.error().display(), "ResourceLimit: compiled graph local-net-occurrence count exceeds its limit");
+    EXPECT_EQ(run.producer.graph.local_net_occurrences.size(), 1u);
+  }
+  {
+    NetRun run;
+    EXPECT_EQ(run.nets_of(9, amp_subgraphs()).error().display(),
+              "Schematic: compiled graph occurrence ownership is missing");
+  }
+}
+
+}  // namespace
+}  // namespace sarvel

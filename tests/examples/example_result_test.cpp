@@ -1,0 +1,205 @@
+// The README example answered in full: the same bytes on every run, the a1
+// digests recomputed here with libcrypto directly, and the output ceiling.
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "support/run_engine.h"
+
+namespace sarvel::testing {
+namespace {
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::string example_request(bool a1, std::string_view max_output_bytes = "16777216") {
+  std::string request = read_file(source_dir() + "/examples/" +
+                                  (a1 ? "design-facts-a1-request.json" : "design-facts-request.json"));
+  request.replace(request.find("@BUNDLE_ROOT@"), 13, source_dir() + "/examples/bundle");
+  const std::string limit = "\"max_output_bytes\":\"16777216\"";
+  request.replace(request.find(limit), limit.size(), "\"max_output_bytes\":\"" + std::string(max_output_bytes) + "\"");
+  return request;
+}
+
+EngineRun run(bool a1, std::string_view max_output_bytes = "16777216") {
+  return run_engine({a1 ? "design-facts-a1" : "design-facts"}, example_request(a1, max_output_bytes));
+}
+
+std::string hex_sha256(std::string_view bytes) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  EXPECT_EQ(EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_sha256(), nullptr), 1);
+  static const char* hex = "0123456789abcdef";
+  std::string out;
+  for (unsigned int i = 0; i < size; ++i) {
+    out.push_back(hex[digest[i] >> 4]);
+    out.push_back(hex[digest[i] & 15]);
+  }
+  return out;
+}
+
+// The decoded value of the first string member named `key`; the writer
+// escapes only quote, backslash and control characters.
+std::string string_member(const std::string& json, std::string_view key) {
+  const std::string open = "\"" + std::string(key) + "\":\"";
+  std::size_t at = json.find(open);
+  EXPECT_NE(at, std::string::npos) << key;
+  if (at == std::string::npos) return "";
+  std::string out;
+  for (at += open.size(); at < json.size() && json[at] != '"'; ++at) {
+    if (json[at] != '\\') {
+      out.push_back(json[at]);
+      continue;
+    }
+    const char e = json[++at];
+    if (e == 'n') out.push_back('\n');
+    else if (e == 't') out.push_back('\t');
+    else if (e == 'r') out.push_back('\r');
+    else if (e == 'u') {
+      out.push_back(static_cast<char>(std::stoi(json.substr(at + 1, 4), nullptr, 16)));
+      at += 4;
+    } else {
+      out.push_back(e);
+    }
+  }
+  return out;
+}
+
+void put_u64(std::string& out, std::uint64_t v) {
+  for (int shift = 56; shift >= 0; shift -= 8) out.push_back(static_cast<char>((v >> shift) & 0xff));
+}
+void put_prefixed(std::string& out, std::string_view text) {
+  put_u64(out, text.size());
+  out.append(text);
+}
+
+TEST(ExampleResult, BothCommandsAnswerTheSameBytesOnEveryRun) {
+  for (bool a1 : {false, true}) {
+    SCOPED_TRACE(a1 ? "a1" : "a0");
+    const EngineRun first = run(a1);
+    const EngineRun second = run(a1);
+    EXPECT_EQ(first.status, 0);
+    EXPECT_EQ(first.stderr_text, "");
+    EXPECT_EQ(first.stdout_text, second.stdout_text);
+    EXPECT_TRUE(first.stdout_text.starts_with("{\"compiled_schematic_graph\":{")) << first.stdout_text;
+    EXPECT_TRUE(first.stdout_text.ends_with(",\"vodur_netlist_version\":\"E\"}")) << first.stdout_text;
+    const std::string netlist = string_member(first.stdout_text, "vodur_netlist");
+    EXPECT_TRUE(netlist.starts_with("(export\n  (version \"E\"\n  )\n  (design\n    (source \"demo.vodur_sch\"\n    )\n"))
+        << netlist;
+    // A resistor and a connector on two labelled nets; nodes in natural reference order.
+    EXPECT_TRUE(netlist.ends_with(
+        "  (nets\n"
+        "    (net\n"
+        "      (code \"1\"\n"
+        "      )\n"
+        "      (name \"/VIN\"\n"
+        "      )\n"
+        "      (node\n"
+        "        (ref \"J1\"\n"
+        "        )\n"
+        "        (pin \"1\"\n"
+        "        )\n"
+        "        (pinfunction \"Pin_1\"\n"
+        "        )\n"
+        "        (pintype \"passive\"\n"
+        "        )\n"
+        "      )\n"
+        "      (node\n"
+        "        (ref \"R1\"\n"
+        "        )\n"
+        "        (pin \"1\"\n"
+        "        )\n"
+        "        (pinfunction \"~\"\n"
+        "        )\n"
+        "        (pintype \"passive\"\n"
+        "        )\n"
+        "      )\n"
+        "    )\n"
+        "    (net\n"
+        "      (code \"2\"\n"
+        "      )\n"
+        "      (name \"/VOUT\"\n"
+        "      )\n"
+        "      (node\n"
+        "        (ref \"J1\"\n"
+        "        )\n"
+        "        (pin \"2\"\n"
+        "        )\n"
+        "        (pinfunction \"Pin_2\"\n"
+        "        )\n"
+        "        (pintype \"passive\"\n"
+        "        )\n"
+        "      )\n"
+        "      (node\n"
+        "        (ref \"R1\"\n"
+        "        )\n"
+        "        (pin \"2\"\n"
+        "        )\n"
+        "        (pinfunction \"~\"\n"
+        "        )\n"
+        "        (pintype \"passive\"\n"
+        "        )\n"
+        "      )\n"
+        "    )\n"
+        "  )\n"
+        ")\n"))
+        << netlist;
+  }
+}
+
+TEST(ExampleResult, TheA1DigestsCoverTheNetlistAndTheSources) {
+  const EngineRun a1 = run(true);
+  ASSERT_EQ(a1.status, 0) << a1.stderr_text;
+  const std::string netlist = string_member(a1.stdout_text, "vodur_netlist");
+  EXPECT_EQ(string_member(a1.stdout_text, "vodur_netlist_bytes"), std::to_string(netlist.size()));
+  EXPECT_EQ(string_member(a1.stdout_text, "vodur_netlist_sha256"), hex_sha256(netlist));
+  // The a0 netlist is the same text.
+  EXPECT_EQ(string_member(run(false).stdout_text, "vodur_netlist"), netlist);
+
+  const std::string dir = source_dir() + "/examples/bundle/";
+  std::string snapshot = "sarvel.native.source_snapshot.a1";
+  snapshot.push_back('\0');
+  put_prefixed(snapshot, "demo.vodur_sch");
+  snapshot.push_back('\x01');
+  put_prefixed(snapshot, "demo.vodur_pro");
+  put_u64(snapshot, 2);
+  const struct {
+    std::uint32_t slot;
+    const char* path;
+    const char* kind;
+  } sources[] = {{0, "demo.vodur_sch", "schematic"}, {1, "demo.vodur_pro", "project"}};
+  for (const auto& s : sources) {
+    for (int shift = 24; shift >= 0; shift -= 8) snapshot.push_back(static_cast<char>((s.slot >> shift) & 0xff));
+    put_prefixed(snapshot, s.path);
+    put_prefixed(snapshot, s.kind);
+    put_prefixed(snapshot, read_file(dir + s.path));
+  }
+  EXPECT_EQ(string_member(a1.stdout_text, "source_snapshot_sha256"), hex_sha256(snapshot));
+}
+
+TEST(ExampleResult, TheResultFitsMaxOutputBytesExactly) {
+  for (bool a1 : {false, true}) {
+    SCOPED_TRACE(a1 ? "a1" : "a0");
+    const EngineRun full = run(a1);
+    ASSERT_EQ(full.status, 0);
+    const std::string exact = std::to_string(full.stdout_text.size());
+    EXPECT_EQ(run(a1, exact).stdout_text, full.stdout_text);
+    const EngineRun short_one = run(a1, std::to_string(full.stdout_text.size() - 1));
+    EXPECT_EQ(short_one.stdout_text, "");
+    EXPECT_EQ(short_one.stderr_text,
+              envelope_line("resource_limit", "result exceeds max_output_bytes"));
+    EXPECT_EQ(short_one.status, 1);
+  }
+}
+
+}  // namespace
+}  // namespace sarvel::testing
