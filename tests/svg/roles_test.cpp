@@ -202,7 +202,9 @@ TEST(Roles, PinTexts) {
   ops.push_back(text("VCC"));
   const AttributeList pin{{"name", "VCC"}, {"pin", "1"}};
   OperationScope outer;
-  const OperationScope inner = inner_block_scope(std::get<render::StartBlock>(start("pin", pin).value), outer);
+  // The scope keeps views into the block, so the block must outlive it.
+  const auto block = start("pin", pin);
+  const OperationScope inner = inner_block_scope(std::get<render::StartBlock>(block.value), outer);
   EXPECT_EQ(inner.role, SemanticRole::Pin);
   EXPECT_EQ(inner.pin_value, "1");
   EXPECT_EQ(pin_text_flag(ops[0], inner), PinText::Yes);

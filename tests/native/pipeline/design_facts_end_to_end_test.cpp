@@ -428,6 +428,9 @@ TEST_F(DesignFacts, RunningOutOfMemoryAnswersOneEnvelope) {
 }
 
 TEST_F(DesignFacts, AnExplodingHierarchyFailsWithinASmallMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers need more address space than the limit leaves";
+#endif
   // s0 to s16 each place the next schematic twice, with 230-byte uuids and
   // names: 2^18 - 1 occurrences of paths near 4 KiB. The occurrence limit
   // (250,000) is met first in pre-order at a placement of s15, well before
