@@ -22,7 +22,8 @@ void put_be16(Bytes& b, std::uint32_t v) {
   b.push_back(static_cast<std::uint8_t>(v));
 }
 void put_le(Bytes& b, std::uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  // Bytes past the fourth are zero (a 32-bit value widened).
+  for (int i = 0; i < bytes; ++i) b.push_back(i < 4 ? static_cast<std::uint8_t>(v >> (8 * i)) : 0);
 }
 void put_text(Bytes& b, std::string_view t) { b.insert(b.end(), t.begin(), t.end()); }
 
