@@ -240,30 +240,32 @@ SvgStatus accumulate_operation_bounds(const RenderOperation& operation, const Op
 SvgStatus accumulate_block_bounds(std::span<const RenderOperation> operations, const OperationScope& scope,
                                   const SvgContext& context, const PlacementTransform& placement,
                                   VisibleBounds& bounds) {
-  struct Open {
-    std::size_t end;
-    OperationScope scope;
-  };
-  std::vector<Open> open;
+  // Blocks are paired in one pass first, so a deep nest costs no rescans.
+  constexpr std::size_t kUnmatched = static_cast<std::size_t>(-1);
+  std::vector<std::size_t> match(operations.size(), kUnmatched);
+  {
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i < operations.size(); ++i) {
+      if (std::holds_alternative<render::StartBlock>(operations[i].value)) {
+        starts.push_back(i);
+      } else if (std::holds_alternative<render::EndBlock>(operations[i].value) && !starts.empty()) {
+        match[starts.back()] = i;
+        match[i] = starts.back();
+        starts.pop_back();
+      }
+    }
+  }
+  std::vector<OperationScope> open;
   for (std::size_t i = 0; i < operations.size(); ++i) {
-    const OperationScope& current = open.empty() ? scope : open.back().scope;
+    const OperationScope& current = open.empty() ? scope : open.back();
     const auto& value = operations[i].value;
     if (const auto* start = std::get_if<render::StartBlock>(&value)) {
-      std::size_t depth = 0, j = i + 1;
-      for (; j < operations.size(); ++j) {
-        if (std::holds_alternative<render::StartBlock>(operations[j].value)) {
-          ++depth;
-        } else if (std::holds_alternative<render::EndBlock>(operations[j].value)) {
-          if (depth == 0) break;
-          --depth;
-        }
-      }
-      if (j == operations.size()) return std::unexpected(unbalanced_block_error(kUnclosedDocumentBlock));
-      open.push_back({j, inner_block_scope(*start, current)});
+      if (match[i] == kUnmatched) return std::unexpected(unbalanced_block_error(kUnclosedDocumentBlock));
+      open.push_back(inner_block_scope(*start, current));
       continue;
     }
     if (std::holds_alternative<render::EndBlock>(value)) {
-      if (open.empty() || open.back().end != i) return std::unexpected(unbalanced_block_error(kOrphanEndBlock));
+      if (match[i] == kUnmatched) return std::unexpected(unbalanced_block_error(kOrphanEndBlock));
       open.pop_back();
       continue;
     }
