@@ -36,11 +36,6 @@ struct FamilyRow {
     e.viewport_check = check;
     return e;
   }
-  // A family whose documents are read but whose contract has not landed.
-  static constexpr SvgDocumentFamilyEntry read_only_entry(SvgDocumentFamily family, std::string_view kind_word,
-                                                          std::string_view source_kind) {
-    return {family, kind_word, source_kind, &read_for_contract, &read_for_render, nullptr, &document_id, nullptr};
-  }
 };
 
 using SymbolRow = FamilyRow<SymbolPlotDocumentA0, read_symbol_plot_document_for_contract,
