@@ -32,20 +32,7 @@
 
 // Live heap bytes, counted by the global allocation functions while
 // `g_counting` is set (not while timing).
-static long long g_live = 0;
-static bool g_counting = false;
-void* operator new(std::size_t n) {
-  void* p = std::malloc(n ? n : 1);
-  if (!p) throw std::bad_alloc();
-  if (g_counting) g_live += static_cast<long long>(malloc_usable_size(p));
-  return p;
-}
-void operator delete(void* p) noexcept {
-  if (!p) return;
-  if (g_counting) g_live -= static_cast<long long>(malloc_usable_size(p));
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+#include "bench/live_bytes.h"
 
 namespace {
 
