@@ -2,9 +2,17 @@
 // schematic images.
 #include <gtest/gtest.h>
 
+// GCC 12 reports the byte vectors built below as overflowing at -O3 (a
+// known false positive of its inlined copies).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#endif
+
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <initializer_list>
 #include <vector>
 
 #include "contracts/schematic_plot_contract.h"
@@ -25,6 +33,10 @@ void put_le(Bytes& b, std::uint32_t v, int bytes) {
   // Bytes past the fourth are zero (a 32-bit value widened).
   for (int i = 0; i < bytes; ++i) b.push_back(i < 4 ? static_cast<std::uint8_t>(v >> (8 * i)) : 0);
 }
+// Byte by byte: GCC 12 misreads vector range inserts of short lists at -O2.
+void put_bytes(Bytes& b, std::initializer_list<std::uint8_t> bytes) {
+  for (std::uint8_t v : bytes) b.push_back(v);
+}
 void put_text(Bytes& b, std::string_view t) { b.insert(b.end(), t.begin(), t.end()); }
 
 void chunk(Bytes& b, std::string_view type, const Bytes& data) {
@@ -39,7 +51,7 @@ Bytes png(std::uint32_t w, std::uint32_t h, std::optional<std::uint32_t> ppm = {
   Bytes ihdr;
   put_be32(ihdr, w);
   put_be32(ihdr, h);
-  ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});
+  put_bytes(ihdr, {8, 6, 0, 0, 0});
   chunk(b, "IHDR", ihdr);
   if (ppm) {
     Bytes phys;
@@ -55,26 +67,26 @@ Bytes png(std::uint32_t w, std::uint32_t h, std::optional<std::uint32_t> ppm = {
 Bytes jpeg(std::optional<std::uint32_t> density, std::uint8_t unit, bool frame = true) {
   Bytes b = {0xFF, 0xD8};
   if (density) {
-    b.insert(b.end(), {0xFF, 0xE0});
+    put_bytes(b, {0xFF, 0xE0});
     put_be16(b, 16);
     put_text(b, "JFIF");
-    b.insert(b.end(), {0, 1, 2, unit});
+    put_bytes(b, {0, 1, 2, unit});
     put_be16(b, *density);
     put_be16(b, *density);
-    b.insert(b.end(), {0, 0});
+    put_bytes(b, {0, 0});
   }
-  b.insert(b.end(), {0xFF, 0xDB});  // a table segment, skipped
+  put_bytes(b, {0xFF, 0xDB});  // a table segment, skipped
   put_be16(b, 4);
-  b.insert(b.end(), {0, 0});
+  put_bytes(b, {0, 0});
   if (frame) {
-    b.insert(b.end(), {0xFF, 0xC0});
+    put_bytes(b, {0xFF, 0xC0});
     put_be16(b, 11);
     b.push_back(8);
     put_be16(b, 150);  // height
     put_be16(b, 300);  // width
-    b.insert(b.end(), {3, 0, 0, 0, 0, 0});
+    put_bytes(b, {3, 0, 0, 0, 0, 0});
   }
-  b.insert(b.end(), {0xFF, 0xD9, 0, 0, 0, 0, 0, 0, 0});
+  put_bytes(b, {0xFF, 0xD9, 0, 0, 0, 0, 0, 0, 0});
   return b;
 }
 
