@@ -49,7 +49,8 @@ void check_grammar(std::string_view text, const BusExpansionLimits& limits) {
       require(!(*kept)->members.empty() && (*kept)->members.size() <= limits.max_bus_group_members);
       std::uint64_t bytes = 0;
       for (const std::string& m : (*kept)->members) {
-        require(!m.empty() && m.find('/') == std::string::npos && m.find('\n') == std::string::npos);
+        // A member of CR or LF alone is counted and kept empty: escaping drops them.
+        require(m.find('/') == std::string::npos && m.find('\n') == std::string::npos);
         bytes += m.size();
       }
       require(bytes <= limits.max_bus_group_member_bytes);
