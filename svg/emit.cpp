@@ -103,13 +103,20 @@ SvgStatus write_arc(SvgSink& sink, const render::Arc& op, const SvgContext& c, c
   return raw(sink, "/>\n");
 }
 
-SvgStatus write_circle(SvgSink& sink, const render::Circle& op, const SvgContext& c, const OperationScope& s) {
+// The "<circle" element up to its style: a circle and a round pad share it.
+template <class Op>
+SvgStatus open_circle(SvgSink& sink, const Op& op) {
   SVG_TRY(require_nonnegative_field(op.diameter_nm, "diameter_nm"));
   SVG_TRY(count_svg_element(sink));
   SVG_TRY(raw(sink, "<circle"));
   SVG_TRY(attr_int(sink, "cx", op.center.x));
   SVG_TRY(attr_int(sink, "cy", op.center.y));
   SVG_TRY(attr_half(sink, "r", op.diameter_nm));
+  return {};
+}
+
+SvgStatus write_circle(SvgSink& sink, const render::Circle& op, const SvgContext& c, const OperationScope& s) {
+  SVG_TRY(open_circle(sink, op));
   SVG_TRY(write_operation_style(sink, op.style, OperationKind::Circle, c, s));
   return raw(sink, "/>\n");
 }
@@ -189,12 +196,7 @@ SvgStatus write_image(SvgSink& sink, const render::Image& op, const SvgContext& 
 }
 
 SvgStatus write_pad_circle(SvgSink& sink, const render::PadCircle& op, const SvgContext& c, const OperationScope& s) {
-  SVG_TRY(require_nonnegative_field(op.diameter_nm, "diameter_nm"));
-  SVG_TRY(count_svg_element(sink));
-  SVG_TRY(raw(sink, "<circle"));
-  SVG_TRY(attr_int(sink, "cx", op.center.x));
-  SVG_TRY(attr_int(sink, "cy", op.center.y));
-  SVG_TRY(attr_half(sink, "r", op.diameter_nm));
+  SVG_TRY(open_circle(sink, op));
   SVG_TRY(write_filled_style(sink, OperationKind::PadCircle, c, pad_scope_of(s, op.layers)));
   return raw(sink, "/>\n");
 }
