@@ -137,8 +137,12 @@ gen_head_1m_many() { gen_symbol_head head_1m_many 1048560 20000; }
 
 # 100,000 components over reused sheets: the root places a middle sheet 40
 # times, the middle sheet places a leaf 50 times, the leaf holds 50 one-pin
-# test points joined in pairs. One pin each keeps the terminal and link rows
-# (one per pin and one per component) below their 250,000 limit. An a1 request.
+# test points joined in fives. One pin each keeps the terminal and link rows
+# (one per pin and one per component) below their 250,000 limit. The pin is
+# not drawn (length 0, its number hidden, as test points usually are), so it
+# takes no artifact link of its own, and the texts are short: that keeps the
+# whole result, graph and netlist, below the 256 MiB output ceiling, which a
+# request cannot raise. An a1 request.
 gen_design_100k() {
   name=design_100k
   [ -s "$dir/$name.json" ] && return
@@ -146,22 +150,22 @@ gen_design_100k() {
   place() {
     awk -v n="$1" -v file="$2" -v tag="$3" 'BEGIN {
       for (i = 0; i < n; ++i)
-        printf "(sheet (at %d 10) (size 20 20) (uuid \"%s%04d\") (property \"Sheetname\" \"%s%04d\") (property \"Sheetfile\" \"%s\"))\n", 30 * i, tag, i, tag, i, file
+        printf "(sheet (at %d 10) (size 20 20) (uuid \"%s%02d\") (property \"Sheetname\" \"%s%02d\") (property \"Sheetfile\" \"%s\"))\n", 30 * i, tag, i, tag, i, file
     }'
   }
-  { schematic_head R; place 40 mid.vodur_sch m; printf ')\n'; } >"$dir/$name/a_top.vodur_sch"
-  { schematic_head M; place 50 leaf.vodur_sch l; printf ')\n'; } >"$dir/$name/mid.vodur_sch"
+  { schematic_head R; place 40 m.vodur_sch m; printf ')\n'; } >"$dir/$name/a_top.vodur_sch"
+  { schematic_head M; place 50 l.vodur_sch l; printf ')\n'; } >"$dir/$name/m.vodur_sch"
   {
     schematic_head L
-    printf '(lib_symbols (symbol "Device:TP" (property "Reference" "TP") (symbol "TP_0_1"\n'
-    printf '  (pin passive line (at 0 0 0) (length 1) (name "~") (number "1")))))\n'
+    printf '(lib_symbols (symbol "Device:TP" (pin_numbers hide) (property "Reference" "TP") (symbol "TP_0_1"\n'
+    printf '  (pin passive line (at 0 0 0) (length 0) (name "~") (number "1")))))\n'
     awk 'BEGIN {
       for (i = 0; i < 50; ++i)
-        printf "(symbol (lib_id \"Device:TP\") (at %d 0 0) (unit 1) (uuid \"t%04d\") (property \"Reference\" \"TP%d\") (property \"Value\" \"TP\"))\n", 10 * int(i / 2), i, i + 1
+        printf "(symbol (lib_id \"Device:TP\") (at %d 0 0) (unit 1) (uuid \"t%02d\") (property \"Reference\" \"TP%d\") (property \"Value\" \"TP\"))\n", 10 * int(i / 5), i, i + 1
       printf "(label \"IN\" (at 0 0 0) (uuid \"lin\"))\n"
     }'
     printf ')\n'
-  } >"$dir/$name/leaf.vodur_sch"
+  } >"$dir/$name/l.vodur_sch"
   write_design_request $name a_top.vodur_sch
   sed -i 's/"type":"sarvel.native.design_facts.request","version":"a0"}$/"resource_profile":"design-facts-bounded-a1","type":"sarvel.native.design_facts.request","version":"a1"}/' "$dir/$name.json"
 }

@@ -60,7 +60,12 @@ std::expected<std::vector<std::string>, CoreError> collect_numbers(const std::ve
     const std::uint64_t remaining = max_pins > numbers.size() ? max_pins - numbers.size() : 0;
     auto expanded = expand_stacked_pins(number, remaining, limits.max_stacked_pin_expansion_bytes, "",
                                         kUnitPinCountMessage);
-    if (!expanded) return std::unexpected(std::move(expanded.error()));
+    if (!expanded) {
+      // Netlist errors name no source; the shared expansion always keeps
+      // the path it is given, here an empty one.
+      expanded.error().source_path.reset();
+      return std::unexpected(std::move(expanded.error()));
+    }
     for (std::string& single : *expanded) {
       if (seen.contains(single)) continue;
       if (numbers.size() >= max_pins) return std::unexpected(netlist_limit_error(kUnitPinCountLimitMessage));

@@ -114,6 +114,28 @@ TEST(UnitSlots, LimitsAndTheirOrder) {
   }
 }
 
+// The expansion is shared with pin naming, which names the schematic; the
+// netlist's own errors name no source, and the host shows them without " in ".
+TEST(UnitSlots, StackedPinErrorsNameNoSource) {
+  struct Case {
+    std::vector<LibraryUnit> units;
+    std::uint64_t max_pin_bytes;
+    const char* display;
+  };
+  const Case cases[] = {
+      {{unit(1, {pin("[1-9]", 0, 0)})}, 1000, "ResourceLimit: VoDur netlist component-unit pin count"},
+      {{unit(1, {pin("[10-12]", 0, 0)})}, 5, "ResourceLimit: expanded pin bytes exceed their limit"},
+  };
+  for (const Case& c : cases) {
+    VodurNetlistLimits limits = limits_with(10, 4);
+    limits.max_stacked_pin_expansion_bytes = c.max_pin_bytes;
+    auto units = build_component_unit_slots(c.units, limits);
+    ASSERT_FALSE(units.has_value()) << c.display;
+    EXPECT_FALSE(units.error().source_path.has_value()) << c.display;
+    EXPECT_EQ(units.error().display(), c.display);
+  }
+}
+
 TEST(UnitSlots, NamesRunThroughTheCodePoints) {
   EXPECT_EQ(unit_name(1), "A");
   EXPECT_EQ(unit_name(26), "Z");
