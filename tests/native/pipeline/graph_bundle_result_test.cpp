@@ -1,7 +1,8 @@
-// A two-sheet bundle through design-facts, its compiled graph compared with
-// a text worked out by hand: every row, in table and row order, with row ids
-// computed here from their identity addresses over libcrypto, apart from the
-// engine's identity code and its SHA-256.
+// A two-sheet bundle through design-facts, its compiled graph and its netlist
+// compared with texts worked out by hand: every row of the graph, in table
+// and row order, with row ids computed here from their identity addresses
+// over libcrypto, apart from the engine's identity code and its SHA-256; and
+// the netlist line by line.
 //
 // The bundle: the root "top.vodur_sch" (uuid R) holds resistor R1, the power
 // symbol #PWR01 (GND) on R1 pin 2, the label VIN on R1 pin 1, and the sheet
@@ -255,13 +256,396 @@ constexpr std::string_view kExpectedGraph =
     R"({"display_name":"top","id":"@UO1@","page_occurrence_refs":["@PO1@"],"source_identity":{"sch.source_key.source_path":"/","sch.source_key.source_record":"instance-path:/R","sch.source_key.source_uuid":"R"},"type":"sch.unit_occurrence","unit_definition_ref":"@UD1@"},)"
     R"({"display_name":"Amp","id":"@UO2@","page_occurrence_refs":["@PO2@"],"parent_hierarchy_occurrence_ref":"@HO1@","source_identity":{"sch.source_key.source_path":"/S1/","sch.source_key.source_record":"instance-path:/R/S1","sch.source_key.source_uuid":"S1"},"type":"sch.unit_occurrence","unit_definition_ref":"@UD2@"}]})";
 
+// The empty title block of both sheets: four bare forms, the empty source
+// and the nine empty comments.
+constexpr std::string_view kTitleBlock = R"n(      (title_block
+        (title
+        )
+        (company
+        )
+        (rev
+        )
+        (date
+        )
+        (source ""
+        )
+        (comment
+          (number "1"
+          )
+          (value ""
+          )
+        )
+        (comment
+          (number "2"
+          )
+          (value ""
+          )
+        )
+        (comment
+          (number "3"
+          )
+          (value ""
+          )
+        )
+        (comment
+          (number "4"
+          )
+          (value ""
+          )
+        )
+        (comment
+          (number "5"
+          )
+          (value ""
+          )
+        )
+        (comment
+          (number "6"
+          )
+          (value ""
+          )
+        )
+        (comment
+          (number "7"
+          )
+          (value ""
+          )
+        )
+        (comment
+          (number "8"
+          )
+          (value ""
+          )
+        )
+        (comment
+          (number "9"
+          )
+          (value ""
+          )
+        )
+      )
+)n";
+
+// The netlist of the bundle. Components are the two resistors (the power
+// symbol is not one); the library parts are the root's in discovery order,
+// the child's Dev:R being the same part; each net keeps only the nodes of
+// written components.
+constexpr std::string_view kExpectedNetlist = R"n((export
+  (version "E"
+  )
+  (design
+    (source "top.vodur_sch"
+    )
+    (date "2026-01-01"
+    )
+    (tool "sarvel"
+    )
+    (sheet
+      (number "1"
+      )
+      (name "/"
+      )
+      (tstamps "/"
+      )
+@TITLE_BLOCK@    )
+    (sheet
+      (number "2"
+      )
+      (name "/Amp/"
+      )
+      (tstamps "/S1/"
+      )
+@TITLE_BLOCK@    )
+  )
+  (components
+    (comp
+      (ref "R1"
+      )
+      (value "10k"
+      )
+      (fields
+        (field
+          (name "Datasheet"
+          )
+        )
+        (field
+          (name "Description"
+          )
+        )
+        (field
+          (name "Footprint"
+          )
+        )
+      )
+      (libsource
+        (lib "Dev"
+        )
+        (part "R"
+        )
+        (description ""
+        )
+      )
+      (property
+        (name "Sheetfile"
+        )
+        (value "top.vodur_sch"
+        )
+      )
+      (property
+        (name "Sheetname"
+        )
+        (value "top"
+        )
+      )
+      (sheetpath
+        (names "/"
+        )
+        (tstamps "/"
+        )
+      )
+      (tstamps "u-R1"
+      )
+      (units
+        (unit
+          (name "A"
+          )
+          (pins
+            (pin
+              (num "1"
+              )
+            )
+            (pin
+              (num "2"
+              )
+            )
+          )
+        )
+      )
+    )
+    (comp
+      (ref "R2"
+      )
+      (value "1k"
+      )
+      (fields
+        (field
+          (name "Datasheet"
+          )
+        )
+        (field
+          (name "Description"
+          )
+        )
+        (field
+          (name "Footprint"
+          )
+        )
+      )
+      (libsource
+        (lib "Dev"
+        )
+        (part "R"
+        )
+        (description ""
+        )
+      )
+      (property
+        (name "Sheetfile"
+        )
+        (value "child.vodur_sch"
+        )
+      )
+      (property
+        (name "Sheetname"
+        )
+        (value "Amp"
+        )
+      )
+      (sheetpath
+        (names "/Amp/"
+        )
+        (tstamps "/S1/"
+        )
+      )
+      (tstamps "u-R2"
+      )
+      (units
+        (unit
+          (name "A"
+          )
+          (pins
+            (pin
+              (num "1"
+              )
+            )
+            (pin
+              (num "2"
+              )
+            )
+          )
+        )
+      )
+    )
+  )
+  (libparts
+    (libpart
+      (lib "Dev"
+      )
+      (part "R"
+      )
+      (pins
+        (pin
+          (num "1"
+          )
+          (name "~"
+          )
+          (type "passive"
+          )
+        )
+        (pin
+          (num "2"
+          )
+          (name "~"
+          )
+          (type "passive"
+          )
+        )
+      )
+    )
+    (libpart
+      (lib "power"
+      )
+      (part "GND"
+      )
+      (pins
+        (pin
+          (num "1"
+          )
+          (name "GND"
+          )
+          (type "power_in"
+          )
+        )
+      )
+    )
+  )
+  (libraries
+  )
+  (nets
+    (net
+      (code "1"
+      )
+      (name "GND"
+      )
+      (node
+        (ref "R1"
+        )
+        (pin "2"
+        )
+        (pinfunction "~"
+        )
+        (pintype "passive"
+        )
+      )
+    )
+    (net
+      (code "2"
+      )
+      (name "/SIG"
+      )
+      (node
+        (ref "R2"
+        )
+        (pin "1"
+        )
+        (pinfunction "~"
+        )
+        (pintype "passive"
+        )
+      )
+    )
+    (net
+      (code "3"
+      )
+      (name "/VIN"
+      )
+      (node
+        (ref "R1"
+        )
+        (pin "1"
+        )
+        (pinfunction "~"
+        )
+        (pintype "passive"
+        )
+      )
+    )
+    (net
+      (code "4"
+      )
+      (name "unconnected-(R2-Pad2)"
+      )
+      (node
+        (ref "R2"
+        )
+        (pin "2"
+        )
+        (pinfunction "~"
+        )
+        (pintype "passive"
+        )
+      )
+    )
+  )
+)
+)n";
+
+// The JSON string member `key` of a result, decoded; the writer escapes only
+// quotation marks, backslashes and control characters.
+std::string string_member(const std::string& json, std::string_view key) {
+  const std::string open = "\"" + std::string(key) + "\":\"";
+  std::size_t at = json.find(open);
+  EXPECT_NE(at, std::string::npos) << key;
+  if (at == std::string::npos) return "";
+  std::string out;
+  for (at += open.size(); at < json.size() && json[at] != '"'; ++at) {
+    if (json[at] != '\\') {
+      out.push_back(json[at]);
+      continue;
+    }
+    const char e = json[++at];
+    if (e == 'n') out.push_back('\n');
+    else if (e == 'r') out.push_back('\r');
+    else if (e == 't') out.push_back('\t');
+    else out.push_back(e);
+  }
+  return out;
+}
+
+std::vector<std::string> lines(std::string_view text) {
+  std::vector<std::string> out;
+  for (std::size_t from = 0; from < text.size();) {
+    std::size_t end = text.find('\n', from);
+    if (end == std::string_view::npos) end = text.size();
+    out.emplace_back(text.substr(from, end - from));
+    from = end + 1;
+  }
+  return out;
+}
+
 class GraphBundle : public ::testing::Test {
  protected:
-  EngineRun run() const {
+  EngineRun run(bool a1 = false) const {
     const std::string top = top_sheet(), child = child_sheet();
     bundle.write("top.vodur_sch", top);
     bundle.write("child.vodur_sch", child);
-    return run_engine({"design-facts"}, request_text(bundle, top.size(), child.size()));
+    std::string request = request_text(bundle, top.size(), child.size());
+    if (a1) {
+      const std::string a0 = R"("type":"sarvel.native.design_facts.request","version":"a0"})";
+      request.replace(request.find(a0), a0.size(),
+                      R"("resource_profile":"design-facts-bounded-a1","type":"sarvel.native.design_facts.request","version":"a1"})");
+    }
+    return run_engine({a1 ? "design-facts-a1" : "design-facts"}, request);
   }
   TempBundle bundle;
 };
@@ -288,6 +672,22 @@ TEST_F(GraphBundle, TheGraphIsWrittenRowByRowAsWorkedOutByHand) {
   };
   EXPECT_EQ(rows(graph), rows(expected));
   EXPECT_EQ(graph, expected);
+}
+
+TEST_F(GraphBundle, TheNetlistIsTheHandDerivedTextLineByLine) {
+  std::string expected(kExpectedNetlist);
+  for (std::size_t at; (at = expected.find("@TITLE_BLOCK@")) != std::string::npos;) {
+    expected.replace(at, 13, kTitleBlock);
+  }
+  for (bool a1 : {false, true}) {
+    SCOPED_TRACE(a1 ? "a1" : "a0");
+    const EngineRun result = run(a1);
+    ASSERT_EQ(result.stderr_text, "");
+    ASSERT_EQ(result.status, 0);
+    const std::string netlist = string_member(result.stdout_text, "vodur_netlist");
+    EXPECT_EQ(lines(netlist), lines(expected));
+    EXPECT_EQ(netlist, expected);
+  }
 }
 
 }  // namespace
