@@ -170,6 +170,14 @@ gen_design_100k() {
   sed -i 's/"type":"sarvel.native.design_facts.request","version":"a0"}$/"resource_profile":"design-facts-bounded-a1","type":"sarvel.native.design_facts.request","version":"a1"}/' "$dir/$name.json"
 }
 
+# The same bundle as an a0 request, for design-facts.
+gen_design_100k_a0() {
+  (gen_design_100k)
+  [ -s "$dir/design_100k_a0.json" ] && return
+  sed 's/"resource_profile":"design-facts-bounded-a1",//; s/"version":"a1"}$/"version":"a0"}/' \
+    "$dir/design_100k.json" >"$dir/design_100k_a0.json"
+}
+
 # --- measuring ---------------------------------------------------------------
 
 now_ns() { date +%s%N; }
@@ -264,4 +272,5 @@ bench_case hier_2m design-facts file
 bench_case head_64k design-facts file
 bench_case head_1m design-facts file
 bench_case head_1m_many design-facts file
+result_case design_100k_a0 design-facts
 result_case design_100k design-facts-a1

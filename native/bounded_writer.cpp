@@ -32,13 +32,23 @@ std::string_view escape_of(unsigned char c, char (&buf)[6]) {
 
 }  // namespace
 
+BoundedWriter BoundedWriter::counting(std::uint64_t ceiling) {
+  BoundedWriter w(ceiling);
+  w.counting_ = true;
+  return w;
+}
+
 WriteResult BoundedWriter::write_all(std::string_view bytes) {
   if (bytes.empty()) return {};
-  if (bytes.size() > ceiling_ - bytes_.size()) {
+  if (bytes.size() > ceiling_ - size()) {
     exceeded_ = true;
     return std::unexpected(WriteError{kBoundedOutputExceeded});
   }
-  bytes_.append(bytes);
+  if (counting_) {
+    counted_ += bytes.size();
+  } else {
+    bytes_.append(bytes);
+  }
   return {};
 }
 

@@ -35,6 +35,9 @@ struct ObjectState {
 class BoundedWriter {
  public:
   explicit BoundedWriter(std::uint64_t ceiling) : ceiling_(ceiling) {}
+  // A writer that keeps no bytes, only their count, under the same ceiling
+  // and with the same refusals: a first pass that sizes the real one.
+  static BoundedWriter counting(std::uint64_t ceiling);
   BoundedWriter(BoundedWriter&&) = default;
   BoundedWriter& operator=(BoundedWriter&&) = default;
 
@@ -54,12 +57,16 @@ class BoundedWriter {
   [[nodiscard]] WriteResult end_object(ObjectState& state);
 
   bool exceeded() const { return exceeded_; }
-  std::size_t size() const { return bytes_.size(); }
+  std::size_t size() const { return counting_ ? counted_ : bytes_.size(); }
+  // Room for `bytes` made once, so that the text is never regrown and copied.
+  void reserve(std::size_t bytes) { bytes_.reserve(bytes); }
   std::string into_bytes() && { return std::move(bytes_); }
 
  private:
   std::string bytes_;
   std::uint64_t ceiling_;
+  std::uint64_t counted_ = 0;
+  bool counting_ = false;
   bool exceeded_ = false;
 };
 

@@ -21,36 +21,44 @@ struct ResultMembers {
   std::optional<std::string> netlist_sha256;
 };
 
-HandlerResult write_result(const DesignFactsResultParts& parts, const ResultMembers& m) {
-  BoundedWriter w(parts.max_output_bytes);
-  auto written = [&]() -> WriteResult {
-    auto o = w.begin_object();
-    if (!o) return std::unexpected(o.error());
-    if (auto r = write_compiled_graph_json(w, *o, parts.graph); !r) return r;
-    if (auto r = w.write_string_member(*o, "engine_version", kEngineVersion); !r) return r;
-    if (m.resource_profile) {
-      if (auto r = w.write_string_member(*o, "resource_profile", *m.resource_profile); !r) return r;
-    }
-    if (m.source_snapshot_sha256) {
-      if (auto r = w.write_string_member(*o, "source_snapshot_sha256", *m.source_snapshot_sha256); !r) return r;
-    }
-    if (auto r = w.write_string_member(*o, "type", kResultType); !r) return r;
-    if (auto r = w.write_string_member(*o, "version", m.version); !r) return r;
-    if (auto r = w.write_string_member(*o, "vodur_netlist", parts.netlist_text); !r) return r;
-    if (m.netlist_bytes) {
-      if (auto r = w.write_string_member(*o, "vodur_netlist_bytes", *m.netlist_bytes); !r) return r;
-    }
-    if (m.netlist_sha256) {
-      if (auto r = w.write_string_member(*o, "vodur_netlist_sha256", *m.netlist_sha256); !r) return r;
-    }
-    if (auto r = w.write_string_member(*o, "vodur_netlist_version", kNetlistVersion); !r) return r;
-    return w.end_object(*o);
-  }();
-  if (!written) {
-    if (w.exceeded()) return std::unexpected(NativeError{"result exceeds max_output_bytes", NativeErrorKind::ResourceLimit});
-    return std::unexpected(
-        NativeError{"could not serialize result: " + std::string(written.error().text), NativeErrorKind::Core});
+WriteResult write_members(BoundedWriter& w, const DesignFactsResultParts& parts, const ResultMembers& m) {
+  auto o = w.begin_object();
+  if (!o) return std::unexpected(o.error());
+  if (auto r = write_compiled_graph_json(w, *o, parts.graph); !r) return r;
+  if (auto r = w.write_string_member(*o, "engine_version", kEngineVersion); !r) return r;
+  if (m.resource_profile) {
+    if (auto r = w.write_string_member(*o, "resource_profile", *m.resource_profile); !r) return r;
   }
+  if (m.source_snapshot_sha256) {
+    if (auto r = w.write_string_member(*o, "source_snapshot_sha256", *m.source_snapshot_sha256); !r) return r;
+  }
+  if (auto r = w.write_string_member(*o, "type", kResultType); !r) return r;
+  if (auto r = w.write_string_member(*o, "version", m.version); !r) return r;
+  if (auto r = w.write_string_member(*o, "vodur_netlist", parts.netlist_text); !r) return r;
+  if (m.netlist_bytes) {
+    if (auto r = w.write_string_member(*o, "vodur_netlist_bytes", *m.netlist_bytes); !r) return r;
+  }
+  if (m.netlist_sha256) {
+    if (auto r = w.write_string_member(*o, "vodur_netlist_sha256", *m.netlist_sha256); !r) return r;
+  }
+  if (auto r = w.write_string_member(*o, "vodur_netlist_version", kNetlistVersion); !r) return r;
+  return w.end_object(*o);
+}
+
+std::unexpected<NativeError> write_failure(const BoundedWriter& w, const WriteError& error) {
+  if (w.exceeded()) return std::unexpected(NativeError{"result exceeds max_output_bytes", NativeErrorKind::ResourceLimit});
+  return std::unexpected(NativeError{"could not serialize result: " + std::string(error.text), NativeErrorKind::Core});
+}
+
+// Sized by a counting pass first: a buffer left to double would, near the
+// ceiling, copy a result of a quarter gigabyte and hold it twice on the way.
+// A result over the ceiling fails in that pass, before any byte is kept.
+HandlerResult write_result(const DesignFactsResultParts& parts, const ResultMembers& m) {
+  BoundedWriter sizing = BoundedWriter::counting(parts.max_output_bytes);
+  if (auto r = write_members(sizing, parts, m); !r) return write_failure(sizing, r.error());
+  BoundedWriter w(parts.max_output_bytes);
+  w.reserve(sizing.size());
+  if (auto r = write_members(w, parts, m); !r) return write_failure(w, r.error());
   return std::move(w).into_bytes();
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "support/result_member.h"
 #include "support/run_engine.h"
 
 namespace sarvel::testing {
@@ -43,33 +44,6 @@ std::string hex_sha256(std::string_view bytes) {
   for (unsigned int i = 0; i < size; ++i) {
     out.push_back(hex[digest[i] >> 4]);
     out.push_back(hex[digest[i] & 15]);
-  }
-  return out;
-}
-
-// The decoded value of the first string member named `key`; the writer
-// escapes only quote, backslash and control characters.
-std::string string_member(const std::string& json, std::string_view key) {
-  const std::string open = "\"" + std::string(key) + "\":\"";
-  std::size_t at = json.find(open);
-  EXPECT_NE(at, std::string::npos) << key;
-  if (at == std::string::npos) return "";
-  std::string out;
-  for (at += open.size(); at < json.size() && json[at] != '"'; ++at) {
-    if (json[at] != '\\') {
-      out.push_back(json[at]);
-      continue;
-    }
-    const char e = json[++at];
-    if (e == 'n') out.push_back('\n');
-    else if (e == 't') out.push_back('\t');
-    else if (e == 'r') out.push_back('\r');
-    else if (e == 'u') {
-      out.push_back(static_cast<char>(std::stoi(json.substr(at + 1, 4), nullptr, 16)));
-      at += 4;
-    } else {
-      out.push_back(e);
-    }
   }
   return out;
 }

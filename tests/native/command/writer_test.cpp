@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/sha256.h"
@@ -29,6 +30,31 @@ TEST(BoundedWriter, CeilingIsInclusiveAndCountsEscapedBytes) {
   EXPECT_EQ(write(11), std::pair(true, false));
   EXPECT_EQ(write(10), std::pair(false, true));
   EXPECT_EQ(write(0), std::pair(false, true));
+}
+
+// The counting pass that sizes a result must refuse exactly where the real
+// writer does, or a result at the ceiling would be lost or one past it kept.
+TEST(BoundedWriter, CountingAgreesWithWritingAtTheCeiling) {
+  // {"k":"a\n","l":[]} is 18 bytes.
+  auto write = [](BoundedWriter w) {
+    auto o = w.begin_object();
+    bool ok = o && w.write_string_member(*o, "k", "a\n") &&
+              w.write_string_list_member(*o, "l", std::vector<std::string>{}) && w.end_object(*o);
+    const std::size_t size = w.size();
+    const bool exceeded = w.exceeded();
+    return std::tuple{ok, exceeded, size, std::move(w).into_bytes()};
+  };
+  for (std::uint64_t ceiling : {18u, 17u, 5u, 0u}) {
+    SCOPED_TRACE(ceiling);
+    auto [ok, exceeded, size, bytes] = write(BoundedWriter(ceiling));
+    auto [counted_ok, counted_exceeded, counted, kept] = write(BoundedWriter::counting(ceiling));
+    EXPECT_EQ(ok, ceiling == 18u);
+    EXPECT_EQ(counted_ok, ok);
+    EXPECT_EQ(counted_exceeded, exceeded);
+    EXPECT_EQ(counted, size);
+    EXPECT_EQ(counted, bytes.size());
+    EXPECT_EQ(kept, "");
+  }
 }
 
 TEST(BoundedWriter, RefusedWriteCopiesNothing) {

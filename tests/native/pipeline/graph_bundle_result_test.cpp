@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "bundle_fixture.h"
+#include "support/result_member.h"
 #include "support/run_engine.h"
 
 namespace sarvel::testing {
@@ -599,28 +600,6 @@ constexpr std::string_view kExpectedNetlist = R"n((export
   )
 )
 )n";
-
-// The JSON string member `key` of a result, decoded; the writer escapes only
-// quotation marks, backslashes and control characters.
-std::string string_member(const std::string& json, std::string_view key) {
-  const std::string open = "\"" + std::string(key) + "\":\"";
-  std::size_t at = json.find(open);
-  EXPECT_NE(at, std::string::npos) << key;
-  if (at == std::string::npos) return "";
-  std::string out;
-  for (at += open.size(); at < json.size() && json[at] != '"'; ++at) {
-    if (json[at] != '\\') {
-      out.push_back(json[at]);
-      continue;
-    }
-    const char e = json[++at];
-    if (e == 'n') out.push_back('\n');
-    else if (e == 'r') out.push_back('\r');
-    else if (e == 't') out.push_back('\t');
-    else out.push_back(e);
-  }
-  return out;
-}
 
 std::vector<std::string> lines(std::string_view text) {
   std::vector<std::string> out;
