@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <span>
 
+#include "contracts/plot/board_footprint_operation.h"
 #include "contracts/plot/plotter_operation.h"
 #include "svg/errors.h"
 #include "svg/limits.h"
@@ -30,6 +31,10 @@ struct OperationCounts {
 
 // First pass: one typed operation of any family.
 SvgResult<OperationCounts> count_operation_work(const plot::PlotterOperation& operation);
+
+// First pass: one operation of a footprint embedded in a board, by the
+// rules of its base kind; a block counts one operation and nothing else.
+SvgResult<OperationCounts> count_board_footprint_operation_work(const plot::BoardFootprintOperation& operation);
 
 // Member by member; "<name> overflowed" on the first overflow.
 SvgStatus add_operation_counts(OperationCounts& totals, const OperationCounts& counts);
