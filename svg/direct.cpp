@@ -1,6 +1,7 @@
 #include "svg/direct.h"
 
 #include "contracts/decimal.h"
+#include "svg/board_render.h"
 
 namespace sarvel {
 
@@ -47,9 +48,18 @@ SvgResult<ParsedRenderLimits> build_effective_render_limits(const NativeSvgRende
   return out;
 }
 
+namespace {
+
+SvgResult<SvgRenderOutput> board_driver(const TypedPlotDocument& document, const ViewportMode& viewport,
+                                        const SvgContext& context, const EffectiveRenderLimits& limits) {
+  return render_board_document(std::get<BoardPlotDocumentA0>(document), viewport, context, limits);
+}
+
+}  // namespace
+
 const std::array<SvgFamilyDriver, 4>& svg_family_drivers() {
   // Footprint, symbol, board, schematic; the drivers join as they land.
-  static constexpr std::array<SvgFamilyDriver, 4> kDrivers = {nullptr, nullptr, nullptr, nullptr};
+  static constexpr std::array<SvgFamilyDriver, 4> kDrivers = {nullptr, nullptr, board_driver, nullptr};
   return kDrivers;
 }
 
