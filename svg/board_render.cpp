@@ -113,4 +113,9 @@ SvgResult<SvgRenderOutput> render_board_document(const BoardPlotDocumentA0& docu
   return render_record_stream("PCB", document.document_id, std::move(records), viewport, context, limits);
 }
 
+SvgResult<SvgRenderOutput> drive_board_document(const TypedPlotDocument& document, const ViewportMode& viewport,
+                                                const SvgContext& context, const EffectiveRenderLimits& limits) {
+  return render_board_document(std::get<BoardPlotDocumentA0>(document), viewport, context, limits);
+}
+
 }  // namespace sarvel::svg

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "contracts/board_plot_document.h"
+#include "contracts/plot_documents.h"
 #include "svg/context.h"
 #include "svg/direct.h"
 #include "svg/errors.h"
@@ -20,5 +21,9 @@ namespace sarvel::svg {
 // for filtering".
 SvgResult<SvgRenderOutput> render_board_document(const BoardPlotDocumentA0& document, const ViewportMode& viewport,
                                                  const SvgContext& context, const EffectiveRenderLimits& limits);
+
+// The same as the driver table's entry: the typed document holds a board.
+SvgResult<SvgRenderOutput> drive_board_document(const TypedPlotDocument& document, const ViewportMode& viewport,
+                                                const SvgContext& context, const EffectiveRenderLimits& limits);
 
 }  // namespace sarvel::svg

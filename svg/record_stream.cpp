@@ -4,7 +4,7 @@
 #include "svg/bounds.h"
 #include "svg/counting.h"
 #include "svg/header.h"
-#include "svg/result_size.h"
+#include "svg/plot_render.h"
 #include "svg/roles.h"
 
 namespace sarvel::svg {
