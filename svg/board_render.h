@@ -16,6 +16,11 @@
 
 namespace sarvel::svg {
 
+// One record as the record stream takes it: the footprint's placement and
+// data attributes, each other kind through normalize_board_operation with
+// its layer or layers, and a zone's fills moved onto their fill layers.
+RenderRecord convert_board_record(const BoardPlotRecord& record);
+
 // Layer selections are refused before the contract runs: "typed board
 // documents require all-layer visibility; use ProjectedBoardPlotArtifact
 // for filtering".
