@@ -74,6 +74,21 @@ TEST(ResultSize, JsonStringLengthMatchesTheCommandWriter) {
       EXPECT_EQ(*estimate, written->size()) << id << " / " << svg;
     }
   }
+  // Longer than the sixteen-byte blocks, with specials on both sides of
+  // and across their edges.
+  const std::string long_text = std::string(15, 'a') + "\"" + std::string(16, 'b') + "\x01\\" + std::string(14, 'c') +
+                                "\n\xC3\xA9" + std::string(3, 'd');
+  EXPECT_EQ(json_string_length(long_text), 2 + long_text.size() + 1 + 5 + 1 + 1);
+  SvgRenderOutput out;
+  out.svg = long_text;
+  out.source_kind = "SYM";
+  out.max_result_bytes = kResultBytesCap;
+  auto written = write_svg_result(out);
+  ASSERT_TRUE(written);
+  const std::string escaped = std::string(15, 'a') + "\\\"" + std::string(16, 'b') + "\\u0001\\\\" +
+                              std::string(14, 'c') + "\\n\xC3\xA9" + std::string(3, 'd');
+  EXPECT_NE(written->find("\"svg_utf8\":\"" + escaped + "\","), std::string::npos);
+  EXPECT_EQ(estimate_result_size("SYM", "", long_text), written->size());
   EXPECT_EQ(json_string_length(""), 2u);
   EXPECT_EQ(json_string_length("\n\xC3\xA9\xE2\x82\xAC"), 2u + 2 + 2 + 3);
   EXPECT_EQ(json_string_length("\x01"), 8u);
