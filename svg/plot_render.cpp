@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <string>
 #include <vector>
 
 #include "contracts/footprint_plot_contract.h"
+#include "core/json_special_bytes.h"
 #include "contracts/symbol_plot_contract.h"
 #include "svg/bounds.h"
 #include "svg/counting.h"
@@ -133,16 +135,6 @@ const PlotFamily<FootprintPlotDocumentA0, FootprintPlotRecord> kFootprintFamily{
     compute_footprint_viewport,
 };
 
-// Bytes of one byte of valid UTF-8 text inside a JSON string: the named
-// escapes take 2, the other controls 6 ("\u00XX"), everything else, lead
-// and continuation bytes alike, 1.
-constexpr std::array<std::uint8_t, 256> kJsonByteLength = [] {
-  std::array<std::uint8_t, 256> t{};
-  for (std::size_t b = 0; b < t.size(); ++b) t[b] = b < 0x20 ? 6 : 1;
-  for (unsigned char b : {'"', '\\', '\b', '\t', '\n', '\f', '\r'}) t[b] = 2;
-  return t;
-}();
-
 }  // namespace
 
 RecordGroupView symbol_record_view(const SymbolPlotRecord& record) {
@@ -225,8 +217,20 @@ SvgStatus check_strict_footprint_selector(const FootprintPlotDocumentA0& documen
 }
 
 std::uint64_t json_string_length(std::string_view text) {
-  std::uint64_t n = 2;
-  for (unsigned char c : text) n += kJsonByteLength[c];
+  // Every byte counts one, lead and continuation bytes alike; a quote or a
+  // backslash one more, a named control ("\n") one more, any other control
+  // ("\u0001") five more.
+  std::uint64_t n = 2 + text.size();
+  std::size_t i = 0;
+  for (; i + 16 <= text.size(); i += 16) {
+    const JsonSpecialMasks m = json_special_masks16(text.data() + i);
+    n += std::popcount(m.quote_or_backslash) + 5 * std::popcount(m.control) - 4 * std::popcount(m.named_control);
+  }
+  for (; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    const bool named = c == '\b' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
+    n += (c == '"' || c == '\\') ? 1 : c < 0x20 ? (named ? 1 : 5) : 0;
+  }
   return n;
 }
 
