@@ -21,6 +21,38 @@
 #include "svg/sink.h"
 
 namespace sarvel::svg {
+
+SvgResult<SvgRenderOutput> finish_render(SvgSink&& sink, std::string_view code, std::string_view document_id,
+                                         std::uint64_t records, const RenderWork& work, std::uint64_t block_depth,
+                                         ResolvedViewport viewport, const EffectiveRenderLimits& limits) {
+  auto finished = finish_svg_sink(std::move(sink));
+  if (!finished) return std::unexpected(std::move(finished.error()));
+  auto render_work = checked_add_counter(work.render_work, finished->render_work, "render work");
+  if (!render_work) return std::unexpected(std::move(render_work.error()));
+  auto result_bytes = estimate_result_size(code, document_id, finished->svg);
+  if (!result_bytes) return std::unexpected(std::move(result_bytes.error()));
+  if (*result_bytes > limits.max_result_bytes) return std::unexpected(limit_exceeded_error("result bytes"));
+
+  SvgRenderOutput out;
+  out.viewport = std::move(viewport);
+  out.document_id = std::string(document_id);
+  out.svg_bytes = finished->svg.size();
+  out.svg = std::move(finished->svg);
+  out.source_kind = std::string(code);
+  out.max_result_bytes = limits.max_result_bytes;
+  out.records = records;
+  out.operations = work.totals.operations;
+  out.points = work.totals.points;
+  out.text_bytes = work.totals.text_bytes;
+  out.image_bytes = work.totals.image_bytes;
+  out.block_depth = block_depth;
+  out.svg_elements = finished->element_count;
+  out.render_work = *render_work;
+  out.result_bytes = *result_bytes;
+  out.bounds_work = work.bounds_work;
+  return out;
+}
+
 namespace {
 
 // What sets one family of plot documents apart; everything else is the
@@ -81,32 +113,8 @@ SvgResult<SvgRenderOutput> render_plot_document(const PlotFamily<Document, Recor
   if (counter.open_depth != 0) return std::unexpected(unbalanced_block_error(kUnclosedDocumentBlock));
   SVG_TRY(write_svg_text(sink, kSvgTrailer));
 
-  auto finished = finish_svg_sink(std::move(sink));
-  if (!finished) return std::unexpected(std::move(finished.error()));
-  auto render_work = checked_add_counter(work->render_work, finished->render_work, "render work");
-  if (!render_work) return std::unexpected(std::move(render_work.error()));
-  auto result_bytes = estimate_result_size(family.code, document.document_id, finished->svg);
-  if (!result_bytes) return std::unexpected(std::move(result_bytes.error()));
-  if (*result_bytes > limits.max_result_bytes) return std::unexpected(limit_exceeded_error("result bytes"));
-
-  SvgRenderOutput out;
-  out.viewport = std::move(*viewport);
-  out.document_id = std::string(document.document_id);
-  out.svg_bytes = finished->svg.size();
-  out.svg = std::move(finished->svg);
-  out.source_kind = std::string(family.code);
-  out.max_result_bytes = limits.max_result_bytes;
-  out.records = document.records.size();
-  out.operations = work->totals.operations;
-  out.points = work->totals.points;
-  out.text_bytes = work->totals.text_bytes;
-  out.image_bytes = work->totals.image_bytes;
-  out.block_depth = counter.deepest_depth;
-  out.svg_elements = finished->element_count;
-  out.render_work = *render_work;
-  out.result_bytes = *result_bytes;
-  out.bounds_work = work->bounds_work;
-  return out;
+  return finish_render(std::move(sink), family.code, document.document_id, document.records.size(), *work,
+                       counter.deepest_depth, std::move(*viewport), limits);
 }
 
 SvgStatus check_symbol_selector(const SymbolPlotDocumentA0&, const SvgContext& context) {
