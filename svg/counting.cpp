@@ -102,6 +102,20 @@ SvgResult<OperationCounts> count_operation_work(const plot::PlotterOperation& op
   return std::visit(TypedCounter{}, operation);
 }
 
+SvgResult<OperationCounts> count_board_footprint_operation_work(const plot::BoardFootprintOperation& operation) {
+  return std::visit(
+      [](const auto& op) -> SvgResult<OperationCounts> {
+        using T = std::decay_t<decltype(op)>;
+        if constexpr (std::is_same_v<T, plot::BoardFootprintStartBlockOperation> ||
+                      std::is_same_v<T, plot::BoardFootprintEndBlockOperation>) {
+          return OperationCounts{1, 0, 0, 0};
+        } else {
+          return TypedCounter{}(base_operation(op));
+        }
+      },
+      operation);
+}
+
 SvgStatus add_operation_counts(OperationCounts& totals, const OperationCounts& counts) {
   // All four at once; on an overflow, the first member that overflowed is
   // named, as if they had been added one by one.

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <span>
 
+#include "contracts/plot/board_footprint_operation.h"
 #include "contracts/plot/plotter_operation.h"
 #include "svg/errors.h"
 #include "svg/limits.h"
@@ -30,6 +31,10 @@ struct OperationCounts {
 
 // First pass: one typed operation of any family.
 SvgResult<OperationCounts> count_operation_work(const plot::PlotterOperation& operation);
+
+// First pass: one operation of a footprint embedded in a board, by the
+// rules of its base kind; a block counts one operation and nothing else.
+SvgResult<OperationCounts> count_board_footprint_operation_work(const plot::BoardFootprintOperation& operation);
 
 // Member by member; "<name> overflowed" on the first overflow.
 SvgStatus add_operation_counts(OperationCounts& totals, const OperationCounts& counts);
@@ -59,10 +64,14 @@ SvgStatus check_record_limit(std::uint64_t record_count, const EffectiveRenderLi
 // record's typed operation list. The passes are walked together, so that
 // the operations are read from memory once, with the outcome of running
 // them one after the other: a failure of the first pass or of its checks
-// wins over anything the second pass meets.
-template <class Records, class OpsOf>
+// wins over anything the second pass meets. `between()` is a check that
+// runs after the first pass's checks and before the second pass's.
+struct NoCheckBetweenPasses {
+  SvgStatus operator()() const { return {}; }
+};
+template <class Records, class OpsOf, class Between = NoCheckBetweenPasses>
 SvgResult<RenderWork> run_counting_passes(const Records& records, OpsOf ops_of, const EffectiveRenderLimits& limits,
-                                          ScratchArena& arena) {
+                                          ScratchArena& arena, Between between = {}) {
   OperationCounts first;
   OperationCounts second;
   std::uint64_t record_count = 0;
@@ -83,6 +92,7 @@ SvgResult<RenderWork> run_counting_passes(const Records& records, OpsOf ops_of, 
     }
   }
   SVG_TRY(check_document_limits(record_count, first, limits));
+  SVG_TRY(between());
   SVG_TRY(check_record_limit(record_count, limits));
   if (!second_status) return std::unexpected(std::move(second_status.error()));
   return check_render_limits(second, limits);
