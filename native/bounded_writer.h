@@ -57,13 +57,12 @@ class BoundedWriter {
   [[nodiscard]] WriteResult write_svg_bytes_member(ObjectState& state, std::string_view value);
   [[nodiscard]] WriteResult end_object(ObjectState& state);
 
-  // Room for `bytes` (at most the ceiling), when the length is known ahead.
+  // Room for `bytes` (at most the ceiling) made once, when the length is known
+  // ahead, so that the text is never regrown and copied.
   void reserve(std::uint64_t bytes) { bytes_.reserve(static_cast<std::size_t>(std::min(bytes, ceiling_))); }
 
   bool exceeded() const { return exceeded_; }
   std::size_t size() const { return counting_ ? counted_ : bytes_.size(); }
-  // Room for `bytes` made once, so that the text is never regrown and copied.
-  void reserve(std::size_t bytes) { bytes_.reserve(bytes); }
   std::string into_bytes() && { return std::move(bytes_); }
 
  private:
