@@ -102,6 +102,26 @@ SvgResult<OperationCounts> count_operation_work(const plot::PlotterOperation& op
   return std::visit(TypedCounter{}, operation);
 }
 
+template <class Drawing>
+SvgResult<OperationCounts> count_drawing_work(const Drawing& operation) {
+  return TypedCounter{}(operation);
+}
+// Every alternative of the plotter union.
+template SvgResult<OperationCounts> count_drawing_work(const plot::ThickSegmentOperation&);
+template SvgResult<OperationCounts> count_drawing_work(const plot::ArcThreePointOperation&);
+template SvgResult<OperationCounts> count_drawing_work(const plot::CircleOperation&);
+template SvgResult<OperationCounts> count_drawing_work(const plot::RectOperation&);
+template SvgResult<OperationCounts> count_drawing_work(const plot::PlotPolyOperation&);
+template SvgResult<OperationCounts> count_drawing_work(const plot::BezierCurveOperation&);
+template SvgResult<OperationCounts> count_drawing_work(const plot::TextOperation&);
+template SvgResult<OperationCounts> count_drawing_work(const plot::PlotImageOperation&);
+template SvgResult<OperationCounts> count_drawing_work(const plot::FlashPadCircleOperation&);
+template SvgResult<OperationCounts> count_drawing_work(const plot::FlashPadOvalOperation&);
+template SvgResult<OperationCounts> count_drawing_work(const plot::FlashPadRectOperation&);
+template SvgResult<OperationCounts> count_drawing_work(const plot::FlashPadRoundRectOperation&);
+template SvgResult<OperationCounts> count_drawing_work(const plot::FlashPadCustomOperation&);
+template SvgResult<OperationCounts> count_drawing_work(const plot::FlashPadTrapezOperation&);
+
 SvgStatus add_operation_counts(OperationCounts& totals, const OperationCounts& counts) {
   // All four at once; on an overflow, the first member that overflowed is
   // named, as if they had been added one by one.

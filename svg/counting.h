@@ -31,6 +31,11 @@ struct OperationCounts {
 // First pass: one typed operation of any family.
 SvgResult<OperationCounts> count_operation_work(const plot::PlotterOperation& operation);
 
+// The same for one drawing operation by its own type, for the unions that
+// carry the plotter kinds beside their own blocks.
+template <class Drawing>
+SvgResult<OperationCounts> count_drawing_work(const Drawing& operation);
+
 // Member by member; "<name> overflowed" on the first overflow.
 SvgStatus add_operation_counts(OperationCounts& totals, const OperationCounts& counts);
 

@@ -146,4 +146,25 @@ RenderOperation normalize_plotter_operation(const plot::PlotterOperation& operat
   return std::visit(Normalizer{memory}, operation);
 }
 
+template <class Drawing>
+RenderOperation normalize_drawing(const Drawing& operation, std::pmr::memory_resource* memory) {
+  return Normalizer{memory}(operation);
+}
+
+// Every alternative of the plotter union.
+template RenderOperation normalize_drawing(const plot::ThickSegmentOperation&, std::pmr::memory_resource*);
+template RenderOperation normalize_drawing(const plot::ArcThreePointOperation&, std::pmr::memory_resource*);
+template RenderOperation normalize_drawing(const plot::CircleOperation&, std::pmr::memory_resource*);
+template RenderOperation normalize_drawing(const plot::RectOperation&, std::pmr::memory_resource*);
+template RenderOperation normalize_drawing(const plot::PlotPolyOperation&, std::pmr::memory_resource*);
+template RenderOperation normalize_drawing(const plot::BezierCurveOperation&, std::pmr::memory_resource*);
+template RenderOperation normalize_drawing(const plot::TextOperation&, std::pmr::memory_resource*);
+template RenderOperation normalize_drawing(const plot::PlotImageOperation&, std::pmr::memory_resource*);
+template RenderOperation normalize_drawing(const plot::FlashPadCircleOperation&, std::pmr::memory_resource*);
+template RenderOperation normalize_drawing(const plot::FlashPadOvalOperation&, std::pmr::memory_resource*);
+template RenderOperation normalize_drawing(const plot::FlashPadRectOperation&, std::pmr::memory_resource*);
+template RenderOperation normalize_drawing(const plot::FlashPadRoundRectOperation&, std::pmr::memory_resource*);
+template RenderOperation normalize_drawing(const plot::FlashPadCustomOperation&, std::pmr::memory_resource*);
+template RenderOperation normalize_drawing(const plot::FlashPadTrapezOperation&, std::pmr::memory_resource*);
+
 }  // namespace sarvel::svg

@@ -1,0 +1,97 @@
+#include "svg/schematic_render.h"
+
+#include "contracts/schematic_plot_contract.h"
+
+namespace sarvel::svg {
+
+namespace {
+
+// Blocks count as one operation; the drawing kinds as their own type.
+struct BlockAwareCounter {
+  template <plot::SchematicBlockOwner O>
+  SvgResult<OperationCounts> operator()(const plot::SchematicStartBlock<O>&) const {
+    return OperationCounts{1, 0, 0, 0};
+  }
+  SvgResult<OperationCounts> operator()(const plot::SchematicSheetEndBlockOperation&) const {
+    return OperationCounts{1, 0, 0, 0};
+  }
+  SvgResult<OperationCounts> operator()(const plot::SchematicSymbolEndBlockOperation&) const {
+    return OperationCounts{1, 0, 0, 0};
+  }
+  template <class Drawing>
+  SvgResult<OperationCounts> operator()(const Drawing& op) const {
+    return count_drawing_work(op);
+  }
+};
+
+template <class Operation>
+SvgStatus add_list(OperationCounts& totals, const std::vector<Operation>& operations) {
+  for (const Operation& op : operations) {
+    SvgResult<OperationCounts> counts;
+    if constexpr (std::is_same_v<Operation, plot::PlotterOperation>) {
+      counts = count_operation_work(op);
+    } else {
+      counts = std::visit(BlockAwareCounter{}, op);
+    }
+    if (!counts) return std::unexpected(std::move(counts.error()));
+    SVG_TRY(add_operation_counts(totals, *counts));
+  }
+  return {};
+}
+
+}  // namespace
+
+SvgError schematic_contract_failure(const ContractError& error) {
+  const bool pin_block = error.code == "invalid_sheet_pin_block" || error.code == "invalid_symbol_pin_block";
+  return SvgError{pin_block ? SvgErrorKind::UnbalancedBlock : SvgErrorKind::InvalidDocument,
+                  "invalid schematic plot document: " + error.display()};
+}
+
+SvgStatus check_schematic_render_inputs(const SchematicPlotDocumentA0& document, const SvgContext& context) {
+  if (auto r = validate_schematic_plot_document(document); !r) {
+    return std::unexpected(schematic_contract_failure(r.error()));
+  }
+  if (!context.layer_selection.selects_all()) {
+    return std::unexpected(SvgError{SvgErrorKind::UnsupportedSelector, std::string(kSchematicSelectorRefused)});
+  }
+  return {};
+}
+
+SvgResult<OperationCounts> count_schematic_symbol_operation_work(const plot::SchematicSymbolOperation& operation) {
+  return std::visit(BlockAwareCounter{}, operation);
+}
+
+SvgResult<OperationCounts> count_schematic_sheet_operation_work(const plot::SchematicSheetOperation& operation) {
+  return std::visit(BlockAwareCounter{}, operation);
+}
+
+SvgResult<OperationCounts> count_schematic_document_work(const SchematicPlotDocumentA0& document,
+                                                         const EffectiveRenderLimits& limits) {
+  OperationCounts totals;
+  for (const SchematicPlotRecord& record : document.records) {
+    SVG_TRY(std::visit([&totals](const auto& r) { return add_list(totals, r.operations); }, record));
+  }
+  SVG_TRY(check_document_limits(document.records.size(), totals, limits));
+  return totals;
+}
+
+SchematicRecordIdentity schematic_record_identity(const SchematicPlotRecord& record) {
+  return std::visit([](const auto& r) { return SchematicRecordIdentity{r.kind, r.uuid, r.object_id}; }, record);
+}
+
+RenderOperationList normalize_schematic_record(const SchematicPlotRecord& record) {
+  return std::visit(
+      [](const auto& r) -> RenderOperationList {
+        using List = std::decay_t<decltype(r.operations)>;
+        if constexpr (std::is_same_v<List, plot::SchematicSymbolOperationList>) {
+          return normalize_schematic_symbol_operation(r.operations);
+        } else if constexpr (std::is_same_v<List, plot::SchematicSheetOperationList>) {
+          return normalize_schematic_sheet_operations(r.operations);
+        } else {
+          return normalize_schematic_operation(r.operations);
+        }
+      },
+      record);
+}
+
+}  // namespace sarvel::svg

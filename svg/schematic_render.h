@@ -1,0 +1,48 @@
+// Schematic documents: the contract once more, no layer selectors, the
+// first counting pass over the three operation lists a record may carry,
+// and every record as a normalised record for the record stream.
+#pragma once
+
+#include <string_view>
+
+#include "contracts/contract_error.h"
+#include "contracts/schematic_plot_document.h"
+#include "svg/context.h"
+#include "svg/counting.h"
+#include "svg/errors.h"
+#include "svg/limits.h"
+#include "svg/schematic_normalize.h"
+
+namespace sarvel::svg {
+
+inline constexpr std::string_view kSchematicSelectorRefused = "schematic rendering does not accept PCB layer selectors";
+
+// "invalid schematic plot document: " and the error's text; a broken pin
+// block is an unbalanced block, anything else an invalid document.
+SvgError schematic_contract_failure(const ContractError& error);
+
+// The contract, then the selector check, in that order.
+SvgStatus check_schematic_render_inputs(const SchematicPlotDocumentA0& document, const SvgContext& context);
+
+// First-pass counts: the plotter kinds as count_operation_work gives them,
+// a block one operation and nothing else.
+SvgResult<OperationCounts> count_schematic_symbol_operation_work(const plot::SchematicSymbolOperation& operation);
+SvgResult<OperationCounts> count_schematic_sheet_operation_work(const plot::SchematicSheetOperation& operation);
+
+// The first pass over every record, then check_document_limits.
+SvgResult<OperationCounts> count_schematic_document_work(const SchematicPlotDocumentA0& document,
+                                                         const EffectiveRenderLimits& limits);
+
+// What a record lends its render record: its kind, uuid and object_id.
+struct SchematicRecordIdentity {
+  std::string_view kind;
+  std::string_view uuid;
+  std::string_view object_id;
+};
+SchematicRecordIdentity schematic_record_identity(const SchematicPlotRecord& record);
+
+// The record's operations normalised in order, by the normaliser of its
+// list.
+RenderOperationList normalize_schematic_record(const SchematicPlotRecord& record);
+
+}  // namespace sarvel::svg
