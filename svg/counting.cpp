@@ -102,25 +102,47 @@ SvgResult<OperationCounts> count_operation_work(const plot::PlotterOperation& op
   return std::visit(TypedCounter{}, operation);
 }
 
-template <class Drawing>
-SvgResult<OperationCounts> count_drawing_work(const Drawing& operation) {
-  return TypedCounter{}(operation);
+SvgResult<OperationCounts> count_board_footprint_operation_work(const plot::BoardFootprintOperation& operation) {
+  return std::visit(
+      [](const auto& op) -> SvgResult<OperationCounts> {
+        using T = std::decay_t<decltype(op)>;
+        if constexpr (std::is_same_v<T, plot::BoardFootprintStartBlockOperation> ||
+                      std::is_same_v<T, plot::BoardFootprintEndBlockOperation>) {
+          return OperationCounts{1, 0, 0, 0};
+        } else {
+          return TypedCounter{}(base_operation(op));
+        }
+      },
+      operation);
 }
-// Every alternative of the plotter union.
-template SvgResult<OperationCounts> count_drawing_work(const plot::ThickSegmentOperation&);
-template SvgResult<OperationCounts> count_drawing_work(const plot::ArcThreePointOperation&);
-template SvgResult<OperationCounts> count_drawing_work(const plot::CircleOperation&);
-template SvgResult<OperationCounts> count_drawing_work(const plot::RectOperation&);
-template SvgResult<OperationCounts> count_drawing_work(const plot::PlotPolyOperation&);
-template SvgResult<OperationCounts> count_drawing_work(const plot::BezierCurveOperation&);
-template SvgResult<OperationCounts> count_drawing_work(const plot::TextOperation&);
-template SvgResult<OperationCounts> count_drawing_work(const plot::PlotImageOperation&);
-template SvgResult<OperationCounts> count_drawing_work(const plot::FlashPadCircleOperation&);
-template SvgResult<OperationCounts> count_drawing_work(const plot::FlashPadOvalOperation&);
-template SvgResult<OperationCounts> count_drawing_work(const plot::FlashPadRectOperation&);
-template SvgResult<OperationCounts> count_drawing_work(const plot::FlashPadRoundRectOperation&);
-template SvgResult<OperationCounts> count_drawing_work(const plot::FlashPadCustomOperation&);
-template SvgResult<OperationCounts> count_drawing_work(const plot::FlashPadTrapezOperation&);
+
+namespace {
+// A schematic block counts one operation; a drawing kind as itself.
+struct SchematicCounter {
+  template <plot::SchematicBlockOwner O>
+  SvgResult<OperationCounts> operator()(const plot::SchematicStartBlock<O>&) const {
+    return OperationCounts{1, 0, 0, 0};
+  }
+  SvgResult<OperationCounts> operator()(const plot::SchematicSheetEndBlockOperation&) const {
+    return OperationCounts{1, 0, 0, 0};
+  }
+  SvgResult<OperationCounts> operator()(const plot::SchematicSymbolEndBlockOperation&) const {
+    return OperationCounts{1, 0, 0, 0};
+  }
+  template <class Drawing>
+  SvgResult<OperationCounts> operator()(const Drawing& op) const {
+    return TypedCounter{}(op);
+  }
+};
+}  // namespace
+
+SvgResult<OperationCounts> count_schematic_symbol_operation_work(const plot::SchematicSymbolOperation& operation) {
+  return std::visit(SchematicCounter{}, operation);
+}
+
+SvgResult<OperationCounts> count_schematic_sheet_operation_work(const plot::SchematicSheetOperation& operation) {
+  return std::visit(SchematicCounter{}, operation);
+}
 
 SvgStatus add_operation_counts(OperationCounts& totals, const OperationCounts& counts) {
   // All four at once; on an overflow, the first member that overflowed is

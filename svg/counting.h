@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <span>
 
+#include "contracts/plot/board_footprint_operation.h"
 #include "contracts/plot/plotter_operation.h"
+#include "contracts/plot/schematic_operations.h"
 #include "svg/errors.h"
 #include "svg/limits.h"
 #include "svg/normalize.h"
@@ -31,10 +33,15 @@ struct OperationCounts {
 // First pass: one typed operation of any family.
 SvgResult<OperationCounts> count_operation_work(const plot::PlotterOperation& operation);
 
-// The same for one drawing operation by its own type, for the unions that
-// carry the plotter kinds beside their own blocks.
-template <class Drawing>
-SvgResult<OperationCounts> count_drawing_work(const Drawing& operation);
+// First pass: one operation of a footprint embedded in a board, by the
+// rules of its base kind; a block counts one operation and nothing else.
+SvgResult<OperationCounts> count_board_footprint_operation_work(const plot::BoardFootprintOperation& operation);
+
+// First pass: one operation of a placed symbol or of a sheet; the plotter
+// kinds as count_operation_work gives them, a block one operation and
+// nothing else.
+SvgResult<OperationCounts> count_schematic_symbol_operation_work(const plot::SchematicSymbolOperation& operation);
+SvgResult<OperationCounts> count_schematic_sheet_operation_work(const plot::SchematicSheetOperation& operation);
 
 // Member by member; "<name> overflowed" on the first overflow.
 SvgStatus add_operation_counts(OperationCounts& totals, const OperationCounts& counts);

@@ -141,30 +141,29 @@ struct Normalizer {
 // kinds are filled.
 bool is_filled(json::PlotterFillType fill) { return fill != json::PlotterFillType::NoFill; }
 
+// The public face of the per-type rules, for operation types that extend a
+// plotter operation (the footprint children of a board).
+#define SARVEL_FORWARD_NORMALIZER(T) \
+  RenderOperation PlotterNormalizer::operator()(const plot::T& op) const { return Normalizer{memory}(op); }
+SARVEL_FORWARD_NORMALIZER(ThickSegmentOperation)
+SARVEL_FORWARD_NORMALIZER(ArcThreePointOperation)
+SARVEL_FORWARD_NORMALIZER(CircleOperation)
+SARVEL_FORWARD_NORMALIZER(RectOperation)
+SARVEL_FORWARD_NORMALIZER(PlotPolyOperation)
+SARVEL_FORWARD_NORMALIZER(BezierCurveOperation)
+SARVEL_FORWARD_NORMALIZER(TextOperation)
+SARVEL_FORWARD_NORMALIZER(PlotImageOperation)
+SARVEL_FORWARD_NORMALIZER(FlashPadCircleOperation)
+SARVEL_FORWARD_NORMALIZER(FlashPadOvalOperation)
+SARVEL_FORWARD_NORMALIZER(FlashPadRectOperation)
+SARVEL_FORWARD_NORMALIZER(FlashPadRoundRectOperation)
+SARVEL_FORWARD_NORMALIZER(FlashPadCustomOperation)
+SARVEL_FORWARD_NORMALIZER(FlashPadTrapezOperation)
+#undef SARVEL_FORWARD_NORMALIZER
+
 RenderOperation normalize_plotter_operation(const plot::PlotterOperation& operation,
                                             std::pmr::memory_resource* memory) {
   return std::visit(Normalizer{memory}, operation);
 }
-
-template <class Drawing>
-RenderOperation normalize_drawing(const Drawing& operation, std::pmr::memory_resource* memory) {
-  return Normalizer{memory}(operation);
-}
-
-// Every alternative of the plotter union.
-template RenderOperation normalize_drawing(const plot::ThickSegmentOperation&, std::pmr::memory_resource*);
-template RenderOperation normalize_drawing(const plot::ArcThreePointOperation&, std::pmr::memory_resource*);
-template RenderOperation normalize_drawing(const plot::CircleOperation&, std::pmr::memory_resource*);
-template RenderOperation normalize_drawing(const plot::RectOperation&, std::pmr::memory_resource*);
-template RenderOperation normalize_drawing(const plot::PlotPolyOperation&, std::pmr::memory_resource*);
-template RenderOperation normalize_drawing(const plot::BezierCurveOperation&, std::pmr::memory_resource*);
-template RenderOperation normalize_drawing(const plot::TextOperation&, std::pmr::memory_resource*);
-template RenderOperation normalize_drawing(const plot::PlotImageOperation&, std::pmr::memory_resource*);
-template RenderOperation normalize_drawing(const plot::FlashPadCircleOperation&, std::pmr::memory_resource*);
-template RenderOperation normalize_drawing(const plot::FlashPadOvalOperation&, std::pmr::memory_resource*);
-template RenderOperation normalize_drawing(const plot::FlashPadRectOperation&, std::pmr::memory_resource*);
-template RenderOperation normalize_drawing(const plot::FlashPadRoundRectOperation&, std::pmr::memory_resource*);
-template RenderOperation normalize_drawing(const plot::FlashPadCustomOperation&, std::pmr::memory_resource*);
-template RenderOperation normalize_drawing(const plot::FlashPadTrapezOperation&, std::pmr::memory_resource*);
 
 }  // namespace sarvel::svg

@@ -28,7 +28,7 @@ struct StepNormalizer {
   RenderOperation operator()(const plot::SchematicSymbolEndBlockOperation&) const { return {render::EndBlock{}}; }
   template <class Drawing>
   RenderOperation operator()(const Drawing& op) const {
-    return normalize_drawing(op, memory);
+    return PlotterNormalizer{memory}(op);
   }
 };
 

@@ -6,32 +6,16 @@ namespace sarvel::svg {
 
 namespace {
 
-// Blocks count as one operation; the drawing kinds as their own type.
-struct BlockAwareCounter {
-  template <plot::SchematicBlockOwner O>
-  SvgResult<OperationCounts> operator()(const plot::SchematicStartBlock<O>&) const {
-    return OperationCounts{1, 0, 0, 0};
-  }
-  SvgResult<OperationCounts> operator()(const plot::SchematicSheetEndBlockOperation&) const {
-    return OperationCounts{1, 0, 0, 0};
-  }
-  SvgResult<OperationCounts> operator()(const plot::SchematicSymbolEndBlockOperation&) const {
-    return OperationCounts{1, 0, 0, 0};
-  }
-  template <class Drawing>
-  SvgResult<OperationCounts> operator()(const Drawing& op) const {
-    return count_drawing_work(op);
-  }
-};
-
 template <class Operation>
 SvgStatus add_list(OperationCounts& totals, const std::vector<Operation>& operations) {
   for (const Operation& op : operations) {
     SvgResult<OperationCounts> counts;
     if constexpr (std::is_same_v<Operation, plot::PlotterOperation>) {
       counts = count_operation_work(op);
-    } else {
-      counts = std::visit(BlockAwareCounter{}, op);
+    } else if constexpr (std::is_same_v<Operation, plot::SchematicSymbolOperation>) {
+      counts = count_schematic_symbol_operation_work(op);
+    } else if constexpr (std::is_same_v<Operation, plot::SchematicSheetOperation>) {
+      counts = count_schematic_sheet_operation_work(op);
     }
     if (!counts) return std::unexpected(std::move(counts.error()));
     SVG_TRY(add_operation_counts(totals, *counts));
@@ -55,14 +39,6 @@ SvgStatus check_schematic_render_inputs(const SchematicPlotDocumentA0& document,
     return std::unexpected(SvgError{SvgErrorKind::UnsupportedSelector, std::string(kSchematicSelectorRefused)});
   }
   return {};
-}
-
-SvgResult<OperationCounts> count_schematic_symbol_operation_work(const plot::SchematicSymbolOperation& operation) {
-  return std::visit(BlockAwareCounter{}, operation);
-}
-
-SvgResult<OperationCounts> count_schematic_sheet_operation_work(const plot::SchematicSheetOperation& operation) {
-  return std::visit(BlockAwareCounter{}, operation);
 }
 
 SvgResult<OperationCounts> count_schematic_document_work(const SchematicPlotDocumentA0& document,

@@ -24,11 +24,6 @@ SvgError schematic_contract_failure(const ContractError& error);
 // The contract, then the selector check, in that order.
 SvgStatus check_schematic_render_inputs(const SchematicPlotDocumentA0& document, const SvgContext& context);
 
-// First-pass counts: the plotter kinds as count_operation_work gives them,
-// a block one operation and nothing else.
-SvgResult<OperationCounts> count_schematic_symbol_operation_work(const plot::SchematicSymbolOperation& operation);
-SvgResult<OperationCounts> count_schematic_sheet_operation_work(const plot::SchematicSheetOperation& operation);
-
 // The first pass over every record, then check_document_limits.
 SvgResult<OperationCounts> count_schematic_document_work(const SchematicPlotDocumentA0& document,
                                                          const EffectiveRenderLimits& limits);

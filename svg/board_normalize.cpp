@@ -1,0 +1,21 @@
+#include "svg/board_normalize.h"
+
+#include "svg/normalize.h"
+
+namespace sarvel::svg {
+
+RenderRecord normalize_board_operation(std::string_view uuid, std::string kind, std::string_view object_id,
+                                       std::optional<std::string_view> record_layer, LayerNames record_layers,
+                                       const plot::PlotterOperationList& operations) {
+  RenderRecord out;
+  out.kind = std::move(kind);
+  out.operations.reserve(operations.size());
+  for (const plot::PlotterOperation& op : operations) out.operations.push_back(normalize_plotter_operation(op));
+  out.uuid = uuid;
+  out.object_id = object_id;
+  out.record_layers = record_layers;
+  out.record_layer = record_layer;
+  return out;
+}
+
+}  // namespace sarvel::svg

@@ -1,0 +1,27 @@
+// One board or schematic record with its operations normalised: what the
+// family drivers build and the record stream writes.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "svg/record_group.h"
+#include "svg/render_operation.h"
+
+namespace sarvel::svg {
+
+// Borrows uuid, object_id and its layer texts from the typed document,
+// which must outlive it; owns its kind and its operations.
+struct RenderRecord {
+  std::optional<RecordPlacement> placement;  // embedded board footprints only: the group transform
+  std::string kind;                          // data-ref, and the default role with the source kind code
+  std::vector<RenderOperation> operations;
+  std::string_view uuid;                     // the group id; empty writes none
+  std::string_view object_id;
+  LayerNames record_layers;                  // lent to operations without a layer list
+  std::optional<std::string_view> record_layer;  // lent to operations without a layer
+};
+
+}  // namespace sarvel::svg
