@@ -51,23 +51,27 @@ SvgResult<OperationCounts> count_schematic_document_work(const SchematicPlotDocu
   return totals;
 }
 
-SchematicRecordIdentity schematic_record_identity(const SchematicPlotRecord& record) {
-  return std::visit([](const auto& r) { return SchematicRecordIdentity{r.kind, r.uuid, r.object_id}; }, record);
-}
-
-RenderOperationList normalize_schematic_record(const SchematicPlotRecord& record) {
-  return std::visit(
-      [](const auto& r) -> RenderOperationList {
-        using List = std::decay_t<decltype(r.operations)>;
-        if constexpr (std::is_same_v<List, plot::SchematicSymbolOperationList>) {
-          return normalize_schematic_symbol_operation(r.operations);
-        } else if constexpr (std::is_same_v<List, plot::SchematicSheetOperationList>) {
-          return normalize_schematic_sheet_operations(r.operations);
-        } else {
-          return normalize_schematic_operation(r.operations);
-        }
-      },
-      record);
+std::vector<RenderRecord> schematic_render_records(const SchematicPlotDocumentA0& document) {
+  std::vector<RenderRecord> records;
+  records.reserve(document.records.size());
+  for (const SchematicPlotRecord& record : document.records) {
+    std::visit(
+        [&records](const auto& r) {
+          using List = std::decay_t<decltype(r.operations)>;
+          RenderOperationList operations;
+          if constexpr (std::is_same_v<List, plot::SchematicSymbolOperationList>) {
+            operations = normalize_schematic_symbol_operation(r.operations);
+          } else if constexpr (std::is_same_v<List, plot::SchematicSheetOperationList>) {
+            operations = normalize_schematic_sheet_operations(r.operations);
+          } else {
+            operations = normalize_schematic_operation(r.operations);
+          }
+          records.push_back(RenderRecord{std::nullopt, std::string(r.kind), std::move(operations), r.uuid,
+                                         r.object_id, {}, std::nullopt});
+        },
+        record);
+  }
+  return records;
 }
 
 }  // namespace sarvel::svg

@@ -11,6 +11,7 @@
 #include "svg/counting.h"
 #include "svg/errors.h"
 #include "svg/limits.h"
+#include "svg/render_record.h"
 #include "svg/schematic_normalize.h"
 
 namespace sarvel::svg {
@@ -28,16 +29,9 @@ SvgStatus check_schematic_render_inputs(const SchematicPlotDocumentA0& document,
 SvgResult<OperationCounts> count_schematic_document_work(const SchematicPlotDocumentA0& document,
                                                          const EffectiveRenderLimits& limits);
 
-// What a record lends its render record: its kind, uuid and object_id.
-struct SchematicRecordIdentity {
-  std::string_view kind;
-  std::string_view uuid;
-  std::string_view object_id;
-};
-SchematicRecordIdentity schematic_record_identity(const SchematicPlotRecord& record);
-
-// The record's operations normalised in order, by the normaliser of its
-// list.
-RenderOperationList normalize_schematic_record(const SchematicPlotRecord& record);
+// Every record in order as a render record: a copy of its kind, its uuid
+// and object_id, its operations normalised by the normaliser of its list;
+// never a placement, a record layer or record layers.
+std::vector<RenderRecord> schematic_render_records(const SchematicPlotDocumentA0& document);
 
 }  // namespace sarvel::svg

@@ -165,14 +165,20 @@ TEST(SchematicRender, RecordsKeepTheirIdentityAndListOrder) {
       {6, "symbol_instance", "U1", "Device:R", {kText, kStart, kLine, kText, kEnd, kStart, kLine, kEnd}},
       {7, "sheet", "S1", "Sub", {kRect, kRect, kStart, kText, kPoly, kEnd, kText}},
   };
+  const std::vector<RenderRecord> records = schematic_render_records(t.document);
+  ASSERT_EQ(records.size(), t.document.records.size());
+  for (const RenderRecord& r : records) {
+    EXPECT_FALSE(r.placement) << r.kind;
+    EXPECT_FALSE(r.record_layer) << r.kind;
+    EXPECT_TRUE(r.record_layers.empty()) << r.kind;
+  }
   for (const Case& c : cases) {
-    const SchematicPlotRecord& record = t.document.records[c.record];
-    const SchematicRecordIdentity id = schematic_record_identity(record);
-    EXPECT_EQ(id.kind, c.kind);
-    EXPECT_EQ(id.uuid, c.uuid);
-    EXPECT_EQ(id.object_id, c.object_id);
+    const RenderRecord& r = records[c.record];
+    EXPECT_EQ(r.kind, c.kind);
+    EXPECT_EQ(r.uuid, c.uuid);
+    EXPECT_EQ(r.object_id, c.object_id);
     std::vector<std::size_t> variants;
-    for (const RenderOperation& op : normalize_schematic_record(record)) variants.push_back(op.value.index());
+    for (const RenderOperation& op : r.operations) variants.push_back(op.value.index());
     EXPECT_EQ(variants, c.variants) << c.kind;
   }
 }
