@@ -71,10 +71,14 @@ SvgStatus check_record_limit(std::uint64_t record_count, const EffectiveRenderLi
 // record's typed operation list. The passes are walked together, so that
 // the operations are read from memory once, with the outcome of running
 // them one after the other: a failure of the first pass or of its checks
-// wins over anything the second pass meets.
-template <class Records, class OpsOf>
+// wins over anything the second pass meets. `between()` is a check that
+// runs after the first pass's checks and before the second pass's.
+struct NoCheckBetweenPasses {
+  SvgStatus operator()() const { return {}; }
+};
+template <class Records, class OpsOf, class Between = NoCheckBetweenPasses>
 SvgResult<RenderWork> run_counting_passes(const Records& records, OpsOf ops_of, const EffectiveRenderLimits& limits,
-                                          ScratchArena& arena) {
+                                          ScratchArena& arena, Between between = {}) {
   OperationCounts first;
   OperationCounts second;
   std::uint64_t record_count = 0;
@@ -95,6 +99,7 @@ SvgResult<RenderWork> run_counting_passes(const Records& records, OpsOf ops_of, 
     }
   }
   SVG_TRY(check_document_limits(record_count, first, limits));
+  SVG_TRY(between());
   SVG_TRY(check_record_limit(record_count, limits));
   if (!second_status) return std::unexpected(std::move(second_status.error()));
   return check_render_limits(second, limits);

@@ -1,6 +1,7 @@
 #include "svg/direct.h"
 
 #include "contracts/decimal.h"
+#include "svg/plot_render.h"
 
 namespace sarvel {
 
@@ -49,7 +50,8 @@ SvgResult<ParsedRenderLimits> build_effective_render_limits(const NativeSvgRende
 
 const std::array<SvgFamilyDriver, 4>& svg_family_drivers() {
   // Footprint, symbol, board, schematic; the drivers join as they land.
-  static constexpr std::array<SvgFamilyDriver, 4> kDrivers = {nullptr, nullptr, nullptr, nullptr};
+  static constexpr std::array<SvgFamilyDriver, 4> kDrivers = {drive_footprint_document, drive_symbol_document, nullptr,
+                                                              nullptr};
   return kDrivers;
 }
 

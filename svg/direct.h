@@ -13,16 +13,30 @@
 #include "svg/limits.h"
 #include "svg/svg_error.h"
 #include "svg/view_box.h"
+#include "svg/viewport.h"
 
 namespace sarvel {
 
 // What a render returns; the command layer writes document_id, svg and
-// source_kind into its result, bounded by max_result_bytes.
+// source_kind into its result, bounded by max_result_bytes. The rest
+// describes the render.
 struct SvgRenderOutput {
+  svg::ResolvedViewport viewport;
   std::string document_id;
   std::string svg;
   std::string source_kind;  // "MOD", "SYM", "PCB" or "SCH"
   std::uint64_t max_result_bytes = 0;
+  std::uint64_t records = 0;
+  std::uint64_t operations = 0;
+  std::uint64_t points = 0;
+  std::uint64_t text_bytes = 0;
+  std::uint64_t image_bytes = 0;
+  std::uint64_t block_depth = 0;  // deepest block nesting reached
+  std::uint64_t svg_elements = 0;
+  std::uint64_t render_work = 0;  // the document's plus the sink's
+  std::uint64_t svg_bytes = 0;
+  std::uint64_t result_bytes = 0;  // the estimated length of the JSON result
+  std::uint64_t bounds_work = 0;
 };
 
 // The request has been read and validated by read_svg_render_request; its

@@ -32,9 +32,19 @@ TEST(Examples, DesignFactsRequestsReadTheWholeBundle) {
   }
 }
 
-TEST(Examples, RenderRequestPassesThePrescan) {
-  EngineRun run = run_engine({"render-svg"}, read_example("render-svg-symbol-request.json"));
-  EXPECT_EQ(run.stderr_text, envelope_line("core", "SVG rendering is not available yet"));
+TEST(Examples, RenderRequestsAnswerWithTheirSvg) {
+  const std::pair<const char*, const char*> examples[] = {
+      {"render-svg-symbol-request.json", R"({"document_id":"demo-resistor","engine_version":"2026.9.1",)"
+                                         R"("profile":"plotter-base-a0","source_kind":"SYM",)"},
+      {"render-svg-footprint-request.json", R"({"document_id":"demo-r0603","engine_version":"2026.9.1",)"
+                                            R"("profile":"plotter-base-a0","source_kind":"MOD",)"},
+  };
+  for (const auto& [name, head] : examples) {
+    EngineRun run = run_engine({"render-svg"}, read_example(name));
+    EXPECT_EQ(run.stderr_text, "") << name;
+    EXPECT_TRUE(run.stdout_text.starts_with(head)) << name;
+    EXPECT_EQ(run.status, 0) << name;
+  }
 }
 
 }  // namespace

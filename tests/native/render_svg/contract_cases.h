@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "native/render_svg/svg_fixtures.h"
@@ -19,15 +20,36 @@ struct ContractCase {
   std::string code, path, message;
 };
 
+// A request past validation. Board and schematic documents have no driver
+// yet; symbol and footprint documents render, or meet a limit of the
+// renderer under the fixtures' small limits (the render itself is pinned
+// elsewhere).
+inline void expect_accepted(const EngineRun& run, std::string_view input, const char* name) {
+  const std::string not_available = envelope_line("core", "SVG rendering is not available yet");
+  if (input.starts_with(R"({"document":{"kind":"board")") || input.starts_with(R"({"document":{"kind":"schematic")")) {
+    EXPECT_EQ(run.stderr_text, not_available) << name;
+    EXPECT_EQ(run.status, 1) << name;
+    return;
+  }
+  if (run.status == 0) {
+    EXPECT_EQ(run.stderr_text, "") << name;
+    EXPECT_TRUE(run.stdout_text.starts_with(R"({"document_id":")")) << name;
+    return;
+  }
+  EXPECT_EQ(run.stdout_text, "") << name;
+  EXPECT_TRUE(run.stderr_text.starts_with(R"({"kind":"core",)")) << name << ": " << run.stderr_text;
+  EXPECT_NE(run.stderr_text, not_available) << name;
+  EXPECT_EQ(run.status, 1) << name;
+}
+
 inline void run_contract_cases(const std::vector<ContractCase>& cases) {
-  const std::string accepted = envelope_line("core", "SVG rendering is not available yet");
   for (const auto& c : cases) {
     EngineRun run = run_engine({"render-svg"}, c.input);
-    EXPECT_EQ(run.status, 1) << c.name;
     if (c.code.empty()) {
-      EXPECT_EQ(run.stderr_text, accepted) << c.name;
+      expect_accepted(run, c.input, c.name);
       continue;
     }
+    EXPECT_EQ(run.status, 1) << c.name;
     EXPECT_EQ(run.stdout_text, "") << c.name;
     EXPECT_EQ(run.stderr_text, envelope_line("request", "invalid native SVG request: native transport contract: " +
                                                             c.code + " at " + c.path + ": " + c.message))

@@ -5,14 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "native/render_svg/contract_cases.h"
 #include "native/render_svg/svg_fixtures.h"
 #include "support/run_engine.h"
 
 namespace sarvel::testing {
 namespace {
-
-// What a request that passes every check meets until the renderer lands.
-const std::string kAccepted = envelope_line("core", "SVG rendering is not available yet");
 
 // " at line 1 column N" for the first `token` of `text` (searched from `after` on).
 std::string at(const std::string& text, std::string_view token, std::string_view after = {}) {
@@ -39,7 +37,7 @@ void run_cases(const std::vector<Case>& cases) {
   for (const auto& c : cases) {
     EngineRun run = run_engine({"render-svg"}, c.input);
     if (c.message.empty()) {
-      EXPECT_EQ(run.stderr_text, kAccepted) << c.name;
+      expect_accepted(run, c.input, c.name);
     } else {
       EXPECT_EQ(run.stdout_text, "") << c.name;
       EXPECT_EQ(run.stderr_text, envelope_line("request", c.message)) << c.name;

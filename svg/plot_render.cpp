@@ -1,0 +1,263 @@
+#include "svg/plot_render.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "contracts/footprint_plot_contract.h"
+#include "contracts/symbol_plot_contract.h"
+#include "svg/bounds.h"
+#include "svg/counting.h"
+#include "svg/emit.h"
+#include "svg/format.h"
+#include "svg/header.h"
+#include "svg/normalize.h"
+#include "svg/record_group.h"
+#include "svg/roles.h"
+#include "svg/scratch_arena.h"
+#include "svg/sink.h"
+
+namespace sarvel::svg {
+namespace {
+
+// What sets one family of plot documents apart; everything else is the
+// common driver below.
+template <class Document, class Record>
+struct PlotFamily {
+  std::string_view code;
+  std::string_view contract_prefix;
+  std::expected<void, ContractError> (*contract)(const Document&);
+  // Either runs before any counting or between the two counting passes.
+  SvgStatus (*selector_before_counting)(const Document&, const SvgContext&);
+  SvgStatus (*selector_between_passes)(const Document&, const SvgContext&);
+  RecordGroupView (*view)(const Record&);
+  SvgResult<ResolvedViewport> (*viewport)(const Document&, const ViewportMode&, const SvgContext&);
+};
+
+template <class Document, class Record>
+SvgResult<SvgRenderOutput> render_plot_document(const PlotFamily<Document, Record>& family, const Document& document,
+                                                const ViewportMode& mode, const SvgContext& context,
+                                                const EffectiveRenderLimits& limits) {
+  if (auto c = family.contract(document); !c) {
+    std::string m(family.contract_prefix);
+    m += c.error().display();
+    return std::unexpected(SvgError{SvgErrorKind::InvalidDocument, std::move(m)});
+  }
+  if (family.selector_before_counting) SVG_TRY(family.selector_before_counting(document, context));
+
+  ScratchArena arena;
+  auto ops_of = [&](const Record& r) -> const plot::PlotterOperationList& { return *family.view(r).operations; };
+  auto between = [&]() -> SvgStatus {
+    return family.selector_between_passes ? family.selector_between_passes(document, context) : SvgStatus{};
+  };
+  auto work = run_counting_passes(document.records, ops_of, limits, arena, between);
+  if (!work) return std::unexpected(std::move(work.error()));
+
+  auto viewport = family.viewport(document, mode, context);
+  if (!viewport) return std::unexpected(std::move(viewport.error()));
+
+  // The checks above keep the document's work within max_render_work.
+  SvgSink sink = create_svg_sink(limits.max_svg_bytes, limits.max_svg_elements, limits.max_render_work - work->render_work);
+  SVG_TRY(write_svg_header(sink, viewport->view_box, context));
+  BlockDepthCounter counter{0, 0, limits.max_block_depth};
+  for (const Record& record : document.records) {
+    const RecordGroupView view = family.view(record);
+    SVG_TRY(open_record_group(sink, RecordGroup{view.uuid, view.kind, view.object_id, std::nullopt},
+                              context.suppress_group_metadata));
+    const OperationScope scope{std::nullopt, std::nullopt, {}, record_default_role(family.code, view.kind),
+                               PinText::Unset};
+    for (const plot::PlotterOperation& op : *view.operations) {
+      {
+        const RenderOperation normal = normalize_plotter_operation(op, &arena);
+        SVG_TRY(write_render_operation(normal, sink, context, scope, counter));
+      }
+      arena.reset();
+    }
+    SVG_TRY(write_svg_text(sink, "</g>\n"));
+  }
+  if (counter.open_depth != 0) return std::unexpected(unbalanced_block_error(kUnclosedDocumentBlock));
+  SVG_TRY(write_svg_text(sink, kSvgTrailer));
+
+  auto finished = finish_svg_sink(std::move(sink));
+  if (!finished) return std::unexpected(std::move(finished.error()));
+  auto render_work = checked_add_counter(work->render_work, finished->render_work, "render work");
+  if (!render_work) return std::unexpected(std::move(render_work.error()));
+  auto result_bytes = estimate_result_size(family.code, document.document_id, finished->svg);
+  if (!result_bytes) return std::unexpected(std::move(result_bytes.error()));
+  if (*result_bytes > limits.max_result_bytes) return std::unexpected(limit_exceeded_error("result bytes"));
+
+  SvgRenderOutput out;
+  out.viewport = std::move(*viewport);
+  out.document_id = std::string(document.document_id);
+  out.svg_bytes = finished->svg.size();
+  out.svg = std::move(finished->svg);
+  out.source_kind = std::string(family.code);
+  out.max_result_bytes = limits.max_result_bytes;
+  out.records = document.records.size();
+  out.operations = work->totals.operations;
+  out.points = work->totals.points;
+  out.text_bytes = work->totals.text_bytes;
+  out.image_bytes = work->totals.image_bytes;
+  out.block_depth = counter.deepest_depth;
+  out.svg_elements = finished->element_count;
+  out.render_work = *render_work;
+  out.result_bytes = *result_bytes;
+  out.bounds_work = work->bounds_work;
+  return out;
+}
+
+SvgStatus check_symbol_selector(const SymbolPlotDocumentA0&, const SvgContext& context) {
+  if (context.layer_selection.selects_all()) return {};
+  return std::unexpected(
+      SvgError{SvgErrorKind::UnsupportedSelector, "symbol rendering does not accept PCB layer selectors"});
+}
+
+const PlotFamily<SymbolPlotDocumentA0, SymbolPlotRecord> kSymbolFamily{
+    "SYM",
+    "invalid symbol plot document: ",
+    validate_symbol_plot_document,
+    check_symbol_selector,
+    nullptr,
+    symbol_record_view,
+    compute_symbol_viewport,
+};
+
+const PlotFamily<FootprintPlotDocumentA0, FootprintPlotRecord> kFootprintFamily{
+    "MOD",
+    "invalid footprint plot document: ",
+    validate_footprint_plot_document,
+    nullptr,
+    check_strict_footprint_selector,
+    footprint_record_view,
+    compute_footprint_viewport,
+};
+
+// Bytes of one byte of valid UTF-8 text inside a JSON string: the named
+// escapes take 2, the other controls 6 ("\u00XX"), everything else, lead
+// and continuation bytes alike, 1.
+constexpr std::array<std::uint8_t, 256> kJsonByteLength = [] {
+  std::array<std::uint8_t, 256> t{};
+  for (std::size_t b = 0; b < t.size(); ++b) t[b] = b < 0x20 ? 6 : 1;
+  for (unsigned char b : {'"', '\\', '\b', '\t', '\n', '\f', '\r'}) t[b] = 2;
+  return t;
+}();
+
+}  // namespace
+
+RecordGroupView symbol_record_view(const SymbolPlotRecord& record) {
+  return std::visit(
+      [](const auto& r) { return RecordGroupView{r.uuid, r.kind, r.object_id, &r.operations}; }, record);
+}
+
+RecordGroupView footprint_record_view(const FootprintPlotRecord& record) {
+  return RecordGroupView{record.uuid, record.kind, record.object_id, &record.operations};
+}
+
+SvgResult<SvgRenderOutput> render_symbol_document(const SymbolPlotDocumentA0& document, const ViewportMode& viewport,
+                                                  const SvgContext& context, const EffectiveRenderLimits& limits) {
+  return render_plot_document(kSymbolFamily, document, viewport, context, limits);
+}
+
+SvgResult<SvgRenderOutput> render_footprint_document(const FootprintPlotDocumentA0& document,
+                                                     const ViewportMode& viewport, const SvgContext& context,
+                                                     const EffectiveRenderLimits& limits) {
+  return render_plot_document(kFootprintFamily, document, viewport, context, limits);
+}
+
+namespace {
+
+template <class Document>
+SvgResult<SvgRenderOutput> drive(const TypedPlotDocument& typed, const ViewportMode& viewport,
+                                 const SvgContext& context, const EffectiveRenderLimits& limits,
+                                 SvgResult<SvgRenderOutput> (*render)(const Document&, const ViewportMode&,
+                                                                      const SvgContext&, const EffectiveRenderLimits&)) {
+  const Document* document = std::get_if<Document>(&typed);
+  if (document == nullptr)
+    return std::unexpected(SvgError{SvgErrorKind::Other, "plot document does not match its family's driver"});
+  return render(*document, viewport, context, limits);
+}
+
+}  // namespace
+
+SvgResult<SvgRenderOutput> drive_symbol_document(const TypedPlotDocument& document, const ViewportMode& viewport,
+                                                 const SvgContext& context, const EffectiveRenderLimits& limits) {
+  return drive(document, viewport, context, limits, render_symbol_document);
+}
+
+SvgResult<SvgRenderOutput> drive_footprint_document(const TypedPlotDocument& document, const ViewportMode& viewport,
+                                                    const SvgContext& context, const EffectiveRenderLimits& limits) {
+  return drive(document, viewport, context, limits, render_footprint_document);
+}
+
+SvgStatus check_strict_footprint_selector(const FootprintPlotDocumentA0& document, const SvgContext& context) {
+  const auto& patterns = context.layer_selection.patterns;
+  if (!patterns || !context.strict_layer_selection) return {};
+  // Views into the typed document, which the normalised operations borrow from.
+  std::vector<std::string_view> represented;
+  bool any_unlayered = false;
+  ScratchArena arena;
+  for (const FootprintPlotRecord& record : document.records) {
+    for (const plot::PlotterOperation& op : record.operations) {
+      {
+        const OperationLayers layers = collect_operation_layers(normalize_plotter_operation(op, &arena));
+        if (layers.layer) represented.push_back(*layers.layer);
+        represented.insert(represented.end(), layers.layers.begin(), layers.layers.end());
+        if (!layers.layer && layers.layers.empty()) any_unlayered = true;
+      }
+      arena.reset();
+    }
+  }
+  for (const LayerPattern& pattern : *patterns) {
+    const bool satisfied =
+        pattern.kind == LayerPattern::Kind::Unlayered
+            ? any_unlayered
+            : std::any_of(represented.begin(), represented.end(),
+                          [&](std::string_view layer) { return pattern.matches(layer); });
+    if (!satisfied) {
+      std::string m = "strict footprint layer selector ";
+      m += format_layer_pattern(pattern);
+      m += " matches no represented layer";
+      return std::unexpected(SvgError{SvgErrorKind::UnsupportedSelector, std::move(m)});
+    }
+  }
+  return {};
+}
+
+std::uint64_t json_string_length(std::string_view text) {
+  std::uint64_t n = 2;
+  for (unsigned char c : text) n += kJsonByteLength[c];
+  return n;
+}
+
+SvgResult<std::uint64_t> estimate_result_size(std::string_view source_kind, std::string_view document_id,
+                                              std::string_view svg) {
+  const std::string svg_bytes = format_unsigned(svg.size());
+  const std::string_view digest_placeholder(
+      "0000000000000000000000000000000000000000000000000000000000000000");
+  const std::array<std::pair<std::string_view, std::string_view>, 9> members = {{
+      {"document_id", document_id},
+      {"engine_version", "2026.9.1"},
+      {"profile", "plotter-base-a0"},
+      {"source_kind", source_kind},
+      {"svg_bytes", svg_bytes},
+      {"svg_sha256", digest_placeholder},
+      {"svg_utf8", svg},
+      {"type", "sarvel.native.svg.result"},
+      {"version", "a0"},
+  }};
+  std::uint64_t size = 2;
+  bool first = true;
+  for (const auto& [key, value] : members) {
+    const std::uint64_t parts[] = {first ? 0u : 1u, json_string_length(key), 1, json_string_length(value)};
+    first = false;
+    for (std::uint64_t part : parts) {
+      auto sum = checked_add_counter(size, part, "result bytes");
+      if (!sum) return std::unexpected(std::move(sum.error()));
+      size = *sum;
+    }
+  }
+  return size;
+}
+
+}  // namespace sarvel::svg
