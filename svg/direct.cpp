@@ -1,6 +1,7 @@
 #include "svg/direct.h"
 
 #include "contracts/decimal.h"
+#include "svg/board_render.h"
 #include "svg/plot_render.h"
 
 namespace sarvel {
@@ -48,10 +49,19 @@ SvgResult<ParsedRenderLimits> build_effective_render_limits(const NativeSvgRende
   return out;
 }
 
+namespace {
+
+SvgResult<SvgRenderOutput> board_driver(const TypedPlotDocument& document, const ViewportMode& viewport,
+                                        const SvgContext& context, const EffectiveRenderLimits& limits) {
+  return render_board_document(std::get<BoardPlotDocumentA0>(document), viewport, context, limits);
+}
+
+}  // namespace
+
 const std::array<SvgFamilyDriver, 4>& svg_family_drivers() {
   // Footprint, symbol, board, schematic; the drivers join as they land.
-  static constexpr std::array<SvgFamilyDriver, 4> kDrivers = {drive_footprint_document, drive_symbol_document, nullptr,
-                                                              nullptr};
+  static constexpr std::array<SvgFamilyDriver, 4> kDrivers = {drive_footprint_document, drive_symbol_document,
+                                                              board_driver, nullptr};
   return kDrivers;
 }
 

@@ -134,6 +134,8 @@ std::string board_request(const std::vector<std::string>& records, long total = 
       list + R"(],"schema":"vodur.plotter_ir.a0","source_kind":"PCB","thickness_mm":1.6,"total_operations":)" +
       std::to_string(total) + R"(,"version":1}})");
   request = replaced(request, R"("max_operations":10)", R"("max_operations":100)");
+  request = replaced(request, R"("max_render_work":"1000")", R"("max_render_work":"1000000")");
+  request = replaced(request, R"("max_svg_elements":"100")", R"("max_svg_elements":"1000")");
   return replaced(request, R"("max_records":10)", R"("max_records":20)");
 }
 std::string board_request(const Board& b) { return board_request(b.records()); }
@@ -153,7 +155,7 @@ std::string record_changed(std::size_t k, std::string_view from, std::string_vie
 }
 
 using Case = ContractCase;
-constexpr auto run_cases = run_contract_cases;
+void run_cases(const std::vector<Case>& cases) { run_contract_cases(cases, Accepted::Rendered); }
 
 std::string op(std::size_t i, std::size_t j) {
   return "$.records[" + std::to_string(i) + "].operations[" + std::to_string(j) + "]";
@@ -170,7 +172,8 @@ TEST(BoardContract, DocumentOrderAndCounts) {
   run_cases({
       {"the board", board_request(Board{}), "", "", ""},
       {"no records", board_request(std::vector<std::string>{}), "", "", ""},
-      {"footprints alone", board_request(footprints_only), "", "", ""},
+      // The contract takes the same footprint twice; its group id does not.
+      {"footprints alone", board_request(footprints_only), "", "", "", "duplicate nonempty SVG id c"},
       {"unit mm", replaced(board_request(Board{}), R"("unit":"nm","y_axis")", R"("unit":"mm","y_axis")"),
        "unsupported_contract", "$", "board plot document identity and coordinate space must match a0"},
       {"source kind", replaced(board_request(Board{}), R"("source_kind":"PCB")", R"("source_kind":"MOD")"),
@@ -401,7 +404,9 @@ TEST(BoardContract, EmbeddedFootprints) {
       {"text without fp_text_type", record_changed(8, R"("fp_text_type":"user",)", ""), kFp, at(0), shape},
       {"text child mirrored", record_changed(8, R"("data_ref":"fp_text",)", R"("data_ref":"fp_text","mirror":true,)"), kFp,
        at(0), "footprint text markers and footprint-local render cache must be coherent"},
-      {"two line pieces in order", fp([&](auto& o) { o.insert(o.begin() + 2, second_line); }), "", "", ""},
+      // Both pieces carry the label l1, which is one id too many.
+      {"two line pieces in order", fp([&](auto& o) { o.insert(o.begin() + 2, second_line); }), "", "", "",
+       "duplicate nonempty SVG id l1"},
       {"two line pieces swapped", fp([&](auto& o) { o.insert(o.begin() + 1, second_line); }), kFp, at(2),
        "footprint children must remain in canonical source-kind and object order"},
       {"text after line", fp([](auto& o) { std::swap(o[0], o[1]); }), kFp, at(1),

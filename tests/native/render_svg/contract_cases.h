@@ -18,15 +18,20 @@ struct ContractCase {
   std::string input;
   // The contract error's code, path and message; an empty code: accepted.
   std::string code, path, message;
+  // Accepted and rendered: the renderer's own error, when it refuses.
+  std::string render_error = {};
 };
 
-// A request past validation. Board and schematic documents have no driver
-// yet; symbol and footprint documents render, or meet a limit of the
-// renderer under the fixtures' small limits (the render itself is pinned
-// elsewhere).
+// How an accepted case is checked: NotAvailable by expect_accepted below;
+// Rendered as exactly a rendered result or the case's render error.
+enum class Accepted { NotAvailable, Rendered };
+
+// A request past validation. Schematic documents have no driver yet; the
+// other families render, or meet a limit of the renderer under the
+// fixtures' small limits (the render itself is pinned elsewhere).
 inline void expect_accepted(const EngineRun& run, std::string_view input, const char* name) {
   const std::string not_available = envelope_line("core", "SVG rendering is not available yet");
-  if (input.starts_with(R"({"document":{"kind":"board")") || input.starts_with(R"({"document":{"kind":"schematic")")) {
+  if (input.starts_with(R"({"document":{"kind":"schematic")")) {
     EXPECT_EQ(run.stderr_text, not_available) << name;
     EXPECT_EQ(run.status, 1) << name;
     return;
@@ -42,9 +47,21 @@ inline void expect_accepted(const EngineRun& run, std::string_view input, const 
   EXPECT_EQ(run.status, 1) << name;
 }
 
-inline void run_contract_cases(const std::vector<ContractCase>& cases) {
+inline void run_contract_cases(const std::vector<ContractCase>& cases, Accepted accepted_as = Accepted::NotAvailable) {
   for (const auto& c : cases) {
     EngineRun run = run_engine({"render-svg"}, c.input);
+    if (c.code.empty() && accepted_as == Accepted::Rendered && !c.render_error.empty()) {
+      EXPECT_EQ(run.stderr_text, envelope_line("core", c.render_error)) << c.name;
+      EXPECT_EQ(run.status, 1) << c.name;
+      continue;
+    }
+    if (c.code.empty() && accepted_as == Accepted::Rendered) {
+      EXPECT_EQ(run.stderr_text, "") << c.name;
+      EXPECT_EQ(run.status, 0) << c.name;
+      EXPECT_EQ(run.stdout_text.rfind(R"({"document_id":)", 0), 0u) << c.name;
+      EXPECT_NE(run.stdout_text.find(R"("svg_utf8":"<?xml version=\"1.0\")"), std::string::npos) << c.name;
+      continue;
+    }
     if (c.code.empty()) {
       expect_accepted(run, c.input, c.name);
       continue;

@@ -1,0 +1,59 @@
+// The second half of the board and schematic drivers: records whose
+// operations are already render operations, written as one SVG document.
+//
+//   std::vector<RenderRecord> records;   // built by the family driver
+//   records.push_back(RenderRecord{.kind = "wire", .operations = std::move(ops), .uuid = uuid, .object_id = id});
+//   return render_record_stream("SCH", document.document_id, std::move(records), viewport, context, limits);
+//
+// render_record_stream checks the records limit and the work of the render
+// operations against the limits, fixes the viewport over every visible
+// operation (placements applied), then writes the header, one group per
+// record (open_record_group) around write_block_operations of its
+// operations, and the trailer; it returns the SvgRenderOutput of the
+// render. A record's blocks must close within the record ("plot record
+// contains an unclosed block").
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "svg/context.h"
+#include "svg/direct.h"
+#include "svg/errors.h"
+#include "svg/limits.h"
+#include "svg/record_group.h"
+#include "svg/render_operation.h"
+#include "svg/render_record.h"
+#include "svg/scope.h"
+#include "svg/sink.h"
+#include "svg/viewport.h"
+
+namespace sarvel::svg {
+
+// code: "PCB" or "SCH". The records are released before the call returns.
+SvgResult<SvgRenderOutput> render_record_stream(std::string_view code, std::string_view document_id,
+                                                std::vector<RenderRecord> records, const ViewportMode& viewport,
+                                                const SvgContext& context, const EffectiveRenderLimits& limits);
+
+// The record's group opening, with its placement as the transform.
+SvgStatus open_record_group(SvgSink& sink, const RenderRecord& record, bool suppress_metadata);
+
+// The scope a record lends its operations: its layer and layers, the
+// default role of `code` and its kind.
+OperationScope record_scope(std::string_view code, const RenderRecord& record);
+
+// One record written into an open document: its group, its operations and
+// "</g>\n". A counter whose open depth is not 0 afterwards fails with
+// UnbalancedBlock "plot record contains an unclosed block", so no block
+// spans two records.
+SvgStatus write_render_record(std::string_view code, const RenderRecord& record, SvgSink& sink,
+                              const SvgContext& context, BlockDepthCounter& counter);
+
+// The visible bounds of the records, each under its record scope and
+// placement, and the view box of `mode` over them.
+SvgResult<ResolvedViewport> compute_document_viewport(const std::vector<RenderRecord>& records, std::string_view code,
+                                                      const ViewportMode& mode, const SvgContext& context);
+
+}  // namespace sarvel::svg
