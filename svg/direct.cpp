@@ -3,6 +3,7 @@
 #include "contracts/decimal.h"
 #include "svg/board_render.h"
 #include "svg/plot_render.h"
+#include "svg/schematic_render.h"
 
 namespace sarvel {
 
@@ -61,7 +62,7 @@ SvgResult<SvgRenderOutput> board_driver(const TypedPlotDocument& document, const
 const std::array<SvgFamilyDriver, 4>& svg_family_drivers() {
   // Footprint, symbol, board, schematic; the drivers join as they land.
   static constexpr std::array<SvgFamilyDriver, 4> kDrivers = {drive_footprint_document, drive_symbol_document,
-                                                              board_driver, nullptr};
+                                                              board_driver, drive_schematic_document};
   return kDrivers;
 }
 

@@ -1,6 +1,7 @@
 #include "svg/schematic_render.h"
 
 #include "contracts/schematic_plot_contract.h"
+#include "svg/record_stream.h"
 
 namespace sarvel::svg {
 
@@ -72,6 +73,20 @@ std::vector<RenderRecord> schematic_render_records(const SchematicPlotDocumentA0
         record);
   }
   return records;
+}
+
+SvgResult<SvgRenderOutput> render_schematic_document(const SchematicPlotDocumentA0& document,
+                                                     const ViewportMode& viewport, const SvgContext& context,
+                                                     const EffectiveRenderLimits& limits) {
+  SVG_TRY(check_schematic_render_inputs(document, context));
+  SVG_TRY(count_schematic_document_work(document, limits));
+  return render_record_stream("SCH", document.document_id, schematic_render_records(document), viewport, context,
+                              limits);
+}
+
+SvgResult<SvgRenderOutput> drive_schematic_document(const TypedPlotDocument& document, const ViewportMode& viewport,
+                                                    const SvgContext& context, const EffectiveRenderLimits& limits) {
+  return render_schematic_document(std::get<SchematicPlotDocumentA0>(document), viewport, context, limits);
 }
 
 }  // namespace sarvel::svg

@@ -8,6 +8,7 @@
 #include "contracts/contract_error.h"
 #include "contracts/schematic_plot_document.h"
 #include "svg/context.h"
+#include "svg/direct.h"
 #include "svg/counting.h"
 #include "svg/errors.h"
 #include "svg/limits.h"
@@ -28,6 +29,15 @@ SvgStatus check_schematic_render_inputs(const SchematicPlotDocumentA0& document,
 // The first pass over every record, then check_document_limits.
 SvgResult<OperationCounts> count_schematic_document_work(const SchematicPlotDocumentA0& document,
                                                          const EffectiveRenderLimits& limits);
+
+// The driver: the contract, the selector check, the first pass and its
+// limits, the records, then the record stream with the code "SCH".
+SvgResult<SvgRenderOutput> render_schematic_document(const SchematicPlotDocumentA0& document,
+                                                     const ViewportMode& viewport, const SvgContext& context,
+                                                     const EffectiveRenderLimits& limits);
+// The same as an entry of the driver table.
+SvgResult<SvgRenderOutput> drive_schematic_document(const TypedPlotDocument& document, const ViewportMode& viewport,
+                                                    const SvgContext& context, const EffectiveRenderLimits& limits);
 
 // Every record in order as a render record: a copy of its kind, its uuid
 // and object_id, its operations normalised by the normaliser of its list;

@@ -129,11 +129,14 @@ TEST(SchematicRender, FirstPassTotalsMeetTheDocumentLimits) {
   const Case cases[] = {
       {&EffectiveRenderLimits::max_records, 8, ""},
       {&EffectiveRenderLimits::max_records, 7, "records exceeds the configured limit"},
-      {&EffectiveRenderLimits::max_operations, 16, "operations exceeds the configured limit"},
+      {&EffectiveRenderLimits::max_operations, fx::kTotalOperations, ""},
+      {&EffectiveRenderLimits::max_operations, fx::kTotalOperations - 1, "operations exceeds the configured limit"},
       {&EffectiveRenderLimits::max_points, 33, "points exceeds the configured limit"},
       {&EffectiveRenderLimits::max_text_bytes, 13, ""},
       {&EffectiveRenderLimits::max_text_bytes, 12, "text bytes exceeds the configured limit"},
-      {&EffectiveRenderLimits::max_render_work, 17 + 34 + 13 - 1, "render work exceeds the configured limit"},
+      {&EffectiveRenderLimits::max_render_work, fx::kTotalOperations + 34 + 13, ""},
+      {&EffectiveRenderLimits::max_render_work, fx::kTotalOperations + 34 + 13 - 1,
+       "render work exceeds the configured limit"},
   };
   for (const Case& c : cases) {
     EffectiveRenderLimits limits = roomy;

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "native/render_svg/svg_fixtures.h"
@@ -26,16 +25,11 @@ struct ContractCase {
 // Rendered as exactly a rendered result or the case's render error.
 enum class Accepted { NotAvailable, Rendered };
 
-// A request past validation. Schematic documents have no driver yet; the
-// other families render, or meet a limit of the renderer under the
-// fixtures' small limits (the render itself is pinned elsewhere).
-inline void expect_accepted(const EngineRun& run, std::string_view input, const char* name) {
+// A request past validation: every family renders, or meets a limit of
+// the renderer under the fixtures' small limits (the render itself is
+// pinned elsewhere).
+inline void expect_accepted(const EngineRun& run, const char* name) {
   const std::string not_available = envelope_line("core", "SVG rendering is not available yet");
-  if (input.starts_with(R"({"document":{"kind":"schematic")")) {
-    EXPECT_EQ(run.stderr_text, not_available) << name;
-    EXPECT_EQ(run.status, 1) << name;
-    return;
-  }
   if (run.status == 0) {
     EXPECT_EQ(run.stderr_text, "") << name;
     EXPECT_TRUE(run.stdout_text.starts_with(R"({"document_id":")")) << name;
@@ -63,7 +57,7 @@ inline void run_contract_cases(const std::vector<ContractCase>& cases, Accepted 
       continue;
     }
     if (c.code.empty()) {
-      expect_accepted(run, c.input, c.name);
+      expect_accepted(run, c.name);
       continue;
     }
     EXPECT_EQ(run.status, 1) << c.name;
