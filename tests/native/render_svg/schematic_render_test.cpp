@@ -68,17 +68,6 @@ const std::string kExpectedSvg =
 // sha256sum of the 3208 bytes above.
 const std::string kExpectedDigest = "6404bba25f9cf28c00d471ec7b94c56aa3f82f6286c11acbb357de8566eaeb90";
 
-// A JSON string body: the SVG holds quotation marks and line feeds only.
-std::string json_text(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '"') out += "\\\"";
-    else if (c == '\n') out += "\\n";
-    else out += c;
-  }
-  return out;
-}
-
 TEST(SchematicRenderSvg, SmallSchematicRendersToTheHandWrittenSvg) {
   ASSERT_EQ(kExpectedSvg.size(), 3208u);
   const EngineRun run = run_engine({"render-svg"}, fx::request_of(fx::kDocument));
@@ -86,7 +75,7 @@ TEST(SchematicRenderSvg, SmallSchematicRendersToTheHandWrittenSvg) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.stdout_text, R"({"document_id":"sch-1","engine_version":"2026.9.1","profile":"plotter-base-a0",)"
                              R"("source_kind":"SCH","svg_bytes":"3208","svg_sha256":")" +
-                                 kExpectedDigest + R"(","svg_utf8":")" + json_text(kExpectedSvg) +
+                                 kExpectedDigest + R"(","svg_utf8":")" + json_escaped(kExpectedSvg) +
                                  R"(","type":"sarvel.native.svg.result","version":"a0"})");
 }
 
