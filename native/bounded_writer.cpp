@@ -1,7 +1,10 @@
 #include "native/bounded_writer.h"
 
+#include <bit>
 #include <cassert>
 #include <charconv>
+
+#include "core/json_special_bytes.h"
 
 namespace sarvel {
 namespace {
@@ -47,6 +50,17 @@ WriteResult BoundedWriter::write_json_string(std::string_view text) {
   std::size_t run_start = 0;
   char buf[6];
   for (std::size_t i = 0; i < text.size(); ++i) {
+    // Plain bytes are skipped sixteen at a time, up to the next special one.
+    while (i + 16 <= text.size()) {
+      const JsonSpecialMasks m = json_special_masks16(text.data() + i);
+      const std::uint32_t special = m.quote_or_backslash | m.control;
+      if (special != 0) {
+        i += static_cast<std::size_t>(std::countr_zero(special));
+        break;
+      }
+      i += 16;
+    }
+    if (i >= text.size()) break;
     std::string_view esc = escape_of(static_cast<unsigned char>(text[i]), buf);
     if (esc.empty()) continue;
     if (auto r = write_all(text.substr(run_start, i - run_start)); !r) return r;

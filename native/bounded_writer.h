@@ -2,6 +2,7 @@
 // that no write may cross.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <expected>
 #include <limits>
@@ -52,6 +53,9 @@ class BoundedWriter {
   [[nodiscard]] WriteResult write_u64_member(ObjectState& state, std::string_view key, std::uint64_t value);
   [[nodiscard]] WriteResult write_svg_bytes_member(ObjectState& state, std::string_view value);
   [[nodiscard]] WriteResult end_object(ObjectState& state);
+
+  // Room for `bytes` (at most the ceiling), when the length is known ahead.
+  void reserve(std::uint64_t bytes) { bytes_.reserve(static_cast<std::size_t>(std::min(bytes, ceiling_))); }
 
   bool exceeded() const { return exceeded_; }
   std::size_t size() const { return bytes_.size(); }

@@ -30,6 +30,8 @@ HandlerResult write_svg_result(const SvgRenderOutput& output) {
   std::string svg_bytes = std::to_string(output.svg.size());
 
   BoundedWriter w(output.max_result_bytes);
+  // The renderer's estimate is the exact length, so the result never regrows.
+  w.reserve(output.result_bytes);
   auto written = [&]() -> WriteResult {
     auto o = w.begin_object();
     if (!o) return std::unexpected(o.error());

@@ -48,7 +48,9 @@ RenderRecord footprint_record(const BoardFootprintPlotRecord& record) {
   return out;
 }
 
-RenderRecord convert_record(const BoardPlotRecord& record) {
+}  // namespace
+
+RenderRecord convert_board_record(const BoardPlotRecord& record) {
   return std::visit(
       [](const auto& r) -> RenderRecord {
         using T = std::decay_t<decltype(r)>;
@@ -69,6 +71,8 @@ RenderRecord convert_record(const BoardPlotRecord& record) {
       },
       record);
 }
+
+namespace {
 
 SvgStatus count_typed_work(const BoardPlotDocumentA0& document, const EffectiveRenderLimits& limits) {
   OperationCounts totals;
@@ -109,8 +113,13 @@ SvgResult<SvgRenderOutput> render_board_document(const BoardPlotDocumentA0& docu
 
   std::vector<RenderRecord> records;
   records.reserve(document.records.size());
-  for (const BoardPlotRecord& record : document.records) records.push_back(convert_record(record));
+  for (const BoardPlotRecord& record : document.records) records.push_back(convert_board_record(record));
   return render_record_stream("PCB", document.document_id, std::move(records), viewport, context, limits);
+}
+
+SvgResult<SvgRenderOutput> drive_board_document(const TypedPlotDocument& document, const ViewportMode& viewport,
+                                                const SvgContext& context, const EffectiveRenderLimits& limits) {
+  return render_board_document(std::get<BoardPlotDocumentA0>(document), viewport, context, limits);
 }
 
 }  // namespace sarvel::svg

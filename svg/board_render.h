@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "contracts/board_plot_document.h"
+#include "contracts/plot_documents.h"
 #include "svg/context.h"
 #include "svg/direct.h"
 #include "svg/errors.h"
@@ -15,10 +16,19 @@
 
 namespace sarvel::svg {
 
+// One record as the record stream takes it: the footprint's placement and
+// data attributes, each other kind through normalize_board_operation with
+// its layer or layers, and a zone's fills moved onto their fill layers.
+RenderRecord convert_board_record(const BoardPlotRecord& record);
+
 // Layer selections are refused before the contract runs: "typed board
 // documents require all-layer visibility; use ProjectedBoardPlotArtifact
 // for filtering".
 SvgResult<SvgRenderOutput> render_board_document(const BoardPlotDocumentA0& document, const ViewportMode& viewport,
                                                  const SvgContext& context, const EffectiveRenderLimits& limits);
+
+// The same as the driver table's entry: the typed document holds a board.
+SvgResult<SvgRenderOutput> drive_board_document(const TypedPlotDocument& document, const ViewportMode& viewport,
+                                                const SvgContext& context, const EffectiveRenderLimits& limits);
 
 }  // namespace sarvel::svg

@@ -50,19 +50,10 @@ SvgResult<ParsedRenderLimits> build_effective_render_limits(const NativeSvgRende
   return out;
 }
 
-namespace {
-
-SvgResult<SvgRenderOutput> board_driver(const TypedPlotDocument& document, const ViewportMode& viewport,
-                                        const SvgContext& context, const EffectiveRenderLimits& limits) {
-  return render_board_document(std::get<BoardPlotDocumentA0>(document), viewport, context, limits);
-}
-
-}  // namespace
-
 const std::array<SvgFamilyDriver, 4>& svg_family_drivers() {
   // Footprint, symbol, board, schematic; the drivers join as they land.
   static constexpr std::array<SvgFamilyDriver, 4> kDrivers = {drive_footprint_document, drive_symbol_document,
-                                                              board_driver, drive_schematic_document};
+                                                              drive_board_document, drive_schematic_document};
   return kDrivers;
 }
 

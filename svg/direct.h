@@ -26,14 +26,16 @@ struct SvgRenderOutput {
   std::string svg;
   std::string source_kind;  // "MOD", "SYM", "PCB" or "SCH"
   std::uint64_t max_result_bytes = 0;
-  // What the render did; the command layer writes none of it.
   std::uint64_t records = 0;
-  std::uint64_t operations = 0, points = 0, text_bytes = 0, image_bytes = 0;  // second-pass totals
-  std::uint64_t block_depth = 0;  // deepest nesting reached
+  std::uint64_t operations = 0;
+  std::uint64_t points = 0;
+  std::uint64_t text_bytes = 0;
+  std::uint64_t image_bytes = 0;
+  std::uint64_t block_depth = 0;  // deepest block nesting reached
   std::uint64_t svg_elements = 0;
-  std::uint64_t render_work = 0;  // the document's and the sink's
+  std::uint64_t render_work = 0;  // the document's plus the sink's
   std::uint64_t svg_bytes = 0;
-  std::uint64_t result_bytes = 0;  // estimated length of the JSON result
+  std::uint64_t result_bytes = 0;  // the estimated length of the JSON result
   std::uint64_t bounds_work = 0;
 };
 

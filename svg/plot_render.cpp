@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <string>
 #include <vector>
 
 #include "contracts/footprint_plot_contract.h"
+#include "core/json_special_bytes.h"
 #include "contracts/symbol_plot_contract.h"
 #include "svg/bounds.h"
 #include "svg/counting.h"
@@ -19,6 +21,38 @@
 #include "svg/sink.h"
 
 namespace sarvel::svg {
+
+SvgResult<SvgRenderOutput> finish_render(SvgSink&& sink, std::string_view code, std::string_view document_id,
+                                         std::uint64_t records, const RenderWork& work, std::uint64_t block_depth,
+                                         ResolvedViewport viewport, const EffectiveRenderLimits& limits) {
+  auto finished = finish_svg_sink(std::move(sink));
+  if (!finished) return std::unexpected(std::move(finished.error()));
+  auto render_work = checked_add_counter(work.render_work, finished->render_work, "render work");
+  if (!render_work) return std::unexpected(std::move(render_work.error()));
+  auto result_bytes = estimate_result_size(code, document_id, finished->svg);
+  if (!result_bytes) return std::unexpected(std::move(result_bytes.error()));
+  if (*result_bytes > limits.max_result_bytes) return std::unexpected(limit_exceeded_error("result bytes"));
+
+  SvgRenderOutput out;
+  out.viewport = std::move(viewport);
+  out.document_id = std::string(document_id);
+  out.svg_bytes = finished->svg.size();
+  out.svg = std::move(finished->svg);
+  out.source_kind = std::string(code);
+  out.max_result_bytes = limits.max_result_bytes;
+  out.records = records;
+  out.operations = work.totals.operations;
+  out.points = work.totals.points;
+  out.text_bytes = work.totals.text_bytes;
+  out.image_bytes = work.totals.image_bytes;
+  out.block_depth = block_depth;
+  out.svg_elements = finished->element_count;
+  out.render_work = *render_work;
+  out.result_bytes = *result_bytes;
+  out.bounds_work = work.bounds_work;
+  return out;
+}
+
 namespace {
 
 // What sets one family of plot documents apart; everything else is the
@@ -79,32 +113,8 @@ SvgResult<SvgRenderOutput> render_plot_document(const PlotFamily<Document, Recor
   if (counter.open_depth != 0) return std::unexpected(unbalanced_block_error(kUnclosedDocumentBlock));
   SVG_TRY(write_svg_text(sink, kSvgTrailer));
 
-  auto finished = finish_svg_sink(std::move(sink));
-  if (!finished) return std::unexpected(std::move(finished.error()));
-  auto render_work = checked_add_counter(work->render_work, finished->render_work, "render work");
-  if (!render_work) return std::unexpected(std::move(render_work.error()));
-  auto result_bytes = estimate_result_size(family.code, document.document_id, finished->svg);
-  if (!result_bytes) return std::unexpected(std::move(result_bytes.error()));
-  if (*result_bytes > limits.max_result_bytes) return std::unexpected(limit_exceeded_error("result bytes"));
-
-  SvgRenderOutput out;
-  out.viewport = std::move(*viewport);
-  out.document_id = std::string(document.document_id);
-  out.svg_bytes = finished->svg.size();
-  out.svg = std::move(finished->svg);
-  out.source_kind = std::string(family.code);
-  out.max_result_bytes = limits.max_result_bytes;
-  out.records = document.records.size();
-  out.operations = work->totals.operations;
-  out.points = work->totals.points;
-  out.text_bytes = work->totals.text_bytes;
-  out.image_bytes = work->totals.image_bytes;
-  out.block_depth = counter.deepest_depth;
-  out.svg_elements = finished->element_count;
-  out.render_work = *render_work;
-  out.result_bytes = *result_bytes;
-  out.bounds_work = work->bounds_work;
-  return out;
+  return finish_render(std::move(sink), family.code, document.document_id, document.records.size(), *work,
+                       counter.deepest_depth, std::move(*viewport), limits);
 }
 
 SvgStatus check_symbol_selector(const SymbolPlotDocumentA0&, const SvgContext& context) {
@@ -132,16 +142,6 @@ const PlotFamily<FootprintPlotDocumentA0, FootprintPlotRecord> kFootprintFamily{
     footprint_record_view,
     compute_footprint_viewport,
 };
-
-// Bytes of one byte of valid UTF-8 text inside a JSON string: the named
-// escapes take 2, the other controls 6 ("\u00XX"), everything else, lead
-// and continuation bytes alike, 1.
-constexpr std::array<std::uint8_t, 256> kJsonByteLength = [] {
-  std::array<std::uint8_t, 256> t{};
-  for (std::size_t b = 0; b < t.size(); ++b) t[b] = b < 0x20 ? 6 : 1;
-  for (unsigned char b : {'"', '\\', '\b', '\t', '\n', '\f', '\r'}) t[b] = 2;
-  return t;
-}();
 
 }  // namespace
 
@@ -225,8 +225,20 @@ SvgStatus check_strict_footprint_selector(const FootprintPlotDocumentA0& documen
 }
 
 std::uint64_t json_string_length(std::string_view text) {
-  std::uint64_t n = 2;
-  for (unsigned char c : text) n += kJsonByteLength[c];
+  // Every byte counts one, lead and continuation bytes alike; a quote or a
+  // backslash one more, a named control ("\n") one more, any other control
+  // ("\u0001") five more.
+  std::uint64_t n = 2 + text.size();
+  std::size_t i = 0;
+  for (; i + 16 <= text.size(); i += 16) {
+    const JsonSpecialMasks m = json_special_masks16(text.data() + i);
+    n += std::popcount(m.quote_or_backslash) + 5 * std::popcount(m.control) - 4 * std::popcount(m.named_control);
+  }
+  for (; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    const bool named = c == '\b' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
+    n += (c == '"' || c == '\\') ? 1 : c < 0x20 ? (named ? 1 : 5) : 0;
+  }
   return n;
 }
 

@@ -11,6 +11,8 @@
 #include "svg/direct.h"
 #include "svg/errors.h"
 #include "svg/limits.h"
+#include "svg/counting.h"
+#include "svg/sink.h"
 #include "svg/view_box.h"
 
 namespace sarvel::svg {
@@ -42,6 +44,12 @@ SvgResult<SvgRenderOutput> drive_footprint_document(const TypedPlotDocument& doc
 // Under a strict selection of layer patterns, each pattern must match
 // something the footprint draws; otherwise nothing to check.
 SvgStatus check_strict_footprint_selector(const FootprintPlotDocumentA0& document, const SvgContext& context);
+
+// The end of every driver: the sink finished, the total render work, the
+// result size against max_result_bytes, and the output of the render.
+SvgResult<SvgRenderOutput> finish_render(SvgSink&& sink, std::string_view code, std::string_view document_id,
+                                         std::uint64_t records, const RenderWork& work, std::uint64_t block_depth,
+                                         ResolvedViewport viewport, const EffectiveRenderLimits& limits);
 
 // The byte length of `text` as a JSON string, quotes included, as the
 // command layer's writer escapes it. `text` is valid UTF-8.

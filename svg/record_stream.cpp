@@ -69,32 +69,8 @@ SvgResult<SvgRenderOutput> render_record_stream(std::string_view code, std::stri
   // The records are done with; the text is all that is left to carry.
   std::vector<RenderRecord>().swap(records);
 
-  auto finished = finish_svg_sink(std::move(sink));
-  if (!finished) return std::unexpected(std::move(finished.error()));
-  auto total_work = checked_add_counter(work->render_work, finished->render_work, "render work");
-  if (!total_work) return std::unexpected(std::move(total_work.error()));
-  auto result_bytes = estimate_result_size(code, document_id, finished->svg);
-  if (!result_bytes) return std::unexpected(std::move(result_bytes.error()));
-  if (*result_bytes > limits.max_result_bytes) return std::unexpected(limit_exceeded_error("result bytes"));
-
-  SvgRenderOutput out;
-  out.viewport = std::move(*resolved);
-  out.document_id = std::string(document_id);
-  out.source_kind = std::string(code);
-  out.max_result_bytes = limits.max_result_bytes;
-  out.records = record_count;
-  out.operations = work->totals.operations;
-  out.points = work->totals.points;
-  out.text_bytes = work->totals.text_bytes;
-  out.image_bytes = work->totals.image_bytes;
-  out.block_depth = counter.deepest_depth;
-  out.svg_elements = finished->element_count;
-  out.render_work = *total_work;
-  out.svg_bytes = finished->svg.size();
-  out.result_bytes = *result_bytes;
-  out.bounds_work = work->bounds_work;
-  out.svg = std::move(finished->svg);
-  return out;
+  return finish_render(std::move(sink), code, document_id, record_count, *work, counter.deepest_depth,
+                       std::move(*resolved), limits);
 }
 
 }  // namespace sarvel::svg

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "contracts/json/value.h"
+#include "svg/bounds.h"
 #include "native/render_svg/svg_fixtures.h"
 #include "native/render_svg_handler.h"
 
@@ -74,6 +75,21 @@ TEST(ResultSize, JsonStringLengthMatchesTheCommandWriter) {
       EXPECT_EQ(*estimate, written->size()) << id << " / " << svg;
     }
   }
+  // Longer than the sixteen-byte blocks, with specials on both sides of
+  // and across their edges.
+  const std::string long_text = std::string(15, 'a') + "\"" + std::string(16, 'b') + "\x01\\" + std::string(14, 'c') +
+                                "\n\xC3\xA9" + std::string(3, 'd');
+  EXPECT_EQ(json_string_length(long_text), 2 + long_text.size() + 1 + 5 + 1 + 1);
+  SvgRenderOutput out;
+  out.svg = long_text;
+  out.source_kind = "SYM";
+  out.max_result_bytes = kResultBytesCap;
+  auto written = write_svg_result(out);
+  ASSERT_TRUE(written);
+  const std::string escaped = std::string(15, 'a') + "\\\"" + std::string(16, 'b') + "\\u0001\\\\" +
+                              std::string(14, 'c') + "\\n\xC3\xA9" + std::string(3, 'd');
+  EXPECT_NE(written->find("\"svg_utf8\":\"" + escaped + "\","), std::string::npos);
+  EXPECT_EQ(estimate_result_size("SYM", "", long_text), written->size());
   EXPECT_EQ(json_string_length(""), 2u);
   EXPECT_EQ(json_string_length("\n\xC3\xA9\xE2\x82\xAC"), 2u + 2 + 2 + 3);
   EXPECT_EQ(json_string_length("\x01"), 8u);
@@ -251,6 +267,46 @@ TEST(FootprintDriver, EmptyRecordAndOutput) {
   ASSERT_FALSE(c);
   EXPECT_EQ(c.error().kind, SvgErrorKind::InvalidDocument);
   EXPECT_TRUE(c.error().message.starts_with("invalid footprint plot document: ")) << c.error().message;
+}
+
+TEST(DocumentViewport, WalksOverEveryRecord) {
+  auto view_of = [](const SvgResult<ResolvedViewport>& r) -> std::string {
+    if (!r) return "error: " + r.error().message;
+    std::string out = std::to_string(r->view_box.min_x_nm) + " " + std::to_string(r->view_box.min_y_nm) + " " +
+                      std::to_string(r->view_box.width_nm) + " " + std::to_string(r->view_box.height_nm);
+    if (r->visible_bounds) {
+      const BoundsBox& b = *r->visible_bounds;
+      out += " bounds " + std::to_string(b.min_x_nm) + " " + std::to_string(b.min_y_nm) + " " +
+             std::to_string(b.max_x_nm) + " " + std::to_string(b.max_y_nm);
+    }
+    return out + (r->warnings.empty() ? "" : " text-warning");
+  };
+  const SvgContext context = build_default_svg_context();
+  // The rectangle 0..100 x 0..50 with half its width of 10 around it, and
+  // the circle of radius 5 with half its width of 1: the union, rounded out.
+  const std::string untexted = replaced(replaced(kSymbolDocument, testing::kSymbolText + ",", ""),
+                                        "\"operation_count\":3", "\"operation_count\":2");
+  auto shapes = symbol(untexted);
+  EXPECT_EQ(view_of(compute_symbol_viewport(shapes.document, FitViewport{0, 0}, context)), "-6 -6 111 61 bounds -6 -6 105 55");
+  EXPECT_EQ(view_of(compute_symbol_viewport(shapes.document, FitViewport{4, 0}, context)), "-10 -10 119 69 bounds -6 -6 105 55");
+  // A text without cached outlines has no known extent.
+  auto texted = symbol(kSymbolDocument);
+  EXPECT_EQ(view_of(compute_symbol_viewport(texted.document, FitViewport{0, 0}, context)),
+            "error: fit viewport requires deterministic cached text bounds");
+  EXPECT_EQ(view_of(compute_symbol_viewport(texted.document, FitOrExplicitViewport{{1, 2, 3, 4}, 0, 0}, context)),
+            "1 2 3 4 text-warning");
+  // The segment 0..1 with half a unit around it, inside the pad of radius 5.
+  auto pads = footprint(footprint_with(kMaskSegment + "," + kCopperPad, 2));
+  EXPECT_EQ(view_of(compute_footprint_viewport(pads.document, FitViewport{0, 0}, context)), "-5 -5 10 10 bounds -5 -5 5 5");
+  auto empty = footprint(footprint_with("", 0));
+  EXPECT_EQ(view_of(compute_footprint_viewport(empty.document, FitViewport{0, 0}, context)),
+            "error: fit viewport has no visible geometry");
+
+  // The driver writes its header with the fitted view box.
+  auto out = render_footprint_document(pads.document, FitViewport{0, 0}, context, roomy_limits());
+  ASSERT_TRUE(out) << out.error().message;
+  EXPECT_NE(out->svg.find("viewBox=\"0 0 10 10\">\n"), std::string::npos);
+  EXPECT_NE(out->svg.find("<g transform=\"translate(5 5)\">\n"), std::string::npos);
 }
 
 }  // namespace

@@ -199,19 +199,5 @@ TEST(RecordStream, ViewportFollowsThePlacement) {
   EXPECT_EQ(v->visible_bounds, (BoundsBox{5000, 6000, 5000, 6000}));
 }
 
-TEST(ResultSize, CountsTheJsonAsWritten) {
-  // Seven bytes of SVG holding a line feed (2 when escaped), U+00E9 (2) and
-  // U+20AC (3): the string is 1 + 2 + 2 + 3 = 8 bytes between its quotes.
-  const std::string svg = "a\n\xC3\xA9\xE2\x82\xAC";
-  ASSERT_EQ(svg.size(), 7u);
-  const std::string json = R"({"document_id":"d","engine_version":"2026.9.1","profile":"plotter-base-a0",)"
-                           R"("source_kind":"SYM","svg_bytes":"7","svg_sha256":")" +
-                           std::string(64, '0') + R"(","svg_utf8":"a\n)" + "\xC3\xA9\xE2\x82\xAC" +
-                           R"(","type":"sarvel.native.svg.result","version":"a0"})";
-  EXPECT_EQ(*estimate_result_size("SYM", "d", svg), json.size());
-  EXPECT_EQ(json_string_length(""), 2u);
-  EXPECT_EQ(json_string_length("\"\\\x01\x1f\x7f/"), 2u + 2 + 2 + 6 + 6 + 1 + 1);
-}
-
 }  // namespace
 }  // namespace sarvel::svg

@@ -155,7 +155,7 @@ std::string record_changed(std::size_t k, std::string_view from, std::string_vie
 }
 
 using Case = ContractCase;
-void run_cases(const std::vector<Case>& cases) { run_contract_cases(cases, Accepted::Rendered); }
+constexpr auto run_cases = run_contract_cases;
 
 std::string op(std::size_t i, std::size_t j) {
   return "$.records[" + std::to_string(i) + "].operations[" + std::to_string(j) + "]";

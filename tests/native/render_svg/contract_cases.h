@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "native/render_svg/svg_fixtures.h"
@@ -21,15 +22,18 @@ struct ContractCase {
   std::string render_error = {};
 };
 
-// How an accepted case is checked: NotAvailable by expect_accepted below;
-// Rendered as exactly a rendered result or the case's render error.
-enum class Accepted { NotAvailable, Rendered };
-
-// A request past validation: every family renders, or meets a limit of
-// the renderer under the fixtures' small limits (the render itself is
-// pinned elsewhere).
-inline void expect_accepted(const EngineRun& run, const char* name) {
+// A request past validation. Board documents render; the other families
+// render, or meet a limit of the renderer under the fixtures' small limits
+// (the render itself is pinned elsewhere).
+inline void expect_accepted(const EngineRun& run, std::string_view input, const char* name) {
   const std::string not_available = envelope_line("core", "SVG rendering is not available yet");
+  if (input.starts_with(R"({"document":{"kind":"board")")) {
+    EXPECT_EQ(run.stderr_text, "") << name;
+    EXPECT_EQ(run.status, 0) << name;
+    EXPECT_TRUE(run.stdout_text.starts_with(R"({"document_id":")")) << name;
+    EXPECT_NE(run.stdout_text.find(R"("svg_utf8":"<?xml version=\"1.0\")"), std::string::npos) << name;
+    return;
+  }
   if (run.status == 0) {
     EXPECT_EQ(run.stderr_text, "") << name;
     EXPECT_TRUE(run.stdout_text.starts_with(R"({"document_id":")")) << name;
@@ -41,23 +45,16 @@ inline void expect_accepted(const EngineRun& run, const char* name) {
   EXPECT_EQ(run.status, 1) << name;
 }
 
-inline void run_contract_cases(const std::vector<ContractCase>& cases, Accepted accepted_as = Accepted::NotAvailable) {
+inline void run_contract_cases(const std::vector<ContractCase>& cases) {
   for (const auto& c : cases) {
     EngineRun run = run_engine({"render-svg"}, c.input);
-    if (c.code.empty() && accepted_as == Accepted::Rendered && !c.render_error.empty()) {
+    if (c.code.empty() && !c.render_error.empty()) {
       EXPECT_EQ(run.stderr_text, envelope_line("core", c.render_error)) << c.name;
       EXPECT_EQ(run.status, 1) << c.name;
       continue;
     }
-    if (c.code.empty() && accepted_as == Accepted::Rendered) {
-      EXPECT_EQ(run.stderr_text, "") << c.name;
-      EXPECT_EQ(run.status, 0) << c.name;
-      EXPECT_EQ(run.stdout_text.rfind(R"({"document_id":)", 0), 0u) << c.name;
-      EXPECT_NE(run.stdout_text.find(R"("svg_utf8":"<?xml version=\"1.0\")"), std::string::npos) << c.name;
-      continue;
-    }
     if (c.code.empty()) {
-      expect_accepted(run, c.name);
+      expect_accepted(run, c.input, c.name);
       continue;
     }
     EXPECT_EQ(run.status, 1) << c.name;

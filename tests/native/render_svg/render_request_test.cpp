@@ -37,7 +37,7 @@ void run_cases(const std::vector<Case>& cases) {
   for (const auto& c : cases) {
     EngineRun run = run_engine({"render-svg"}, c.input);
     if (c.message.empty()) {
-      expect_accepted(run, c.name);
+      expect_accepted(run, c.input, c.name);
     } else {
       EXPECT_EQ(run.stdout_text, "") << c.name;
       EXPECT_EQ(run.stderr_text, envelope_line("request", c.message)) << c.name;
