@@ -116,6 +116,34 @@ SvgResult<OperationCounts> count_board_footprint_operation_work(const plot::Boar
       operation);
 }
 
+namespace {
+// A schematic block counts one operation; a drawing kind as itself.
+struct SchematicCounter {
+  template <plot::SchematicBlockOwner O>
+  SvgResult<OperationCounts> operator()(const plot::SchematicStartBlock<O>&) const {
+    return OperationCounts{1, 0, 0, 0};
+  }
+  SvgResult<OperationCounts> operator()(const plot::SchematicSheetEndBlockOperation&) const {
+    return OperationCounts{1, 0, 0, 0};
+  }
+  SvgResult<OperationCounts> operator()(const plot::SchematicSymbolEndBlockOperation&) const {
+    return OperationCounts{1, 0, 0, 0};
+  }
+  template <class Drawing>
+  SvgResult<OperationCounts> operator()(const Drawing& op) const {
+    return TypedCounter{}(op);
+  }
+};
+}  // namespace
+
+SvgResult<OperationCounts> count_schematic_symbol_operation_work(const plot::SchematicSymbolOperation& operation) {
+  return std::visit(SchematicCounter{}, operation);
+}
+
+SvgResult<OperationCounts> count_schematic_sheet_operation_work(const plot::SchematicSheetOperation& operation) {
+  return std::visit(SchematicCounter{}, operation);
+}
+
 SvgStatus add_operation_counts(OperationCounts& totals, const OperationCounts& counts) {
   // All four at once; on an overflow, the first member that overflowed is
   // named, as if they had been added one by one.

@@ -12,6 +12,7 @@
 
 #include "contracts/plot/board_footprint_operation.h"
 #include "contracts/plot/plotter_operation.h"
+#include "contracts/plot/schematic_operations.h"
 #include "svg/errors.h"
 #include "svg/limits.h"
 #include "svg/normalize.h"
@@ -35,6 +36,12 @@ SvgResult<OperationCounts> count_operation_work(const plot::PlotterOperation& op
 // First pass: one operation of a footprint embedded in a board, by the
 // rules of its base kind; a block counts one operation and nothing else.
 SvgResult<OperationCounts> count_board_footprint_operation_work(const plot::BoardFootprintOperation& operation);
+
+// First pass: one operation of a placed symbol or of a sheet; the plotter
+// kinds as count_operation_work gives them, a block one operation and
+// nothing else.
+SvgResult<OperationCounts> count_schematic_symbol_operation_work(const plot::SchematicSymbolOperation& operation);
+SvgResult<OperationCounts> count_schematic_sheet_operation_work(const plot::SchematicSheetOperation& operation);
 
 // Member by member; "<name> overflowed" on the first overflow.
 SvgStatus add_operation_counts(OperationCounts& totals, const OperationCounts& counts);

@@ -3,6 +3,7 @@
 #include "contracts/decimal.h"
 #include "svg/board_render.h"
 #include "svg/plot_render.h"
+#include "svg/schematic_render.h"
 
 namespace sarvel {
 
@@ -52,7 +53,7 @@ SvgResult<ParsedRenderLimits> build_effective_render_limits(const NativeSvgRende
 const std::array<SvgFamilyDriver, 4>& svg_family_drivers() {
   // Footprint, symbol, board, schematic; the drivers join as they land.
   static constexpr std::array<SvgFamilyDriver, 4> kDrivers = {drive_footprint_document, drive_symbol_document,
-                                                              drive_board_document, nullptr};
+                                                              drive_board_document, drive_schematic_document};
   return kDrivers;
 }
 

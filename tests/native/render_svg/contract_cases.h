@@ -22,17 +22,11 @@ struct ContractCase {
   std::string render_error = {};
 };
 
-// A request past validation. Schematic documents have no driver yet;
-// board documents render; symbol and footprint documents render, or meet a
-// limit of the renderer under the fixtures' small limits (the render itself
-// is pinned elsewhere).
+// A request past validation. Board documents render; the other families
+// render, or meet a limit of the renderer under the fixtures' small limits
+// (the render itself is pinned elsewhere).
 inline void expect_accepted(const EngineRun& run, std::string_view input, const char* name) {
   const std::string not_available = envelope_line("core", "SVG rendering is not available yet");
-  if (input.starts_with(R"({"document":{"kind":"schematic")")) {
-    EXPECT_EQ(run.stderr_text, not_available) << name;
-    EXPECT_EQ(run.status, 1) << name;
-    return;
-  }
   if (input.starts_with(R"({"document":{"kind":"board")")) {
     EXPECT_EQ(run.stderr_text, "") << name;
     EXPECT_EQ(run.status, 0) << name;

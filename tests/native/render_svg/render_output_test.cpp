@@ -64,17 +64,6 @@ const std::string kFootprintSvg =
     R"~(<polygon points="0,0 1,0 1,1" transform="translate(0 0) rotate(0)")~" + kPadFill + "/>\n" +
     R"~(<polygon points="2,2 3,2 3,3" transform="translate(0 0) rotate(0)")~" + kPadFill + "/>\n" + "</g>\n</g>\n</svg>\n";
 
-// The only characters of these SVG texts that JSON escapes.
-std::string json_escaped(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '"') out += "\\\"";
-    else if (c == '\n') out += "\\n";
-    else out += c;
-  }
-  return out;
-}
-
 std::string result(const std::string& id, const std::string& code, const std::string& svg) {
   return R"({"document_id":")" + id + R"(","engine_version":"2026.9.1","profile":"plotter-base-a0","source_kind":")" +
          code + R"(","svg_bytes":")" + std::to_string(svg.size()) + R"(","svg_sha256":")" +

@@ -86,4 +86,16 @@ inline std::string replaced(std::string text, std::string_view from, std::string
   return text;
 }
 
+// A JSON string body of an SVG text written by hand, which holds no
+// escaped character but quotation marks and line feeds.
+inline std::string json_escaped(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '"') out += "\\\"";
+    else if (c == '\n') out += "\\n";
+    else out += c;
+  }
+  return out;
+}
+
 }  // namespace sarvel::testing

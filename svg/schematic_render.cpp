@@ -1,0 +1,92 @@
+#include "svg/schematic_render.h"
+
+#include "contracts/schematic_plot_contract.h"
+#include "svg/record_stream.h"
+
+namespace sarvel::svg {
+
+namespace {
+
+template <class Operation>
+SvgStatus add_list(OperationCounts& totals, const std::vector<Operation>& operations) {
+  for (const Operation& op : operations) {
+    SvgResult<OperationCounts> counts;
+    if constexpr (std::is_same_v<Operation, plot::PlotterOperation>) {
+      counts = count_operation_work(op);
+    } else if constexpr (std::is_same_v<Operation, plot::SchematicSymbolOperation>) {
+      counts = count_schematic_symbol_operation_work(op);
+    } else if constexpr (std::is_same_v<Operation, plot::SchematicSheetOperation>) {
+      counts = count_schematic_sheet_operation_work(op);
+    }
+    if (!counts) return std::unexpected(std::move(counts.error()));
+    SVG_TRY(add_operation_counts(totals, *counts));
+  }
+  return {};
+}
+
+}  // namespace
+
+SvgError schematic_contract_failure(const ContractError& error) {
+  const bool pin_block = error.code == "invalid_sheet_pin_block" || error.code == "invalid_symbol_pin_block";
+  return SvgError{pin_block ? SvgErrorKind::UnbalancedBlock : SvgErrorKind::InvalidDocument,
+                  "invalid schematic plot document: " + error.display()};
+}
+
+SvgStatus check_schematic_render_inputs(const SchematicPlotDocumentA0& document, const SvgContext& context) {
+  if (auto r = validate_schematic_plot_document(document); !r) {
+    return std::unexpected(schematic_contract_failure(r.error()));
+  }
+  if (!context.layer_selection.selects_all()) {
+    return std::unexpected(SvgError{SvgErrorKind::UnsupportedSelector, std::string(kSchematicSelectorRefused)});
+  }
+  return {};
+}
+
+SvgResult<OperationCounts> count_schematic_document_work(const SchematicPlotDocumentA0& document,
+                                                         const EffectiveRenderLimits& limits) {
+  OperationCounts totals;
+  for (const SchematicPlotRecord& record : document.records) {
+    SVG_TRY(std::visit([&totals](const auto& r) { return add_list(totals, r.operations); }, record));
+  }
+  SVG_TRY(check_document_limits(document.records.size(), totals, limits));
+  return totals;
+}
+
+std::vector<RenderRecord> schematic_render_records(const SchematicPlotDocumentA0& document) {
+  std::vector<RenderRecord> records;
+  records.reserve(document.records.size());
+  for (const SchematicPlotRecord& record : document.records) {
+    std::visit(
+        [&records](const auto& r) {
+          using List = std::decay_t<decltype(r.operations)>;
+          RenderOperationList operations;
+          if constexpr (std::is_same_v<List, plot::SchematicSymbolOperationList>) {
+            operations = normalize_schematic_symbol_operation(r.operations);
+          } else if constexpr (std::is_same_v<List, plot::SchematicSheetOperationList>) {
+            operations = normalize_schematic_sheet_operations(r.operations);
+          } else {
+            operations = normalize_schematic_operation(r.operations);
+          }
+          records.push_back(RenderRecord{std::nullopt, std::string(r.kind), std::move(operations), r.uuid,
+                                         r.object_id, {}, std::nullopt});
+        },
+        record);
+  }
+  return records;
+}
+
+SvgResult<SvgRenderOutput> render_schematic_document(const SchematicPlotDocumentA0& document,
+                                                     const ViewportMode& viewport, const SvgContext& context,
+                                                     const EffectiveRenderLimits& limits) {
+  SVG_TRY(check_schematic_render_inputs(document, context));
+  SVG_TRY(count_schematic_document_work(document, limits));
+  return render_record_stream("SCH", document.document_id, schematic_render_records(document), viewport, context,
+                              limits);
+}
+
+SvgResult<SvgRenderOutput> drive_schematic_document(const TypedPlotDocument& document, const ViewportMode& viewport,
+                                                    const SvgContext& context, const EffectiveRenderLimits& limits) {
+  return render_schematic_document(std::get<SchematicPlotDocumentA0>(document), viewport, context, limits);
+}
+
+}  // namespace sarvel::svg
