@@ -660,6 +660,7 @@ std::expected<void, ContractError> validate_board_plot_document(const BoardPlotD
   bool after_footprint = false;
   for (std::size_t i = 0; i < document.records.size(); ++i) {
     const BoardPlotRecord& record = document.records[i];
+    if (i + kPrefetchDistance < document.records.size()) prefetch_record(document.records[i + kPrefetchDistance]);
     bool footprint = std::holds_alternative<BoardFootprintPlotRecord>(record);
     if (after_footprint && !footprint) {
       return breach("invalid_board_record_order", record_path(i),

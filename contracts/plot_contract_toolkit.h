@@ -80,6 +80,29 @@ std::expected<void, ContractError> check_total_operations(std::uint64_t declared
 
 inline constexpr std::string_view kIndexMismatch = "operation_index_mismatch";
 
+// ---- the walk ----
+
+// The contract walks are bound by memory: a record's operations and texts
+// lie apart from the record list, so a walk fetches a later record's first
+// operations (both ends of each, where their type tag lies) and identity
+// texts ahead of need.
+template <class RecordVariant>
+void prefetch_record(const RecordVariant& record) {
+  std::visit(
+      [](const auto& r) {
+        if constexpr (requires { r.object_id.data(); }) __builtin_prefetch(r.object_id.data());
+        if constexpr (requires { r.uuid.data(); }) __builtin_prefetch(r.uuid.data());
+        const std::size_t n = r.operations.size() < 4 ? r.operations.size() : 4;
+        const char* at = reinterpret_cast<const char*>(r.operations.data());
+        for (std::size_t k = 0; k < n; ++k, at += sizeof(r.operations[0])) {
+          __builtin_prefetch(at);
+          __builtin_prefetch(at + sizeof(r.operations[0]) - 1);
+        }
+      },
+      record);
+}
+inline constexpr std::size_t kPrefetchDistance = 2;
+
 // ---- operation state ----
 
 // A layers list, or one that may be left out (the board circle's).
