@@ -15,6 +15,7 @@ namespace sarvel {
 namespace {
 
 using plot_contract::breach;
+using plot_contract::same_text;
 using Fill = json::PlotterFillType;
 using Result = std::expected<void, ContractError>;
 using plot::CircleOperation;
@@ -58,35 +59,6 @@ std::unexpected<ContractError> breach(std::string_view code, const Path& at, std
 
 // Byte equality, taking the shortcut when both views are the same literal
 // (the readers keep the literal they matched).
-// Short texts are compared in place with overlapping word loads: a library
-// call costs more than their bytes do.
-template <class Word>
-Word load(const char* at) {
-  Word w;
-  std::memcpy(&w, at, sizeof w);
-  return w;
-}
-[[gnu::always_inline]] inline bool same_text(std::string_view a, std::string_view b) {
-  const std::size_t n = a.size();
-  if (n != b.size()) return false;
-  const char* x = a.data();
-  const char* y = b.data();
-  if (x == y) return true;
-  if (n >= 8) {
-    if (n > 16) return std::memcmp(x, y, n) == 0;
-    return load<std::uint64_t>(x) == load<std::uint64_t>(y) &&
-           load<std::uint64_t>(x + n - 8) == load<std::uint64_t>(y + n - 8);
-  }
-  if (n >= 4) {
-    return load<std::uint32_t>(x) == load<std::uint32_t>(y) &&
-           load<std::uint32_t>(x + n - 4) == load<std::uint32_t>(y + n - 4);
-  }
-  for (std::size_t i = 0; i < n; ++i) {
-    if (x[i] != y[i]) return false;
-  }
-  return true;
-}
-
 // ---- kind literals of the three operation unions ----
 
 template <class T, class V>
