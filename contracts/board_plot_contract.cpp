@@ -92,9 +92,19 @@ Void check_text(const plot::TextOperation* t, const OperationPath& at, bool stri
 
 // ---- declared layers ----
 
+// Byte order of texts as std::string_view has it, in place for the short
+// layer names.
+bool text_less(std::string_view a, std::string_view b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t k = 0; k < n; ++k) {
+    if (a[k] != b[k]) return static_cast<unsigned char>(a[k]) < static_cast<unsigned char>(b[k]);
+  }
+  return a.size() < b.size();
+}
+
 bool strictly_ascending(const BoardTextList& layers) {
   return !layers.empty() && std::adjacent_find(layers.begin(), layers.end(), [](std::string_view a, std::string_view b) {
-                              return !(a < b);
+                              return !text_less(a, b);
                             }) == layers.end();
 }
 bool declared(const BoardTextList& layers, const std::optional<std::string_view>& layer) {
@@ -103,7 +113,7 @@ bool declared(const BoardTextList& layers, const std::optional<std::string_view>
   if (layers.size() <= 8) {
     return std::any_of(layers.begin(), layers.end(), [&](std::string_view l) { return same_text(l, *layer); });
   }
-  return std::binary_search(layers.begin(), layers.end(), *layer);
+  return std::binary_search(layers.begin(), layers.end(), *layer, text_less);
 }
 
 // ---- the record kinds ----
@@ -578,6 +588,12 @@ Void check_footprint(const BoardFootprintPlotRecord& r, std::size_t i) {
   std::optional<ChildKey> previous;
   for (std::size_t j = 0; j < ops.size();) {
     OperationPath at{i, j};
+    // Footprint operations are large; their type tags lie a kilobyte apart.
+    for (std::size_t ahead = j + 4; ahead < j + 7 && ahead < ops.size(); ++ahead) {
+      const char* op = reinterpret_cast<const char*>(&ops[ahead]);
+      __builtin_prefetch(op);
+      __builtin_prefetch(op + sizeof(ops[ahead]) - 1);
+    }
     if (std::holds_alternative<plot::BoardFootprintStartBlockOperation>(ops[j])) {
       if (auto c = check_pad_block(ops, i, j, parent); !c) return c;
       pad_phase = true;
