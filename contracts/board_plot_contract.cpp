@@ -47,8 +47,8 @@ bool is_layerless_segment(const plot::ThickSegmentOperation& s) {
 // the cached angle in strict mode, the footprint form asks it be finite.
 bool cache_agrees(const plot::TextOperation& t, json::TextRenderCacheCoordinateSpace space, bool compare_angle) {
   const plot::TextRenderCache& c = *t.render_cache;
-  if (c.schema != "vodur.render_cache.v1" || c.unit != "nm" || c.coordinate_space != space) return false;
-  if (c.source != t.render_cache_source || c.exact != t.render_cache_exact || c.text != t.text) return false;
+  if (!same_text(c.schema, "vodur.render_cache.v1") || !same_text(c.unit, "nm") || c.coordinate_space != space) return false;
+  if (c.source != t.render_cache_source || c.exact != t.render_cache_exact || !same_text(c.text, t.text)) return false;
   if (c.knockout != t.knockout) return false;
   if (compare_angle ? !(c.angle == t.orient_deg) : !std::isfinite(c.angle)) return false;
   return c.polygons.size() == t.render_cache_polygons.size() && cache_polygons_agree(c.polygons, t.render_cache_polygons);
@@ -70,7 +70,7 @@ bool footprint_text_is_coherent(const plot::TextOperation& t) {
 
 // The board text rules, for the text of any board record.
 Void check_text(const plot::TextOperation* t, const OperationPath& at, bool strict) {
-  if (!t || t->kind != "Text") return bad_operation(at.text(), "board text operation kind must be Text");
+  if (!t || !same_text(t->kind, "Text")) return bad_operation(at.text(), "board text operation kind must be Text");
   if (t->context) return bad_operation(at.text(".context"), "board text does not emit operation context");
   if (!t->knockout.value_or(true) || !t->mirror.value_or(true) || !t->polyline_per_segment.value_or(true) ||
       !t->text_as_polygons.value_or(true)) {
@@ -92,13 +92,28 @@ Void check_text(const plot::TextOperation* t, const OperationPath& at, bool stri
 
 // ---- declared layers ----
 
+// Byte order of texts as std::string_view has it, in place for the short
+// layer names.
+bool text_less(std::string_view a, std::string_view b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t k = 0; k < n; ++k) {
+    if (a[k] != b[k]) return static_cast<unsigned char>(a[k]) < static_cast<unsigned char>(b[k]);
+  }
+  return a.size() < b.size();
+}
+
 bool strictly_ascending(const BoardTextList& layers) {
   return !layers.empty() && std::adjacent_find(layers.begin(), layers.end(), [](std::string_view a, std::string_view b) {
-                              return !(a < b);
+                              return !text_less(a, b);
                             }) == layers.end();
 }
 bool declared(const BoardTextList& layers, const std::optional<std::string_view>& layer) {
-  return layer && std::binary_search(layers.begin(), layers.end(), *layer);
+  if (!layer) return false;
+  // Records declare a few layers: equality beats ordering there.
+  if (layers.size() <= 8) {
+    return std::any_of(layers.begin(), layers.end(), [&](std::string_view l) { return same_text(l, *layer); });
+  }
+  return std::binary_search(layers.begin(), layers.end(), *layer, text_less);
 }
 
 // ---- the record kinds ----
@@ -164,7 +179,7 @@ Void check_via(const ViaPlotRecord& r, std::size_t i) {
 }
 
 Void check_table(const TablePlotRecord& r, std::size_t i) {
-  if (r.kind != "table" || r.object_id != "table" || !strictly_ascending(r.layers)) {
+  if (!same_text(r.kind, "table") || !same_text(r.object_id, "table") || !strictly_ascending(r.layers)) {
     return bad_operation(record_path(i), "table identity must be canonical and layers must be nonempty, sorted, and unique");
   }
   constexpr std::string_view kOrder = "table records carry grid segments followed by faced cached text";
@@ -178,7 +193,7 @@ Void check_table(const TablePlotRecord& r, std::size_t i) {
     if (const auto* s = std::get_if<plot::ThickSegmentOperation>(&op)) {
       if (in_text) return bad_operation(at.text(), kOrder);
       if (!grid_layer) grid_layer = s->layer;
-      bool ok = s->kind == "ThickSegment" && declared(r.layers, s->layer) && s->layers.empty() && !s->role &&
+      bool ok = same_text(s->kind, "ThickSegment") && declared(r.layers, s->layer) && s->layers.empty() && !s->role &&
                 has_no_pad_sizes(*s) && !s->stroke_color && s->layer == grid_layer;
       if (!ok) return bad_operation(at.text(), kGrid);
     } else if (const auto* t = std::get_if<plot::TextOperation>(&op)) {
@@ -195,7 +210,7 @@ Void check_table(const TablePlotRecord& r, std::size_t i) {
 }
 
 Void check_dimension(const DimensionPlotRecord& r, std::size_t i) {
-  if (r.kind != "dimension" || r.object_id != "dimension" || !strictly_ascending(r.layers)) {
+  if (!same_text(r.kind, "dimension") || !same_text(r.object_id, "dimension") || !strictly_ascending(r.layers)) {
     return bad_operation(record_path(i),
                          "dimension identity must be canonical and layers must be nonempty, sorted, and unique");
   }
@@ -210,7 +225,7 @@ Void check_dimension(const DimensionPlotRecord& r, std::size_t i) {
         return bad_operation(at.text(), "dimension Text must be faced and use one declared layer");
       }
     } else if (const auto* c = std::get_if<plot::CircleOperation>(&op)) {
-      bool ok = c->index == j && r.dimension_type == DimensionType::Orthogonal && !marker_seen && c->kind == "Circle" &&
+      bool ok = c->index == j && r.dimension_type == DimensionType::Orthogonal && !marker_seen && same_text(c->kind, "Circle") &&
                 declared(r.layers, c->layer) && c->fill == json::PlotterFillType::FilledShape &&
                 c->diameter_nm == 200000 && c->width_nm == 0 && !c->role && has_no_layers(c->layers) &&
                 has_no_pad_sizes(*c) && !c->stroke_color && !c->fill_color && !c->line_style;
@@ -219,7 +234,7 @@ Void check_dimension(const DimensionPlotRecord& r, std::size_t i) {
       }
       marker_seen = true;
     } else if (const auto* s = std::get_if<plot::ThickSegmentOperation>(&op)) {
-      bool ok = s->index == j && s->kind == "ThickSegment" && declared(r.layers, s->layer) && !s->role &&
+      bool ok = s->index == j && same_text(s->kind, "ThickSegment") && declared(r.layers, s->layer) && !s->role &&
                 s->layers.empty() && has_no_pad_sizes(*s) && !s->stroke_color;
       if (!ok) return bad_operation(at.text(), "dimension segments require exact kind/index and one declared layer");
     } else {
@@ -244,7 +259,7 @@ Void check_zone_fill(const ZoneFillPlotRecord& r, std::size_t i) {
 }
 
 Void check_board_text(const BoardTextPlotRecord& r, std::size_t i) {
-  if (r.kind != "gr_text" || r.object_id != "gr_text") {
+  if (!same_text(r.kind, "gr_text") || !same_text(r.object_id, "gr_text")) {
     return bad_operation(record_path(i), "board text record identity must be gr_text");
   }
   if (r.hide) return bad_operation(record_path(i) + ".hide", "board gr_text records always carry hide false");
@@ -254,14 +269,14 @@ Void check_board_text(const BoardTextPlotRecord& r, std::size_t i) {
   if (!t) return bad_operation(operations_path(i), "gr_text records carry at most one text operation");
   OperationPath at{i, 0};
   if (auto c = check_text(t, at, true); !c) return c;
-  if (t->layer || t->multiline || t->polyline_per_segment.has_value() != t->font_face.empty() || t->text != r.text) {
+  if (t->layer || t->multiline || t->polyline_per_segment.has_value() != t->font_face.empty() || !same_text(t->text, r.text)) {
     return bad_operation(at.text(), "gr_text records carry one matching single-line text operation");
   }
   return {};
 }
 
 Void check_board_text_box(const BoardTextBoxPlotRecord& r, std::size_t i) {
-  if (r.kind != "gr_text_box" || r.object_id != "gr_text_box") {
+  if (!same_text(r.kind, "gr_text_box") || !same_text(r.object_id, "gr_text_box")) {
     return bad_operation(record_path(i), "board text-box record identity must be gr_text_box");
   }
   const auto& ops = r.operations;
@@ -279,7 +294,7 @@ Void check_board_text_box(const BoardTextBoxPlotRecord& r, std::size_t i) {
   }
   if (text) {
     if (auto c = check_text_box_text_operation(*text, i, text_at); !c) return c;
-    if (text->text != r.text) return bad_operation(record_path(i) + ".text", "gr_text_box record text must match its text operation");
+    if (!same_text(text->text, r.text)) return bad_operation(record_path(i) + ".text", "gr_text_box record text must match its text operation");
   } else if (!r.text.empty()) {
     return bad_operation(record_path(i) + ".text", "gr_text_box records without text operations carry empty text");
   }
@@ -293,7 +308,7 @@ using plot::BoardFootprintOperation;
 Void check_operation_kind_and_index(std::uint32_t index, std::string_view kind, std::uint64_t position,
                                     std::string_view literal, const OperationPath& at) {
   if (position >= kIndexLimit) return bad_footprint(at.text(".index"), "operation index exceeds the contract range");
-  if (index != position || kind != literal) {
+  if (index != position || !same_text(kind, literal)) {
     return bad_footprint(at.text(), "operation kind and index must match its structural variant and array position");
   }
   return {};
@@ -346,12 +361,13 @@ bool child_metadata_agrees(const plot::BoardFootprintIdentity& id, std::optional
                            const Parent& parent) {
   const plot::BoardFootprintChildAttrs& a = *id.extra_attrs;
   if (id.label->empty() || id.data_uuid->empty() || id.object_id->empty()) return false;
-  if (a.footprint_primitive != *id.data_ref || a.component != parent.reference || a.component_uid != parent.uuid ||
-      a.component_uuid != parent.uuid || a.footprint != parent.library_link) {
+  if (a.footprint_primitive != *id.data_ref || !same_text(a.component, parent.reference) ||
+      !same_text(a.component_uid, parent.uuid) || !same_text(a.component_uuid, parent.uuid) ||
+      !same_text(a.footprint, parent.library_link)) {
     return false;
   }
   if (!a.layer_name) return !layer && !a.layer_role;
-  return layer == a.layer_name && a.layer_role == classify_board_layer_role(*a.layer_name);
+  return layer && same_text(*layer, *a.layer_name) && a.layer_role == classify_board_layer_role(*a.layer_name);
 }
 
 // The data refs and graphic kinds each child variant admits.
@@ -563,7 +579,7 @@ Void check_pad_block(const plot::BoardFootprintOperationList& ops, std::size_t i
 }
 
 Void check_footprint(const BoardFootprintPlotRecord& r, std::size_t i) {
-  if (r.kind != "footprint" || r.object_id != r.library_link || !std::isfinite(r.placement.angle_deg)) {
+  if (!same_text(r.kind, "footprint") || !same_text(r.object_id, r.library_link) || !std::isfinite(r.placement.angle_deg)) {
     return bad_footprint(record_path(i), "embedded footprint identity and finite placement must be canonical");
   }
   Parent parent{r.reference, r.uuid, r.library_link};
@@ -572,6 +588,12 @@ Void check_footprint(const BoardFootprintPlotRecord& r, std::size_t i) {
   std::optional<ChildKey> previous;
   for (std::size_t j = 0; j < ops.size();) {
     OperationPath at{i, j};
+    // Footprint operations are large; their type tags lie a kilobyte apart.
+    for (std::size_t ahead = j + 4; ahead < j + 7 && ahead < ops.size(); ++ahead) {
+      const char* op = reinterpret_cast<const char*>(&ops[ahead]);
+      __builtin_prefetch(op);
+      __builtin_prefetch(op + sizeof(ops[ahead]) - 1);
+    }
     if (std::holds_alternative<plot::BoardFootprintStartBlockOperation>(ops[j])) {
       if (auto c = check_pad_block(ops, i, j, parent); !c) return c;
       pad_phase = true;
@@ -660,6 +682,7 @@ std::expected<void, ContractError> validate_board_plot_document(const BoardPlotD
   bool after_footprint = false;
   for (std::size_t i = 0; i < document.records.size(); ++i) {
     const BoardPlotRecord& record = document.records[i];
+    if (i + kPrefetchDistance < document.records.size()) prefetch_record(document.records[i + kPrefetchDistance]);
     bool footprint = std::holds_alternative<BoardFootprintPlotRecord>(record);
     if (after_footprint && !footprint) {
       return breach("invalid_board_record_order", record_path(i),

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <expected>
 #include <optional>
 #include <string>
@@ -25,6 +26,36 @@ inline constexpr std::uint64_t kIndexLimit = std::uint64_t{1} << 32;
 inline bool has_identity(std::string_view schema, std::string_view source_kind,
                          const json::PlotterCoordinateSpace& space, std::string_view expected_source_kind) {
   return schema == kPlotSchema && source_kind == expected_source_kind && space.unit == "nm" && space.y_axis == "down";
+}
+
+// Byte equality of two texts. Short texts, the contracts' usual, are
+// compared in place with overlapping word loads (a library call costs more
+// than their bytes do); views of one literal match at once.
+template <class Word>
+Word load_word(const char* at) {
+  Word w;
+  std::memcpy(&w, at, sizeof w);
+  return w;
+}
+[[gnu::always_inline]] inline bool same_text(std::string_view a, std::string_view b) {
+  const std::size_t n = a.size();
+  if (n != b.size()) return false;
+  const char* x = a.data();
+  const char* y = b.data();
+  if (x == y) return true;
+  if (n >= 8) {
+    if (n > 16) return std::memcmp(x, y, n) == 0;
+    return load_word<std::uint64_t>(x) == load_word<std::uint64_t>(y) &&
+           load_word<std::uint64_t>(x + n - 8) == load_word<std::uint64_t>(y + n - 8);
+  }
+  if (n >= 4) {
+    return load_word<std::uint32_t>(x) == load_word<std::uint32_t>(y) &&
+           load_word<std::uint32_t>(x + n - 4) == load_word<std::uint32_t>(y + n - 4);
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    if (x[i] != y[i]) return false;
+  }
+  return true;
 }
 
 inline std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
@@ -79,6 +110,29 @@ std::expected<void, ContractError> check_kind_literal(const Operation& op, const
 std::expected<void, ContractError> check_total_operations(std::uint64_t declared, std::uint64_t total);
 
 inline constexpr std::string_view kIndexMismatch = "operation_index_mismatch";
+
+// ---- the walk ----
+
+// The contract walks are bound by memory: a record's operations and texts
+// lie apart from the record list, so a walk fetches a later record's first
+// operations (both ends of each, where their type tag lies) and identity
+// texts ahead of need.
+template <class RecordVariant>
+void prefetch_record(const RecordVariant& record) {
+  std::visit(
+      [](const auto& r) {
+        if constexpr (requires { r.object_id.data(); }) __builtin_prefetch(r.object_id.data());
+        if constexpr (requires { r.uuid.data(); }) __builtin_prefetch(r.uuid.data());
+        const std::size_t n = r.operations.size() < 4 ? r.operations.size() : 4;
+        const char* at = reinterpret_cast<const char*>(r.operations.data());
+        for (std::size_t k = 0; k < n; ++k, at += sizeof(r.operations[0])) {
+          __builtin_prefetch(at);
+          __builtin_prefetch(at + sizeof(r.operations[0]) - 1);
+        }
+      },
+      record);
+}
+inline constexpr std::size_t kPrefetchDistance = 2;
 
 // ---- operation state ----
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -14,6 +15,7 @@ namespace sarvel {
 namespace {
 
 using plot_contract::breach;
+using plot_contract::same_text;
 using Fill = json::PlotterFillType;
 using Result = std::expected<void, ContractError>;
 using plot::CircleOperation;
@@ -22,6 +24,41 @@ using plot::RectOperation;
 using plot::TextOperation;
 using plot::ThickSegmentOperation;
 
+// Where a check stands: a record, optionally one of its operations and a
+// fixed suffix. Its text is made only when a check fails, so a passing
+// document costs no allocation.
+class Path {
+ public:
+  explicit Path(std::size_t record) : record_(record) {}
+  Path operation(std::size_t k) const {
+    Path p = *this;
+    p.operation_ = k;
+    return p;
+  }
+  Path with(std::string_view suffix) const {
+    Path p = *this;
+    p.suffix_ = suffix;
+    return p;
+  }
+  std::string text() const {
+    std::string out = operation_ ? plot_contract::OperationPath{record_, *operation_}.text(suffix_)
+                                 : plot_contract::record_path(record_).append(suffix_);
+    return out;
+  }
+  std::string operator+(std::string_view suffix) const { return text().append(suffix); }
+
+ private:
+  std::size_t record_;
+  std::optional<std::size_t> operation_;
+  std::string_view suffix_;
+};
+
+std::unexpected<ContractError> breach(std::string_view code, const Path& at, std::string_view message) {
+  return plot_contract::breach(code, at.text(), message);
+}
+
+// Byte equality, taking the shortcut when both views are the same literal
+// (the readers keep the literal they matched).
 // ---- kind literals of the three operation unions ----
 
 template <class T, class V>
@@ -50,7 +87,7 @@ constexpr std::string_view literal_of() {
 
 template <class Op>
 bool kind_is_literal(const Op& op) {
-  return std::visit([](const auto& o) { return o.kind == literal_of<std::decay_t<decltype(o)>>(); }, op);
+  return std::visit([](const auto& o) { return same_text(o.kind, literal_of<std::decay_t<decltype(o)>>()); }, op);
 }
 
 template <class Op>
@@ -58,7 +95,7 @@ std::uint32_t index_of(const Op& op) {
   return std::visit([](const auto& o) { return o.index; }, op);
 }
 
-std::string op_path(const std::string& p, std::size_t k) { return p + ".operations[" + std::to_string(k) + "]"; }
+Path op_path(const Path& p, std::size_t k) { return p.operation(k); }
 
 bool is_closed(const json::PointList& points) { return !points.empty() && points.back() == points.front(); }
 
@@ -71,7 +108,7 @@ bool is_pad_free(const ThickSegmentOperation& s) {
 }
 
 bool equals(const std::optional<std::string_view>& value, std::string_view expected) {
-  return value && *value == expected;
+  return value && same_text(*value, expected);
 }
 bool canonical(const std::optional<std::string_view>& value) { return value && is_canonical_rgba_color(*value); }
 bool canonical_when_present(const std::optional<std::string_view>& value) {
@@ -91,6 +128,40 @@ bool is_white_space_at_end(std::string_view text) {
   return is_unicode_white_space(decode_valid_utf8(text, start, length));
 }
 
+constexpr std::string_view kAnnotationMessage = "schematic annotation text must be canonical layerless stroke text";
+
+bool is_annotation_text(const TextOperation& t) {
+  const bool context_ok = !t.context || (!t.context->hyperlink.href.empty() &&
+                                         !is_white_space_at_start(t.context->hyperlink.href) &&
+                                         !is_white_space_at_end(t.context->hyperlink.href));
+  return !t.layer && !t.mirror && !t.text_as_polygons && !t.polyline_per_segment && !t.knockout &&
+         t.render_cache_polygons.empty() && !t.render_cache && !t.render_cache_source && !t.render_cache_exact &&
+         std::isfinite(t.orient_deg) && context_ok;
+}
+Result check_annotation(const TextOperation& t, const Path& at) {
+  if (is_annotation_text(t)) return {};
+  return breach("invalid_annotation_text", at, kAnnotationMessage);
+}
+
+// Whether `escaped` with every "{slash}" read as "/" (left to right, no
+// overlaps) is `plain`, without building the unescaped text.
+bool unescapes_to(std::string_view escaped, std::string_view plain) {
+  constexpr std::string_view kSlash = "{slash}";
+  std::size_t j = 0;
+  for (std::size_t i = 0; i < escaped.size();) {
+    if (j == plain.size()) return false;
+    if (escaped[i] == '{' && escaped.substr(i, kSlash.size()) == kSlash) {
+      if (plain[j] != '/') return false;
+      i += kSlash.size();
+    } else {
+      if (plain[j] != escaped[i]) return false;
+      ++i;
+    }
+    ++j;
+  }
+  return j == plain.size();
+}
+
 // ---- sheet header and worksheet ----
 
 constexpr std::string_view kPageColor = "#F5F4EFFF";
@@ -106,13 +177,13 @@ bool is_canonical_worksheet_polyline(const PlotPolyOperation& p) {
          equals(p.stroke_color, kWorksheetColor) && !p.fill_color && !p.line_style;
 }
 
-Result check_worksheet_text(const TextOperation& t, const std::string& w) {
+Result check_worksheet_text(const TextOperation& t, const Path& w) {
   if (!t.layer && plot_contract::is_cache_free_text(t) && std::isfinite(t.orient_deg)) return {};
   return breach("invalid_worksheet_text", w,
                 "worksheet text must remain layerless, finite, stroke text without cache markers");
 }
 
-Result check_worksheet_image(const plot::PlotImageOperation& i, const std::string& w) {
+Result check_worksheet_image(const plot::PlotImageOperation& i, const Path& w) {
   if (i.image_format == "png" && std::isfinite(i.scale) && i.scale > 0 && i.width_nm >= 0 && i.height_nm >= 0 &&
       equals(i.stroke_color, kWorksheetColor) && is_png_base64_header(i.image_data_b64)) {
     return {};
@@ -121,9 +192,9 @@ Result check_worksheet_image(const plot::PlotImageOperation& i, const std::strin
 }
 
 Result check_sheet_header_record(const SchematicSheetHeaderPlotRecord& r, const SchematicPlotCanvas& canvas,
-                                 const std::string& p) {
+                                 const Path& p) {
   auto finite_or_null = [](const std::optional<double>& v) { return !v || std::isfinite(*v); };
-  if (r.kind != "sheet_header" || r.sheet_width_nm != canvas.width_nm || r.sheet_height_nm != canvas.height_nm ||
+  if (!same_text(r.kind, "sheet_header") || r.sheet_width_nm != canvas.width_nm || r.sheet_height_nm != canvas.height_nm ||
       r.sheet_width_nm <= 0 || r.sheet_height_nm <= 0 || !finite_or_null(r.paper_height_mm) ||
       !finite_or_null(r.paper_width_mm)) {
     return breach("invalid_sheet_header", p, "sheet header identity, canvas, paper, and dimensions must be canonical");
@@ -165,7 +236,7 @@ Result check_sheet_header_record(const SchematicSheetHeaderPlotRecord& r, const 
 bool is_decorated(SchematicLabelShape s) { return static_cast<std::uint8_t>(s) <= 4; }
 
 Result check_label_record(const plot::PlotterOperationList& ops, std::string_view text,
-                          std::optional<SchematicLabelShape> shape, bool global, const std::string& p) {
+                          std::optional<SchematicLabelShape> shape, bool global, const Path& p) {
   const bool decorated = shape && is_decorated(*shape);
   if (ops.size() != (decorated ? 2u : 1u)) {
     return breach("invalid_label_record", p + ".operations",
@@ -173,8 +244,8 @@ Result check_label_record(const plot::PlotterOperationList& ops, std::string_vie
   }
   const auto* t = std::get_if<TextOperation>(&ops[0]);
   if (!t) return breach("invalid_label_record", p + ".operations[0]", "labels begin with exactly one text operation");
-  if (auto c = check_annotation_text(*t, p + ".operations[0]"); !c) return c;
-  if (unescape_slash(text) != t->text) {
+  if (auto c = check_annotation(*t, p.operation(0)); !c) return c;
+  if (!unescapes_to(text, t->text)) {
     return breach("invalid_label_text", p + ".text", "label metadata and plotted display text must agree");
   }
   if (!decorated) return {};
@@ -194,13 +265,13 @@ Result check_label_record(const plot::PlotterOperationList& ops, std::string_vie
   return {};
 }
 
-Result check_text_record(const SchematicTextPlotRecord& r, const std::string& p) {
+Result check_text_record(const SchematicTextPlotRecord& r, const Path& p) {
   const auto* t = r.operations.size() == 1 ? std::get_if<TextOperation>(&r.operations[0]) : nullptr;
   if (!t) {
     return breach("invalid_schematic_text", p + ".operations",
                   "ordinary schematic text contains exactly one text operation");
   }
-  if (auto c = check_annotation_text(*t, p + ".operations[0]"); !c) return c;
+  if (auto c = check_annotation(*t, p.operation(0)); !c) return c;
   std::string_view normalised = r.text;
   if (!normalised.empty() && normalised.back() == '\n') normalised.remove_suffix(1);
   const bool has_line_feed = normalised.find('\n') != std::string_view::npos;
@@ -214,7 +285,7 @@ Result check_text_record(const SchematicTextPlotRecord& r, const std::string& p)
 // ---- text boxes and tables ----
 
 std::expected<std::size_t, ContractError> check_box_outline(std::span<const plot::PlotterOperation> ops,
-                                                            const std::string& b) {
+                                                            const Path& b) {
   const auto* r0 = ops.empty() ? nullptr : std::get_if<RectOperation>(&ops[0]);
   if (!r0) return breach("invalid_text_box", b + ".operations", "text box begins with an outline rectangle");
   if (r0->layer || r0->corner_radius_nm != 0 || r0->width_nm < 0 || !canonical(r0->stroke_color) ||
@@ -237,7 +308,7 @@ std::expected<std::size_t, ContractError> check_box_outline(std::span<const plot
   return 2;
 }
 
-Result check_text_box_record(const plot::PlotterOperationList& ops, const std::string& p) {
+Result check_text_box_record(const plot::PlotterOperationList& ops, const Path& p) {
   auto n = check_box_outline(ops, p);
   if (!n) return std::unexpected(std::move(n.error()));
   for (std::size_t k = *n; k < ops.size(); ++k) {
@@ -249,12 +320,12 @@ Result check_text_box_record(const plot::PlotterOperationList& ops, const std::s
     if (t->text.empty() || t->multiline) {
       return breach("invalid_text_box_line", op_path(p, k), "text box lines are nonempty single-line text operations");
     }
-    if (auto c = check_annotation_text(*t, op_path(p, k)); !c) return c;
+    if (auto c = check_annotation(*t, op_path(p, k)); !c) return c;
   }
   return {};
 }
 
-Result check_table_record(const SchematicTablePlotRecord& r, const std::string& p) {
+Result check_table_record(const SchematicTablePlotRecord& r, const Path& p) {
   const auto& ops = r.operations;
   std::size_t k = 0;
   std::uint64_t cells = 0;
@@ -268,7 +339,7 @@ Result check_table_record(const SchematicTablePlotRecord& r, const std::string& 
       if (t->text.empty() || t->multiline) {
         return breach("invalid_table_cell_line", op_path(p, k), "table cell lines must be nonempty single-line text");
       }
-      if (auto c = check_annotation_text(*t, op_path(p, k)); !c) return c;
+      if (auto c = check_annotation(*t, op_path(p, k)); !c) return c;
     }
     cells = plot_contract::saturating_add(cells, 1);
   }
@@ -307,7 +378,7 @@ bool same_geometry(const RectOperation& a, const RectOperation& b) {
 bool is_fill_pass(Fill f) { return f != Fill::NoFill && f != Fill::FilledShape; }
 
 template <class Op>
-Result check_graphic_ops(const plot::PlotterOperationList& ops, bool rule_area, const std::string& p) {
+Result check_graphic_ops(const plot::PlotterOperationList& ops, bool rule_area, const Path& p) {
   if (ops.empty() || ops.size() > 2) {
     return breach("invalid_graphic_record", p + ".operations",
                   "schematic graphics contain one operation or a coherent fill pair");
@@ -342,7 +413,7 @@ Result check_graphic_ops(const plot::PlotterOperationList& ops, bool rule_area, 
 }
 
 Result check_graphic_record(const plot::PlotterOperationList& ops, GraphicKind kind, bool rule_area,
-                            const std::string& p) {
+                            const Path& p) {
   switch (kind) {
     case GraphicKind::Polyline: return check_graphic_ops<PlotPolyOperation>(ops, rule_area, p);
     case GraphicKind::Arc: return check_graphic_ops<plot::ArcThreePointOperation>(ops, rule_area, p);
@@ -352,7 +423,7 @@ Result check_graphic_record(const plot::PlotterOperationList& ops, GraphicKind k
   return {};
 }
 
-Result check_bezier_style(const plot::BezierCurveOperation& b, const std::string& p) {
+Result check_bezier_style(const plot::BezierCurveOperation& b, const Path& p) {
   if (!b.layer && b.width_nm >= 0 && b.tolerance_nm == 0 && canonical(b.stroke_color) && b.line_style) return {};
   return breach("invalid_graphic_bezier", p + ".operations[0]",
                 "schematic Bezier geometry and layerless style must be canonical");
@@ -362,7 +433,7 @@ const plot::BezierCurveOperation* single_bezier(const plot::PlotterOperationList
   return ops.size() == 1 ? std::get_if<plot::BezierCurveOperation>(&ops[0]) : nullptr;
 }
 
-Result check_graphic_bezier_record(const plot::PlotterOperationList& ops, const std::string& p) {
+Result check_graphic_bezier_record(const plot::PlotterOperationList& ops, const Path& p) {
   const auto* b = single_bezier(ops);
   if (!b) {
     return breach("invalid_graphic_bezier", p + ".operations",
@@ -371,7 +442,7 @@ Result check_graphic_bezier_record(const plot::PlotterOperationList& ops, const 
   return check_bezier_style(*b, p);
 }
 
-Result check_rule_area_record(const SchematicRuleAreaPlotRecord& r, const std::string& p) {
+Result check_rule_area_record(const SchematicRuleAreaPlotRecord& r, const Path& p) {
   switch (r.shape) {
     case SchematicRuleAreaShape::Polyline: return check_graphic_record(r.operations, GraphicKind::Polyline, true, p);
     case SchematicRuleAreaShape::Rectangle: return check_graphic_record(r.operations, GraphicKind::Rectangle, false, p);
@@ -388,7 +459,7 @@ Result check_rule_area_record(const SchematicRuleAreaPlotRecord& r, const std::s
 
 constexpr std::string_view kNetclassColor = "#484848FF";
 
-Result check_connectivity_record(const plot::PlotterOperationList& ops, bool bus_entry, const std::string& p) {
+Result check_connectivity_record(const plot::PlotterOperationList& ops, bool bus_entry, const Path& p) {
   const auto* w = ops.size() == 1 ? std::get_if<PlotPolyOperation>(&ops[0]) : nullptr;
   if (!w) {
     return breach("invalid_connectivity_record", p,
@@ -402,8 +473,8 @@ Result check_connectivity_record(const plot::PlotterOperationList& ops, bool bus
   return {};
 }
 
-Result check_junction_record(const SchematicJunctionPlotRecord& r, const std::string& p) {
-  if (r.kind != "junction") return breach("invalid_junction", p, "junction record kind must be canonical");
+Result check_junction_record(const SchematicJunctionPlotRecord& r, const Path& p) {
+  if (!same_text(r.kind, "junction")) return breach("invalid_junction", p, "junction record kind must be canonical");
   const auto* c = r.operations.size() == 1 ? std::get_if<CircleOperation>(&r.operations[0]) : nullptr;
   if (!c) return breach("invalid_junction", p, "junction records contain exactly one circle operation");
   const std::string_view color = r.color ? *r.color : std::string_view("#009600FF");
@@ -414,8 +485,8 @@ Result check_junction_record(const SchematicJunctionPlotRecord& r, const std::st
   return {};
 }
 
-Result check_no_connect_record(const SchematicNoConnectPlotRecord& r, const std::string& p) {
-  if (r.kind != "no_connect") return breach("invalid_no_connect", p, "no-connect record kind must be canonical");
+Result check_no_connect_record(const SchematicNoConnectPlotRecord& r, const Path& p) {
+  if (!same_text(r.kind, "no_connect")) return breach("invalid_no_connect", p, "no-connect record kind must be canonical");
   const auto* a = r.operations.size() == 2 ? std::get_if<PlotPolyOperation>(&r.operations[0]) : nullptr;
   const auto* b = r.operations.size() == 2 ? std::get_if<PlotPolyOperation>(&r.operations[1]) : nullptr;
   if (!a || !b) return breach("invalid_no_connect", p, "no-connect records contain exactly two polygon operations");
@@ -435,7 +506,7 @@ Result check_no_connect_record(const SchematicNoConnectPlotRecord& r, const std:
   return {};
 }
 
-Result check_netclass_flag_record(const SchematicNetclassFlagPlotRecord& r, const std::string& p) {
+Result check_netclass_flag_record(const SchematicNetclassFlagPlotRecord& r, const Path& p) {
   const auto& ops = r.operations;
   std::size_t first_property = 0;
   if (r.shape == SchematicNetclassFlagShape::Round || r.shape == SchematicNetclassFlagShape::Dot) {
@@ -483,22 +554,20 @@ Result check_netclass_flag_record(const SchematicNetclassFlagPlotRecord& r, cons
       return breach("invalid_netclass_property", op_path(p, k),
                     "netclass marker may only be followed by visible property text");
     }
-    if (auto c = check_annotation_text(*t, op_path(p, k)); !c) return c;
+    if (auto c = check_annotation(*t, op_path(p, k)); !c) return c;
   }
   return {};
 }
 
 // ---- images ----
 
-Result check_image_record(const SchematicImagePlotRecord& r, const std::string& p) {
+Result check_image_record(const SchematicImagePlotRecord& r, const SchematicPlotDocumentA0& d, const Path& p) {
   const auto* op = r.operations.size() == 1 ? std::get_if<plot::PlotImageOperation>(&r.operations[0]) : nullptr;
   if (!op) {
     return breach("invalid_schematic_image", p + ".operations",
                   "schematic image records contain exactly one image operation");
   }
-  auto bytes = decode_strict_base64(op->image_data_b64);
-  std::optional<SchematicImageHeader> header;
-  if (bytes) header = read_schematic_image_header(*bytes);
+  const std::optional<SchematicImageHeader> header = schematic_image_header(d, op->image_data_b64);
   if (!header) {
     return breach("invalid_schematic_image", p + ".operations[0].image_data_b64",
                   "schematic image data must be canonical supported base64");
@@ -534,7 +603,7 @@ Result check_image_record(const SchematicImagePlotRecord& r, const std::string& 
 // ---- placed symbols and overplots ----
 
 Result check_placed_symbol_operations(const plot::SchematicSymbolOperationList& ops, std::string_view owner,
-                                      std::uint32_t operation_count, const std::string& p) {
+                                      std::uint32_t operation_count, const Path& p) {
   if (operation_count != ops.size()) {
     return breach("operation_count_mismatch", p + ".operation_count",
                   "operation_count must equal the operation array length");
@@ -567,7 +636,7 @@ Result check_placed_symbol_operations(const plot::SchematicSymbolOperationList& 
             if (o.layer) return refuse("invalid_symbol_operation", kLayerless);
             return {};
           } else if constexpr (std::is_same_v<T, TextOperation>) {
-            if (auto c = check_annotation_text(o, op_path(p, k)); !c) return c;
+            if (auto c = check_annotation(o, op_path(p, k)); !c) return c;
             if (open && o.context) return refuse("invalid_symbol_pin_text", "pin text cannot carry hyperlink context");
             return {};
           } else if constexpr (std::is_same_v<T, plot::SchematicSymbolStartBlockOperation>) {
@@ -577,14 +646,16 @@ Result check_placed_symbol_operations(const plot::SchematicSymbolOperationList& 
             static constexpr std::array<std::string_view, 6> kAllowed = {
                 "pin", "primitive", "designator", "object-type", "symbol-uuid", "lib-pin-uuid"};
             bool ok = !o.extra_attrs.empty();
-            for (const auto& entry : o.extra_attrs) {
+            bool primitive = false, object_type = false, symbol_uuid = false;
+            for (const auto& [key, value] : o.extra_attrs) {
               bool known = false;
-              for (std::string_view key : kAllowed) known = known || entry.first == key;
+              for (std::string_view allowed : kAllowed) known = known || same_text(key, allowed);
               ok = ok && known;
+              if (same_text(key, "primitive")) primitive = same_text(value, "pin");
+              if (same_text(key, "object-type")) object_type = same_text(value, "pin");
+              if (same_text(key, "symbol-uuid")) symbol_uuid = same_text(value, owner);
             }
-            ok = ok && o.extra_attrs.find("primitive") == std::optional<std::string_view>("pin") &&
-                 o.extra_attrs.find("object-type") == std::optional<std::string_view>("pin") &&
-                 o.extra_attrs.find("symbol-uuid") == std::optional<std::string_view>(owner);
+            ok = ok && primitive && object_type && symbol_uuid;
             if (!ok) {
               return breach("invalid_symbol_pin_attrs", op_path(p, k) + ".extra_attrs",
                             "pin block metadata must use the closed symbol-pin vocabulary");
@@ -610,19 +681,21 @@ Result check_placed_symbol_operations(const plot::SchematicSymbolOperationList& 
   return {};
 }
 
-Result check_symbol_instance_record(const SchematicSymbolInstancePlotRecord& r, const std::string& p) {
+Result check_symbol_instance_record(const SchematicSymbolInstancePlotRecord& r, const Path& p) {
   const std::string_view expected_id = r.lib_id.empty() ? r.uuid : r.lib_id;
-  if (r.kind != "symbol_instance" || r.object_id != expected_id || !std::isfinite(r.at_angle_deg) ||
+  if (!same_text(r.kind, "symbol_instance") || !same_text(r.object_id, expected_id) || !std::isfinite(r.at_angle_deg) ||
       (r.mirror && *r.mirror != "x" && *r.mirror != "y")) {
     return breach("invalid_symbol_instance", p, "placed-symbol identity, angle, and mirror must be canonical");
   }
   return check_placed_symbol_operations(r.operations, r.uuid, r.operation_count, p);
 }
 
-Result check_symbol_overplot_record(const SchematicSymbolOverplotPlotRecord& r, const std::string& p) {
+Result check_symbol_overplot_record(const SchematicSymbolOverplotPlotRecord& r, const Path& p) {
   const std::string_view expected_id = r.lib_id.empty() ? r.source_symbol_uuid : r.lib_id;
-  const std::string expected_uuid = std::string(r.source_symbol_uuid) + ":overplot";
-  if (r.kind != "symbol_overplot" || r.uuid != expected_uuid || r.object_id != expected_id) {
+  constexpr std::string_view kSuffix = ":overplot";
+  const bool linked = r.uuid.size() == r.source_symbol_uuid.size() + kSuffix.size() &&
+                      r.uuid.starts_with(r.source_symbol_uuid) && r.uuid.ends_with(kSuffix);
+  if (!same_text(r.kind, "symbol_overplot") || !linked || !same_text(r.object_id, expected_id)) {
     return breach("invalid_symbol_overplot", p, "symbol overplot identity must remain linked to its source symbol");
   }
   return check_placed_symbol_operations(r.operations, r.source_symbol_uuid, r.operation_count, p);
@@ -633,7 +706,7 @@ Result check_symbol_overplot_record(const SchematicSymbolOverplotPlotRecord& r, 
 using SheetStart = plot::SchematicSheetStartBlockOperation;
 using SheetEnd = plot::SchematicSheetEndBlockOperation;
 
-Result check_sheet_outline(const RectOperation& r, const SchematicSheetPlotRecord& s, const std::string& path) {
+Result check_sheet_outline(const RectOperation& r, const SchematicSheetPlotRecord& s, const Path& path) {
   if (r.x1 == s.at_x_nm && r.y1 == s.at_y_nm && r.x2 == s.at_x_nm + s.size_x_nm && r.y2 == s.at_y_nm + s.size_y_nm &&
       r.fill == Fill::NoFill && r.width_nm >= 0 && r.corner_radius_nm == 0 && !r.layer && canonical(r.stroke_color) &&
       !r.fill_color && r.line_style) {
@@ -648,7 +721,7 @@ bool rect_passes_equal(const RectOperation& a, const RectOperation& b) {
          a.fill_color == b.fill_color && a.line_style == b.line_style;
 }
 
-Result check_sheet_dnp_marker(const ThickSegmentOperation& m, const std::string& path) {
+Result check_sheet_dnp_marker(const ThickSegmentOperation& m, const Path& path) {
   if (!m.layer && is_pad_free(m) && m.width_nm == 457200 && equals(m.stroke_color, "#DC090DD9")) return {};
   return breach("invalid_sheet_dnp_marker", path, "sheet DNP marker must be the canonical layerless segment");
 }
@@ -661,8 +734,8 @@ bool is_pin_shape(std::string_view s) {
 }
 
 Result check_sheet_pin(const TextOperation& text, const PlotPolyOperation* decoration,
-                       const json::OrderedTextMap* attrs, const SchematicSheetPlotRecord& sheet, const std::string& q) {
-  if (auto c = check_annotation_text(text, q + ".text"); !c) return c;
+                       const json::OrderedTextMap* attrs, const SchematicSheetPlotRecord& sheet, const Path& q) {
+  if (auto c = check_annotation(text, q.with(".text")); !c) return c;
   if (text.multiline) {
     return breach("invalid_sheet_pin_text", q + ".text", "sheet pin text must remain a single plotter text operation");
   }
@@ -670,14 +743,19 @@ Result check_sheet_pin(const TextOperation& text, const PlotPolyOperation* decor
   if (attrs) {
     static constexpr std::array<std::string_view, 8> kKeys = {"object-type", "pin",        "pin-name",   "primitive",
                                                               "shape",       "sheet-file", "sheet-name", "sheet-uuid"};
-    bool ok = attrs->size() == kKeys.size();
-    for (std::string_view key : kKeys) ok = ok && attrs->find(key).has_value();
+    // The map is ordered by key, so the eight keys stand in kKeys' order.
+    const auto& e = attrs->entries();
+    bool ok = e.size() == kKeys.size();
+    for (std::size_t i = 0; ok && i < kKeys.size(); ++i) ok = e[i].first == kKeys[i];
     if (ok) {
-      shape = *attrs->find("shape");
-      ok = *attrs->find("primitive") == "sheet-entry" && *attrs->find("object-type") == "sheet-pin" &&
-           *attrs->find("sheet-uuid") == sheet.uuid && *attrs->find("sheet-name") == sheet.sheet_name &&
-           *attrs->find("sheet-file") == sheet.sheet_file && *attrs->find("pin") == *attrs->find("pin-name") &&
-           is_pin_shape(shape) && unescape_slash(*attrs->find("pin-name")) == text.text;
+      const std::string_view object_type = e[0].second, pin = e[1].second, pin_name = e[2].second;
+      const std::string_view primitive = e[3].second, sheet_file = e[5].second, sheet_name = e[6].second;
+      const std::string_view sheet_uuid = e[7].second;
+      shape = e[4].second;
+      ok = same_text(primitive, "sheet-entry") && same_text(object_type, "sheet-pin") &&
+           same_text(sheet_uuid, sheet.uuid) && same_text(sheet_name, sheet.sheet_name) &&
+           same_text(sheet_file, sheet.sheet_file) && same_text(pin, pin_name) && is_pin_shape(shape) &&
+           unescapes_to(pin_name, text.text);
     }
     if (!ok) {
       return breach("invalid_sheet_pin_attrs", q + ".extra_attrs", "sheet-pin metadata must use the exact linked vocabulary");
@@ -703,12 +781,12 @@ Result check_sheet_pin(const TextOperation& text, const PlotPolyOperation* decor
   return {};
 }
 
-Result check_sheet_body(const SchematicSheetPlotRecord& s, std::size_t b, const std::string& p) {
+Result check_sheet_body(const SchematicSheetPlotRecord& s, std::size_t b, const Path& p) {
   const auto& ops = s.operations;
   bool property_seen = false;
   std::size_t k = 2;
   while (k < b) {
-    const std::string w = op_path(p, k);
+    const Path w = op_path(p, k);
     const auto* text = std::get_if<TextOperation>(&ops[k]);
     const auto* next_poly = k + 1 < b ? std::get_if<PlotPolyOperation>(&ops[k + 1]) : nullptr;
     if (text && next_poly) {
@@ -716,7 +794,7 @@ Result check_sheet_body(const SchematicSheetPlotRecord& s, std::size_t b, const 
       if (auto c = check_sheet_pin(*text, next_poly, nullptr, s, w); !c) return c;
       k += 2;
     } else if (text) {
-      if (auto c = check_annotation_text(*text, w); !c) return c;
+      if (auto c = check_annotation(*text, w); !c) return c;
       if (text->multiline) {
         return breach("invalid_sheet_property_text", w, "sheet properties are single plotter text operations");
       }
@@ -749,9 +827,9 @@ Result check_sheet_body(const SchematicSheetPlotRecord& s, std::size_t b, const 
   return {};
 }
 
-Result check_sheet_record(const SchematicSheetPlotRecord& s, const std::string& p) {
+Result check_sheet_record(const SchematicSheetPlotRecord& s, const Path& p) {
   const auto& ops = s.operations;
-  if (s.kind != "sheet" || s.object_id != s.sheet_name || s.size_x_nm <= 0 || s.size_y_nm <= 0 ||
+  if (!same_text(s.kind, "sheet") || !same_text(s.object_id, s.sheet_name) || s.size_x_nm <= 0 || s.size_y_nm <= 0 ||
       s.operation_count != ops.size()) {
     return breach("invalid_sheet_record", p, "hierarchical-sheet identity, size, and operation count must be canonical");
   }
@@ -826,12 +904,12 @@ FoundationView foundation_record_view(const Record& r) {
   return v;
 }
 
-Result check_foundation_family(const SchematicPlotRecord& record, const SchematicPlotCanvas& canvas,
-                               const std::string& p) {
+Result check_foundation_family(const SchematicPlotRecord& record, const SchematicPlotDocumentA0& d,
+                               const Path& p) {
   return std::visit(
       [&](const auto& r) -> Result {
         using R = std::decay_t<decltype(r)>;
-        if constexpr (std::is_same_v<R, SchematicSheetHeaderPlotRecord>) return check_sheet_header_record(r, canvas, p);
+        if constexpr (std::is_same_v<R, SchematicSheetHeaderPlotRecord>) return check_sheet_header_record(r, d.canvas, p);
         else if constexpr (std::is_same_v<R, SchematicWirePlotRecord> || std::is_same_v<R, SchematicBusPlotRecord>)
           return check_connectivity_record(r.operations, false, p);
         else if constexpr (std::is_same_v<R, SchematicBusEntryPlotRecord>) return check_connectivity_record(r.operations, true, p);
@@ -856,15 +934,15 @@ Result check_foundation_family(const SchematicPlotRecord& record, const Schemati
           return check_graphic_record(r.operations, GraphicKind::Rectangle, false, p);
         else if constexpr (std::is_same_v<R, SchematicGraphicBezierPlotRecord>) return check_graphic_bezier_record(r.operations, p);
         else if constexpr (std::is_same_v<R, SchematicRuleAreaPlotRecord>) return check_rule_area_record(r, p);
-        else if constexpr (std::is_same_v<R, SchematicImagePlotRecord>) return check_image_record(r, p);
+        else if constexpr (std::is_same_v<R, SchematicImagePlotRecord>) return check_image_record(r, d, p);
         else if constexpr (std::is_same_v<R, SchematicTablePlotRecord>) return check_table_record(r, p);
         else return {};
       },
       record);
 }
 
-Result check_foundation_record(const SchematicPlotRecord& record, std::size_t rank, const SchematicPlotCanvas& canvas,
-                               const std::string& p) {
+Result check_foundation_record(const SchematicPlotRecord& record, std::size_t rank, const SchematicPlotDocumentA0& d,
+                               const Path& p) {
   const FoundationView v = std::visit(
       [](const auto& r) -> FoundationView {
         if constexpr (std::is_same_v<std::decay_t<decltype(r.operations)>, plot::PlotterOperationList>) {
@@ -874,11 +952,11 @@ Result check_foundation_record(const SchematicPlotRecord& record, std::size_t ra
         }
       },
       record);
-  bool identity = v.kind == kSchematicRecordKinds[rank];
+  bool identity = same_text(v.kind, kSchematicRecordKinds[rank]);
   if (v.label_text) {
-    identity = identity && v.object_id == *v.label_text;
+    identity = identity && same_text(v.object_id, *v.label_text);
   } else if (v.has_identity_pair) {
-    identity = identity && v.object_id == v.uuid;
+    identity = identity && same_text(v.object_id, v.uuid);
   }
   if (!identity) {
     return breach("invalid_schematic_record_identity", p, "foundation record object_id must equal uuid");
@@ -898,7 +976,7 @@ Result check_foundation_record(const SchematicPlotRecord& record, std::size_t ra
                     "operation index must equal its record-local position");
     }
   }
-  return check_foundation_family(record, canvas, p);
+  return check_foundation_family(record, d, p);
 }
 
 std::size_t operations_length(const SchematicPlotRecord& record) {
@@ -920,6 +998,43 @@ constexpr std::array<std::int8_t, 256> base64_values() {
 constexpr auto kBase64 = base64_values();
 
 int base64_value(char c) { return kBase64[static_cast<unsigned char>(c)]; }
+
+// Each character's six bits at their place in a group of four; a character
+// outside the alphabet (the pad included) sets kBase64Bad.
+constexpr std::uint32_t kBase64Bad = 0x80000000u;
+constexpr std::array<std::array<std::uint32_t, 256>, 4> base64_shifted() {
+  std::array<std::array<std::uint32_t, 256>, 4> t{};
+  for (int place = 0; place < 4; ++place) {
+    for (int c = 0; c < 256; ++c) {
+      const int v = kBase64[static_cast<std::size_t>(c)];
+      t[static_cast<std::size_t>(place)][static_cast<std::size_t>(c)] =
+          v < 0 ? kBase64Bad : static_cast<std::uint32_t>(v) << (18 - 6 * place);
+    }
+  }
+  return t;
+}
+constexpr auto kBase64Shifted = base64_shifted();
+
+// Decodes groups of four that carry no padding (the text's length is a
+// multiple of 4) into `out` when writing; false when any character lies
+// outside the alphabet. Branch-free: a breach shows in the accumulated bit.
+template <bool Write>
+bool decode_full_groups(std::string_view text, std::uint8_t* out) {
+  const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+  std::uint32_t bad = 0;
+  for (std::size_t g = 0; g < text.size(); g += 4) {
+    const std::uint32_t bits = kBase64Shifted[0][in[g]] | kBase64Shifted[1][in[g + 1]] |
+                               kBase64Shifted[2][in[g + 2]] | kBase64Shifted[3][in[g + 3]];
+    bad |= bits;
+    if constexpr (Write) {
+      out[0] = static_cast<std::uint8_t>(bits >> 16);
+      out[1] = static_cast<std::uint8_t>(bits >> 8);
+      out[2] = static_cast<std::uint8_t>(bits);
+      out += 3;
+    }
+  }
+  return (bad & kBase64Bad) == 0;
+}
 
 // Calls `emit` with each group's three bytes and how many of them count;
 // false on any breach of strict base64. Only the last group may be padded.
@@ -1061,33 +1176,40 @@ std::optional<SchematicImageHeader> read_bmp(std::span<const std::uint8_t> b) {
 }  // namespace
 
 bool is_canonical_rgba_color(std::string_view text) {
+  static constexpr auto kUpperHex = [] {
+    std::array<bool, 256> t{};
+    for (char c : std::string_view("0123456789ABCDEF")) t[static_cast<unsigned char>(c)] = true;
+    return t;
+  }();
   if (text.size() != 9 || text[0] != '#') return false;
-  for (char c : text.substr(1)) {
-    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
-  }
-  return true;
+  bool ok = true;
+  for (std::size_t i = 1; i < 9; ++i) ok &= kUpperHex[static_cast<unsigned char>(text[i])];
+  return ok;
 }
 
 std::expected<void, ContractError> check_annotation_text(const plot::TextOperation& t, std::string path) {
-  const bool context_ok = !t.context || (!t.context->hyperlink.href.empty() &&
-                                         !is_white_space_at_start(t.context->hyperlink.href) &&
-                                         !is_white_space_at_end(t.context->hyperlink.href));
-  if (!t.layer && !t.mirror && !t.text_as_polygons && !t.polyline_per_segment && !t.knockout &&
-      t.render_cache_polygons.empty() && !t.render_cache && !t.render_cache_source && !t.render_cache_exact &&
-      std::isfinite(t.orient_deg) && context_ok) {
-    return {};
-  }
-  return breach("invalid_annotation_text", std::move(path),
-                "schematic annotation text must be canonical layerless stroke text");
+  if (is_annotation_text(t)) return {};
+  return breach("invalid_annotation_text", std::move(path), kAnnotationMessage);
 }
 
 bool is_png_base64_header(std::string_view text) {
   std::array<std::uint8_t, 33> head{};
-  std::size_t kept = 0;
-  const bool valid = walk_strict_base64(text, [&](std::uint32_t bits, int count) {
-    for (int i = 0; i < count && kept < head.size(); ++i) head[kept++] = static_cast<std::uint8_t>(bits >> (16 - 8 * i));
-  });
-  if (!valid || kept < head.size()) return false;
+  constexpr std::size_t kHeadText = 44;  // the 11 groups of the 33 bytes
+  bool valid = false;
+  if (text.size() > kHeadText + 4 && text.size() % 4 == 0) {
+    // Long data: only the head is kept, the rest is checked in bulk.
+    const std::size_t last = text.size() - 4;
+    valid = decode_full_groups<true>(text.substr(0, kHeadText), head.data()) &&
+            decode_full_groups<false>(text.substr(kHeadText, last - kHeadText), nullptr) &&
+            walk_strict_base64(text.substr(last), [](std::uint32_t, int) {});
+  } else {
+    std::size_t kept = 0;
+    valid = walk_strict_base64(text, [&](std::uint32_t bits, int count) {
+      for (int i = 0; i < count && kept < head.size(); ++i) head[kept++] = static_cast<std::uint8_t>(bits >> (16 - 8 * i));
+    });
+    valid = valid && kept == head.size();
+  }
+  if (!valid) return false;
   static constexpr std::array<std::uint8_t, 8> kIhdr = {0, 0, 0, 13, 'I', 'H', 'D', 'R'};
   const std::span<const std::uint8_t> b(head);
   return std::equal(kPngSignature.begin(), kPngSignature.end(), b.begin()) &&
@@ -1095,12 +1217,13 @@ bool is_png_base64_header(std::string_view text) {
 }
 
 std::optional<std::vector<std::uint8_t>> decode_strict_base64(std::string_view text) {
+  if (text.empty() || text.size() % 4 != 0) return std::nullopt;
   std::vector<std::uint8_t> out(text.size() / 4 * 3);
-  std::size_t n = 0;
-  const bool valid = walk_strict_base64(text, [&](std::uint32_t bits, int count) {
-    out[n] = static_cast<std::uint8_t>(bits >> 16);
-    if (count > 1) out[n + 1] = static_cast<std::uint8_t>(bits >> 8);
-    if (count > 2) out[n + 2] = static_cast<std::uint8_t>(bits);
+  const std::size_t last = text.size() - 4;
+  if (!decode_full_groups<true>(text.substr(0, last), out.data())) return std::nullopt;
+  std::size_t n = last / 4 * 3;
+  const bool valid = walk_strict_base64(text.substr(last), [&](std::uint32_t bits, int count) {
+    for (int i = 0; i < count; ++i) out[n + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(bits >> (16 - 8 * i));
     n += static_cast<std::size_t>(count);
   });
   if (!valid) return std::nullopt;
@@ -1114,6 +1237,16 @@ std::optional<SchematicImageHeader> read_schematic_image_header(std::span<const 
   if (bytes[0] == 0xFF && bytes[1] == 0xD8) return read_jpeg(bytes);
   if (bytes.size() >= 26 && bytes[0] == 'B' && bytes[1] == 'M') return read_bmp(bytes);
   return std::nullopt;
+}
+
+std::optional<SchematicImageHeader> schematic_image_header(const SchematicPlotDocumentA0& document,
+                                                           std::string_view image_data_b64) {
+  if (const auto* kept = document.image_headers.find(image_data_b64)) return *kept;
+  std::optional<SchematicImageHeader> header;
+  // The decoded bytes are dropped here: only the header is needed later.
+  if (auto bytes = decode_strict_base64(image_data_b64)) header = read_schematic_image_header(*bytes);
+  document.image_headers.keep(image_data_b64, header);
+  return header;
 }
 
 std::string_view schematic_image_format_name(SchematicImageFormat format) {
@@ -1131,8 +1264,11 @@ std::expected<void, ContractError> validate_schematic_plot_document(const Schema
   std::uint64_t total = 0;
   for (std::size_t i = 0; i < d.records.size(); ++i) {
     const SchematicPlotRecord& record = d.records[i];
+    if (i + plot_contract::kPrefetchDistance < d.records.size()) {
+      plot_contract::prefetch_record(d.records[i + plot_contract::kPrefetchDistance]);
+    }
     const std::size_t rank = record.index();
-    const std::string p = plot_contract::record_path(i);
+    const Path p(i);
     if (rank < previous || (rank == 0 && i != 0)) {
       return breach("invalid_schematic_record_order", p,
                     "schematic foundation records must remain in canonical family order");
@@ -1145,7 +1281,7 @@ std::expected<void, ContractError> validate_schematic_plot_document(const Schema
     } else if (const auto* sheet = std::get_if<SchematicSheetPlotRecord>(&record)) {
       r = check_sheet_record(*sheet, p);
     } else {
-      r = check_foundation_record(record, rank, d.canvas, p);
+      r = check_foundation_record(record, rank, d, p);
     }
     if (!r) return r;
     total = plot_contract::saturating_add(total, operations_length(record));

@@ -39,18 +39,16 @@ bool is_png_base64_header(std::string_view text);
 // with zero pad bits, no white space, a length that is a multiple of 4.
 std::optional<std::vector<std::uint8_t>> decode_strict_base64(std::string_view text);
 
-// What an image header gives: pixel size and optional resolutions in dots
-// per inch (0 stands for none).
-struct SchematicImageHeader {
-  SchematicImageFormat format{};
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  std::uint32_t dpi_x = 0;
-  std::uint32_t dpi_y = 0;
-  bool operator==(const SchematicImageHeader&) const = default;
-};
+// The header of an image's decoded bytes (see SchematicImageHeader).
 std::optional<SchematicImageHeader> read_schematic_image_header(std::span<const std::uint8_t> bytes);
 
 std::string_view schematic_image_format_name(SchematicImageFormat format);
+
+// The header of the image whose base64 data is `image_data_b64`, decoded
+// the first time it is asked for on `document` and kept there for later
+// asks (the contract's reruns, the renderer); none when the data is not
+// strict base64 of a supported image.
+std::optional<SchematicImageHeader> schematic_image_header(const SchematicPlotDocumentA0& document,
+                                                           std::string_view image_data_b64);
 
 }  // namespace sarvel

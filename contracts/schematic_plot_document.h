@@ -16,6 +16,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -292,6 +293,42 @@ inline SchematicRecordKind schematic_record_kind(const SchematicPlotRecord& r) {
   return static_cast<SchematicRecordKind>(r.index());
 }
 
+// What an image header gives: pixel size and optional resolutions in dots
+// per inch (0 stands for none).
+struct SchematicImageHeader {
+  SchematicImageFormat format{};
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::uint32_t dpi_x = 0;
+  std::uint32_t dpi_y = 0;
+  bool operator==(const SchematicImageHeader&) const = default;
+};
+
+// The image headers read from one document, by the data they were read
+// from. A request validates its document more than once and the renderer
+// may need the sizes again; the image data (up to hundreds of megabytes of
+// base64) is decoded only the first time. Keyed by where the data lies, so
+// a record changed in between is read afresh.
+class SchematicImageHeaderMemo {
+ public:
+  // The header kept for `data` (itself none for data that failed), or
+  // nullptr when `data` was not read yet.
+  const std::optional<SchematicImageHeader>* find(std::string_view data) const {
+    auto it = entries_.find(data.data());
+    return it != entries_.end() && it->second.size == data.size() ? &it->second.header : nullptr;
+  }
+  void keep(std::string_view data, std::optional<SchematicImageHeader> header) {
+    entries_.insert_or_assign(data.data(), Entry{data.size(), header});
+  }
+
+ private:
+  struct Entry {
+    std::size_t size = 0;
+    std::optional<SchematicImageHeader> header;
+  };
+  std::unordered_map<const char*, Entry> entries_;
+};
+
 struct SchematicPlotDocumentA0 {
   SchematicPlotCanvas canvas;
   json::PlotterCoordinateSpace coordinate_space;
@@ -301,6 +338,8 @@ struct SchematicPlotDocumentA0 {
   std::string_view source_kind;
   std::optional<std::string_view> source_path;
   std::uint32_t total_operations = 0;
+  // Not part of the document: what its checks have learnt of its images.
+  mutable SchematicImageHeaderMemo image_headers;
 };
 
 // ---- readers ----

@@ -90,6 +90,24 @@ Bytes jpeg(std::optional<std::uint32_t> density, std::uint8_t unit, bool frame =
   return b;
 }
 
+// A JPEG whose first segment (after an optional huffman table, marker
+// 0xC4, which is no frame) is the frame of `marker`.
+Bytes jpeg_frame(std::uint8_t marker, bool huffman_first) {
+  Bytes b = {0xFF, 0xD8};
+  if (huffman_first) {
+    put_bytes(b, {0xFF, 0xC4});
+    put_be16(b, 11);  // would read as 0 x 0 were it taken for a frame
+    put_bytes(b, {0, 0, 0, 0, 0, 0, 0, 0, 0});
+  }
+  put_bytes(b, {0xFF, marker});
+  put_be16(b, 11);
+  b.push_back(8);
+  put_be16(b, 150);
+  put_be16(b, 300);
+  put_bytes(b, {3, 0, 0, 0, 0, 0, 0xFF, 0xD9, 0, 0, 0, 0, 0, 0, 0});
+  return b;
+}
+
 Bytes bmp(std::uint32_t header, std::int32_t w, std::int32_t h, std::int32_t ppm) {
   Bytes b;
   put_text(b, "BM");
@@ -138,11 +156,19 @@ TEST(SchematicImageHeader, Walks) {
       {"jpeg APP0 72 dpi", jpeg(72, 1), Header{kJpeg, 300, 150, 72, 72}},
       {"jpeg APP0 118 per cm", jpeg(118, 2), Header{kJpeg, 300, 150, 300, 300}},
       {"jpeg APP0 of unit 0", jpeg(72, 0), Header{kJpeg, 300, 150, 0, 0}},
+      // 75 and 25 dots per centimetre are 190.5 and 63.5 dots per inch: halves
+      // round to even.
+      {"jpeg APP0 75 per cm", jpeg(75, 2), Header{kJpeg, 300, 150, 190, 190}},
+      {"jpeg APP0 25 per cm", jpeg(25, 2), Header{kJpeg, 300, 150, 64, 64}},
       {"jpeg without APP0", jpeg(std::nullopt, 0), Header{kJpeg, 300, 150, 0, 0}},
+      {"jpeg progressive frame", jpeg_frame(0xC2, false), Header{kJpeg, 300, 150, 0, 0}},
+      {"jpeg huffman table before the frame", jpeg_frame(0xC0, true), Header{kJpeg, 300, 150, 0, 0}},
       {"jpeg without a frame", jpeg(72, 1, false), std::nullopt},
       {"bmp info header at 3780 ppm", bmp(40, 300, -150, 3780), Header{kBmp, 300, 150, 94, 94}},
       {"bmp negative ppm", bmp(40, 300, 150, -1), Header{kBmp, 300, 150, 0, 0}},
       {"bmp core header", bmp(12, 30, 20, 0), Header{kBmp, 30, 20, 0, 0}},
+      {"bmp v5 header", bmp(124, -30, 20, 11811), Header{kBmp, 30, 20, 300, 300}},
+      {"bmp of 99 ppm", bmp(40, 30, 20, 99), Header{kBmp, 30, 20, 0, 0}},
       {"bmp header below 40", bmp(20, 30, 20, 0), std::nullopt},
       {"bmp of zero height", bmp(40, 30, 0, 0), std::nullopt},
       {"gif", gif, std::nullopt},

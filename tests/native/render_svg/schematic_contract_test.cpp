@@ -379,5 +379,210 @@ TEST(SchematicContract, FurtherFamilies) {
   });
 }
 
+
+// The valid schematic with one record replaced and total_operations moved
+// by `delta`.
+std::string swapped(const std::string& from, const std::string& to, int delta) {
+  std::string doc = replaced(kDocument, from, to);
+  doc = replaced(doc, R"("total_operations":24)", "\"total_operations\":" + std::to_string(24 + delta));
+  return request_of(doc);
+}
+
+TEST(SchematicContract, ConnectivityGraphicsAndFlags) {
+  const std::string bus_thick =
+      R"({"kind":"bus","object_id":"bu","operation_count":1,"operations":[{"end_x":1,"end_y":0,"index":0,)"
+      R"("kind":"ThickSegment","start_x":0,"start_y":0,"width_nm":1}],"uuid":"bu"})";
+  const std::string bus_entry =
+      R"({"kind":"bus_entry","object_id":"be","operation_count":1,"operations":[{"fill":"NO_FILL","index":0,)"
+      R"("kind":"PlotPoly","line_style":"SOLID","points":[[0,0],[1,1]],"stroke_color":"#008400FF","width_nm":1}],"uuid":"be"})";
+  const std::string arc_as_circle =
+      R"({"kind":"graphic_arc","object_id":"ga","operation_count":1,"operations":[{"cx":0,"cy":0,"diameter_nm":10,)"
+      R"("fill":"NO_FILL","index":0,"kind":"Circle","line_style":"SOLID","stroke_color":"#000000FF","width_nm":1}],"uuid":"ga"})";
+  const std::string hatched_then_circle = replaced(
+      kHatchedRect,
+      R"({"corner_radius_nm":0,"fill":"NO_FILL","index":1,"kind":"Rect","line_style":"SOLID","stroke_color":"#000000FF",)"
+      R"("width_nm":2,"x1":0,"x2":5,"y1":0,"y2":5})",
+      R"({"cx":0,"cy":0,"diameter_nm":10,"fill":"NO_FILL","index":1,"kind":"Circle","line_style":"SOLID",)"
+      R"("stroke_color":"#000000FF","width_nm":1})");
+  const std::string empty_polyline = R"({"kind":"graphic_polyline","object_id":"p","operation_count":0,"operations":[],"uuid":"p"})";
+  const std::string dot_segment_only =
+      R"({"at_x_nm":5,"at_y_nm":5,"kind":"netclass_flag","length_nm":10,"object_id":"nc","operation_count":1,"operations":[)"
+      R"({"end_x":5,"end_y":15,"index":0,"kind":"ThickSegment","start_x":5,"start_y":5,"stroke_color":"#484848FF","width_nm":3}],)"
+      R"("shape":"dot","uuid":"other"})";
+  const std::string diamond_marker =
+      R"({"fill":"NO_FILL","index":0,"kind":"PlotPoly","points":[[5,5],[6,6],[7,5],[6,4],[5,3],[4,4],[5,5]],)"
+      R"("stroke_color":"#484848FF","width_nm":3})";
+  auto diamond = [&](const std::string& ops, int count) {
+    return R"({"at_x_nm":5,"at_y_nm":5,"kind":"netclass_flag","length_nm":10,"object_id":"nc","operation_count":)" +
+           std::to_string(count) + R"(,"operations":[)" + ops + R"(],"shape":"diamond","uuid":"d"})";
+  };
+  const std::string second_poly =
+      R"({"fill":"NO_FILL","index":1,"kind":"PlotPoly","points":[[0,0],[1,1]],"stroke_color":"#484848FF","width_nm":3})";
+  const std::string polygon_msg = "netclass polygon marker must have canonical geometry and style";
+  run_cases({
+      {"a bus of one segment", inserted(kWire, bus_thick, 1), "invalid_connectivity_record", rec(2),
+       "wire, bus, and bus-entry records contain exactly one polygon operation"},
+      {"a bus entry of two points", inserted(kWire, bus_entry, 1), "", "", ""},
+      {"a bus entry of three points", replaced(inserted(kWire, bus_entry, 1), "[[0,0],[1,1]]", "[[0,0],[1,1],[2,2]]"),
+       "invalid_bus_entry", rec(2) + ".operations[0]", "connectivity polyline state and point count must be canonical"},
+      {"a graphic without operations", swapped(kPolyline, empty_polyline, -1), "invalid_graphic_record",
+       rec(7) + ".operations", "schematic graphics contain one operation or a coherent fill pair"},
+      {"an arc record holding a circle", inserted(kPolyline, arc_as_circle, 1), "invalid_graphic_record",
+       rec(8) + ".operations[0]", "schematic graphic operation kind must match its record"},
+      {"an unfilled single pass with a fill colour",
+       with(R"("fill":"NO_FILL","index":0,"kind":"PlotPoly","line_style":"DASH")",
+            R"("fill":"NO_FILL","fill_color":"#000000FF","index":0,"kind":"PlotPoly","line_style":"DASH")"),
+       "invalid_graphic_fill", rec(7) + ".operations[0]", "single-pass schematic graphic fill state must be canonical"},
+      {"a rectangle fill pass outlined by a circle", inserted(kPolyline, hatched_then_circle, 2),
+       "invalid_graphic_fill_pair", rec(8) + ".operations[1]", "schematic graphic fill pair must retain one operation kind"},
+      {"a Bezier rule area of a polyline", replaced(inserted(kPolyline, kRuleArea, 1), R"("shape":"polyline")", R"("shape":"bezier")"),
+       "invalid_rule_area", rec(8) + ".operations", "Bezier rule areas contain exactly one cubic operation"},
+      {"a dot flag without its circle", inserted(kGlobal, dot_segment_only, 1), "invalid_netclass_marker",
+       rec(5) + ".operations", "round and dot flags begin with segment and circle markers"},
+      {"a diamond flag with a property", inserted(kGlobal, diamond(diamond_marker + "," + text_op(1, "CLASS"), 2), 2), "", "", ""},
+      {"a diamond flag begun by text", inserted(kGlobal, diamond(text_op(0, "CLASS"), 1), 1), "invalid_netclass_marker",
+       rec(5) + ".operations[0]", "diamond and rectangle flags begin with one polygon marker"},
+      {"a diamond off its anchor", replaced(inserted(kGlobal, diamond(diamond_marker, 1), 1), R"("at_x_nm":5)", R"("at_x_nm":6)"),
+       "invalid_netclass_polygon", rec(5) + ".operations[0]", polygon_msg},
+      {"a diamond of a rectangle's points", inserted(kGlobal, replaced(diamond(diamond_marker, 1), "[5,5]]", "[5,4],[5,5]]"), 1),
+       "invalid_netclass_polygon", rec(5) + ".operations[0]", polygon_msg},
+      {"a flag followed by a polygon", inserted(kGlobal, diamond(diamond_marker + "," + second_poly, 2), 2),
+       "invalid_netclass_property", rec(5) + ".operations[1]", "netclass marker may only be followed by visible property text"},
+  });
+}
+
+TEST(SchematicContract, HeaderLabelsBoxesAndTables) {
+  const std::string empty_header = replaced(replaced(kHeader, R"("operation_count":1)", R"("operation_count":0)"), kBackground, "");
+  const std::string label_of_polygon =
+      R"({"kind":"label","object_id":"A{slash}B","operation_count":1,"operations":[{"fill":"NO_FILL","index":0,)"
+      R"("kind":"PlotPoly","points":[[0,0],[1,1]],"stroke_color":"#000000FF","width_nm":1}],"text":"A{slash}B","uuid":"l"})";
+  const std::string table_poly =
+      R"({"fill":"NO_FILL","index":2,"kind":"PlotPoly","points":[[0,0],[1,1]],"stroke_color":"#000000FF","width_nm":1})";
+  const std::string box_start = "text box begins with an outline rectangle";
+  run_cases({
+      {"a sheet header without operations", swapped(kHeader, empty_header, -1), "invalid_sheet_background",
+       rec(0) + ".operations[0]", "sheet header must begin with the canonical page background"},
+      {"a label of a polygon", with(kLabel, label_of_polygon), "invalid_label_record", rec(3) + ".operations[0]",
+       "labels begin with exactly one text operation"},
+      {"a global label closed by text", with(kGlobalOutline, text_op(1, "G")), "invalid_label_decoration",
+       rec(4) + ".operations[1]", "decorated labels end with one polygon"},
+      {"a text box begun by text", with(kBoxRect, text_op(0, "y")), "invalid_text_box", rec(6) + ".operations", box_start},
+      {"an empty table cell line", with(text_op(1, "c"), text_op(1, "")), "invalid_table_cell_line",
+       rec(9) + ".operations[1]", "table cell lines must be nonempty single-line text"},
+      {"a table cell begun by a polygon",
+       replaced(replaced(with(text_op(1, "c"), text_op(1, "c") + "," + table_poly), R"("object_id":"tb","operation_count":2)",
+                         R"("object_id":"tb","operation_count":3)"),
+                R"("total_operations":24)", R"("total_operations":25)"),
+       "invalid_text_box", rec(9) + ".operations[2].operations", box_start},
+  });
+}
+
+// An image record and its operation for `data` of `format` at scale 1.
+std::string image_record(const std::string& data, const std::string& format, long width, long height) {
+  const std::string w = std::to_string(width), h = std::to_string(height);
+  return R"({"height_nm":)" + h + R"(,"image_format":")" + format +
+         R"(","kind":"image","object_id":"i","operation_count":1,"operations":[{"height_nm":)" + h +
+         R"(,"image_data_b64":")" + data + R"(","image_format":")" + format +
+         R"(","index":0,"kind":"PlotImage","scale":1.0,"stroke_color":"#0000C2FF","width_nm":)" + w +
+         R"(,"x":0,"y":0}],"scale":1.0,"uuid":"i","width_nm":)" + w + "}";
+}
+
+// 300 x 150 pixels: a BMP at 3780 pixels per metre (94 dots per inch), a
+// JPEG whose APP0 gives 72 dots per inch; a BMP of 1 x 2147483647 pixels.
+const std::string kBmp94 = "Qk0AAAAAAAAAADYAAAAoAAAALAEAAJYAAAAAAAAAAAAAAAAAAADEDgAAxA4AAAAAAAAAAAAA";
+const std::string kJpeg72 = "/9j/4AAQSkZJRgABAgEASABIAAD/wAALCACWASwDAAAAAAD/2QAAAAAAAAA=";
+const std::string kTallBmp = "Qk0AAAAAAAAAADYAAAAoAAAAAQAAAP///38AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA";
+
+TEST(SchematicContract, ImageExtents) {
+  const std::string metadata = "schematic image record, operation, decoded metadata, and extent must agree";
+  const std::string no_ops =
+      R"({"height_nm":12700000,"image_format":"png","kind":"image","object_id":"i","operation_count":0,"operations":[],)"
+      R"("scale":1.0,"uuid":"i","width_nm":25400000})";
+  run_cases({
+      // ((300 * 1) * 25.4) / 94 * 1e6 = 81063829.79..., 150 pixels half of it.
+      {"a BMP at 94 dpi", with(kImage, image_record(kBmp94, "bmp", 81063830, 40531915)), "", "", ""},
+      {"a BMP sized at 96 dpi", with(kImage, image_record(kBmp94, "bmp", 79375000, 39687500)),
+       "invalid_schematic_image_metadata", rec(8), metadata},
+      {"a JPEG at 72 dpi", with(kImage, image_record(kJpeg72, "jpeg", 105833333, 52916667)), "", "", ""},
+      {"a JPEG named png", with(kImage, replaced(image_record(kJpeg72, "jpeg", 105833333, 52916667), R"("image_format":"jpeg","index")",
+                                                 R"("image_format":"png","index")")),
+       "invalid_schematic_image_metadata", rec(8), metadata},
+      {"a height past the safe range",
+       with(kImage, replaced(image_record(kTallBmp, "bmp", 1, 1), R"("scale":1.0,"stroke)", R"("scale":100.0,"stroke)")),
+       "invalid_schematic_image_extent", rec(8) + ".operations[0].height_nm",
+       "schematic image height must remain finite and JavaScript-safe"},
+      {"an image record without operations", swapped(kImage, no_ops, -1), "invalid_schematic_image", rec(8) + ".operations",
+       "schematic image records contain exactly one image operation"},
+  });
+}
+
+TEST(SchematicContract, SymbolBlocks) {
+  const std::string text_in_pin = text_op(2, "p", R"(,"context":{"hyperlink":{"href":"x"}})");
+  const std::string flash = R"({"diameter_nm":10,"index":2,"kind":"FlashPadCircle","layers":[],"x":0,"y":0})";
+  run_cases({
+      {"a symbol operation out of place", with(kPinSegment, replaced(kPinSegment, R"("index":2)", R"("index":5)")),
+       "invalid_schematic_operation", rec(10) + ".operations[2]",
+       "symbol operation kind and local index must match its structural variant"},
+      {"a linked text in a pin block", with(kPinSegment, text_in_pin), "invalid_symbol_pin_text", rec(10) + ".operations[2]",
+       "pin text cannot carry hyperlink context"},
+      {"a linked text outside pin blocks", with(text_op(0, "R1"), text_op(0, "R1", R"(,"context":{"hyperlink":{"href":"x"}})")),
+       "", "", ""},
+      {"a pad flash in a symbol", with(kPinSegment, flash), "invalid_symbol_operation", rec(10) + ".operations[2]",
+       "placed symbols do not admit images or pad flashes"},
+      {"an end without a start", with(kPinStart, text_op(1, "x")), "invalid_symbol_pin_block", rec(10) + ".operations[3]",
+       "pin block end must follow a matching start"},
+      {"a pin block left open", with(R"(,{"index":3,"kind":"EndBlock"})", "," + replaced(kPinSegment, R"("index":2)", R"("index":3)")),
+       "invalid_symbol_pin_block", rec(10) + ".operations", "pin block must terminate before the record ends"},
+  });
+}
+
+TEST(SchematicContract, SheetBodies) {
+  const std::string segment = R"({"end_x":1,"end_y":0,"index":6,"kind":"ThickSegment","start_x":0,"start_y":0,"width_nm":1})";
+  const std::string opaque =
+      R"({"corner_radius_nm":0,"fill":"FILLED_SHAPE","fill_color":"#840000FF","index":0,"kind":"Rect",)"
+      R"("stroke_color":"#840000FF","width_nm":0,"x1":100,"x2":300,"y1":100,"y2":200})";
+  const std::string opaque_dashed = replaced(opaque, R"("kind":"Rect",)", R"("kind":"Rect","line_style":"DASH",)");
+  const std::string sheet_ops = sheet_outline(0) + "," + sheet_outline(1) + "," + kSheetPinStart + "," + text_op(3, "I/O") +
+                                "," + kSheetPinOutline + R"(,{"index":5,"kind":"EndBlock"},)" + text_op(6, "Sub");
+  // The sheet with its operations replaced by `ops`, `count` of them.
+  auto sheet_of = [&](const std::string& ops, int count) {
+    std::string sheet = replaced(kSheet, sheet_ops, ops);
+    return swapped(kSheet, replaced(sheet, R"("operation_count":7)", "\"operation_count\":" + std::to_string(count)),
+                   count - 7);
+  };
+  const std::string dnp_three =
+      sheet_outline(0) + "," + sheet_outline(1) +
+      R"(,{"end_x":300,"end_y":200,"index":2,"kind":"ThickSegment","start_x":100,"start_y":100,"stroke_color":"#DC090DD9","width_nm":457200})";
+  const std::string pin_after_property =
+      sheet_outline(0) + "," + sheet_outline(1) + "," + text_op(2, "Sub") + "," + text_op(3, "I/O") + "," + kSheetPinOutline;
+  const std::string block_shape = "sheet-pin block must contain Text, optional decoration, and EndBlock";
+  const std::string ownership = "sheet-pin ownership must be nonempty, linked, and precede properties";
+  run_cases({
+      {"a sheet operation out of place", with(text_op(6, "Sub"), text_op(7, "Sub")), "invalid_schematic_operation",
+       rec(11) + ".operations[6]", "sheet operation kind and local index must match its structural variant"},
+      {"a sheet outline without line style", with(sheet_outline(1), replaced(sheet_outline(1), R"("line_style":"SOLID",)", "")),
+       "invalid_sheet_outline", rec(11) + ".operations[1]", "sheet outline geometry and layerless style must be canonical"},
+      {"an opaque sheet", with(sheet_outline(0), opaque), "", "", ""},
+      {"an opaque sheet with a dashed fill", with(sheet_outline(0), opaque_dashed), "invalid_sheet_background",
+       rec(11) + ".operations[0]", "opaque sheet background must be the canonical undashed fill pass"},
+      {"a segment among the properties", with(text_op(6, "Sub"), segment), "invalid_sheet_operation",
+       rec(11) + ".operations[6]", "sheet body admits only pin groups followed by property text"},
+      {"a DNP marker too thin", replaced(dnp_sheet(), R"("width_nm":457200)", R"("width_nm":457199)"), "invalid_sheet_dnp_marker",
+       rec(11) + ".operations[7]", "sheet DNP marker must be the canonical layerless segment"},
+      {"a DNP sheet without markers", with(R"("dnp":false,"kind":"sheet")", R"("dnp":true,"kind":"sheet")"),
+       "invalid_sheet_dnp_marker", rec(11) + ".operations[5]", "DNP sheet must end with two marker segments"},
+      {"a DNP sheet of three operations", replaced(sheet_of(dnp_three, 3), R"("dnp":false,"kind":"sheet")", R"("dnp":true,"kind":"sheet")"),
+       "invalid_sheet_dnp_marker", rec(11) + ".operations", "DNP sheet must retain its body before terminal markers"},
+      {"a pin block of two texts", with(kSheetPinOutline, text_op(4, "x")), "invalid_sheet_pin_block",
+       rec(11) + ".operations[2]", block_shape},
+      {"a pin block owned by another object", with(R"("label":"sp","object_id":"sp")", R"("label":"sp","object_id":"sq")"),
+       "invalid_sheet_pin_block", rec(11) + ".operations[2]", ownership},
+      {"an unblocked pin after a property", sheet_of(pin_after_property, 5), "invalid_sheet_pin_order",
+       rec(11) + ".operations[3]", "sheet pins must precede visible properties"},
+      {"a multiline pin text", with(text_op(3, "I/O"), replaced(text_op(3, "I/O"), R"("multiline":false)", R"("multiline":true)")),
+       "invalid_sheet_pin_text", rec(11) + ".operations[2].text", "sheet pin text must remain a single plotter text operation"},
+  });
+}
+
 }  // namespace
 }  // namespace sarvel::testing
