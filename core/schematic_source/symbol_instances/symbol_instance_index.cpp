@@ -6,6 +6,8 @@
 #include <cstring>
 #include <limits>
 
+#include "core/schematic_source/symbols/symbol_instance.h"
+
 namespace sarvel {
 namespace {
 
@@ -144,11 +146,11 @@ std::string_view trim_trailing_slashes(std::string_view path) {
   return path;
 }
 
-std::expected<void, CoreError> charge_symbol_instance_index(std::span<const SymbolInstanceKey> instances,
-                                                            std::string_view source_path,
+template <class Records>
+std::expected<void, CoreError> charge_symbol_instance_index(const Records& instances, std::string_view source_path,
                                                             std::uint64_t& running_total,
                                                             std::uint64_t max_index_bytes) {
-  for (const SymbolInstanceKey& instance : instances) {
+  for (const auto& instance : instances) {
     const std::uint64_t key_bytes = trim_trailing_slashes(instance.path).size();
     std::uint64_t cost = 16;
     if (key_bytes != 0) {
@@ -192,19 +194,18 @@ std::expected<SymbolInstanceIndex, CoreError> build_symbol_instance_index(std::s
   return index_symbol_instances(copies, std::move(arena));
 }
 
-SymbolInstanceIndex index_symbol_instances(std::span<const SymbolInstanceKey> instances,
-                                           std::shared_ptr<const TextArena> owner) {
+template <class Records>
+SymbolInstanceIndex index_symbol_instances(const Records& instances, std::shared_ptr<const TextArena> owner) {
   SymbolInstanceIndex index;
   index.text = std::move(owner);
   index.keys.reserve(instances.size());
-  for (const SymbolInstanceKey& instance : instances) index.keys.push_back(trim_trailing_slashes(instance.path));
+  for (const auto& instance : instances) index.keys.push_back(trim_trailing_slashes(instance.path));
 
   // Most symbols name one project: the symbol-wide scope is then the
   // project's, and only its sorted list is kept a second time.
+  const auto same_project = [&](const auto& instance) { return instance.project == instances.front().project; };
   const bool one_project =
-      !instances.empty() && std::all_of(instances.begin(), instances.end(), [&](const SymbolInstanceKey& instance) {
-        return instance.project == instances.front().project;
-      });
+      !instances.empty() && std::all_of(instances.begin(), instances.end(), same_project);
   std::map<std::string_view, std::vector<std::uint64_t>> project_positions;  // every position, by project
   for (std::uint64_t position = 0; position < instances.size(); ++position) {
     const std::string_view key = index.keys[position];
@@ -247,12 +248,23 @@ SymbolInstanceIndex index_symbol_instances(std::span<const SymbolInstanceKey> in
     index.project_sorted_positions.emplace(std::string(project), std::move(sorted));
   }
   if (one_project) {
+    // The project's list would repeat the symbol-wide one, which every
+    // lookup of the project takes: it is left empty.
     const std::string project(instances.front().project);
-    index.project_sorted_positions.emplace(project, index.sorted_positions);
+    index.project_sorted_positions.emplace(project, std::vector<std::uint64_t>{});
     index.project_first.emplace(project, 0);
   }
   return index;
 }
+
+template std::expected<void, CoreError> charge_symbol_instance_index(const std::span<const SymbolInstanceKey>&,
+                                                                     std::string_view, std::uint64_t&, std::uint64_t);
+template std::expected<void, CoreError> charge_symbol_instance_index(const std::vector<SymbolInstance>&,
+                                                                     std::string_view, std::uint64_t&, std::uint64_t);
+template SymbolInstanceIndex index_symbol_instances(const std::vector<SymbolInstanceKey>&,
+                                                    std::shared_ptr<const TextArena>);
+template SymbolInstanceIndex index_symbol_instances(const std::vector<SymbolInstance>&,
+                                                    std::shared_ptr<const TextArena>);
 
 InstanceLookup find_project_instance(const SymbolInstanceIndex& index, std::string_view project,
                                      std::string_view path) {

@@ -140,15 +140,16 @@ std::expected<SymbolInstanceIndex, CoreError> build_symbol_instance_index(std::s
 
 // Charges the index of `instances` to `running_total`: the checks and
 // messages of build_symbol_instance_index, with nothing built.
-std::expected<void, CoreError> charge_symbol_instance_index(std::span<const SymbolInstanceKey> instances,
-                                                            std::string_view source_path,
+template <class Records>
+std::expected<void, CoreError> charge_symbol_instance_index(const Records& instances, std::string_view source_path,
                                                             std::uint64_t& running_total,
                                                             std::uint64_t max_index_bytes);
 
 // The index of instances already charged, viewing their path texts, which
-// `owner` keeps alive.
-SymbolInstanceIndex index_symbol_instances(std::span<const SymbolInstanceKey> instances,
-                                           std::shared_ptr<const TextArena> owner);
+// `owner` keeps alive. `Records` is any list of records with `project` and
+// `path` views.
+template <class Records>
+SymbolInstanceIndex index_symbol_instances(const Records& instances, std::shared_ptr<const TextArena> owner);
 
 // Orders texts by their bytes read from the end (as unsigned), a text that
 // ends the other first: the order of the reversed texts.

@@ -317,15 +317,11 @@ std::expected<PlacedSymbol, CoreError> parse_placed_symbol(const TokenText& symb
     symbol.instances = std::move(read->instances);
     instance_text = std::move(read->text);
   }
-  {
-    std::vector<SymbolInstanceKey> keys;
-    keys.reserve(symbol.instances.size());
-    for (const SymbolInstance& instance : symbol.instances) keys.push_back({instance.project, instance.path});
-    auto charged = charge_symbol_instance_index(keys, source_path, index_bytes, limits.max_symbol_instance_index_bytes);
-    if (!charged) return std::unexpected(charged.error());
-    // The index views the instances' own path texts and keeps their arena.
-    symbol.instance_index = index_symbol_instances(keys, std::move(instance_text));
-  }
+  auto charged = charge_symbol_instance_index(symbol.instances, source_path, index_bytes,
+                                              limits.max_symbol_instance_index_bytes);
+  if (!charged) return std::unexpected(charged.error());
+  // The index views the instances' own path texts and keeps their arena.
+  symbol.instance_index = index_symbol_instances(symbol.instances, std::move(instance_text));
 
   auto lib_id = read_text_child(text, *forms, "lib_id", source_path, max_string_bytes);
   if (!lib_id) return std::unexpected(lib_id.error());
