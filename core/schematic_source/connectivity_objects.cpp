@@ -1,6 +1,8 @@
 // Wires, buses, bus entries, junctions, no-connects and labels of one sheet,
 // and the index of the points that wires join.
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <utility>
 
@@ -187,6 +189,7 @@ std::expected<ConnectivityPointIndex, CoreError> build_point_index(const Connect
   // the groups come out sorted, and each group's points too.
   constexpr std::uint64_t kNoGroup = std::numeric_limits<std::uint64_t>::max();
   std::vector<std::uint64_t> group_of_root(points.size(), kNoGroup);
+  index.group_of_point.reserve(points.size());
   for (std::uint64_t i = 0; i < points.size(); ++i) {
     std::uint64_t& group = group_of_root[sets.find(i)];
     if (group == kNoGroup) {
@@ -194,12 +197,28 @@ std::expected<ConnectivityPointIndex, CoreError> build_point_index(const Connect
       index.groups.emplace_back();
     }
     index.groups[group].push_back(points[i]);
-    index.group_of_point.emplace_hint(index.group_of_point.end(), points[i], group);
+    index.group_of_point.append(points[i], group);
   }
   return index;
 }
 
 }  // namespace
+
+const std::uint64_t* PointGroupMap::find(const SchematicPoint& point) const {
+  auto it = std::lower_bound(entries_.begin(), entries_.end(), point,
+                             [](const auto& entry, const SchematicPoint& p) { return entry.first < p; });
+  if (it == entries_.end() || it->first != point) return nullptr;
+  return &it->second;
+}
+
+std::uint64_t PointGroupMap::at(const SchematicPoint& point) const {
+  const std::uint64_t* group = find(point);
+  if (group == nullptr) {
+    std::fputs("point is in the group map\n", stderr);
+    std::abort();
+  }
+  return *group;
+}
 
 bool is_connectivity_keyword(std::optional<std::string_view> head) {
   if (!head) return false;

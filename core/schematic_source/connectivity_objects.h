@@ -2,10 +2,10 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/schematic_source/coordinates.h"
@@ -46,12 +46,32 @@ struct SchematicLabel {
   LabelKind kind = LabelKind::Local;
 };
 
+// Point to group position, as one sorted array: a sheet has hundreds of
+// thousands of points, and a node per point cost more than the parse.
+class PointGroupMap {
+ public:
+  std::size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+  // The group of `point`, or null.
+  const std::uint64_t* find(const SchematicPoint& point) const;
+  // The group of a point that is in the map; any other point ends the process.
+  std::uint64_t at(const SchematicPoint& point) const;
+  // Points must come in ascending order, each once.
+  void append(const SchematicPoint& point, std::uint64_t group) { entries_.emplace_back(point, group); }
+  void reserve(std::size_t count) { entries_.reserve(count); }
+
+  friend bool operator==(const PointGroupMap&, const PointGroupMap&) = default;
+
+ private:
+  std::vector<std::pair<SchematicPoint, std::uint64_t>> entries_;
+};
+
 // The distinct points of wires, buses, bus-entry ends and junctions, grouped
 // by the wires that join them. Groups and their points are ascending.
 struct ConnectivityPointIndex {
   std::vector<SchematicPoint> points;
   std::vector<std::vector<SchematicPoint>> groups;
-  std::map<SchematicPoint, std::uint64_t> group_of_point;
+  PointGroupMap group_of_point;
 };
 
 struct ConnectivityObjects {

@@ -61,7 +61,18 @@ class Projector {
         max_depth_(selector.max_depth.value_or(kNoDepthLimit)),
         stack_(scratch_stack()) {
     stack_.clear();
-    if constexpr (!kOwning) out_.forms.reserve(8);
+    if constexpr (!kOwning) {
+      if (link != nullptr) {
+        // The projection of a whole file: room for every form it could
+        // select, so the list is never copied to grow; untouched room costs
+        // no memory.
+        const std::uint64_t most = std::min(array_.open_count, limits.max_selected_forms);
+        out_.forms.reserve(static_cast<std::size_t>(most));
+        advise_huge_pages(out_.forms.data(), out_.forms.capacity() * sizeof(TokenForm));
+      } else {
+        out_.forms.reserve(8);
+      }
+    }
   }
   ~Projector() {
     if (stack_.capacity() > kKeptStackForms) {

@@ -1,6 +1,8 @@
 // One lexing pass over a whole text into a compact token array.
 #include "core/sexpr/token_array.h"
 
+#include <sys/mman.h>
+
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -69,6 +71,7 @@ TokenArray tokenize(std::string_view text) {
   out.text = text;
   // Room for a token every second byte: pages stay untouched until used.
   out.tokens.reserve(text.size() / 2 + 16);
+  advise_huge_pages(out.tokens.data(), out.tokens.capacity() * sizeof(Token));
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t n = text.size();
   std::size_t i = 0;
@@ -93,6 +96,7 @@ TokenArray tokenize(std::string_view text) {
         continue;
       case kOpen:
         push(start, ++i, TokenTag::Open);
+        ++out.open_count;
         continue;
       case kClose:
         push(start, ++i, TokenTag::Close);
@@ -145,6 +149,16 @@ TokenArray tokenize(std::string_view text) {
     push(start, i, TokenTag::Atom);
   }
   return out;
+}
+
+void advise_huge_pages(const void* data, std::size_t bytes) {
+  constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+  if (bytes < 2 * kHugePage) return;
+  const auto start = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
+  const std::uintptr_t last = (start + bytes) & ~(kHugePage - 1);
+  // Only advice: where it is refused the buffer works the same.
+  if (first < last) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
 
 SourcePosition PositionCursor::at(std::uint64_t offset) {

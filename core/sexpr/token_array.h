@@ -2,6 +2,7 @@
 // projection and every nested reader then walk without lexing again.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -42,6 +43,7 @@ struct TokenArray {
   // Offset of an unterminated string met after the last token; lexing stops
   // there, and a reader that walks past the last token reports it.
   std::optional<std::uint64_t> unterminated_at;
+  std::uint64_t open_count = 0;  // of "(" tokens
   // Set by a projection of the whole text that passed: every "(" knows its
   // closing token, and no form is deeper or has a longer head than these.
   bool linked = false;
@@ -59,6 +61,11 @@ struct TokenArray {
 // The tokens of a UTF-8 text (checked by the caller) shorter than
 // kMaxTokenizedBytes, as lex_sexpr would return them.
 TokenArray tokenize(std::string_view text);
+
+// Asks the kernel to back the whole 2 MiB pages inside a large, freshly
+// reserved buffer with huge pages: filling it then takes one fault per
+// 2 MiB instead of one per 4 KiB. Smaller buffers are left alone.
+void advise_huge_pages(const void* data, std::size_t bytes);
 
 // Line and column of byte offsets met in ascending order, counted from the
 // start of `text`; each call scans only the bytes since the previous one.

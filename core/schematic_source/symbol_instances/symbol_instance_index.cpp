@@ -2,7 +2,11 @@
 #include "core/schematic_source/symbol_instances/symbol_instance_index.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <limits>
+
+#include "core/schematic_source/symbols/symbol_instance.h"
 
 namespace sarvel {
 namespace {
@@ -11,34 +15,70 @@ constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
 
 std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) { return a > kMax - b ? kMax : a + b; }
 
-void count_key(InstancePathCounts& counts, std::string_view key, std::uint64_t position) {
-  auto [it, inserted] = counts.try_emplace(key, InstanceKeyCount{position, 1});
-  if (!inserted) it->second.count = saturating_add(it->second.count, 1);
+void count_into(InstanceKeyCount& entry, std::uint64_t position) {
+  if (entry.count == 0) entry.first = position;
+  entry.count = saturating_add(entry.count, 1);
 }
 
-std::string reversed(std::string_view text) { return std::string(text.rbegin(), text.rend()); }
-
-InstanceLookup lookup_counts(const InstancePathCounts& counts, std::string_view path) {
-  // Reversed into room kept on the thread: lookups come once per occurrence.
-  thread_local std::string key;
-  const std::string_view trimmed = trim_trailing_slashes(path);
-  key.assign(trimmed.rbegin(), trimmed.rend());
-  auto it = counts.find(key);
-  if (it == counts.end()) return InstanceLookup::not_found();
-  if (it->second.count == 1) return InstanceLookup::found(it->second.first);
-  return InstanceLookup::ambiguous(it->second.count);
+InstanceLookup lookup_of(const InstanceKeyCount* entry) {
+  if (entry == nullptr || entry->count == 0) return InstanceLookup::not_found();
+  if (entry->count == 1) return InstanceLookup::found(entry->first);
+  return InstanceLookup::ambiguous(entry->count);
 }
 
-// First list index whose reversed key is not less than `text`.
+InstanceLookup lookup_key(const SymbolInstanceIndex& index, const InstanceKeyCount& empty_key,
+                          const InstanceKeyTable& table, std::string_view path) {
+  const std::string_view key = trim_trailing_slashes(path);
+  if (key.empty()) return lookup_of(&empty_key);
+  return lookup_of(table.find(index.keys, key, key_hash_from_end(key)));
+}
+
+// First list index whose key, read from the end, is not before `text` read
+// from the end.
 std::size_t lower_bound_of(const SymbolInstanceIndex& index, const std::vector<std::uint64_t>& list,
                            std::string_view text) {
   auto it = std::lower_bound(list.begin(), list.end(), text, [&](std::uint64_t position, std::string_view t) {
-    return index.reversed_key(position) < t;
+    return compare_from_end(index.keys[position], t) < 0;
   });
   return static_cast<std::size_t>(it - list.begin());
 }
 
+// Multiplying hashes only carry low bits upwards: mix the high ones down
+// before masking.
+std::size_t slot_of(std::uint64_t hash, std::size_t mask) {
+  hash ^= hash >> 32;
+  hash *= 0xd6e8feb86659fd93ULL;
+  hash ^= hash >> 32;
+  return static_cast<std::size_t>(hash) & mask;
+}
+
+std::uint64_t load_u64(const char* bytes) {
+  std::uint64_t value = 0;
+  std::memcpy(&value, bytes, sizeof value);
+  return value;
+}
+
 }  // namespace
+
+TextArena::TextArena(std::size_t first_block) {
+  if (first_block == 0) return;
+  blocks_.push_back(std::make_unique_for_overwrite<char[]>(first_block));
+  room_ = first_block;
+}
+
+std::string_view TextArena::add(std::string_view text) {
+  if (text.empty()) return {};
+  if (room_ - used_ < text.size()) {
+    // Growing never moves what is stored: a new block takes the rest.
+    room_ = std::max<std::size_t>(text.size(), std::max<std::size_t>(room_, 4096));
+    blocks_.push_back(std::make_unique_for_overwrite<char[]>(room_));
+    used_ = 0;
+  }
+  char* at = blocks_.back().get() + used_;
+  std::memcpy(at, text.data(), text.size());
+  used_ += text.size();
+  return std::string_view(at, text.size());
+}
 
 TextFingerprint text_fingerprint(std::string_view bytes) {
   TextFingerprint f;
@@ -46,25 +86,71 @@ TextFingerprint text_fingerprint(std::string_view bytes) {
   return f;
 }
 
+std::uint64_t key_hash_from_end(std::string_view key) {
+  TextFingerprint f;
+  for (std::size_t i = key.size(); i > 0; --i) f.push(static_cast<unsigned char>(key[i - 1]));
+  return fingerprint_hash(f);
+}
+
+void InstanceKeyTable::build(std::span<const std::string_view> keys, std::span<const std::uint64_t> positions) {
+  slots_.clear();
+  size_ = 0;
+  if (positions.empty()) return;
+  // At most half full: probes stay short.
+  slots_.assign(std::bit_ceil(2 * positions.size()), InstanceKeyCount{});
+  const std::size_t mask = slots_.size() - 1;
+  for (std::uint64_t position : positions) {
+    const std::string_view key = keys[position];
+    std::size_t slot = slot_of(key_hash_from_end(key), mask);
+    while (slots_[slot].count != 0 && keys[slots_[slot].first] != key) slot = (slot + 1) & mask;
+    if (slots_[slot].count == 0) ++size_;
+    count_into(slots_[slot], position);
+  }
+}
+
+const InstanceKeyCount* InstanceKeyTable::find(std::span<const std::string_view> keys, std::string_view key,
+                                               std::uint64_t hash) const {
+  if (slots_.empty()) return nullptr;
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t slot = slot_of(hash, mask); slots_[slot].count != 0; slot = (slot + 1) & mask) {
+    if (keys[slots_[slot].first] == key) return &slots_[slot];
+  }
+  return nullptr;
+}
+
+int compare_from_end(std::string_view a, std::string_view b) {
+  std::size_t i = a.size();
+  std::size_t j = b.size();
+  // Eight bytes at a time: loaded little-endian, the last byte is the most
+  // significant, so the words compare as the bytes read backwards.
+  while (i >= 8 && j >= 8) {
+    const std::uint64_t x = load_u64(a.data() + i - 8);
+    const std::uint64_t y = load_u64(b.data() + j - 8);
+    if (x != y) return x < y ? -1 : 1;
+    i -= 8;
+    j -= 8;
+  }
+  while (i > 0 && j > 0) {
+    const auto x = static_cast<unsigned char>(a[i - 1]);
+    const auto y = static_cast<unsigned char>(b[j - 1]);
+    if (x != y) return x < y ? -1 : 1;
+    --i;
+    --j;
+  }
+  if (i == 0 && j == 0) return 0;
+  return i == 0 ? -1 : 1;
+}
+
 std::string_view trim_trailing_slashes(std::string_view path) {
   while (!path.empty() && path.back() == '/') path.remove_suffix(1);
   return path;
 }
 
-std::string_view SymbolInstanceIndex::reversed_key(std::uint64_t position) const {
-  if (!reversed_text || position >= spans.size()) return {};
-  const TextSpan span = spans[position];
-  return std::string_view(*reversed_text).substr(span.start, span.end - span.start);
-}
-
-std::expected<SymbolInstanceIndex, CoreError> build_symbol_instance_index(std::span<const SymbolInstanceKey> instances,
-                                                                          std::string_view source_path,
-                                                                          std::uint64_t& running_total,
-                                                                          std::uint64_t max_index_bytes) {
-  // The budget is charged first, instance by instance: nothing is kept on
-  // failure, so checking it ahead of the maps gives the same outcome.
-  std::uint64_t text_bytes = 0;
-  for (const SymbolInstanceKey& instance : instances) {
+template <class Records>
+std::expected<void, CoreError> charge_symbol_instance_index(const Records& instances, std::string_view source_path,
+                                                            std::uint64_t& running_total,
+                                                            std::uint64_t max_index_bytes) {
+  for (const auto& instance : instances) {
     const std::uint64_t key_bytes = trim_trailing_slashes(instance.path).size();
     std::uint64_t cost = 16;
     if (key_bytes != 0) {
@@ -83,156 +169,161 @@ std::expected<SymbolInstanceIndex, CoreError> build_symbol_instance_index(std::s
       return std::unexpected(
           make_core_error(CoreErrorKind::ResourceLimit, source_path, kSymbolInstanceIndexLimitMessage));
     }
-    text_bytes += key_bytes;
   }
+  return {};
+}
 
-  SymbolInstanceIndex index;
-  auto text = std::make_shared<std::string>();
-  text->reserve(static_cast<std::size_t>(text_bytes));
-  index.spans.reserve(instances.size());
+std::expected<SymbolInstanceIndex, CoreError> build_symbol_instance_index(std::span<const SymbolInstanceKey> instances,
+                                                                          std::string_view source_path,
+                                                                          std::uint64_t& running_total,
+                                                                          std::uint64_t max_index_bytes) {
+  // The budget is charged first: nothing is kept on failure, so checking it
+  // ahead of the build gives the same outcome.
+  if (auto charged = charge_symbol_instance_index(instances, source_path, running_total, max_index_bytes);
+      !charged) {
+    return std::unexpected(std::move(charged.error()));
+  }
+  std::size_t bytes = 0;
+  for (const SymbolInstanceKey& instance : instances) bytes += instance.project.size() + instance.path.size();
+  auto arena = std::make_shared<TextArena>(bytes);
+  std::vector<SymbolInstanceKey> copies;
+  copies.reserve(instances.size());
   for (const SymbolInstanceKey& instance : instances) {
-    const std::string_view key = trim_trailing_slashes(instance.path);
-    const std::uint64_t start = text->size();
-    text->append(key.rbegin(), key.rend());
-    index.spans.push_back({start, text->size()});
+    copies.push_back({arena->add(instance.project), arena->add(instance.path)});
   }
-  index.reversed_text = std::move(text);
+  return index_symbol_instances(copies, std::move(arena));
+}
 
-  // Most symbols name one project: its maps are then copies of the
-  // symbol-wide ones, built once.
+template <class Records>
+SymbolInstanceIndex index_symbol_instances(const Records& instances, std::shared_ptr<const TextArena> owner) {
+  SymbolInstanceIndex index;
+  index.text = std::move(owner);
+  index.keys.reserve(instances.size());
+  for (const auto& instance : instances) index.keys.push_back(trim_trailing_slashes(instance.path));
+
+  // Most symbols name one project: the symbol-wide scope is then the
+  // project's, and only its sorted list is kept a second time.
+  const auto same_project = [&](const auto& instance) { return instance.project == instances.front().project; };
   const bool one_project =
-      !instances.empty() && std::all_of(instances.begin(), instances.end(), [&](const SymbolInstanceKey& instance) {
-        return instance.project == instances.front().project;
-      });
-  index.path_counts.reserve(instances.size());
-  index.sorted_positions.reserve(instances.size());
+      !instances.empty() && std::all_of(instances.begin(), instances.end(), same_project);
+  std::map<std::string_view, std::vector<std::uint64_t>> project_positions;  // every position, by project
   for (std::uint64_t position = 0; position < instances.size(); ++position) {
-    const SymbolInstanceKey& instance = instances[position];
-    const std::string_view key = index.reversed_key(position);
-    count_key(index.path_counts, key, position);
-    if (!key.empty()) index.sorted_positions.push_back(position);
+    const std::string_view key = index.keys[position];
+    if (key.empty()) {
+      count_into(index.empty_key, position);
+    } else {
+      index.sorted_positions.push_back(position);
+    }
     if (one_project) continue;
-    auto project_counts = index.project_path_counts.find(instance.project);
-    if (project_counts == index.project_path_counts.end()) {
-      project_counts = index.project_path_counts.emplace(std::string(instance.project), InstancePathCounts{}).first;
-    }
-    count_key(project_counts->second, key, position);
-    auto project_sorted = index.project_sorted_positions.find(instance.project);
-    if (project_sorted == index.project_sorted_positions.end()) {
-      project_sorted =
-          index.project_sorted_positions.emplace(std::string(instance.project), std::vector<std::uint64_t>{}).first;
-    }
-    if (!key.empty()) project_sorted->second.push_back(position);
-    if (index.project_first.find(instance.project) == index.project_first.end()) {
-      index.project_first.emplace(std::string(instance.project), position);
+    const std::string_view project = instances[position].project;
+    project_positions[project].push_back(position);
+    if (index.project_first.find(project) == index.project_first.end()) {
+      index.project_first.emplace(std::string(project), position);
     }
   }
+  index.fingerprints.build(index.keys, index.sorted_positions);
 
-  for (const TextSpan& span : index.spans) {
-    if (span.end != span.start) index.key_lengths.push_back(span.end - span.start);
-  }
+  for (std::uint64_t position : index.sorted_positions) index.key_lengths.push_back(index.keys[position].size());
   std::sort(index.key_lengths.begin(), index.key_lengths.end());
   index.key_lengths.erase(std::unique(index.key_lengths.begin(), index.key_lengths.end()), index.key_lengths.end());
 
-  auto order = [&index](std::uint64_t a, std::uint64_t b) { return compare_text_spans(index, a, b); };
+  auto order = [&index](std::uint64_t a, std::uint64_t b) {
+    const int order = compare_from_end(index.keys[a], index.keys[b]);
+    return order != 0 ? order < 0 : a < b;
+  };
   std::sort(index.sorted_positions.begin(), index.sorted_positions.end(), order);
-  for (auto& [project, list] : index.project_sorted_positions) std::sort(list.begin(), list.end(), order);
 
-  const std::string_view all_text = *index.reversed_text;
-  index.fingerprints = index_text_fingerprints(index.path_counts, all_text, index.spans);
-  for (const auto& [project, counts] : index.project_path_counts) {
-    index.project_fingerprints.emplace(project, index_text_fingerprints(counts, all_text, index.spans));
+  for (auto& [project, positions] : project_positions) {
+    ProjectInstanceKeys& scope = index.project_keys[std::string(project)];
+    std::vector<std::uint64_t> sorted;
+    for (std::uint64_t position : positions) {
+      if (index.keys[position].empty()) {
+        count_into(scope.empty_key, position);
+      } else {
+        sorted.push_back(position);
+      }
+    }
+    scope.table.build(index.keys, sorted);
+    std::sort(sorted.begin(), sorted.end(), order);
+    index.project_sorted_positions.emplace(std::string(project), std::move(sorted));
   }
   if (one_project) {
+    // The project's list would repeat the symbol-wide one, which every
+    // lookup of the project takes: it is left empty.
     const std::string project(instances.front().project);
-    index.project_path_counts.emplace(project, index.path_counts);
-    index.project_sorted_positions.emplace(project, index.sorted_positions);
+    index.project_sorted_positions.emplace(project, std::vector<std::uint64_t>{});
     index.project_first.emplace(project, 0);
-    // No project fingerprints: the suffix match then takes the symbol-wide
-    // ones, which are the same.
   }
   return index;
 }
 
-bool compare_text_spans(const SymbolInstanceIndex& index, std::uint64_t a, std::uint64_t b) {
-  // string_view compares bytes as unsigned char, shorter prefix first.
-  const int order = index.reversed_key(a).compare(index.reversed_key(b));
-  if (order != 0) return order < 0;
-  return a < b;
-}
-
-InstanceFingerprints index_text_fingerprints(const InstancePathCounts& counts, std::string_view reversed_text,
-                                             std::span<const TextSpan> spans) {
-  InstanceFingerprints fingerprints;
-  for (const auto& [key, entry] : counts) {
-    if (entry.first >= spans.size()) continue;
-    const TextSpan span = spans[entry.first];
-    if (span.start == span.end) continue;
-    const std::string_view bytes = reversed_text.substr(span.start, span.end - span.start);
-    fingerprints[text_fingerprint(bytes)].push_back(entry);
-  }
-  return fingerprints;
-}
+template std::expected<void, CoreError> charge_symbol_instance_index(const std::span<const SymbolInstanceKey>&,
+                                                                     std::string_view, std::uint64_t&, std::uint64_t);
+template std::expected<void, CoreError> charge_symbol_instance_index(const std::vector<SymbolInstance>&,
+                                                                     std::string_view, std::uint64_t&, std::uint64_t);
+template SymbolInstanceIndex index_symbol_instances(const std::vector<SymbolInstanceKey>&,
+                                                    std::shared_ptr<const TextArena>);
+template SymbolInstanceIndex index_symbol_instances(const std::vector<SymbolInstance>&,
+                                                    std::shared_ptr<const TextArena>);
 
 InstanceLookup find_project_instance(const SymbolInstanceIndex& index, std::string_view project,
                                      std::string_view path) {
-  auto it = index.project_path_counts.find(project);
-  if (it == index.project_path_counts.end()) return InstanceLookup::not_found();
-  return lookup_counts(it->second, path);
+  if (index.project_keys.empty()) {
+    // One project or none: the symbol-wide scope, when it is that project.
+    if (index.project_first.find(project) == index.project_first.end()) return InstanceLookup::not_found();
+    return lookup_key(index, index.empty_key, index.fingerprints, path);
+  }
+  auto it = index.project_keys.find(project);
+  if (it == index.project_keys.end()) return InstanceLookup::not_found();
+  return lookup_key(index, it->second.empty_key, it->second.table, path);
 }
 
 InstanceLookup find_path_instance(const SymbolInstanceIndex& index, std::string_view path) {
-  return lookup_counts(index.path_counts, path);
+  return lookup_key(index, index.empty_key, index.fingerprints, path);
 }
 
 InstanceLookup match_instance_suffix(const SymbolInstanceIndex& index, std::string_view project,
                                      std::string_view key) {
   const std::vector<std::uint64_t>* list = &index.sorted_positions;
-  const InstanceFingerprints* fingerprints = &index.fingerprints;
+  const InstanceKeyTable* table = &index.fingerprints;
   auto project_list = index.project_sorted_positions.find(project);
-  auto project_fingerprints = index.project_fingerprints.find(project);
-  if (project_list != index.project_sorted_positions.end() &&
-      project_fingerprints != index.project_fingerprints.end()) {
+  auto project_keys = index.project_keys.find(project);
+  if (project_list != index.project_sorted_positions.end() && project_keys != index.project_keys.end()) {
     list = &project_list->second;
-    fingerprints = &project_fingerprints->second;
+    table = &project_keys->second.table;
   }
+  const std::size_t length = key.size();
 
-  const std::string r = reversed(key);
-  const std::size_t length = r.size();
-
-  // Stored keys that are a proper suffix of the query: reversed, they are
-  // proper prefixes of r.
+  // Stored keys that are a proper suffix of the query.
   std::uint64_t hit_total = 0;
   bool have_hit = false;
   std::uint64_t smallest_hit = 0;
-  if (!fingerprints->empty()) {
+  if (!table->empty()) {
     TextFingerprint running;
     auto next_length = index.key_lengths.begin();
     for (std::size_t k = 1; k < length; ++k) {
-      running.push(static_cast<unsigned char>(r[k - 1]));
+      running.push(static_cast<unsigned char>(key[length - k]));
       while (next_length != index.key_lengths.end() && *next_length < k) ++next_length;
       if (next_length == index.key_lengths.end()) break;
       if (*next_length != k) continue;
-      auto entries = fingerprints->find(running);
-      if (entries == fingerprints->end()) continue;
-      const std::string_view prefix = std::string_view(r).substr(0, k);
-      for (const InstanceKeyCount& entry : entries->second) {
-        if (index.reversed_key(entry.first) != prefix) continue;
-        hit_total = saturating_add(hit_total, entry.count);
-        if (!have_hit || entry.first < smallest_hit) smallest_hit = entry.first;
-        have_hit = true;
-        break;
-      }
+      const InstanceKeyCount* entry = table->find(index.keys, key.substr(length - k), fingerprint_hash(running));
+      if (entry == nullptr) continue;
+      hit_total = saturating_add(hit_total, entry->count);
+      if (!have_hit || entry->first < smallest_hit) smallest_hit = entry->first;
+      have_hit = true;
     }
   }
 
-  // Stored keys that end with the query: reversed, they start with r.
-  const std::size_t u = lower_bound_of(index, *list, r);
+  // Stored keys that end with the query: read from the end, they start with
+  // it, so they lie between the query and the query with its last byte read
+  // (its first byte) increased, after dropping the 0xFF bytes there.
+  const std::size_t u = lower_bound_of(index, *list, key);
   std::size_t v = list->size();
-  std::string upper = r;
-  while (!upper.empty() && static_cast<unsigned char>(upper.back()) == 255) upper.pop_back();
-  if (!upper.empty()) {
-    upper.back() = static_cast<char>(static_cast<unsigned char>(upper.back()) + 1);
+  std::string_view rest = key;
+  while (!rest.empty() && static_cast<unsigned char>(rest.front()) == 255) rest.remove_prefix(1);
+  if (!rest.empty()) {
+    std::string upper(rest);
+    upper.front() = static_cast<char>(static_cast<unsigned char>(upper.front()) + 1);
     v = lower_bound_of(index, *list, upper);
   }
 

@@ -10,7 +10,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "core/core_error.h"
@@ -37,48 +36,77 @@ struct TextFingerprint {
 
 TextFingerprint text_fingerprint(std::string_view bytes);
 
-struct TextFingerprintHash {
-  std::size_t operator()(const TextFingerprint& f) const noexcept {
-    return static_cast<std::size_t>(f.h1 ^ (f.h2 * 0x9e3779b97f4a7c15ULL) ^ f.length);
-  }
+// Texts that stay where they were first stored: views into them remain valid
+// however many more are added, and wherever the arena's owner moves.
+class TextArena {
+ public:
+  // `first_block` bytes are reserved up front: a caller that knows an upper
+  // bound of what it will store gets one block, filled without copies.
+  explicit TextArena(std::size_t first_block = 0);
+  std::string_view add(std::string_view text);
+
+ private:
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  std::size_t used_ = 0;  // of the last block
+  std::size_t room_ = 0;  // of the last block
 };
 
 // First position in the instance list and number of instances of one key.
 struct InstanceKeyCount {
   std::uint64_t first = 0;
-  std::uint64_t count = 0;
+  std::uint64_t count = 0;  // 0: no such key
 };
 
-// Byte range [start, end) of one reversed key in the index's reversed text.
-struct TextSpan {
-  std::uint64_t start = 0;
-  std::uint64_t end = 0;
+// The distinct non-empty keys of a set of instances, by key_hash_from_end.
+// Open addressing over flat slots: a symbol placed in many sheets has one
+// key per sheet, and a node per key cost more than the keys.
+class InstanceKeyTable {
+ public:
+  bool empty() const { return size_ == 0; }
+  std::size_t size() const { return size_; }
+  // Counts `positions` (ascending) by their keys; empty keys are left out.
+  void build(std::span<const std::string_view> keys, std::span<const std::uint64_t> positions);
+  // The entry of `key`, whose running hash from the end is `hash`, or null.
+  const InstanceKeyCount* find(std::span<const std::string_view> keys, std::string_view key,
+                               std::uint64_t hash) const;
+
+ private:
+  std::vector<InstanceKeyCount> slots_;  // count 0: free
+  std::size_t size_ = 0;
 };
 
-// Keyed by the reversed key bytes, viewed inside the index's reversed text
-// (reversal is a bijection, so this is the same map as one keyed by the key).
-using InstancePathCounts = std::unordered_map<std::string_view, InstanceKeyCount>;
-using InstanceFingerprints = std::unordered_map<TextFingerprint, std::vector<InstanceKeyCount>, TextFingerprintHash>;
+// The table hash of a fingerprint.
+inline std::uint64_t fingerprint_hash(const TextFingerprint& f) {
+  return f.h1 ^ (f.h2 * 0x9e3779b97f4a7c15ULL) ^ f.length;
+}
+
+// The table hash of a key: the fingerprint of its bytes read from the end,
+// so that a running fingerprint gives the hash of every suffix in turn.
+std::uint64_t key_hash_from_end(std::string_view key);
+
+// One project's scope when a symbol names several projects.
+struct ProjectInstanceKeys {
+  InstanceKeyCount empty_key;
+  InstanceKeyTable table;
+};
 
 struct SymbolInstanceIndex {
-  // Shared and never changed after the build, so the views in the maps below
-  // stay valid when the index is copied or moved.
-  std::shared_ptr<const std::string> reversed_text;
-  std::vector<TextSpan> spans;
-  InstancePathCounts path_counts;
-  std::map<std::string, InstancePathCounts, std::less<>> project_path_counts;
+  // Holds the key texts when the index copied them; otherwise the keys view
+  // the owner's texts, which the caller keeps alive with the index.
+  std::shared_ptr<const TextArena> text;
+  std::vector<std::string_view> keys;  // per position: the path without trailing "/"
+  InstanceKeyCount empty_key;          // instances whose key is empty
+  InstanceKeyTable fingerprints;       // every non-empty key
+  // Positions of the non-empty keys, by reversed key bytes, then position.
   std::vector<std::uint64_t> sorted_positions;
   std::map<std::string, std::vector<std::uint64_t>, std::less<>> project_sorted_positions;
-  InstanceFingerprints fingerprints;
-  // Left empty when every instance names the same project.
-  std::map<std::string, InstanceFingerprints, std::less<>> project_fingerprints;
+  // Left empty when every instance names the same project: the symbol-wide
+  // scope is then the project's.
+  std::map<std::string, ProjectInstanceKeys, std::less<>> project_keys;
   std::map<std::string, std::uint64_t, std::less<>> project_first;
   // Distinct lengths of the non-empty keys, ascending: the suffix match only
-  // probes the fingerprints at lengths that some key has.
+  // probes the table at lengths that some key has.
   std::vector<std::uint64_t> key_lengths;
-
-  // The reversed key of the instance at `position`.
-  std::string_view reversed_key(std::uint64_t position) const;
 };
 
 // What the builder needs of one instance record.
@@ -103,30 +131,29 @@ struct InstanceLookup {
 std::string_view trim_trailing_slashes(std::string_view path);
 
 // Builds the index over `instances` (in list order). `running_total` is the
-// schematic's index byte total, shared by all its placed symbols.
+// schematic's index byte total, shared by all its placed symbols. The index
+// keeps its own copy of the key texts.
 std::expected<SymbolInstanceIndex, CoreError> build_symbol_instance_index(std::span<const SymbolInstanceKey> instances,
                                                                           std::string_view source_path,
                                                                           std::uint64_t& running_total,
                                                                           std::uint64_t max_index_bytes);
 
-// The same over any list of records with `project` and `path` texts.
-template <class Instances>
-std::expected<SymbolInstanceIndex, CoreError> build_symbol_instance_index_of(const Instances& instances,
-                                                                             std::string_view source_path,
-                                                                             std::uint64_t& running_total,
-                                                                             std::uint64_t max_index_bytes) {
-  std::vector<SymbolInstanceKey> keys;
-  keys.reserve(std::size(instances));
-  for (const auto& instance : instances) keys.push_back({instance.project, instance.path});
-  return build_symbol_instance_index(keys, source_path, running_total, max_index_bytes);
-}
+// Charges the index of `instances` to `running_total`: the checks and
+// messages of build_symbol_instance_index, with nothing built.
+template <class Records>
+std::expected<void, CoreError> charge_symbol_instance_index(const Records& instances, std::string_view source_path,
+                                                            std::uint64_t& running_total,
+                                                            std::uint64_t max_index_bytes);
 
-// True when the reversed key at `a` sorts before the one at `b`: bytes over
-// the common length, then the shorter first, then the smaller position.
-bool compare_text_spans(const SymbolInstanceIndex& index, std::uint64_t a, std::uint64_t b);
+// The index of instances already charged, viewing their path texts, which
+// `owner` keeps alive. `Records` is any list of records with `project` and
+// `path` views.
+template <class Records>
+SymbolInstanceIndex index_symbol_instances(const Records& instances, std::shared_ptr<const TextArena> owner);
 
-InstanceFingerprints index_text_fingerprints(const InstancePathCounts& counts, std::string_view reversed_text,
-                                             std::span<const TextSpan> spans);
+// Orders texts by their bytes read from the end (as unsigned), a text that
+// ends the other first: the order of the reversed texts.
+int compare_from_end(std::string_view a, std::string_view b);
 
 // Exact lookup of `path` (trailing "/" removed) among one project's instances.
 InstanceLookup find_project_instance(const SymbolInstanceIndex& index, std::string_view project,

@@ -88,9 +88,9 @@ InstanceLookup find_path_instance(const PlacedSymbol& symbol, std::string_view p
 }
 
 const SymbolVariant* find_symbol_instance_entry(const SymbolInstance& instance, std::string_view variant_name) {
-  auto it = instance.variant_index.find(variant_name);
-  if (it == instance.variant_index.end() || it->second >= instance.variants.size()) return nullptr;
-  return &instance.variants[it->second];
+  const std::uint64_t* position = instance.variant_index.find(variant_name);
+  if (position == nullptr || *position >= instance.variants.size()) return nullptr;
+  return &instance.variants[*position];
 }
 
 std::expected<SymbolOccurrence, CoreError> resolve_symbol_instance(const PlacedSymbol& symbol,
@@ -125,7 +125,7 @@ std::expected<SymbolOccurrence, CoreError> resolve_symbol_instance(const PlacedS
   if (auto value = out.fields.find("Value"); value != out.fields.end()) out.value = value->second;
 
   if (instance != nullptr && !instance->reference.empty()) {
-    out.reference = instance->reference;
+    out.reference = std::string(instance->reference);
   } else if (instance == nullptr && legacy != nullptr && !legacy->reference.empty()) {
     out.reference = legacy->reference;
   } else if (auto reference = out.fields.find("Reference"); reference != out.fields.end()) {
@@ -134,8 +134,8 @@ std::expected<SymbolOccurrence, CoreError> resolve_symbol_instance(const PlacedS
 
   if (instance != nullptr) {
     out.unit = instance->unit;
-    out.project = instance->project;
-    out.instance_path = instance->path;
+    out.project = std::string(instance->project);
+    out.instance_path = std::string(instance->path);
   } else if (legacy != nullptr) {
     out.unit = legacy->unit;
   } else {

@@ -2,8 +2,10 @@
 // instance data.
 #include "core/schematic_source/symbols/placed_symbol_reader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <utility>
 
 namespace sarvel {
@@ -124,7 +126,8 @@ std::expected<SymbolVariant, CoreError> read_variant(const TokenText& path_text,
 std::expected<SymbolInstance, CoreError> read_instance_path(const TokenText& instances_text,
                                                             const TokenForm& form,
                                                             std::string_view source_path,
-                                                            const SchematicSourceLimits& limits) {
+                                                            const SchematicSourceLimits& limits,
+                                                            TextArena& arena) {
   const TokenText path_text = cut_form_text(instances_text, form);
   auto forms = select_child_forms(path_text, {"path", "reference", "unit", "variant"}, source_path,
                                   limits.max_source_bytes, limits.max_depth,
@@ -137,7 +140,7 @@ std::expected<SymbolInstance, CoreError> read_instance_path(const TokenText& ins
   SymbolInstance instance;
   auto path = read_first_atom(text, *root, source_path, limits.max_string_bytes);
   if (!path) return std::unexpected(path.error());
-  instance.path = std::move(*path);
+  instance.path = arena.add(*path);
 
   for (const TokenForm& child : *forms) {
     if (child.depth != 1 || !child.head || *child.head != "variant") continue;
@@ -148,22 +151,33 @@ std::expected<SymbolInstance, CoreError> read_instance_path(const TokenText& ins
     if (!variant) return std::unexpected(variant.error());
     instance.variants.push_back(std::move(*variant));
   }
-  for (std::uint64_t i = 0; i < instance.variants.size(); ++i) {
-    instance.variant_index.try_emplace(instance.variants[i].name, i);
+  if (!instance.variants.empty()) {
+    std::vector<std::pair<std::string, std::uint64_t>> names;
+    for (std::uint64_t i = 0; i < instance.variants.size(); ++i) names.emplace_back(instance.variants[i].name, i);
+    // Sorted by name, the first of each name kept.
+    std::stable_sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    names.erase(std::unique(names.begin(), names.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+                names.end());
+    instance.variant_index.assign(std::move(names));
   }
   auto reference = read_text_child(text, *forms, "reference", source_path, limits.max_string_bytes);
   if (!reference) return std::unexpected(reference.error());
-  instance.reference = std::move(*reference);
+  instance.reference = arena.add(*reference);
   auto unit = read_unit_integer(text, *forms, "unit", source_path, limits.max_string_bytes);
   if (!unit) return std::unexpected(unit.error());
   instance.unit = *unit;
   return instance;
 }
 
-std::expected<std::vector<SymbolInstance>, CoreError> read_instances(const TokenText& symbol_text,
-                                                                     const TokenForm& form,
-                                                                     std::string_view source_path,
-                                                                     const SchematicSourceLimits& limits) {
+// The instance records of a symbol and the arena their texts live in.
+struct ReadInstances {
+  std::vector<SymbolInstance> instances;
+  std::shared_ptr<TextArena> text;
+};
+
+std::expected<ReadInstances, CoreError> read_instances(const TokenText& symbol_text, const TokenForm& form,
+                                                       std::string_view source_path,
+                                                       const SchematicSourceLimits& limits) {
   const TokenText instances_text = cut_form_text(symbol_text, form);
   const std::uint64_t budget =
       saturating_add_u64(saturating_add_u64(limits.max_symbol_instance_projects, limits.max_symbol_instance_paths), 1);
@@ -171,12 +185,17 @@ std::expected<std::vector<SymbolInstance>, CoreError> read_instances(const Token
                                   limits.max_source_bytes, limits.max_depth, budget);
   if (!forms) return std::unexpected(forms.error());
 
-  std::vector<SymbolInstance> instances;
+  ReadInstances read;
+  // Every text stored comes from its own token of the form, and decoding
+  // never lengthens one: the form's size bounds the arena.
+  read.text = std::make_shared<TextArena>(static_cast<std::size_t>(instances_text.size));
+  TextArena& arena = *read.text;
+  std::vector<SymbolInstance>& instances = read.instances;
   std::uint64_t paths = 0;
   for (const TokenForm& child : *forms) paths += child.depth == 2 && child.head == "path";
   instances.reserve(std::min(paths, limits.max_symbol_instance_paths));
   std::uint64_t projects = 0;
-  std::optional<std::string> project;
+  std::optional<std::string_view> project;
   sexpr::SourceSpan project_span;
   for (const TokenForm& child : *forms) {
     if (!child.head) continue;
@@ -187,7 +206,7 @@ std::expected<std::vector<SymbolInstance>, CoreError> read_instances(const Token
       ++projects;
       auto name = read_first_atom(instances_text, child, source_path, limits.max_string_bytes);
       if (!name) return std::unexpected(name.error());
-      project = std::move(*name);
+      project = arena.add(*name);
       project_span = child.span;
     } else if (child.depth == 2 && *child.head == "path") {
       if (instances.size() >= limits.max_symbol_instance_paths) {
@@ -199,13 +218,13 @@ std::expected<std::vector<SymbolInstance>, CoreError> read_instances(const Token
       if (!(project_span.start < child.span.start) || project_span.end < child.span.end) {
         return std::unexpected(schematic_error(source_path, "symbol instance path is outside its owning project"));
       }
-      auto instance = read_instance_path(instances_text, child, source_path, limits);
+      auto instance = read_instance_path(instances_text, child, source_path, limits, arena);
       if (!instance) return std::unexpected(instance.error());
       instance->project = *project;
       instances.push_back(std::move(*instance));
     }
   }
-  return instances;
+  return read;
 }
 
 std::expected<std::vector<SymbolProperty>, CoreError> parse_symbol_property(const TokenText& text,
@@ -291,15 +310,18 @@ std::expected<PlacedSymbol, CoreError> parse_placed_symbol(const TokenText& symb
     }
   }
 
+  std::shared_ptr<TextArena> instance_text;
   if (const TokenForm* instances = find_first_form(*forms, 1, "instances")) {
     auto read = read_instances(text, *instances, source_path, limits);
     if (!read) return std::unexpected(read.error());
-    symbol.instances = std::move(*read);
+    symbol.instances = std::move(read->instances);
+    instance_text = std::move(read->text);
   }
-  auto index = build_symbol_instance_index_of(symbol.instances, source_path, index_bytes,
+  auto charged = charge_symbol_instance_index(symbol.instances, source_path, index_bytes,
                                               limits.max_symbol_instance_index_bytes);
-  if (!index) return std::unexpected(index.error());
-  symbol.instance_index = std::move(*index);
+  if (!charged) return std::unexpected(charged.error());
+  // The index views the instances' own path texts and keeps their arena.
+  symbol.instance_index = index_symbol_instances(symbol.instances, std::move(instance_text));
 
   auto lib_id = read_text_child(text, *forms, "lib_id", source_path, max_string_bytes);
   if (!lib_id) return std::unexpected(lib_id.error());

@@ -40,6 +40,7 @@ struct PlacedSymbol {
   std::string uuid;
   std::vector<SymbolProperty> properties;
   std::vector<SymbolPin> pins;
+  // Their texts live in the arena that instance_index.text keeps.
   std::vector<SymbolInstance> instances;
   // Built from `instances` while the symbol is read.
   SymbolInstanceIndex instance_index;

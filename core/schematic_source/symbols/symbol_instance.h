@@ -1,11 +1,15 @@
 // Records of the per-project instance data of a placed symbol.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
-#include <functional>
-#include <map>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace sarvel {
@@ -26,14 +30,76 @@ struct SymbolVariant {
   std::vector<VariantField> fields;
 };
 
+// A list that most records leave empty, kept out of line: one pointer in the
+// record, the items on the heap only when there are some.
+template <class T>
+class RareList {
+ public:
+  RareList() = default;
+  RareList(const RareList& other)
+      : items_(other.items_ ? std::make_unique<std::vector<T>>(*other.items_) : nullptr) {}
+  RareList& operator=(const RareList& other) {
+    if (this != &other) items_ = other.items_ ? std::make_unique<std::vector<T>>(*other.items_) : nullptr;
+    return *this;
+  }
+  RareList(RareList&&) noexcept = default;
+  RareList& operator=(RareList&&) noexcept = default;
+
+  std::size_t size() const { return items_ ? items_->size() : 0; }
+  bool empty() const { return size() == 0; }
+  const T& operator[](std::size_t i) const { return (*items_)[i]; }
+  T& operator[](std::size_t i) { return (*items_)[i]; }
+  const T* begin() const { return items_ ? items_->data() : nullptr; }
+  const T* end() const { return items_ ? items_->data() + items_->size() : nullptr; }
+  void push_back(T item) {
+    if (!items_) items_ = std::make_unique<std::vector<T>>();
+    items_->push_back(std::move(item));
+  }
+
+ private:
+  std::unique_ptr<std::vector<T>> items_;
+};
+
+// Variant name to position, sorted by name; the first variant of a name wins.
+class VariantIndex {
+ public:
+  std::size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+  const std::uint64_t* find(std::string_view name) const {
+    const auto* it = std::lower_bound(entries_.begin(), entries_.end(), name,
+                                      [](const auto& entry, std::string_view n) { return entry.first < n; });
+    if (it == entries_.end() || it->first != name) return nullptr;
+    return &it->second;
+  }
+  // The position of a name that is in the index; any other name ends the process.
+  std::uint64_t at(std::string_view name) const {
+    const std::uint64_t* position = find(name);
+    if (position == nullptr) {
+      std::fputs("variant name is in the index\n", stderr);
+      std::abort();
+    }
+    return *position;
+  }
+  // Names in ascending order, each once.
+  void assign(std::vector<std::pair<std::string, std::uint64_t>> sorted) {
+    entries_ = RareList<std::pair<std::string, std::uint64_t>>();
+    for (auto& entry : sorted) entries_.push_back(std::move(entry));
+  }
+
+ private:
+  RareList<std::pair<std::string, std::uint64_t>> entries_;
+};
+
+// One per sheet a symbol is placed in, so kept narrow: its texts are views
+// into the text arena of the placed symbol's instance index, and the rare
+// variants live out of line.
 struct SymbolInstance {
-  std::string project;  // shared by every path of one project form
-  std::string path;     // as written
-  std::string reference;
+  std::string_view project;  // shared by every path of one project form
+  std::string_view path;     // as written
+  std::string_view reference;
   std::int64_t unit = 1;
-  std::vector<SymbolVariant> variants;
-  // Variant name to position in `variants`; the first variant of a name wins.
-  std::map<std::string, std::uint64_t, std::less<>> variant_index;
+  RareList<SymbolVariant> variants;
+  VariantIndex variant_index;
 };
 
 }  // namespace sarvel
