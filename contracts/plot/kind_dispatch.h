@@ -11,6 +11,7 @@
 //   Read<void> read_into(value_type& out, json::Value v, json::Origin origin) const;
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <string_view>
@@ -62,7 +63,7 @@ class KindFirstUnion {
       }
     } else if (v.is_array()) {
       std::size_t length = v.size();
-      std::array<json::Value, kMaxKeys> head{};
+      std::array<json::Value, kHeadMax> head{};
       std::size_t taken = 0;
       for (json::Value e : v.elements()) {
         if (taken == head_) break;
@@ -104,7 +105,8 @@ class KindFirstUnion {
   }
 
  private:
-  static constexpr std::size_t kMaxKeys = 64;
+  // A kind position lies within its type's keys.
+  static constexpr std::size_t kHeadMax = std::max({R::kKeyCount...});
   using Step = bool (*)(const KindFirstUnion&, json::Value, List&);
 
   template <std::size_t... I>
