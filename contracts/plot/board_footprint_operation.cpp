@@ -15,12 +15,12 @@ Read<std::variant_alternative_t<I, BoardFootprintOperation>> read_variant(json::
 }  // namespace
 
 Read<BoardFootprintOperation> read_board_footprint_operation(json::Value v) {
-  return board_footprint_operation_union.read(v, json::Origin::Buffered);
+  return KindFirst<board_footprint_operation_union>::read(v);
 }
 
 Read<BoardFootprintOperationList> read_board_footprint_operation_list(json::Value v, json::Origin origin) {
   // Room ahead for about 1 MiB of operations at most; longer lists grow.
-  return board_footprint_operation_union.read_list(v, origin, (std::size_t{1} << 20) / sizeof(BoardFootprintOperation));
+  return KindFirst<board_footprint_operation_union>::read_list(v, origin, (std::size_t{1} << 20) / sizeof(BoardFootprintOperation));
 }
 
 Read<std::optional<BoardFootprintOperationList>> next_board_footprint_operation_list_element(

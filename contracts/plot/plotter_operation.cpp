@@ -18,14 +18,14 @@ static_assert(all_match_by_table(std::make_index_sequence<kPlotterOperationTypes
 
 template <PlotterFamily F>
 Read<PlotterOperation> read_plotter_operation(json::Value v) {
-  return plotter_operation_union<F>.read(v, json::Origin::Buffered);
+  return KindFirst<plotter_operation_union<F>>::read(v);
 }
 
 template <PlotterFamily F>
 Read<PlotterOperationList> read_plotter_operation_list(json::Value v, json::Origin origin) {
   // Room ahead for about 1 MiB of operations at most; longer lists grow.
   constexpr std::size_t kReserveAhead = 3048;
-  return plotter_operation_union<F>.read_list(v, origin, kReserveAhead);
+  return KindFirst<plotter_operation_union<F>>::read_list(v, origin, kReserveAhead);
 }
 
 template <PlotterFamily F>
