@@ -206,7 +206,7 @@ constexpr std::size_t kRecordReserve = (std::size_t{1} << 20) / sizeof(Schematic
 struct RecordsReader {
   using value_type = std::vector<SchematicPlotRecord>;
   json::Read<value_type> read(json::Value v, json::Origin origin) const {
-    return kRecordUnion.read_list(v, origin, kRecordReserve);
+    return plot::KindFirst<kRecordUnion>::read_list(v, origin, kRecordReserve);
   }
 };
 
@@ -260,7 +260,7 @@ json::Read<std::optional<SchematicPlotTitleBlock>> next_schematic_title_block_el
 }
 
 json::Read<SchematicPlotRecord> read_schematic_plot_record(json::Value element) {
-  return kRecordUnion.read(element, json::Origin::Buffered);
+  return plot::KindFirst<kRecordUnion>::read(element);
 }
 
 json::Read<SchematicPlotRecord> read_schematic_plot_record_in_order(json::Value element) {

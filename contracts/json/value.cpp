@@ -45,8 +45,14 @@ std::size_t Value::size() const {
 }
 
 std::optional<Value> Value::find(std::string_view key) const {
-  for (Member m : members()) {
-    if (m.key == key) return m.value;
+  if (!is_object()) return std::nullopt;
+  // A key's length is in its node: only keys of the right length (or too
+  // long to say) are looked at.
+  const std::uint32_t end = index_ + node().offset;
+  for (std::uint32_t i = index_ + 1; i < end; i += 1 + detail::subtree_size(doc_->nodes[i + 1])) {
+    const Node& k = doc_->nodes[i];
+    if (detail::extra_of(k) != key.size() && !(k.head & detail::kLongString)) continue;
+    if (Value(doc_, i).as_string() == key) return Value(doc_, i + 1);
   }
   return std::nullopt;
 }

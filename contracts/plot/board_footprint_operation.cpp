@@ -3,16 +3,9 @@
 #include <utility>
 
 #include "contracts/json/messages.h"
-#include "contracts/plot/kind_first.h"
 
 namespace sarvel::plot {
 namespace {
-
-using KindFirst = KindFirstUnion<BoardFootprintOperation, board_footprint_operation_variants, kBoardFootprintOperationKinds>;
-
-Read<void> append_operation(json::Value v, BoardFootprintOperationList& out) {
-  return KindFirst::append(v, out, kBoardFootprintOperationUnion);
-}
 
 template <std::size_t I>
 Read<std::variant_alternative_t<I, BoardFootprintOperation>> read_variant(json::Value v) {
@@ -22,22 +15,12 @@ Read<std::variant_alternative_t<I, BoardFootprintOperation>> read_variant(json::
 }  // namespace
 
 Read<BoardFootprintOperation> read_board_footprint_operation(json::Value v) {
-  BoardFootprintOperationList one;
-  if (auto r = append_operation(v, one); !r) return std::unexpected(std::move(r.error()));
-  return std::move(one.front());
+  return KindFirst<board_footprint_operation_union>::read(v);
 }
 
 Read<BoardFootprintOperationList> read_board_footprint_operation_list(json::Value v, json::Origin origin) {
-  if (!v.is_array()) {
-    return std::unexpected(
-        json::ReadError{json::msg::invalid_type(json::found_name(v, origin), json::msg::kExpectSequence)});
-  }
-  BoardFootprintOperationList out;
-  out.reserve(json::list_reservation(v.size(), sizeof(BoardFootprintOperation)));
-  for (json::Value e : v.elements()) {
-    if (auto r = append_operation(e, out); !r) return std::unexpected(std::move(r.error()));
-  }
-  return out;
+  // Room ahead for about 1 MiB of operations at most; longer lists grow.
+  return KindFirst<board_footprint_operation_union>::read_list(v, origin, (std::size_t{1} << 20) / sizeof(BoardFootprintOperation));
 }
 
 Read<std::optional<BoardFootprintOperationList>> next_board_footprint_operation_list_element(

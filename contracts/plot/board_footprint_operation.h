@@ -23,6 +23,7 @@
 #include <optional>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -31,6 +32,7 @@
 #include "contracts/plot/board_footprint_attrs.h"
 #include "contracts/plot_blocks.h"
 #include "contracts/plot/boxed.h"
+#include "contracts/plot/kind_dispatch.h"
 #include "contracts/plot/operations.h"
 #include "contracts/plot/text_operation.h"
 
@@ -216,9 +218,11 @@ inline constexpr auto board_footprint_operation_variants = std::make_tuple(
     board_footprint_flash_pad_custom_record, board_footprint_flash_pad_trapez_record,
     board_footprint_start_block_record, board_footprint_end_block_record);
 
-inline constexpr auto ordered_board_footprint_operation_union = std::apply(
-    [](auto... variants) { return json::untagged_union(kBoardFootprintOperationUnion, variants...); },
-    board_footprint_operation_variants);
+inline constexpr auto board_footprint_operation_union = kind_first_union(
+    kBoardFootprintOperationUnion, kBoardFootprintOperationKinds, board_footprint_operation_variants);
+static_assert(std::is_same_v<decltype(board_footprint_operation_union)::value_type, BoardFootprintOperation>);
+
+inline constexpr auto ordered_board_footprint_operation_union = board_footprint_operation_union.ordered();
 
 // One element: the buffering failure of a wide integer, unchanged, or
 // "data did not match any variant of untagged enum BoardFootprintOperation".

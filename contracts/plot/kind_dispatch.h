@@ -11,10 +11,12 @@
 //   Read<void> read_into(value_type& out, json::Value v, json::Origin origin) const;
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -47,39 +49,75 @@ class KindFirstUnion {
     return std::apply([this](auto... r) { return json::untagged_union(name_, r...); }, readers_);
   }
 
+  // Where each variant can be told apart before it is tried: its key count
+  // (the one length its array form reads at) and its kind position.
+  constexpr std::size_t key_count(std::size_t i) const { return key_counts_[i]; }
+  constexpr std::size_t kind_position(std::size_t i) const { return kind_positions_[i]; }
+  // The array elements that hold some variant's kind.
+  constexpr std::size_t head() const { return head_; }
+  // A kind position lies within its type's keys.
+  static constexpr std::size_t kHeadMax = std::max({R::kKeyCount...});
+
+ private:
+  template <std::size_t... I>
+  constexpr void set_shapes(std::index_sequence<I...>) {
+    ((key_counts_[I] = std::get<I>(readers_).keys().size(),
+      kind_positions_[I] = static_cast<std::size_t>(json::detail::find_key(std::get<I>(readers_).keys(), "kind"))),
+     ...);
+    for (std::size_t i = 0; i < kVariants; ++i) {
+      if (kind_positions_[i] + 1 > head_) head_ = kind_positions_[i] + 1;
+    }
+  }
+
+  std::string_view name_;
+  Kinds kinds_;
+  std::tuple<R...> readers_;
+  std::array<std::size_t, kVariants> key_counts_{};
+  std::array<std::size_t, kVariants> kind_positions_{};
+  std::size_t head_ = 0;
+};
+
+// The readers of the union `U`, a KindFirstUnion of static storage: its
+// variant readers are then constants of every step.
+template <const auto& U>
+struct KindFirst {
+  using Union = std::remove_cvref_t<decltype(U)>;
+  using value_type = typename Union::value_type;
+  using List = typename Union::List;
+
   // Reads one element and appends it to `out`: the buffering failure of a
   // wide integer anywhere in it, unchanged, or "data did not match any
   // variant of untagged enum <name>" (and `out` as it was).
-  json::Read<void> append(json::Value v, List& out) const {
+  static json::Read<void> append(json::Value v, List& out) {
     if (auto b = json::detail::check_bufferable(v); !b) return std::unexpected(std::move(b.error()));
     if (v.is_object()) {
       auto kind = v.find("kind");
       if (kind && kind->is_string()) {
         std::string_view k = kind->as_string();
-        for (std::size_t i = 0; i < kVariants; ++i) {
-          if (kinds_[i] == k && steps()[i](*this, v, out)) return {};
+        for (std::size_t i = 0; i < Union::kVariants; ++i) {
+          if (U.kinds()[i] == k && kSteps[i](v, out)) return {};
         }
       }
     } else if (v.is_array()) {
       std::size_t length = v.size();
-      std::array<json::Value, kMaxKeys> head{};
+      std::array<json::Value, Union::kHeadMax> head{};
       std::size_t taken = 0;
       for (json::Value e : v.elements()) {
-        if (taken == head_) break;
+        if (taken == U.head()) break;
         head[taken++] = e;
       }
-      for (std::size_t i = 0; i < kVariants; ++i) {
-        if (key_counts_[i] != length) continue;
-        json::Value k = head[kind_positions_[i]];
-        if (!k.is_string() || k.as_string() != kinds_[i]) continue;
-        if (steps()[i](*this, v, out)) return {};
+      for (std::size_t i = 0; i < Union::kVariants; ++i) {
+        if (U.key_count(i) != length) continue;
+        json::Value k = head[U.kind_position(i)];
+        if (!k.is_string() || k.as_string() != U.kinds()[i]) continue;
+        if (kSteps[i](v, out)) return {};
       }
     }
-    return std::unexpected(json::ReadError{json::msg::no_variant(name_)});
+    return std::unexpected(json::ReadError{json::msg::no_variant(U.name())});
   }
 
-  // One element (a value reader for record tables and lists).
-  json::Read<value_type> read(json::Value v, json::Origin) const {
+  // One element.
+  static json::Read<value_type> read(json::Value v) {
     List one;
     if (auto r = append(v, one); !r) return std::unexpected(std::move(r.error()));
     return std::move(one.front());
@@ -89,7 +127,7 @@ class KindFirstUnion {
   // for at most `reserve_cap` elements (longer lists grow); the first
   // failing element ends the list with its failure. `origin` names the list
   // value in a type failure; its elements are always buffered.
-  json::Read<List> read_list(json::Value v, json::Origin origin, std::size_t reserve_cap) const {
+  static json::Read<List> read_list(json::Value v, json::Origin origin, std::size_t reserve_cap) {
     if (!v.is_array()) {
       return std::unexpected(
           json::ReadError{json::msg::invalid_type(json::found_name(v, origin), json::msg::kExpectSequence)});
@@ -104,43 +142,21 @@ class KindFirstUnion {
   }
 
  private:
-  static constexpr std::size_t kMaxKeys = 64;
-  using Step = bool (*)(const KindFirstUnion&, json::Value, List&);
-
-  template <std::size_t... I>
-  constexpr void set_shapes(std::index_sequence<I...>) {
-    ((key_counts_[I] = std::get<I>(readers_).keys().size(),
-      kind_positions_[I] = static_cast<std::size_t>(json::detail::find_key(std::get<I>(readers_).keys(), "kind"))),
-     ...);
-    for (std::size_t i = 0; i < kVariants; ++i) {
-      if (kind_positions_[i] + 1 > head_) head_ = kind_positions_[i] + 1;
-    }
-  }
-
   // Reads `v` as variant I in place and keeps it; false (and `out` as it
   // was) when it does not read: its own failure is of no use to the union.
   template <std::size_t I>
-  static bool append_variant(const KindFirstUnion& u, json::Value v, List& out) {
+  static bool append_variant(json::Value v, List& out) {
     auto& slot = std::get<I>(out.emplace_back(std::in_place_index<I>));
-    if (std::get<I>(u.readers_).read_into(slot, v, json::Origin::Buffered)) return true;
+    if (std::get<I>(U.readers()).read_into(slot, v, json::Origin::Buffered)) return true;
     out.pop_back();
     return false;
   }
+  using Step = bool (*)(json::Value, List&);
   template <std::size_t... I>
-  static constexpr std::array<Step, kVariants> make_steps(std::index_sequence<I...>) {
+  static constexpr std::array<Step, Union::kVariants> make_steps(std::index_sequence<I...>) {
     return {&append_variant<I>...};
   }
-  static const std::array<Step, kVariants>& steps() {
-    static constexpr auto table = make_steps(std::index_sequence_for<R...>{});
-    return table;
-  }
-
-  std::string_view name_;
-  Kinds kinds_;
-  std::tuple<R...> readers_;
-  std::array<std::size_t, kVariants> key_counts_{};
-  std::array<std::size_t, kVariants> kind_positions_{};
-  std::size_t head_ = 0;
+  static constexpr auto kSteps = make_steps(std::make_index_sequence<Union::kVariants>{});
 };
 
 template <class... R>

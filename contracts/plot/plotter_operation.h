@@ -26,12 +26,14 @@
 #include <span>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
 #include "contracts/json/record.h"
 #include "contracts/json/value.h"
 #include "contracts/plot/family.h"
+#include "contracts/plot/kind_dispatch.h"
 #include "contracts/plot/operations.h"
 #include "contracts/plot/text_operation.h"
 
@@ -68,11 +70,15 @@ inline constexpr auto plotter_operation_variants = std::make_tuple(
     flash_pad_oval_record, flash_pad_rect_record, flash_pad_round_rect_record, flash_pad_custom_record,
     flash_pad_trapez_record);
 
+// The union of family F, read kind first (see kind_dispatch.h).
+template <PlotterFamily F>
+inline constexpr auto plotter_operation_union =
+    kind_first_union(kPlotterOperationUnion, kPlotterOperationKinds, plotter_operation_variants<F>);
+static_assert(std::is_same_v<decltype(plotter_operation_union<PlotterFamily::Board>)::value_type, PlotterOperation>);
+
 // Trying the variants in order, as the JSON engine's untagged union does.
 template <PlotterFamily F>
-inline constexpr auto ordered_plotter_operation_union = std::apply(
-    [](auto... variants) { return json::untagged_union(kPlotterOperationUnion, variants...); },
-    plotter_operation_variants<F>);
+inline constexpr auto ordered_plotter_operation_union = plotter_operation_union<F>.ordered();
 
 // One operation element: the buffering failure of a wide integer anywhere
 // in it, unchanged, or "data did not match any variant of untagged enum

@@ -5,17 +5,17 @@
 namespace sarvel::plot {
 
 Read<SchematicSheetOperation> read_schematic_sheet_operation(json::Value v) {
-  return schematic_sheet_operation_union.read(v, json::Origin::Buffered);
+  return KindFirst<schematic_sheet_operation_union>::read(v);
 }
 Read<SchematicSymbolOperation> read_schematic_symbol_operation(json::Value v) {
-  return schematic_symbol_operation_union.read(v, json::Origin::Buffered);
+  return KindFirst<schematic_symbol_operation_union>::read(v);
 }
 
 Read<SchematicSheetOperationList> read_schematic_sheet_operations(json::Value v, json::Origin origin) {
-  return schematic_sheet_operation_union.read_list(v, origin, kSchematicOperationReserve);
+  return KindFirst<schematic_sheet_operation_union>::read_list(v, origin, kSchematicOperationReserve);
 }
 Read<SchematicSymbolOperationList> read_schematic_symbol_operations(json::Value v, json::Origin origin) {
-  return schematic_symbol_operation_union.read_list(v, origin, kSchematicOperationReserve);
+  return KindFirst<schematic_symbol_operation_union>::read_list(v, origin, kSchematicOperationReserve);
 }
 
 Read<std::optional<SchematicSheetOperationList>> next_schematic_sheet_operations_element(json::ElementCursor& cursor) {
