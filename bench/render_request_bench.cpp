@@ -15,6 +15,8 @@
 #include <new>
 #include <string>
 
+#include "bench/child_runs.h"
+#include "bench/plot_request_text.h"
 #include "contracts/footprint_plot_contract.h"
 #include "contracts/json/value.h"
 #include "contracts/native_transport_contract/svg_request.h"
@@ -48,18 +50,6 @@ const char* kLimits =
 // Nodes of the request around the document value's records: counted by
 // the pre-scan when the generator is done, so only a margin matters here.
 constexpr std::uint64_t kFrameNodes = 200;
-
-std::string tail(std::string_view source_kind, std::uint64_t total, bool footprint) {
-  std::string s = "],\"schema\":\"vodur.plotter_ir.a0\",\"source_kind\":\"";
-  s += source_kind;
-  s += "\",\"total_operations\":" + std::to_string(total);
-  if (footprint) s += ",\"version\":1";
-  s += "}},\"limits\":";
-  s += kLimits;
-  s += R"(,"profile":"plotter-base-a0","type":"sarvel.native.svg.request","version":"a0",)"
-       R"("viewport":{"height_nm":100,"min_x_nm":0,"min_y_nm":0,"width_nm":100}})";
-  return s;
-}
 
 // JSON nodes of a generated fragment as the pre-scan counts them: every
 // value and every key, and a number that is not a 64-bit integer as three
@@ -180,15 +170,7 @@ void footprint_operation(std::string& s, std::uint64_t i, std::size_t long_text)
 std::string generate(bool footprint, std::size_t long_text) {
   std::string s;
   s.reserve(long_text ? kByteLimit : kNodeLimit * 8);
-  std::string head = footprint
-                         ? R"({"document":{"kind":"footprint","value":{"coordinate_space":{"unit":"nm","y_axis":"down"},)"
-                           R"("document_id":"fp","generator":"g","generator_version":"1","records":[{"attr":[],"descr":"",)"
-                           R"("kind":"footprint","layer":"F.Cu","locked":false,"name":"FP","object_id":"FP","operations":[)"
-                         : R"({"document":{"kind":"symbol","value":{"coordinate_space":{"unit":"nm","y_axis":"down"},)"
-                           R"("document_id":"sym","records":[{"in_bom":true,"kind":"lib_symbol","name":"R","object_id":"R",)"
-                           R"("on_board":true,"operation_count":0,"operations":[],"power":false,"style":0,"uuid":"u0"},)"
-                           R"({"kind":"lib_subsymbol","object_id":"R_1_1","operations":[)";
-  s += head;
+  s += plot_request_head(footprint);
   std::uint64_t nodes = kFrameNodes, count = 0;
   std::string op;
   for (;;) {
@@ -202,9 +184,8 @@ std::string generate(bool footprint, std::size_t long_text) {
     s += op;
     ++count;
   }
-  s += "],\"operation_count\":" + std::to_string(count);
-  s += footprint ? R"(,"placed":false,"tags":"","uuid":"u"})" : R"(,"style":1,"unit":1,"uuid":"u1"})";
-  s += tail(footprint ? "MOD" : "SYM", count, footprint);
+  s += plot_record_end(footprint, count);
+  s += plot_request_tail(footprint, count, kLimits, R"({"height_nm":100,"min_x_nm":0,"min_y_nm":0,"width_nm":100})");
   return s;
 }
 
@@ -236,25 +217,10 @@ bool read_and_validate_twice(const std::string& text) {
 // Peak resident bytes per request byte of a fresh child process that
 // generates the request (its buffer counts) and reads and validates it.
 double peak_bytes_per_byte(bool footprint, std::size_t long_text) {
-  int fds[2];
-  if (pipe(fds) != 0) return -1;
-  pid_t pid = fork();
-  if (pid == 0) {
-    std::string text = generate(footprint, long_text);
-    bool ok = read_and_validate_twice(text);
-    struct rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    double ratio = ok ? usage.ru_maxrss * 1024.0 / static_cast<double>(text.size()) : -1;
-    ssize_t n = write(fds[1], &ratio, sizeof ratio);
-    _exit(n == sizeof ratio ? 0 : 1);
-  }
-  close(fds[1]);
-  double ratio = -1;
-  if (read(fds[0], &ratio, sizeof ratio) != sizeof ratio) ratio = -1;
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return ratio;
+  return child_peak_bytes_per_byte([&]() -> std::size_t {
+    const std::string text = generate(footprint, long_text);
+    return read_and_validate_twice(text) ? text.size() : 0;
+  });
 }
 
 void run(const char* name, bool footprint, std::size_t long_text) {

@@ -5,15 +5,13 @@
 // of the request bytes and of the SVG bytes in the same run. The peak
 // resident size of a fresh child that holds the request and renders it is
 // given per request byte.
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "bench/best_of.h"
+#include "bench/child_runs.h"
+#include "bench/plot_request_text.h"
 #include "contracts/native_transport_contract/svg_request.h"
 #include "core/sha256.h"
 #include "native/render_svg_handler.h"
@@ -77,29 +75,14 @@ void append_operation(std::string& s, bool footprint, std::uint64_t i) {
 }
 
 std::string generate(bool footprint, std::uint64_t count) {
-  std::string s =
-      footprint
-          ? R"({"document":{"kind":"footprint","value":{"coordinate_space":{"unit":"nm","y_axis":"down"},)"
-            R"("document_id":"fp","generator":"g","generator_version":"1","records":[{"attr":[],"descr":"",)"
-            R"("kind":"footprint","layer":"F.Cu","locked":false,"name":"FP","object_id":"FP","operations":[)"
-          : R"({"document":{"kind":"symbol","value":{"coordinate_space":{"unit":"nm","y_axis":"down"},)"
-            R"("document_id":"sym","records":[{"in_bom":true,"kind":"lib_symbol","name":"R","object_id":"R",)"
-            R"("on_board":true,"operation_count":0,"operations":[],"power":false,"style":0,"uuid":"u0"},)"
-            R"({"kind":"lib_subsymbol","object_id":"R_1_1","operations":[)";
+  std::string s = plot_request_head(footprint);
   for (std::uint64_t i = 0; i < count; ++i) {
     if (i) s += ',';
     append_operation(s, footprint, i);
   }
-  s += "],\"operation_count\":" + std::to_string(count);
-  s += footprint ? R"(,"placed":false,"tags":"","uuid":"u"})" : R"(,"style":1,"unit":1,"uuid":"u1"})";
-  s += R"(],"schema":"vodur.plotter_ir.a0","source_kind":")";
-  s += footprint ? "MOD" : "SYM";
-  s += "\",\"total_operations\":" + std::to_string(count);
-  if (footprint) s += ",\"version\":1";
-  s += "}},\"limits\":";
-  s += kCapLimits;
-  s += R"(,"profile":"plotter-base-a0","type":"sarvel.native.svg.request","version":"a0",)"
-       R"("viewport":{"height_nm":100000000,"min_x_nm":-60000000,"min_y_nm":-50000000,"width_nm":120000000}})";
+  s += plot_record_end(footprint, count);
+  s += plot_request_tail(footprint, count, kCapLimits,
+                         R"({"height_nm":100000000,"min_x_nm":-60000000,"min_y_nm":-50000000,"width_nm":120000000})");
   s.shrink_to_fit();
   return s;
 }
@@ -128,25 +111,10 @@ std::uint64_t operation_count_for_target(bool footprint) {
 }
 
 double peak_bytes_per_byte(bool footprint, std::uint64_t count) {
-  int fds[2];
-  if (pipe(fds) != 0) return -1;
-  const pid_t pid = fork();
-  if (pid == 0) {
+  return child_peak_bytes_per_byte([&]() -> std::size_t {
     const std::string text = generate(footprint, count);
-    const bool ok = sarvel::handle_render_svg(text).has_value();
-    struct rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    const double ratio = ok ? usage.ru_maxrss * 1024.0 / static_cast<double>(text.size()) : -1;
-    const ssize_t n = write(fds[1], &ratio, sizeof ratio);
-    _exit(n == sizeof ratio ? 0 : 1);
-  }
-  close(fds[1]);
-  double ratio = -1;
-  if (read(fds[0], &ratio, sizeof ratio) != sizeof ratio) ratio = -1;
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return ratio;
+    return sarvel::handle_render_svg(text) ? text.size() : 0;
+  });
 }
 
 void run(const char* name, bool footprint) {
