@@ -24,20 +24,21 @@ using json::Read;
 using TextList = std::vector<std::string_view>;
 
 struct ThickSegmentOperation {
-  std::int64_t end_x = 0;
-  std::int64_t end_y = 0;
-  std::uint32_t index = 0;
-  std::string_view kind;
-  std::optional<std::string_view> layer;
+  // Members run widest first, so that the record carries no padding.
   TextList layers;  // absent: empty; always empty in the schematic family
+  std::optional<std::string_view> layer;
+  std::optional<std::string_view> stroke_color;
+  std::string_view kind;
   std::optional<std::int64_t> mask_margin_nm;
   std::optional<std::int64_t> pad_size_x_nm;
   std::optional<std::int64_t> pad_size_y_nm;
-  std::optional<json::PlotterDrillRole> role;
+  std::int64_t end_x = 0;
+  std::int64_t end_y = 0;
   std::int64_t start_x = 0;
   std::int64_t start_y = 0;
-  std::optional<std::string_view> stroke_color;
   std::int64_t width_nm = 0;
+  std::uint32_t index = 0;
+  std::optional<json::PlotterDrillRole> role;
   bool operator==(const ThickSegmentOperation&) const = default;
 };
 
@@ -60,24 +61,25 @@ struct ArcThreePointOperation {
 };
 
 struct CircleOperation {
-  std::int64_t cx = 0;
-  std::int64_t cy = 0;
-  std::int64_t diameter_nm = 0;
-  json::PlotterFillType fill{};
-  std::optional<std::string_view> fill_color;
-  std::uint32_t index = 0;
-  std::string_view kind;
-  std::optional<std::string_view> layer;
+  // Members run widest first, so that the record carries no padding.
   // Absent: none in the board family, apart from a present []; the empty
   // list in the others, so there it always holds a list.
   std::optional<TextList> layers;
-  std::optional<json::PlotterLineStyle> line_style;
+  std::optional<std::string_view> fill_color;
+  std::optional<std::string_view> layer;
+  std::optional<std::string_view> stroke_color;
+  std::string_view kind;
   std::optional<std::int64_t> mask_margin_nm;
   std::optional<std::int64_t> pad_size_x_nm;
   std::optional<std::int64_t> pad_size_y_nm;
-  std::optional<json::PlotterDrillRole> role;
-  std::optional<std::string_view> stroke_color;
+  std::int64_t cx = 0;
+  std::int64_t cy = 0;
+  std::int64_t diameter_nm = 0;
   std::int64_t width_nm = 0;
+  std::uint32_t index = 0;
+  json::PlotterFillType fill{};
+  std::optional<json::PlotterLineStyle> line_style;
+  std::optional<json::PlotterDrillRole> role;
   bool operator==(const CircleOperation&) const = default;
 };
 

@@ -52,32 +52,33 @@ struct TextRenderCache {
 };
 
 struct TextOperation {
-  bool bold = false;
-  std::string_view color;
-  Boxed<PlotterOperationContext> context;  // none when absent
-  std::string_view font_face;
-  json::TextHAlign h_align{};
-  std::uint32_t index = 0;
-  bool italic = false;
-  std::string_view kind;
-  std::optional<bool> knockout;
+  // Members run widest first, so that the record carries no padding.
   std::optional<std::string_view> layer;
-  std::optional<bool> mirror;
-  bool multiline = false;
+  PolylineList render_cache_polygons;  // absent, and always outside the board family: empty
+  std::string_view color;
+  std::string_view font_face;
+  std::string_view kind;
+  std::string_view text;
+  Boxed<PlotterOperationContext> context;  // none when absent
+  Boxed<TextRenderCache> render_cache;     // none when absent
   double orient_deg = 0;
   std::int64_t pen_width_nm = 0;
-  std::optional<bool> polyline_per_segment;
-  Boxed<TextRenderCache> render_cache;  // none when absent
-  std::optional<bool> render_cache_exact;
-  PolylineList render_cache_polygons;  // absent, and always outside the board family: empty
-  std::optional<json::TextRenderCacheSource> render_cache_source;
   std::int64_t size_x_nm = 0;
   std::int64_t size_y_nm = 0;
-  std::string_view text;
-  std::optional<bool> text_as_polygons;
-  json::TextVAlign v_align{};
   std::int64_t x = 0;
   std::int64_t y = 0;
+  std::uint32_t index = 0;
+  json::TextHAlign h_align{};
+  json::TextVAlign v_align{};
+  std::optional<json::TextRenderCacheSource> render_cache_source;
+  std::optional<bool> knockout;
+  std::optional<bool> mirror;
+  std::optional<bool> polyline_per_segment;
+  std::optional<bool> render_cache_exact;
+  std::optional<bool> text_as_polygons;
+  bool bold = false;
+  bool italic = false;
+  bool multiline = false;
   bool operator==(const TextOperation&) const = default;
 };
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "contracts/json/value.h"
@@ -50,16 +51,20 @@ std::string replaced_total(std::string text) {
   return text.replace(text.find(from), from.size(), R"("total_operations":4)");
 }
 
+// The text is held out of line so that a move keeps its address: the
+// tree and the document borrow from it.
 struct Parsed {
+  std::unique_ptr<std::string> text;
   json::Document tree;
   BoardPlotDocumentA0 document;
 };
-Parsed parsed(const std::string& text) {
-  auto tree = json::parse_document(text);
-  EXPECT_TRUE(tree) << text;
+Parsed parsed(const std::string& source) {
+  auto text = std::make_unique<std::string>(source);
+  auto tree = json::parse_document(*text);
+  EXPECT_TRUE(tree) << *text;
   auto doc = read_board_plot_document(tree->root());
-  EXPECT_TRUE(doc) << text;
-  return {std::move(*tree), std::move(*doc)};
+  EXPECT_TRUE(doc) << *text;
+  return {std::move(text), std::move(*tree), std::move(*doc)};
 }
 
 std::string render(const BoardPlotDocumentA0& d, const SvgContext& c,

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "contracts/json/value.h"
@@ -32,20 +33,23 @@ EffectiveRenderLimits roomy_limits() {
   return l;
 }
 
-// The parsed text stays alive with the typed document that borrows from it.
+// The text and its tree stay alive with the typed document that borrows
+// from them; the text is held out of line so that a move keeps its address.
 template <class Document>
 struct Parsed {
+  std::unique_ptr<std::string> text;
   json::Document tree;
   Document document;
 };
 
 template <class Document, class Read>
-Parsed<Document> parsed(const std::string& text, Read read) {
-  auto tree = json::parse_document(text);
-  EXPECT_TRUE(tree) << text;
+Parsed<Document> parsed(const std::string& source, Read read) {
+  auto text = std::make_unique<std::string>(source);
+  auto tree = json::parse_document(*text);
+  EXPECT_TRUE(tree) << *text;
   auto doc = read(tree->root());
-  EXPECT_TRUE(doc) << text;
-  return {std::move(*tree), std::move(*doc)};
+  EXPECT_TRUE(doc) << *text;
+  return {std::move(text), std::move(*tree), std::move(*doc)};
 }
 Parsed<SymbolPlotDocumentA0> symbol(const std::string& text) {
   return parsed<SymbolPlotDocumentA0>(text, read_symbol_plot_document);

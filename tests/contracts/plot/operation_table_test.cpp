@@ -97,11 +97,20 @@ std::vector<Fixture> fixtures() {
                   {"start_y", "2", true, Cls::Int},
                   {"stroke_color", R"("#102030")", false, Cls::Text},
                   {"width_nm", "150", true, Cls::Int}},
-                 ThickSegmentOperation{.end_x = 10, .end_y = 20, .index = 7, .kind = "ThickSegment", .layer = "F.Cu",
-                                       .layers = {"F.Cu", "B.Cu", "F.Cu"}, .mask_margin_nm = -5,
-                                       .pad_size_x_nm = 100, .pad_size_y_nm = 200,
-                                       .role = PlotterDrillRole::NpthHole, .start_x = 1, .start_y = 2,
-                                       .stroke_color = "#102030", .width_nm = 150}});
+                 ThickSegmentOperation{.layers = {"F.Cu", "B.Cu", "F.Cu"},
+                                       .layer = "F.Cu",
+                                       .stroke_color = "#102030",
+                                       .kind = "ThickSegment",
+                                       .mask_margin_nm = -5,
+                                       .pad_size_x_nm = 100,
+                                       .pad_size_y_nm = 200,
+                                       .end_x = 10,
+                                       .end_y = 20,
+                                       .start_x = 1,
+                                       .start_y = 2,
+                                       .width_nm = 150,
+                                       .index = 7,
+                                       .role = PlotterDrillRole::NpthHole}});
   out.push_back({"ArcThreePointOperation", 1,
                  {{"end_x", "10", true, Cls::Int},
                   {"end_y", "20", true, Cls::Int},
@@ -138,11 +147,22 @@ std::vector<Fixture> fixtures() {
                   {"role", R"("via_drill")", false, Cls::Enum},
                   {"stroke_color", R"("#333333")", false, Cls::Text},
                   {"width_nm", "25", true, Cls::Int}},
-                 CircleOperation{.cx = 3, .cy = 4, .diameter_nm = 500, .fill = PlotterFillType::FilledShape,
-                                 .fill_color = "#222222", .index = 2, .kind = "Circle", .layer = "Edge.Cuts",
-                                 .layers = TextList{"F.Cu"}, .line_style = PlotterLineStyle::Solid,
-                                 .mask_margin_nm = 0, .pad_size_x_nm = 11, .pad_size_y_nm = 12,
-                                 .role = PlotterDrillRole::ViaDrill, .stroke_color = "#333333", .width_nm = 25}});
+                 CircleOperation{.layers = TextList{"F.Cu"},
+                                 .fill_color = "#222222",
+                                 .layer = "Edge.Cuts",
+                                 .stroke_color = "#333333",
+                                 .kind = "Circle",
+                                 .mask_margin_nm = 0,
+                                 .pad_size_x_nm = 11,
+                                 .pad_size_y_nm = 12,
+                                 .cx = 3,
+                                 .cy = 4,
+                                 .diameter_nm = 500,
+                                 .width_nm = 25,
+                                 .index = 2,
+                                 .fill = PlotterFillType::FilledShape,
+                                 .line_style = PlotterLineStyle::Solid,
+                                 .role = PlotterDrillRole::ViaDrill}});
   out.push_back({"RectOperation", 3,
                  {{"corner_radius_nm", "0", true, Cls::Int},
                   {"fill", R"("HATCH")", true, Cls::Enum},
@@ -197,40 +217,41 @@ std::vector<Fixture> fixtures() {
                                       .line_style = PlotterLineStyle::Default, .start_x = 17, .start_y = 18,
                                       .stroke_color = "#888888", .tolerance_nm = 19, .width_nm = 20}});
   {
-    TextOperation t{.bold = true,
-                    .color = "#FF0000",
-                    .context = PlotterOperationContext{{"https://example.invalid/r1"}},
-                    .font_face = "",
-                    .h_align = json::TextHAlign::Center,
-                    .index = 6,
-                    .italic = false,
-                    .kind = "Text",
-                    .knockout = false,
-                    .layer = "F.SilkS",
-                    .mirror = true,
-                    .multiline = false,
-                    .orient_deg = 90.0,
-                    .pen_width_nm = 150,
-                    .polyline_per_segment = false,
-                    .render_cache = TextRenderCache{.angle = 0,
-                                                    .coordinate_space = json::TextRenderCacheCoordinateSpace::Board,
-                                                    .exact = true,
-                                                    .knockout = std::nullopt,
-                                                    .polygons = {TextRenderCachePolygon{{{{0, 0}, {5, 0}, {5, 5}}}}},
-                                                    .schema = "vodur.render_cache.v1",
-                                                    .source = json::TextRenderCacheSource::NativeGeneratedCache,
-                                                    .text = "R1",
-                                                    .unit = "nm"},
-                    .render_cache_exact = true,
-                    .render_cache_polygons = {{{0, 0}, {1, 0}, {1, 1}}, {{2, 2}, {3, 2}, {3, 3}}},
-                    .render_cache_source = json::TextRenderCacheSource::ExistingFileCache,
-                    .size_x_nm = -1000,
-                    .size_y_nm = 1200,
-                    .text = "R1",
-                    .text_as_polygons = false,
-                    .v_align = json::TextVAlign::Bottom,
-                    .x = 100,
-                    .y = 200};
+    TextOperation t;
+    t.bold = true;
+    t.color = "#FF0000";
+    t.context = PlotterOperationContext{{"https://example.invalid/r1"}};
+    t.font_face = "";
+    t.h_align = json::TextHAlign::Center;
+    t.index = 6;
+    t.italic = false;
+    t.kind = "Text";
+    t.knockout = false;
+    t.layer = "F.SilkS";
+    t.mirror = true;
+    t.multiline = false;
+    t.orient_deg = 90.0;
+    t.pen_width_nm = 150;
+    t.polyline_per_segment = false;
+    t.render_cache = TextRenderCache{.angle = 0,
+                                     .coordinate_space = json::TextRenderCacheCoordinateSpace::Board,
+                                     .exact = true,
+                                     .knockout = std::nullopt,
+                                     .polygons = {TextRenderCachePolygon{{{{0, 0}, {5, 0}, {5, 5}}}}},
+                                     .schema = "vodur.render_cache.v1",
+                                     .source = json::TextRenderCacheSource::NativeGeneratedCache,
+                                     .text = "R1",
+                                     .unit = "nm"};
+    t.render_cache_exact = true;
+    t.render_cache_polygons = {{{0, 0}, {1, 0}, {1, 1}}, {{2, 2}, {3, 2}, {3, 3}}};
+    t.render_cache_source = json::TextRenderCacheSource::ExistingFileCache;
+    t.size_x_nm = -1000;
+    t.size_y_nm = 1200;
+    t.text = "R1";
+    t.text_as_polygons = false;
+    t.v_align = json::TextVAlign::Bottom;
+    t.x = 100;
+    t.y = 200;
     out.push_back({"TextOperation", 6,
                    {{"bold", "true", true, Cls::Bool},
                     {"color", R"("#FF0000")", true, Cls::Text},
