@@ -9,21 +9,12 @@
 #include <string>
 
 #include "contracts/json/value.h"
+#include "svg/typed_document.h"
 
 namespace sarvel::svg {
 namespace {
 
-EffectiveRenderLimits roomy_limits() {
-  EffectiveRenderLimits l;
-  l.max_records = l.max_operations = 1000;
-  l.max_points = l.max_text_bytes = l.max_image_encoded_bytes = 1000;
-  l.max_block_depth = 8;
-  l.max_svg_elements = 1000;
-  l.max_render_work = l.max_bounds_work = 100000;
-  l.max_svg_bytes = 100000;
-  l.max_result_bytes = kResultBytesCap;
-  return l;
-}
+using testing_support::roomy_limits;
 
 const ViewportMode kView = ExplicitViewport{ViewBox{0, 0, 100, 100}};
 
@@ -51,20 +42,9 @@ std::string replaced_total(std::string text) {
   return text.replace(text.find(from), from.size(), R"("total_operations":4)");
 }
 
-// The text is held out of line so that a move keeps its address: the
-// tree and the document borrow from it.
-struct Parsed {
-  std::unique_ptr<std::string> text;
-  json::Document tree;
-  BoardPlotDocumentA0 document;
-};
+using Parsed = testing_support::ParsedDocument<BoardPlotDocumentA0>;
 Parsed parsed(const std::string& source) {
-  auto text = std::make_unique<std::string>(source);
-  auto tree = json::parse_document(*text);
-  EXPECT_TRUE(tree) << *text;
-  auto doc = read_board_plot_document(tree->root());
-  EXPECT_TRUE(doc) << *text;
-  return {std::move(text), std::move(*tree), std::move(*doc)};
+  return testing_support::parse_typed<BoardPlotDocumentA0>(source, read_board_plot_document);
 }
 
 std::string render(const BoardPlotDocumentA0& d, const SvgContext& c,

@@ -9,6 +9,7 @@
 
 #include "contracts/json/value.h"
 #include "svg/bounds.h"
+#include "svg/typed_document.h"
 #include "native/render_svg/svg_fixtures.h"
 #include "native/render_svg_handler.h"
 
@@ -21,35 +22,12 @@ using testing::replaced;
 
 const ViewportMode kView = ExplicitViewport{ViewBox{0, 0, 100, 100}};
 
-EffectiveRenderLimits roomy_limits() {
-  EffectiveRenderLimits l;
-  l.max_records = l.max_operations = 1000;
-  l.max_points = l.max_text_bytes = l.max_image_encoded_bytes = 1000;
-  l.max_block_depth = 8;
-  l.max_svg_elements = 1000;
-  l.max_render_work = l.max_bounds_work = 100000;
-  l.max_svg_bytes = 100000;
-  l.max_result_bytes = kResultBytesCap;
-  return l;
-}
-
-// The text and its tree stay alive with the typed document that borrows
-// from them; the text is held out of line so that a move keeps its address.
+using testing_support::roomy_limits;
 template <class Document>
-struct Parsed {
-  std::unique_ptr<std::string> text;
-  json::Document tree;
-  Document document;
-};
-
+using Parsed = testing_support::ParsedDocument<Document>;
 template <class Document, class Read>
 Parsed<Document> parsed(const std::string& source, Read read) {
-  auto text = std::make_unique<std::string>(source);
-  auto tree = json::parse_document(*text);
-  EXPECT_TRUE(tree) << *text;
-  auto doc = read(tree->root());
-  EXPECT_TRUE(doc) << *text;
-  return {std::move(text), std::move(*tree), std::move(*doc)};
+  return testing_support::parse_typed<Document>(source, read);
 }
 Parsed<SymbolPlotDocumentA0> symbol(const std::string& text) {
   return parsed<SymbolPlotDocumentA0>(text, read_symbol_plot_document);
