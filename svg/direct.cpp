@@ -51,7 +51,7 @@ SvgResult<ParsedRenderLimits> build_effective_render_limits(const NativeSvgRende
 }
 
 const std::array<SvgFamilyDriver, 4>& svg_family_drivers() {
-  // Footprint, symbol, board, schematic; the drivers join as they land.
+  // Footprint, symbol, board, schematic.
   static constexpr std::array<SvgFamilyDriver, 4> kDrivers = {drive_footprint_document, drive_symbol_document,
                                                               drive_board_document, drive_schematic_document};
   return kDrivers;
@@ -85,7 +85,6 @@ std::expected<SvgRenderOutput, SvgError> render_svg_request(const NativeSvgRende
   if (!document) return std::unexpected(std::move(document.error()));
 
   const svg::SvgFamilyDriver driver = svg::svg_family_drivers()[static_cast<std::size_t>(request.document.family)];
-  if (driver == nullptr) return std::unexpected(SvgError{SvgErrorKind::Other, std::string(svg::kRenderingNotAvailable)});
   auto output = driver(**document, viewport, context, parsed->limits);
   if (!output) return std::unexpected(std::move(output.error()));
   output->max_result_bytes = parsed->request_max_result_bytes;

@@ -63,10 +63,8 @@ using SvgFamilyDriver = SvgResult<SvgRenderOutput> (*)(const TypedPlotDocument& 
                                                        const SvgContext& context,
                                                        const EffectiveRenderLimits& limits);
 
-// By SvgDocumentFamily; null while a family's driver has not landed.
+// By SvgDocumentFamily.
 const std::array<SvgFamilyDriver, 4>& svg_family_drivers();
-
-inline constexpr std::string_view kRenderingNotAvailable = "SVG rendering is not available yet";
 
 }  // namespace svg
 }  // namespace sarvel

@@ -185,10 +185,6 @@ std::expected<std::shared_ptr<const TypedPlotDocument>, SvgError> svg_request_ty
     const NativeSvgRenderRequestA0& request) {
   if (request.typed_document) return request.typed_document;
   const SvgDocumentFamilyEntry& family = svg_document_family(request.document.family);
-  if (!family.read_for_render) {
-    return std::unexpected(
-        SvgError{SvgErrorKind::Other, std::string(family.kind_word) + " plot documents are not available yet"});
-  }
   auto read = family.read_for_render(request.document.value.value());
   if (!read) return std::unexpected(std::move(read.error()));
   return std::make_shared<const TypedPlotDocument>(std::move(*read));

@@ -26,7 +26,6 @@ struct ContractCase {
 // render, or meet a limit of the renderer under the fixtures' small limits
 // (the render itself is pinned elsewhere).
 inline void expect_accepted(const EngineRun& run, std::string_view input, const char* name) {
-  const std::string not_available = envelope_line("core", "SVG rendering is not available yet");
   if (input.starts_with(R"({"document":{"kind":"board")")) {
     EXPECT_EQ(run.stderr_text, "") << name;
     EXPECT_EQ(run.status, 0) << name;
@@ -41,7 +40,6 @@ inline void expect_accepted(const EngineRun& run, std::string_view input, const 
   }
   EXPECT_EQ(run.stdout_text, "") << name;
   EXPECT_TRUE(run.stderr_text.starts_with(R"({"kind":"core",)")) << name << ": " << run.stderr_text;
-  EXPECT_NE(run.stderr_text, not_available) << name;
   EXPECT_EQ(run.status, 1) << name;
 }
 
