@@ -25,6 +25,7 @@
 #include "native/json_prescan.h"
 
 #include "bench/live_bytes.h"
+#include "bench/best_of.h"
 
 namespace {
 
@@ -184,17 +185,6 @@ std::string document(int groups, bool operations_first) {
   return object_of(doc, false);
 }
 
-template <class F>
-double best_seconds(F f, int runs) {
-  double best = 1e9;
-  for (int r = 0; r < runs; ++r) {
-    auto t0 = Clock::now();
-    f();
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
-  }
-  return best;
-}
-
 }  // namespace
 
 int main() {
@@ -208,15 +198,13 @@ int main() {
     auto doc = json::parse_document(text);
     json::Value root = doc->root();
     volatile unsigned char sink = 0;
-    double sha = best_seconds([&] { sink = sink ^ sha256(text)[0]; }, 5);
+    double sha = best_of(5, [&] { sink = sink ^ sha256(text)[0]; });
     std::size_t records = 0;
-    double read = best_seconds(
-        [&] {
-          auto r = read_board_plot_document(root);
-          if (!r) std::abort();
-          records = r->records.size();
-        },
-        5);
+    double read = best_of(5, [&] {
+      auto r = read_board_plot_document(root);
+      if (!r) std::abort();
+      records = r->records.size();
+    });
     g_live = 0;
     g_counting = true;
     long long peak = 0;

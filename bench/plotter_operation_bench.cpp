@@ -17,7 +17,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <new>
 #include <random>
 #include <string>
@@ -33,6 +32,7 @@
 // Live heap bytes, counted by the global allocation functions while
 // `g_counting` is set (not while timing).
 #include "bench/live_bytes.h"
+#include "bench/best_of.h"
 
 namespace {
 
@@ -230,17 +230,6 @@ class Generator {
 };
 
 double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
-
-// Best of `runs` of `fn`.
-double best_of(int runs, const std::function<void()>& fn) {
-  double best = 1e300;
-  for (int i = 0; i < runs; ++i) {
-    auto t0 = Clock::now();
-    fn();
-    best = std::min(best, seconds(t0, Clock::now()));
-  }
-  return best;
-}
 
 template <plot::PlotterFamily F>
 std::size_t read_all(json::Value root, std::vector<plot::PlotterOperationList>* keep) {

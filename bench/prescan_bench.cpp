@@ -7,6 +7,7 @@
 
 #include "core/sha256.h"
 #include "native/json_prescan.h"
+#include "bench/best_of.h"
 
 namespace {
 
@@ -42,18 +43,6 @@ std::string generate(std::size_t target_bytes) {
   }
   s += "]}}";
   return s;
-}
-
-template <class F>
-double best_seconds(F&& f) {
-  double best = 1e9;
-  for (int i = 0; i < 5; ++i) {
-    auto t0 = std::chrono::steady_clock::now();
-    f();
-    double dt = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    if (dt < best) best = dt;
-  }
-  return best;
 }
 
 }  // namespace

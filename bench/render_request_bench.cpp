@@ -23,6 +23,7 @@
 #include "contracts/symbol_plot_contract.h"
 #include "core/sha256.h"
 #include "native/json_prescan.h"
+#include "bench/best_of.h"
 
 namespace {
 
@@ -189,21 +190,6 @@ std::string generate(bool footprint, std::size_t long_text) {
   return s;
 }
 
-double seconds_since(std::chrono::steady_clock::time_point t0) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-template <class F>
-double best_seconds(int runs, F&& f) {
-  double best = 1e9;
-  for (int i = 0; i < runs; ++i) {
-    auto t0 = std::chrono::steady_clock::now();
-    f();
-    best = std::min(best, seconds_since(t0));
-  }
-  return best;
-}
-
 bool read_and_validate_twice(const std::string& text) {
   if (!sarvel::check_json_structure(text, sarvel::kSvgNodeLimit, "SVG")) return false;
   auto request = sarvel::read_svg_render_request(text);
@@ -232,9 +218,9 @@ void run(const char* name, bool footprint, std::size_t long_text) {
     std::fprintf(stderr, "%s: %s\n", name, prescan.error().message.c_str());
     return;
   }
-  double sha = best_seconds(3, [&] { (void)sarvel::sha256(text); });
+  double sha = best_of(3, [&] { (void)sarvel::sha256(text); });
   bool ok = true;
-  double whole = best_seconds(3, [&] { ok = ok && read_and_validate_twice(text); });
+  double whole = best_of(3, [&] { ok = ok && read_and_validate_twice(text); });
   auto request = sarvel::read_svg_render_request(text);
   if (!ok || !request) {
     std::fprintf(stderr, "%s: the request does not validate\n", name);
@@ -242,17 +228,17 @@ void run(const char* name, bool footprint, std::size_t long_text) {
   }
   const auto& typed = *request->typed_document;
   std::size_t before = g_allocations.load();
-  double contract = best_seconds(5, [&] {
+  double contract = best_of(5, [&] {
     bool pass = footprint ? sarvel::validate_footprint_plot_document(std::get<sarvel::FootprintPlotDocumentA0>(typed)).has_value()
                           : sarvel::validate_symbol_plot_document(std::get<sarvel::SymbolPlotDocumentA0>(typed)).has_value();
     if (!pass) std::abort();
   });
   std::size_t allocations = g_allocations.load() - before;
-  double scan = best_seconds(3, [&] { (void)sarvel::check_json_structure(text, sarvel::kSvgNodeLimit, "SVG"); });
-  double tree = best_seconds(3, [&] { (void)sarvel::json::parse_document(text); });
+  double scan = best_of(3, [&] { (void)sarvel::check_json_structure(text, sarvel::kSvgNodeLimit, "SVG"); });
+  double tree = best_of(3, [&] { (void)sarvel::json::parse_document(text); });
   auto doc = sarvel::json::parse_document(text);
   sarvel::json::Value value = *doc->root().find("document")->find("value");
-  double typed_read = best_seconds(3, [&] {
+  double typed_read = best_of(3, [&] {
     if (footprint) (void)sarvel::read_footprint_plot_document(value);
     else (void)sarvel::read_symbol_plot_document(value);
   });

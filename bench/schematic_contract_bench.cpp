@@ -7,27 +7,17 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <string>
 
 #include "contracts/json/value.h"
 #include "contracts/schematic_plot_contract.h"
 #include "core/sha256.h"
+#include "bench/best_of.h"
 
 namespace {
 
 using namespace sarvel;
 using Clock = std::chrono::steady_clock;
-
-double best_of(int runs, const std::function<void()>& fn) {
-  double best = 1e300;
-  for (int i = 0; i < runs; ++i) {
-    auto t0 = Clock::now();
-    fn();
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
-  }
-  return best;
-}
 
 std::string text_op(int index, std::string_view text) {
   return R"({"bold":false,"color":"#000000","font_face":"","h_align":"GR_TEXT_H_ALIGN_LEFT","index":)" +

@@ -10,7 +10,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <new>
 #include <string>
 #include <vector>
@@ -21,6 +20,7 @@
 
 // Live heap bytes, counted while `g_counting` is set (not while timing).
 #include "bench/live_bytes.h"
+#include "bench/best_of.h"
 
 namespace {
 
@@ -117,16 +117,6 @@ struct Generator {
     return std::move(out);
   }
 };
-
-double best_of(int runs, const std::function<void()>& fn) {
-  double best = 1e300;
-  for (int i = 0; i < runs; ++i) {
-    auto t0 = Clock::now();
-    fn();
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
-  }
-  return best;
-}
 
 struct Figures {
   double read_s = 0;

@@ -11,6 +11,7 @@
 #include "core/sexpr/projection.h"
 #include "core/sexpr/token_array.h"
 #include "core/sha256.h"
+#include "bench/best_of.h"
 
 namespace {
 
@@ -94,18 +95,6 @@ ProjectionSelector root_selector() {
   return selector;
 }
 
-template <typename F>
-double best_seconds(int runs, F&& f) {
-  double best = 1e300;
-  for (int i = 0; i < runs; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    best = std::min(best, took.count());
-  }
-  return best;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -117,10 +106,10 @@ int main(int argc, char** argv) {
 
   // The token array the readers walk: one pass, no positions.
   std::uint64_t tokens = 0;
-  const double lex = best_seconds(kRuns, [&] { tokens = sarvel::sexpr::tokenize(text).tokens.size(); });
+  const double lex = best_of(kRuns, [&] { tokens = sarvel::sexpr::tokenize(text).tokens.size(); });
 
   // The streaming lexer, positions included, one token at a time.
-  const double stream = best_seconds(kRuns, [&] {
+  const double stream = best_of(kRuns, [&] {
     sarvel::sexpr::SexprLexer lexer(text);
     for (;;) {
       auto next = sarvel::sexpr::lex_sexpr(lexer);
@@ -133,7 +122,7 @@ int main(int argc, char** argv) {
   const sarvel::sexpr::CompiledSelector compiled(selector);
   const ProjectionLimits limits{text.size(), 1u << 20, 1u << 30, sarvel::sexpr::kProjectionMaxHeadBytes};
   std::size_t selected = 0;
-  const double project = best_seconds(kRuns, [&] {
+  const double project = best_of(kRuns, [&] {
     sarvel::sexpr::TokenArray array = sarvel::sexpr::tokenize(text);
     auto forms = sarvel::sexpr::project_and_link(array, compiled, limits);
     if (!forms) {
@@ -148,13 +137,13 @@ int main(int argc, char** argv) {
   ProjectionSelector none;
   none.paths.emplace();
   const sarvel::sexpr::CompiledSelector nothing(none);
-  const double balance = best_seconds(kRuns, [&] {
+  const double balance = best_of(kRuns, [&] {
     sarvel::sexpr::TokenArray array = sarvel::sexpr::tokenize(text);
     if (!sarvel::sexpr::project_and_link(array, nothing, limits)) std::exit(1);
   });
 
   std::string digest;
-  const double sha = best_seconds(kRuns, [&] { digest = sarvel::encode_hex_lower(sarvel::sha256(text)); });
+  const double sha = best_of(kRuns, [&] { digest = sarvel::encode_hex_lower(sarvel::sha256(text)); });
 
   std::printf("source: %.1f MiB, %llu tokens, %zu forms selected\n", mib,
               static_cast<unsigned long long>(tokens), selected);
