@@ -58,14 +58,10 @@ std::expected<std::vector<std::string>, CoreError> collect_numbers(const std::ve
     const std::string& number = sorted.pin->number;
     if (number.empty()) continue;
     const std::uint64_t remaining = max_pins > numbers.size() ? max_pins - numbers.size() : 0;
-    auto expanded = expand_stacked_pins(number, remaining, limits.max_stacked_pin_expansion_bytes, "",
+    // Netlist errors name no source.
+    auto expanded = expand_stacked_pins(number, remaining, limits.max_stacked_pin_expansion_bytes, std::nullopt,
                                         kUnitPinCountMessage);
-    if (!expanded) {
-      // Netlist errors name no source; the shared expansion always keeps
-      // the path it is given, here an empty one.
-      expanded.error().source_path.reset();
-      return std::unexpected(std::move(expanded.error()));
-    }
+    if (!expanded) return std::unexpected(std::move(expanded.error()));
     for (std::string& single : *expanded) {
       if (seen.contains(single)) continue;
       if (numbers.size() >= max_pins) return std::unexpected(netlist_limit_error(kUnitPinCountLimitMessage));

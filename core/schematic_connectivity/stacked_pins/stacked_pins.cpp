@@ -9,14 +9,14 @@ namespace {
 
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
-std::unexpected<CoreError> limit_failure(std::string_view source_path, std::string_view message) {
+std::unexpected<CoreError> limit_failure(std::optional<std::string_view> source_path, std::string_view message) {
   return std::unexpected(make_core_error(CoreErrorKind::ResourceLimit, source_path, message));
 }
 
 // The written text as one pin number.
 std::expected<std::vector<std::string>, CoreError> single_number(std::string_view number, std::uint64_t item_limit,
                                                                  std::uint64_t byte_limit,
-                                                                 std::string_view source_path,
+                                                                 std::optional<std::string_view> source_path,
                                                                  std::string_view count_message) {
   if (item_limit == 0) return limit_failure(source_path, count_message);
   if (number.size() > byte_limit) return limit_failure(source_path, kExpandedPinBytesMessage);
@@ -37,7 +37,7 @@ std::optional<std::pair<std::string_view, std::uint64_t>> split_pin_number_suffi
 std::expected<std::vector<std::string>, CoreError> expand_stacked_pins(std::string_view number,
                                                                        std::uint64_t item_limit,
                                                                        std::uint64_t byte_limit,
-                                                                       std::string_view source_path,
+                                                                       std::optional<std::string_view> source_path,
                                                                        std::string_view count_message) {
   if (number.empty() || number.front() != '[' || number.back() != ']' || number.size() < 2) {
     return single_number(number, item_limit, byte_limit, source_path, count_message);

@@ -27,12 +27,13 @@ std::optional<std::pair<std::string_view, std::uint64_t>> split_pin_number_suffi
 
 // The single pin numbers `number` stands for, in order. At most `item_limit`
 // items of at most `byte_limit` bytes together; passing the item limit fails
-// with `count_message`. Every error is ResourceLimit with `source_path`.
+// with `count_message`. Every error is ResourceLimit with `source_path`
+// (none for callers whose errors name no source).
 // Ranges are sized in closed form before anything is appended.
 std::expected<std::vector<std::string>, CoreError> expand_stacked_pins(std::string_view number,
                                                                        std::uint64_t item_limit,
                                                                        std::uint64_t byte_limit,
-                                                                       std::string_view source_path,
+                                                                       std::optional<std::string_view> source_path,
                                                                        std::string_view count_message);
 
 }  // namespace sarvel
