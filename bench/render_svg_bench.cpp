@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "bench/best_of.h"
 #include "bench/child_runs.h"
@@ -147,7 +148,18 @@ void run(const char* name, bool footprint) {
 
 }  // namespace
 
-int main() {
+// `--write DIR` leaves the two requests in DIR for the whole-process
+// benchmark instead of timing them here.
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string_view(argv[1]) == "--write") {
+    for (bool footprint : {false, true}) {
+      const std::string path = std::string(argv[2]) + (footprint ? "/render_footprint.json" : "/render_symbol.json");
+      const std::string text = generate(footprint, operation_count_for_target(footprint));
+      std::FILE* f = std::fopen(path.c_str(), "wb");
+      if (f == nullptr || std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fclose(f) != 0) return 1;
+    }
+    return 0;
+  }
   run("symbol", false);
   run("footprint", true);
   return 0;
