@@ -1,11 +1,14 @@
 // Times parse_schematic_source on generated sheets of growing size (wires,
 // labels, junctions, placed symbols with instances, embedded library symbols
 // with pins), so that a non-linear reader shows as a growing time per form.
-#include <chrono>
+// Each size is the best of a few runs, beside SHA-256 of the same bytes.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
+#include "bench/best_of.h"
 #include "core/schematic_source/schematic_source.h"
+#include "core/sha256.h"
 #include "native/stage_limits.h"
 
 namespace {
@@ -45,21 +48,30 @@ std::string generate_sheet(int n) {
 }  // namespace
 
 int main() {
-  using Clock = std::chrono::steady_clock;
   const sarvel::SchematicSourceLimits limits =
       sarvel::build_stage_limits({4096, 67108864, 268435456, 4096, 268435456}, false).schematic_source;
   for (int n : {10'000, 40'000, 80'000}) {
     const std::string text = generate_sheet(n);
-    const auto start = Clock::now();
-    auto source = sarvel::parse_schematic_source(text, "bench.vodur_sch", limits);
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    // The previous run's result is dropped outside the timed part.
+    std::expected<sarvel::SchematicSource, sarvel::CoreError> source = std::unexpected(sarvel::CoreError{});
+    double seconds = 1e300;
+    for (int run = 0; run < 5; ++run) {
+      source = std::unexpected(sarvel::CoreError{});
+      seconds = std::min(seconds, best_of(1, [&] {
+                           source = sarvel::parse_schematic_source(text, "bench.vodur_sch", limits);
+                         }));
+    }
     if (!source) {
       std::printf("n=%d failed: %s\n", n, source.error().display().c_str());
       return 1;
     }
-    std::printf("n=%d bytes=%zu wires=%zu labels=%zu symbols=%zu library_pins=%zu parse=%.3fs (%.1f ns/byte)\n", n,
-                text.size(), source->wires.size(), source->labels.size(), source->placed_symbols.size(),
-                source->library_symbols.size() * 40, seconds, seconds * 1e9 / static_cast<double>(text.size()));
+    const double sha = best_of(5, [&] { (void)sarvel::sha256(text); });
+    const double bytes = static_cast<double>(text.size());
+    std::printf(
+        "n=%d bytes=%zu wires=%zu labels=%zu symbols=%zu library_pins=%zu parse=%.3fs (%.1f ns/byte, "
+        "sha256 %.2f ns/byte, ratio %.1f)\n",
+        n, text.size(), source->wires.size(), source->labels.size(), source->placed_symbols.size(),
+        source->library_symbols.size() * 40, seconds, seconds * 1e9 / bytes, sha * 1e9 / bytes, seconds / sha);
   }
   return 0;
 }
