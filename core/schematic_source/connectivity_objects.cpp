@@ -167,35 +167,50 @@ std::expected<ConnectivityPointIndex, CoreError> build_point_index(const Connect
   }
   for (const SchematicMarker& junction : objects.junctions) met.push_back(junction.at);
 
-  ConnectivityPointIndex index;
-  index.points = met;
-  std::sort(index.points.begin(), index.points.end());
-  index.points.erase(std::unique(index.points.begin(), index.points.end()), index.points.end());
-  const std::vector<SchematicPoint>& points = index.points;
-  auto position_of = [&](const SchematicPoint& point) {
-    return static_cast<std::uint64_t>(std::lower_bound(points.begin(), points.end(), point) - points.begin());
+  // Sorted once with where each point was met, so no point is searched for.
+  struct MetPoint {
+    SchematicPoint point;
+    std::uint64_t at;
   };
+  std::vector<MetPoint> sorted(met.size());
+  for (std::uint64_t i = 0; i < met.size(); ++i) sorted[i] = {met[i], i};
+  std::sort(sorted.begin(), sorted.end(), [](const MetPoint& a, const MetPoint& b) { return a.point < b.point; });
+  ConnectivityPointIndex index;
+  std::vector<std::uint64_t> position_of_met(met.size());
+  for (const MetPoint& entry : sorted) {
+    if (index.points.empty() || index.points.back() != entry.point) index.points.push_back(entry.point);
+    position_of_met[entry.at] = index.points.size() - 1;
+  }
+  const std::vector<SchematicPoint>& points = index.points;
 
   PointSets sets(points.size());
   std::size_t at = 0;
   for (const SchematicPolyline& wire : objects.wires) {
     for (std::size_t i = 1; i < wire.points.size(); ++i) {
-      if (wire.points[i] != wire.points[i - 1]) sets.unite(position_of(met[at + i - 1]), position_of(met[at + i]));
+      if (wire.points[i] != wire.points[i - 1]) sets.unite(position_of_met[at + i - 1], position_of_met[at + i]);
     }
     at += wire.points.size();
   }
 
   // Walking the points in order, each group is met at its smallest point:
-  // the groups come out sorted, and each group's points too.
+  // the groups come out sorted, and each group's points too. A first walk
+  // sizes the groups, so each is allocated once.
   constexpr std::uint64_t kNoGroup = std::numeric_limits<std::uint64_t>::max();
   std::vector<std::uint64_t> group_of_root(points.size(), kNoGroup);
-  index.group_of_point.reserve(points.size());
+  std::vector<std::uint64_t> group_sizes;
   for (std::uint64_t i = 0; i < points.size(); ++i) {
     std::uint64_t& group = group_of_root[sets.find(i)];
     if (group == kNoGroup) {
-      group = index.groups.size();
-      index.groups.emplace_back();
+      group = group_sizes.size();
+      group_sizes.push_back(0);
     }
+    ++group_sizes[group];
+  }
+  index.groups.resize(group_sizes.size());
+  for (std::size_t g = 0; g < group_sizes.size(); ++g) index.groups[g].reserve(group_sizes[g]);
+  index.group_of_point.reserve(points.size());
+  for (std::uint64_t i = 0; i < points.size(); ++i) {
+    const std::uint64_t group = group_of_root[sets.find(i)];
     index.groups[group].push_back(points[i]);
     index.group_of_point.append(points[i], group);
   }

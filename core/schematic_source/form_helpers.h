@@ -58,6 +58,12 @@ class FormTokens {
   FormTokens(const TokenText& text, const TokenForm& form);
   std::expected<std::optional<sexpr::Token>, sexpr::SourceDiagnostic> next();
   const sexpr::TokenArray& array() const { return *array_; }
+  // The range left, for readers that walk it directly.
+  const sexpr::Token* rest() const { return array_->tokens.data() + index_; }
+  std::uint64_t remaining() const { return end_ - index_; }
+  // What next() reports once the range is used up: the lexer's diagnostic
+  // when it stopped just after the range.
+  std::optional<sexpr::SourceDiagnostic> end_diagnostic() const;
 
  private:
   const sexpr::TokenArray* array_;

@@ -35,6 +35,14 @@ SourceDiagnostic diagnostic_at(std::optional<SourcePosition> position, std::stri
       .position = position, .message = std::string(message), .near = std::nullopt, .kind = kind};
 }
 
+// Heads are short: a byte loop beats a call to memcmp.
+inline bool same_bytes(const char* a, const char* b, std::size_t size) {
+  for (std::size_t i = 0; i < size; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 constexpr std::uint64_t kNoDepthLimit = std::numeric_limits<std::uint64_t>::max();
 // Room the shared stack keeps after a deeper run.
 constexpr std::size_t kKeptStackForms = 4096;
@@ -346,7 +354,7 @@ CompiledSelector::CompiledSelector(std::span<const std::string_view> heads, std:
 
 std::uint32_t CompiledSelector::step(std::uint32_t place, std::string_view head) const {
   for (const auto& [name, next] : nodes_[place].children) {
-    if (name.size() == head.size() && std::memcmp(name.data(), head.data(), head.size()) == 0) return next;
+    if (name.size() == head.size() && same_bytes(name.data(), head.data(), head.size())) return next;
   }
   return kNoPlace;
 }
@@ -364,7 +372,7 @@ bool CompiledSelector::has_head(std::string_view head) const {
   if ((head_lengths_ >> (head.size() % 64) & 1) == 0) return false;
   for (std::string_view name : head_list_) {
     if (name.size() == head.size() && !head.empty() && name[0] == head[0] &&
-        std::memcmp(name.data(), head.data(), head.size()) == 0) {
+        same_bytes(name.data(), head.data(), head.size())) {
       return true;
     }
   }
