@@ -151,32 +151,34 @@ std::expected<SchematicLabel, CoreError> read_label(const TokenText& form_text, 
 
 std::expected<ConnectivityPointIndex, CoreError> build_point_index(const ConnectivityObjects& objects,
                                                                    std::string_view source_path) {
-  // Every point in the order met; consecutive wire points join.
-  std::size_t most_points = 2 * objects.bus_entries.size() + objects.junctions.size();
-  for (const SchematicPolyline& wire : objects.wires) most_points += wire.points.size();
-  for (const SchematicPolyline& bus : objects.buses) most_points += bus.points.size();
-  std::vector<SchematicPoint> met;
-  met.reserve(most_points);
-  for (const SchematicPolyline& wire : objects.wires) met.insert(met.end(), wire.points.begin(), wire.points.end());
-  for (const SchematicPolyline& bus : objects.buses) met.insert(met.end(), bus.points.begin(), bus.points.end());
-  for (const SchematicBusEntry& entry : objects.bus_entries) {
-    met.push_back(entry.at);
-    auto end = bus_entry_end(entry, source_path);
-    if (!end) return std::unexpected(end.error());
-    met.push_back(*end);
-  }
-  for (const SchematicMarker& junction : objects.junctions) met.push_back(junction.at);
-
-  // Sorted once with where each point was met, so no point is searched for.
+  // Every point in the order met, with where it was met, so that once
+  // sorted no point is searched for; consecutive wire points join.
   struct MetPoint {
     SchematicPoint point;
     std::uint64_t at;
   };
-  std::vector<MetPoint> sorted(met.size());
-  for (std::uint64_t i = 0; i < met.size(); ++i) sorted[i] = {met[i], i};
+  std::size_t most_points = 2 * objects.bus_entries.size() + objects.junctions.size();
+  for (const SchematicPolyline& wire : objects.wires) most_points += wire.points.size();
+  for (const SchematicPolyline& bus : objects.buses) most_points += bus.points.size();
+  std::vector<MetPoint> sorted;
+  sorted.reserve(most_points);
+  auto meet = [&](const SchematicPoint& point) { sorted.push_back({point, sorted.size()}); };
+  for (const SchematicPolyline& wire : objects.wires) {
+    for (const SchematicPoint& point : wire.points) meet(point);
+  }
+  for (const SchematicPolyline& bus : objects.buses) {
+    for (const SchematicPoint& point : bus.points) meet(point);
+  }
+  for (const SchematicBusEntry& entry : objects.bus_entries) {
+    meet(entry.at);
+    auto end = bus_entry_end(entry, source_path);
+    if (!end) return std::unexpected(end.error());
+    meet(*end);
+  }
+  for (const SchematicMarker& junction : objects.junctions) meet(junction.at);
   std::sort(sorted.begin(), sorted.end(), [](const MetPoint& a, const MetPoint& b) { return a.point < b.point; });
   ConnectivityPointIndex index;
-  std::vector<std::uint64_t> position_of_met(met.size());
+  std::vector<std::uint64_t> position_of_met(sorted.size());
   for (const MetPoint& entry : sorted) {
     if (index.points.empty() || index.points.back() != entry.point) index.points.push_back(entry.point);
     position_of_met[entry.at] = index.points.size() - 1;
@@ -237,8 +239,19 @@ std::uint64_t PointGroupMap::at(const SchematicPoint& point) const {
 
 bool is_connectivity_keyword(std::optional<std::string_view> head) {
   if (!head) return false;
-  return *head == "wire" || *head == "bus" || *head == "bus_entry" || *head == "junction" || *head == "no_connect" ||
-         *head == "label" || *head == "global_label" || *head == "hierarchical_label";
+  // Every form of a sheet is asked: the length rules out most heads at once.
+  const std::string_view h = *head;
+  switch (h.size()) {
+    case 3: return h == "bus";
+    case 4: return h == "wire";
+    case 5: return h == "label";
+    case 8: return h == "junction";
+    case 9: return h == "bus_entry";
+    case 10: return h == "no_connect";
+    case 12: return h == "global_label";
+    case 18: return h == "hierarchical_label";
+    default: return false;
+  }
 }
 
 std::string_view default_label_shape(LabelKind kind) { return kind == LabelKind::Local ? "" : "input"; }
