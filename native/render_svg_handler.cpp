@@ -60,7 +60,12 @@ HandlerResult handle_render_svg(std::string_view request) {
   if (auto r = check_json_structure(request, kSvgNodeLimit, "SVG"); !r) return std::unexpected(r.error());
   auto typed = read_svg_render_request(request);
   if (!typed) return fail(NativeErrorKind::Request, "invalid native SVG request: " + typed.error().display());
-  auto output = render_svg_request(*typed);
+  auto prepared = prepare_svg_render(*typed);
+  if (!prepared) return fail(NativeErrorKind::Core, std::move(prepared.error().message));
+  // Nothing reads the value tree from here on; the typed document borrows
+  // only the text and the decoded strings.
+  json::release_nodes(typed->document.value.value());
+  auto output = run_svg_render(*prepared);
   if (!output) return fail(NativeErrorKind::Core, std::move(output.error().message));
   return write_svg_result(*output);
 }

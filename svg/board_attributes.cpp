@@ -82,9 +82,10 @@ AttributeList build_child_data_attributes(const plot::BoardFootprintChildAttrs* 
   return out;
 }
 
-RenderOperation build_board_data_attributes(const plot::BoardFootprintOperation& operation) {
+RenderOperation build_board_data_attributes(const plot::BoardFootprintOperation& operation,
+                                            std::pmr::memory_resource* memory) {
   return std::visit(
-      [](const auto& op) -> RenderOperation {
+      [memory](const auto& op) -> RenderOperation {
         using T = std::decay_t<decltype(op)>;
         if constexpr (std::is_same_v<T, plot::BoardFootprintEndBlockOperation>) {
           return {render::EndBlock{}};
@@ -97,7 +98,7 @@ RenderOperation build_board_data_attributes(const plot::BoardFootprintOperation&
           block.object_id = op.object_id;
           return {std::move(block)};
         } else {
-          RenderOperation drawn = PlotterNormalizer{}(base_operation(op));
+          RenderOperation drawn = PlotterNormalizer{memory}(base_operation(op));
           if (!op.data_ref && !op.data_uuid && !op.extra_attrs && !op.label && !op.object_id) return drawn;
           render::MetadataGroup group;
           group.attributes = build_child_data_attributes(op.extra_attrs ? &*op.extra_attrs : nullptr);

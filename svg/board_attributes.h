@@ -2,6 +2,8 @@
 // that keep where each element came from as data attributes.
 #pragma once
 
+#include <memory_resource>
+
 #include "contracts/plot/board_footprint_operation.h"
 #include "svg/render_operation.h"
 
@@ -20,6 +22,8 @@ AttributeList build_child_data_attributes(const plot::BoardFootprintChildAttrs* 
 // present. A pad block's StartBlock keeps its data_ref ("pad", "pad_hole")
 // and its attributes in their fixed order ending with "primitive". Never
 // fails; texts are borrowed from `operation`.
-RenderOperation build_board_data_attributes(const plot::BoardFootprintOperation& operation);
+// Point lists go to `memory`.
+RenderOperation build_board_data_attributes(const plot::BoardFootprintOperation& operation,
+                                            std::pmr::memory_resource* memory = std::pmr::get_default_resource());
 
 }  // namespace sarvel::svg

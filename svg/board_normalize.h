@@ -1,6 +1,7 @@
 // A board record that is not an embedded footprint, as a render record.
 #pragma once
 
+#include <memory_resource>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,8 +14,9 @@ namespace sarvel::svg {
 // The operations normalised in order, one for one; the record values are
 // only carried, never read, and the texts stay borrowed from the typed
 // document. No placement.
-RenderRecord normalize_board_operation(std::string_view uuid, std::string kind, std::string_view object_id,
+RenderRecord normalize_board_operation(std::string_view uuid, std::string_view kind, std::string_view object_id,
                                        std::optional<std::string_view> record_layer, LayerNames record_layers,
-                                       const plot::PlotterOperationList& operations);
+                                       const plot::PlotterOperationList& operations,
+                                       std::pmr::memory_resource* memory = std::pmr::get_default_resource());
 
 }  // namespace sarvel::svg

@@ -36,13 +36,13 @@ void override_fill_layers(std::vector<RenderOperation>& operations, const BoardT
   }
 }
 
-RenderRecord footprint_record(const BoardFootprintPlotRecord& record) {
+RenderRecord footprint_record(const BoardFootprintPlotRecord& record, std::pmr::memory_resource* memory) {
   RenderRecord out;
   out.placement = RecordPlacement{record.placement.x_nm, record.placement.y_nm, record.placement.angle_deg};
-  out.kind = std::string(record.kind);
+  out.kind = record.kind;
   out.operations.reserve(record.operations.size());
   for (const plot::BoardFootprintOperation& op : record.operations)
-    out.operations.push_back(build_board_data_attributes(op));
+    out.operations.push_back(build_board_data_attributes(op, memory));
   out.uuid = record.uuid;
   out.object_id = record.object_id;
   return out;
@@ -50,23 +50,23 @@ RenderRecord footprint_record(const BoardFootprintPlotRecord& record) {
 
 }  // namespace
 
-RenderRecord convert_board_record(const BoardPlotRecord& record) {
+RenderRecord convert_board_record(const BoardPlotRecord& record, std::pmr::memory_resource* memory) {
   return std::visit(
-      [](const auto& r) -> RenderRecord {
+      [memory](const auto& r) -> RenderRecord {
         using T = std::decay_t<decltype(r)>;
         if constexpr (std::is_same_v<T, BoardFootprintPlotRecord>) {
-          return footprint_record(r);
+          return footprint_record(r, memory);
         } else if constexpr (std::is_same_v<T, BoardGraphicPlotRecord>) {
-          return normalize_board_operation(r.uuid, std::string(json::enum_word(r.kind)), r.object_id, r.layer, {},
-                                           r.operations);
+          return normalize_board_operation(r.uuid, json::enum_word(r.kind), r.object_id, r.layer, {}, r.operations,
+                                           memory);
         } else if constexpr (requires { r.layers; }) {
-          RenderRecord out = normalize_board_operation(r.uuid, std::string(r.kind), r.object_id, std::nullopt,
-                                                       names_of(r.layers), r.operations);
+          RenderRecord out = normalize_board_operation(r.uuid, r.kind, r.object_id, std::nullopt,
+                                                       names_of(r.layers), r.operations, memory);
           if constexpr (std::is_same_v<T, ZoneFillPlotRecord>) override_fill_layers(out.operations, r.fill_layers);
           return out;
         } else {
           // Tracks, texts and text boxes: one layer.
-          return normalize_board_operation(r.uuid, std::string(r.kind), r.object_id, r.layer, {}, r.operations);
+          return normalize_board_operation(r.uuid, r.kind, r.object_id, r.layer, {}, r.operations, memory);
         }
       },
       record);
@@ -111,10 +111,13 @@ SvgResult<SvgRenderOutput> render_board_document(const BoardPlotDocumentA0& docu
   }
   SVG_TRY(count_typed_work(document, limits));
 
-  std::vector<RenderRecord> records;
-  records.reserve(document.records.size());
-  for (const BoardPlotRecord& record : document.records) records.push_back(convert_board_record(record));
-  return render_record_stream("PCB", document.document_id, std::move(records), viewport, context, limits);
+  // Each pass converts the records again, so only one is alive at a time.
+  return render_record_stream(
+      "PCB", document.document_id, document.records.size(),
+      [&document](std::size_t i, std::pmr::memory_resource* memory) {
+        return convert_board_record(document.records[i], memory);
+      },
+      viewport, context, limits);
 }
 
 SvgResult<SvgRenderOutput> drive_board_document(const TypedPlotDocument& document, const ViewportMode& viewport,

@@ -19,7 +19,9 @@ namespace sarvel::svg {
 // One record as the record stream takes it: the footprint's placement and
 // data attributes, each other kind through normalize_board_operation with
 // its layer or layers, and a zone's fills moved onto their fill layers.
-RenderRecord convert_board_record(const BoardPlotRecord& record);
+// Point lists go to `memory`.
+RenderRecord convert_board_record(const BoardPlotRecord& record,
+                                  std::pmr::memory_resource* memory = std::pmr::get_default_resource());
 
 // Layer selections are refused before the contract runs: "typed board
 // documents require all-layer visibility; use ProjectedBoardPlotArtifact

@@ -59,7 +59,7 @@ const std::array<SvgFamilyDriver, 4>& svg_family_drivers() {
 
 }  // namespace svg
 
-std::expected<SvgRenderOutput, SvgError> render_svg_request(const NativeSvgRenderRequestA0& request) {
+std::expected<PreparedSvgRender, SvgError> prepare_svg_render(const NativeSvgRenderRequestA0& request) {
   if (auto r = validate_svg_render_request(request); !r) {
     return std::unexpected(SvgError{SvgErrorKind::InvalidDocument, "invalid SVG request: " + r.error().display()});
   }
@@ -75,20 +75,30 @@ std::expected<SvgRenderOutput, SvgError> render_svg_request(const NativeSvgRende
   if (!records || !records->is_array())
     return std::unexpected(SvgError{SvgErrorKind::Other, "plot document records are missing"});
 
-  const svg::ViewportMode viewport = svg::ExplicitViewport{svg::ViewBox{
-      request.viewport.min_x_nm, request.viewport.min_y_nm, request.viewport.width_nm, request.viewport.height_nm}};
-  const svg::SvgContext context = svg::build_default_svg_context();
-
   // The typed document the validation kept: the readers are pure, so a
   // second reading would give the same value.
   auto document = svg_request_typed_document(request);
   if (!document) return std::unexpected(std::move(document.error()));
 
-  const svg::SvgFamilyDriver driver = svg::svg_family_drivers()[static_cast<std::size_t>(request.document.family)];
-  auto output = driver(**document, viewport, context, parsed->limits);
+  return PreparedSvgRender{
+      std::move(*parsed),
+      svg::ExplicitViewport{svg::ViewBox{request.viewport.min_x_nm, request.viewport.min_y_nm,
+                                         request.viewport.width_nm, request.viewport.height_nm}},
+      svg::build_default_svg_context(), std::move(*document), request.document.family};
+}
+
+std::expected<SvgRenderOutput, SvgError> run_svg_render(const PreparedSvgRender& prepared) {
+  const svg::SvgFamilyDriver driver = svg::svg_family_drivers()[static_cast<std::size_t>(prepared.family)];
+  auto output = driver(*prepared.document, prepared.viewport, prepared.context, prepared.limits.limits);
   if (!output) return std::unexpected(std::move(output.error()));
-  output->max_result_bytes = parsed->request_max_result_bytes;
+  output->max_result_bytes = prepared.limits.request_max_result_bytes;
   return output;
+}
+
+std::expected<SvgRenderOutput, SvgError> render_svg_request(const NativeSvgRenderRequestA0& request) {
+  auto prepared = prepare_svg_render(request);
+  if (!prepared) return std::unexpected(std::move(prepared.error()));
+  return run_svg_render(*prepared);
 }
 
 }  // namespace sarvel

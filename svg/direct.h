@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,7 @@ struct SvgRenderOutput {
 // text must still be alive.
 std::expected<SvgRenderOutput, SvgError> render_svg_request(const NativeSvgRenderRequestA0& request);
 
+
 namespace svg {
 
 // An optional "+" and one or more digits (leading zeros allowed), at most
@@ -67,4 +69,18 @@ using SvgFamilyDriver = SvgResult<SvgRenderOutput> (*)(const TypedPlotDocument& 
 const std::array<SvgFamilyDriver, 4>& svg_family_drivers();
 
 }  // namespace svg
+
+// render_svg_request in two steps: the checks, the last to read the
+// document's value tree, then the render, which reads only the typed
+// document. Between them the tree's nodes may be released.
+struct PreparedSvgRender {
+  svg::ParsedRenderLimits limits;
+  svg::ViewportMode viewport;
+  svg::SvgContext context;
+  std::shared_ptr<const TypedPlotDocument> document;
+  SvgDocumentFamily family = SvgDocumentFamily::Footprint;
+};
+std::expected<PreparedSvgRender, SvgError> prepare_svg_render(const NativeSvgRenderRequestA0& request);
+std::expected<SvgRenderOutput, SvgError> run_svg_render(const PreparedSvgRender& prepared);
+
 }  // namespace sarvel

@@ -3,8 +3,6 @@
 #include "svg/block_walk.h"
 #include "svg/bounds.h"
 #include "svg/counting.h"
-#include "svg/header.h"
-#include "svg/plot_render.h"
 #include "svg/roles.h"
 
 namespace sarvel::svg {
@@ -30,47 +28,47 @@ SvgStatus write_render_record(std::string_view code, const RenderRecord& record,
   return write_svg_text(sink, "</g>\n");
 }
 
+SvgStatus accumulate_record_work(const RenderRecord& record, OperationCounts& totals) {
+  for (const RenderOperation& op : record.operations) SVG_TRY(accumulate_render_work(op, totals));
+  return {};
+}
+
+SvgStatus accumulate_record_bounds(const RenderRecord& record, std::string_view code, const SvgContext& context,
+                                   VisibleBounds& bounds) {
+  PlacementTransform placement;
+  if (record.placement) {
+    // The group rotates by the negated angle; the bounds follow it.
+    placement = {static_cast<double>(record.placement->x_nm), static_cast<double>(record.placement->y_nm),
+                 -record.placement->angle_deg};
+  }
+  return accumulate_block_bounds(record.operations, record_scope(code, record), context, placement, bounds);
+}
+
 SvgResult<ResolvedViewport> compute_document_viewport(const std::vector<RenderRecord>& records, std::string_view code,
                                                       const ViewportMode& mode, const SvgContext& context) {
   VisibleBounds bounds;
-  for (const RenderRecord& record : records) {
-    PlacementTransform placement;
-    if (record.placement) {
-      // The group rotates by the negated angle; the bounds follow it.
-      placement = {static_cast<double>(record.placement->x_nm), static_cast<double>(record.placement->y_nm),
-                   -record.placement->angle_deg};
-    }
-    SVG_TRY(accumulate_block_bounds(record.operations, record_scope(code, record), context, placement, bounds));
-  }
+  for (const RenderRecord& record : records) SVG_TRY(accumulate_record_bounds(record, code, context, bounds));
   return compute_viewport(mode, bounds);
+}
+
+SvgResult<SvgSink> open_record_stream(const ViewBox& view_box, const RenderWork& work, const SvgContext& context,
+                                      const EffectiveRenderLimits& limits) {
+  // The checks before keep the document's work within max_render_work.
+  SvgSink sink = create_svg_sink(limits.max_svg_bytes, limits.max_svg_elements,
+                                 limits.max_render_work - work.render_work);
+  SVG_TRY(write_svg_header(sink, view_box, context));
+  return sink;
 }
 
 SvgResult<SvgRenderOutput> render_record_stream(std::string_view code, std::string_view document_id,
                                                 std::vector<RenderRecord> records, const ViewportMode& viewport,
                                                 const SvgContext& context, const EffectiveRenderLimits& limits) {
-  SVG_TRY(check_record_limit(records.size(), limits));
-  OperationCounts totals;
-  for (const RenderRecord& record : records) {
-    for (const RenderOperation& op : record.operations) SVG_TRY(accumulate_render_work(op, totals));
-  }
-  auto work = check_render_limits(totals, limits);
-  if (!work) return std::unexpected(std::move(work.error()));
-
-  auto resolved = compute_document_viewport(records, code, viewport, context);
-  if (!resolved) return std::unexpected(std::move(resolved.error()));
-
-  SvgSink sink = create_svg_sink(limits.max_svg_bytes, limits.max_svg_elements,
-                                 limits.max_render_work - work->render_work);
-  SVG_TRY(write_svg_header(sink, resolved->view_box, context));
-  BlockDepthCounter counter{0, 0, limits.max_block_depth};
-  for (const RenderRecord& record : records) SVG_TRY(write_render_record(code, record, sink, context, counter));
-  SVG_TRY(write_svg_text(sink, kSvgTrailer));
-  const std::uint64_t record_count = records.size();
-  // The records are done with; the text is all that is left to carry.
+  auto out = render_record_stream(
+      code, document_id, records.size(),
+      [&records](std::size_t i, std::pmr::memory_resource*) -> const RenderRecord& { return records[i]; }, viewport,
+      context, limits);
   std::vector<RenderRecord>().swap(records);
-
-  return finish_render(std::move(sink), code, document_id, record_count, *work, counter.deepest_depth,
-                       std::move(*resolved), limits);
+  return out;
 }
 
 }  // namespace sarvel::svg

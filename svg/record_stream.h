@@ -20,6 +20,10 @@
 #include <vector>
 
 #include "svg/context.h"
+#include "svg/counting.h"
+#include "svg/header.h"
+#include "svg/plot_render.h"
+#include "svg/scratch_arena.h"
 #include "svg/direct.h"
 #include "svg/errors.h"
 #include "svg/limits.h"
@@ -36,6 +40,26 @@ namespace sarvel::svg {
 SvgResult<SvgRenderOutput> render_record_stream(std::string_view code, std::string_view document_id,
                                                 std::vector<RenderRecord> records, const ViewportMode& viewport,
                                                 const SvgContext& context, const EffectiveRenderLimits& limits);
+
+// The same over `count` records that are built again in each pass by
+// `build(i, memory)` (a RenderRecord, or a reference to one), its point
+// lists in `memory`. Only one record lives at a time, so the peak does not
+// grow with the document.
+template <class Build>
+SvgResult<SvgRenderOutput> render_record_stream(std::string_view code, std::string_view document_id,
+                                                std::size_t count, Build build, const ViewportMode& viewport,
+                                                const SvgContext& context, const EffectiveRenderLimits& limits);
+
+// The operations of one record added to `totals` (the second counting pass).
+SvgStatus accumulate_record_work(const RenderRecord& record, OperationCounts& totals);
+
+// One record's visible bounds under its scope and placement.
+SvgStatus accumulate_record_bounds(const RenderRecord& record, std::string_view code, const SvgContext& context,
+                                   VisibleBounds& bounds);
+
+// The header of a record stream, once its work is known.
+SvgResult<SvgSink> open_record_stream(const ViewBox& view_box, const RenderWork& work, const SvgContext& context,
+                                      const EffectiveRenderLimits& limits);
 
 // The record's group opening, with its placement as the transform.
 SvgStatus open_record_group(SvgSink& sink, const RenderRecord& record, bool suppress_metadata);
@@ -55,5 +79,43 @@ SvgStatus write_render_record(std::string_view code, const RenderRecord& record,
 // placement, and the view box of `mode` over them.
 SvgResult<ResolvedViewport> compute_document_viewport(const std::vector<RenderRecord>& records, std::string_view code,
                                                       const ViewportMode& mode, const SvgContext& context);
+
+template <class Build>
+SvgResult<SvgRenderOutput> render_record_stream(std::string_view code, std::string_view document_id,
+                                                std::size_t count, Build build, const ViewportMode& viewport,
+                                                const SvgContext& context, const EffectiveRenderLimits& limits) {
+  SVG_TRY(check_record_limit(count, limits));
+  // Declared first, so each record is gone before the arena is rewound.
+  ScratchArena arena;
+  auto each = [&](auto&& step) -> SvgStatus {
+    for (std::size_t i = 0; i < count; ++i) {
+      SvgStatus status;
+      {
+        const RenderRecord& record = build(i, static_cast<std::pmr::memory_resource*>(&arena));
+        status = step(record);
+      }
+      arena.reset();
+      if (!status) return status;
+    }
+    return {};
+  };
+  OperationCounts totals;
+  SVG_TRY(each([&](const RenderRecord& r) { return accumulate_record_work(r, totals); }));
+  auto work = check_render_limits(totals, limits);
+  if (!work) return std::unexpected(std::move(work.error()));
+
+  VisibleBounds bounds;
+  SVG_TRY(each([&](const RenderRecord& r) { return accumulate_record_bounds(r, code, context, bounds); }));
+  auto resolved = compute_viewport(viewport, bounds);
+  if (!resolved) return std::unexpected(std::move(resolved.error()));
+
+  auto sink = open_record_stream(resolved->view_box, *work, context, limits);
+  if (!sink) return std::unexpected(std::move(sink.error()));
+  BlockDepthCounter counter{0, 0, limits.max_block_depth};
+  SVG_TRY(each([&](const RenderRecord& r) { return write_render_record(code, r, *sink, context, counter); }));
+  SVG_TRY(write_svg_text(*sink, kSvgTrailer));
+  return finish_render(std::move(*sink), code, document_id, count, *work, counter.deepest_depth,
+                       std::move(*resolved), limits);
+}
 
 }  // namespace sarvel::svg

@@ -12,11 +12,11 @@
 
 namespace sarvel::svg {
 
-// Borrows uuid, object_id and its layer texts from the typed document,
-// which must outlive it; owns its kind and its operations.
+// Borrows its kind, uuid, object_id and layer texts from the typed
+// document (or static words), which must outlive it; owns its operations.
 struct RenderRecord {
   std::optional<RecordPlacement> placement;  // embedded board footprints only: the group transform
-  std::string kind;                          // data-ref, and the default role with the source kind code
+  std::string_view kind;                     // data-ref, and the default role with the source kind code
   std::vector<RenderOperation> operations;
   std::string_view uuid;                     // the group id; empty writes none
   std::string_view object_id;

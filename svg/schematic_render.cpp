@@ -52,26 +52,27 @@ SvgResult<OperationCounts> count_schematic_document_work(const SchematicPlotDocu
   return totals;
 }
 
+RenderRecord schematic_render_record(const SchematicPlotRecord& record, std::pmr::memory_resource* memory) {
+  return std::visit(
+      [memory](const auto& r) {
+        using List = std::decay_t<decltype(r.operations)>;
+        RenderOperationList operations;
+        if constexpr (std::is_same_v<List, plot::SchematicSymbolOperationList>) {
+          operations = normalize_schematic_symbol_operation(r.operations, memory);
+        } else if constexpr (std::is_same_v<List, plot::SchematicSheetOperationList>) {
+          operations = normalize_schematic_sheet_operations(r.operations, memory);
+        } else {
+          operations = normalize_schematic_operation(r.operations, memory);
+        }
+        return RenderRecord{std::nullopt, r.kind, std::move(operations), r.uuid, r.object_id, {}, std::nullopt};
+      },
+      record);
+}
+
 std::vector<RenderRecord> schematic_render_records(const SchematicPlotDocumentA0& document) {
   std::vector<RenderRecord> records;
   records.reserve(document.records.size());
-  for (const SchematicPlotRecord& record : document.records) {
-    std::visit(
-        [&records](const auto& r) {
-          using List = std::decay_t<decltype(r.operations)>;
-          RenderOperationList operations;
-          if constexpr (std::is_same_v<List, plot::SchematicSymbolOperationList>) {
-            operations = normalize_schematic_symbol_operation(r.operations);
-          } else if constexpr (std::is_same_v<List, plot::SchematicSheetOperationList>) {
-            operations = normalize_schematic_sheet_operations(r.operations);
-          } else {
-            operations = normalize_schematic_operation(r.operations);
-          }
-          records.push_back(RenderRecord{std::nullopt, std::string(r.kind), std::move(operations), r.uuid,
-                                         r.object_id, {}, std::nullopt});
-        },
-        record);
-  }
+  for (const SchematicPlotRecord& record : document.records) records.push_back(schematic_render_record(record));
   return records;
 }
 
@@ -80,8 +81,13 @@ SvgResult<SvgRenderOutput> render_schematic_document(const SchematicPlotDocument
                                                      const EffectiveRenderLimits& limits) {
   SVG_TRY(check_schematic_render_inputs(document, context));
   SVG_TRY(count_schematic_document_work(document, limits));
-  return render_record_stream("SCH", document.document_id, schematic_render_records(document), viewport, context,
-                              limits);
+  // Each pass normalises the records again, so only one is alive at a time.
+  return render_record_stream(
+      "SCH", document.document_id, document.records.size(),
+      [&document](std::size_t i, std::pmr::memory_resource* memory) {
+        return schematic_render_record(document.records[i], memory);
+      },
+      viewport, context, limits);
 }
 
 SvgResult<SvgRenderOutput> drive_schematic_document(const TypedPlotDocument& document, const ViewportMode& viewport,

@@ -44,4 +44,8 @@ SvgResult<SvgRenderOutput> drive_schematic_document(const TypedPlotDocument& doc
 // never a placement, a record layer or record layers.
 std::vector<RenderRecord> schematic_render_records(const SchematicPlotDocumentA0& document);
 
+// One record of it, its point lists in `memory`.
+RenderRecord schematic_render_record(const SchematicPlotRecord& record,
+                                     std::pmr::memory_resource* memory = std::pmr::get_default_resource());
+
 }  // namespace sarvel::svg

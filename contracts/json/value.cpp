@@ -69,6 +69,11 @@ DocumentRef retain(Value v) {
   return DocumentRef(d->shared_from_this(), v.node_index());
 }
 
+void release_nodes(Value v) {
+  // Every document is built mutable and only handed out as const.
+  if (auto* d = const_cast<DocumentData*>(v.document_data())) std::vector<Node>().swap(d->nodes);
+}
+
 // ---- Builder ----
 
 namespace {

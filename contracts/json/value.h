@@ -196,6 +196,11 @@ class DocumentRef {
 // Keeps `v`'s document alive in the result.
 DocumentRef retain(Value v);
 
+// Frees the nodes of `v`'s document once only views into its text and
+// decoded strings are still read (a typed value read from it): the text
+// and the decoded strings stay. No Value of the document may be used after.
+void release_nodes(Value v);
+
 // Parses the whole of `text` (which must outlive the result) as one JSON
 // value; only JSON white space may follow it. Texts of 4 GiB or more are
 // refused. Errors carry the syntax texts of scan.h and the position.

@@ -217,6 +217,21 @@ TEST(ValueTree, OwnedTextAndRetainedValuesOutliveTheirSource) {
   EXPECT_EQ(kept.value().as_string(), "short");
 }
 
+// What a typed value borrows outlives the nodes: the text and the decoded
+// strings of the arena.
+TEST(ValueTree, ReleasedNodesLeaveTextAndDecodedStrings) {
+  auto doc = parse_document(R"({"plain": "abc", "escaped": "x\u0041\n", "n": 12})");
+  ASSERT_TRUE(doc);
+  const std::string_view plain = doc->root().find("plain")->as_string();
+  const std::string_view escaped = doc->root().find("escaped")->as_string();
+  const std::string_view number = doc->root().find("n")->number_text();
+  release_nodes(doc->root());
+  EXPECT_TRUE(doc->root().document_data()->nodes.empty());
+  EXPECT_EQ(plain, "abc");
+  EXPECT_EQ(escaped, "xA\n");
+  EXPECT_EQ(number, "12");
+}
+
 TEST(ValueTree, ParseValueAtStopsAfterTheValue) {
   std::string text = R"(["x", {"a": [1]} , 3])";
   std::size_t end = 0;
