@@ -53,6 +53,20 @@ std::string lower_ascii(std::string_view s) {
   return out;
 }
 
+std::unexpected<NativeError> limit_error(std::string_view label, Limit limit) {
+  std::string message(label);
+  message.append(" request exceeds the fixed structural ")
+      .append(limit == Limit::Node ? "node" : "depth")
+      .append(" limit");
+  return std::unexpected(NativeError{std::move(message), NativeErrorKind::ResourceLimit});
+}
+
+std::unexpected<NativeError> syntax_error(std::string_view text, std::string_view label, json::ScanFailure failure) {
+  std::string message = "invalid native " + lower_ascii(label) + " request: ";
+  message.append(json::describe_failure(text, failure));
+  return std::unexpected(NativeError{std::move(message), NativeErrorKind::Request});
+}
+
 }  // namespace
 
 std::expected<void, NativeError> check_json_structure(std::string_view text, std::uint64_t node_limit,
@@ -60,16 +74,20 @@ std::expected<void, NativeError> check_json_structure(std::string_view text, std
   StructureLimits limits(node_limit);
   json::WalkResult r = json::walk_json(text, limits);
   if (r.ok()) return {};
-  if (r.stop == json::WalkStop::Visitor) {
-    std::string message(label);
-    message.append(" request exceeds the fixed structural ")
-        .append(limits.limit() == Limit::Node ? "node" : "depth")
-        .append(" limit");
-    return std::unexpected(NativeError{std::move(message), NativeErrorKind::ResourceLimit});
+  if (r.stop == json::WalkStop::Visitor) return limit_error(label, limits.limit());
+  return syntax_error(text, label, r.failure);
+}
+
+std::expected<json::Document, NativeError> check_json_structure_tree(std::string_view text, std::uint64_t node_limit,
+                                                                     std::string_view label) {
+  auto tree = json::parse_counted_document(text, {node_limit, kJsonDepthLimit});
+  if (tree) return std::move(*tree);
+  switch (tree.error().stop) {
+    case json::CountedStop::NodeLimit: return limit_error(label, Limit::Node);
+    case json::CountedStop::DepthLimit: return limit_error(label, Limit::Depth);
+    case json::CountedStop::Syntax: break;
   }
-  std::string message = "invalid native " + lower_ascii(label) + " request: ";
-  message.append(json::describe_failure(text, r.failure));
-  return std::unexpected(NativeError{std::move(message), NativeErrorKind::Request});
+  return syntax_error(text, label, tree.error().failure);
 }
 
 }  // namespace sarvel
