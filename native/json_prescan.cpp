@@ -80,6 +80,16 @@ std::expected<void, NativeError> check_json_structure(std::string_view text, std
 
 std::expected<json::Document, NativeError> check_json_structure_tree(std::string_view text, std::uint64_t node_limit,
                                                                      std::string_view label) {
+  // A text that cannot be one whole array or object is not worth a tree:
+  // the plain walk finds its failure without holding anything.
+  const std::size_t first = text.find_first_not_of(" \t\n\r");
+  const std::size_t last = text.find_last_not_of(" \t\n\r");
+  const bool whole_container = first != std::string_view::npos && last > first &&
+                               ((text[first] == '{' && text[last] == '}') || (text[first] == '[' && text[last] == ']'));
+  if (!whole_container) {
+    if (auto r = check_json_structure(text, node_limit, label); !r) return std::unexpected(std::move(r.error()));
+    return json::Document();
+  }
   auto tree = json::parse_counted_document(text, {node_limit, kJsonDepthLimit});
   if (tree) return std::move(*tree);
   switch (tree.error().stop) {

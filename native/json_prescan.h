@@ -22,7 +22,8 @@ std::expected<void, NativeError> check_json_structure(std::string_view text, std
 
 // The same checks with the same failures, building the value tree of the
 // whole text on the way, for a reader that wants one (see
-// json::TextReader).
+// json::TextReader). A text that is not one array or object from its first
+// byte to its last (white space aside) gets an empty document.
 std::expected<json::Document, NativeError> check_json_structure_tree(std::string_view text, std::uint64_t node_limit,
                                                                      std::string_view label);
 
