@@ -6,6 +6,7 @@
 #include <expected>
 #include <string_view>
 
+#include "contracts/json/value.h"
 #include "native/native_error.h"
 
 namespace sarvel {
@@ -18,5 +19,12 @@ inline constexpr std::uint64_t kSvgNodeLimit = 8388608;
 // errors ("design-facts" or "SVG").
 std::expected<void, NativeError> check_json_structure(std::string_view text, std::uint64_t node_limit,
                                                       std::string_view label);
+
+// The same checks with the same failures, building the value tree of the
+// whole text on the way, for a reader that wants one (see
+// json::TextReader). A text that is not one array or object from its first
+// byte to its last (white space aside) gets an empty document.
+std::expected<json::Document, NativeError> check_json_structure_tree(std::string_view text, std::uint64_t node_limit,
+                                                                     std::string_view label);
 
 }  // namespace sarvel

@@ -18,6 +18,16 @@ std::unexpected<NativeError> fail(NativeErrorKind kind, std::string message) {
 
 constexpr std::array<std::string_view, 4> kSourceKinds = {"MOD", "SYM", "PCB", "SCH"};
 
+// The pre-scan and the typed read share one tree; it is let go here, so
+// only the request's document value keeps it.
+std::expected<NativeSvgRenderRequestA0, NativeError> read_prescanned(std::string_view request) {
+  auto tree = check_json_structure_tree(request, kSvgNodeLimit, "SVG");
+  if (!tree) return std::unexpected(std::move(tree.error()));
+  auto typed = read_svg_render_request(request, &*tree);
+  if (!typed) return fail(NativeErrorKind::Request, "invalid native SVG request: " + typed.error().display());
+  return std::move(*typed);
+}
+
 }  // namespace
 
 HandlerResult write_svg_result(const SvgRenderOutput& output) {
@@ -57,9 +67,8 @@ HandlerResult handle_render_svg(std::string_view request) {
   if (request.size() > kSvgRequestCeiling) {
     return fail(NativeErrorKind::ResourceLimit, "SVG request exceeds the fixed 256 MiB limit");
   }
-  if (auto r = check_json_structure(request, kSvgNodeLimit, "SVG"); !r) return std::unexpected(r.error());
-  auto typed = read_svg_render_request(request);
-  if (!typed) return fail(NativeErrorKind::Request, "invalid native SVG request: " + typed.error().display());
+  auto typed = read_prescanned(request);
+  if (!typed) return std::unexpected(std::move(typed.error()));
   auto prepared = prepare_svg_render(*typed);
   if (!prepared) return fail(NativeErrorKind::Core, std::move(prepared.error().message));
   // Nothing reads the value tree from here on; the typed document borrows

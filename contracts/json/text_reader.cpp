@@ -6,6 +6,12 @@ namespace sarvel::json {
 
 TextReader::TextReader(std::string_view text, ParseOptions options) : text_(text), options_(options) {}
 
+TextReader::TextReader(std::string_view text, const Document* counted) : text_(text), counted_(counted) {
+  if (counted_ != nullptr && (counted_->text().data() != text.data() || counted_->text().size() != text.size())) {
+    counted_ = nullptr;
+  }
+}
+
 char TextReader::peek() {
   pos_ = skip_whitespace(text_, pos_);
   return pos_ < text_.size() ? text_[pos_] : '\0';
@@ -175,6 +181,14 @@ Read<std::optional<std::string>> TextReader::next_key() {
 Read<Document> TextReader::parse_value() {
   peek();
   std::size_t end = 0;
+  // The counted parse has already read this value, within stricter limits
+  // than the ones below, so parsing it again would give the same tree.
+  if (counted_ != nullptr) {
+    if (auto doc = value_at(*counted_, pos_, end)) {
+      pos_ = end;
+      return std::move(*doc);
+    }
+  }
   ParseOptions o{options_.nesting_limit > depth_ ? options_.nesting_limit - depth_ : 1};
   auto doc = parse_value_at(text_, pos_, end, o);
   if (!doc) return std::unexpected(syntax(doc.error().error, doc.error().offset));

@@ -36,6 +36,10 @@ struct NumberToken {
 class TextReader {
  public:
   explicit TextReader(std::string_view text, ParseOptions options = {});
+  // `counted`, when given, is the tree parse_counted_document built of the
+  // same text: parse_value() then takes the values directly inside the
+  // top-level value from it instead of parsing them again.
+  TextReader(std::string_view text, const Document* counted);
 
   std::string_view text() const { return text_; }
   std::size_t offset() const { return pos_; }
@@ -105,6 +109,7 @@ class TextReader {
   std::size_t depth_ = 0;
   std::vector<bool> fresh_;  // per open array or object: nothing read yet
   ParseOptions options_;
+  const Document* counted_ = nullptr;
 };
 
 // Turns a failure of the request-text reader into a JsonError.
@@ -112,9 +117,11 @@ JsonError to_json_error(std::string_view text, const ReadError& error);
 
 // Reads the whole request `text` as one value of `reader` (a record reader
 // of record.h, typically): white space may surround it and nothing else.
+// `counted` is as for TextReader.
 template <class R>
-std::expected<typename R::value_type, JsonError> read_request_text(std::string_view text, const R& reader) {
-  TextReader in(text);
+std::expected<typename R::value_type, JsonError> read_request_text(std::string_view text, const R& reader,
+                                                                   const Document* counted = nullptr) {
+  TextReader in(text, counted);
   if (in.peek() == 0) return std::unexpected(to_json_error(text, in.syntax(Syntax::EofWhileParsingValue, in.offset())));
   auto value = reader.read(in);
   if (!value) return std::unexpected(to_json_error(text, value.error()));

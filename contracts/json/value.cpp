@@ -60,7 +60,7 @@ std::optional<Value> Value::find(std::string_view key) const {
 bool Value::had_repeated_key() const { return (node().head & detail::kRepeatedKey) != 0; }
 
 
-Value Document::root() const { return Value(data_.get(), 0); }
+Value Document::root() const { return Value(data_.get(), root_); }
 std::string_view Document::text() const { return data_ ? data_->text : std::string_view(); }
 
 DocumentRef retain(Value v) {
@@ -101,9 +101,16 @@ struct Frame {
   std::uint64_t filter[4];
 };
 
+// With kCounted, the builder also applies a request's CountedLimits and
+// notes the landmarks of the values directly inside the top-level value.
+template <bool kCounted = false>
 class Builder {
  public:
   Builder(DocumentData& doc, ParseOptions options) : doc_(doc), text_(doc.text), options_(options) {}
+  Builder(DocumentData& doc, CountedLimits limits)
+      : doc_(doc), text_(doc.text), options_{static_cast<std::size_t>(-1)}, limits_(limits) {}
+
+  CountedStop stopped_by() const { return stop_; }
 
   // Parses one value at `pos`; returns the offset past it.
   std::expected<std::size_t, ScanFailure> run(std::size_t pos) {
@@ -123,12 +130,25 @@ class Builder {
     failure_ = {e, at};
     return false;
   }
+  bool hit(CountedStop why) {
+    stop_ = why;
+    return false;
+  }
+  // One more node within the limit.
+  bool count() {
+    if (nodes_ >= limits_.node_limit) return hit(CountedStop::NodeLimit);
+    ++nodes_;
+    return true;
+  }
 
   // A value takes at least two bytes of text (one for the last), so this
   // never grows. Only the pages written become resident; large pages keep
   // the faults few.
   void reserve_nodes() {
-    doc_.nodes.reserve(text_.size() / 2 + 2);
+    std::size_t most = text_.size() / 2 + 2;
+    // A counted tree holds at most one node per counted node.
+    if constexpr (kCounted) most = static_cast<std::size_t>(std::min<std::uint64_t>(most, limits_.node_limit + 2));
+    doc_.nodes.reserve(most);
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
     auto begin = reinterpret_cast<std::uintptr_t>(doc_.nodes.data());
     auto end = begin + doc_.nodes.capacity() * sizeof(Node);
@@ -216,6 +236,13 @@ class Builder {
     NumberInfo info = classify_number(t);
     std::uint32_t head = static_cast<std::uint32_t>(Kind::Number) |
                          (static_cast<std::uint32_t>(info.number_class) << detail::kClassShift) | extra(t.size());
+    if constexpr (kCounted) {
+      if (info.number_class != NumberClass::Unsigned && info.number_class != NumberClass::Signed) {
+        if (!count()) return false;
+        if (stack_.size() + 2 > limits_.depth_limit) return hit(CountedStop::DepthLimit);
+        if (!count()) return false;
+      }
+    }
     if (info.number_class == NumberClass::Wide) {
       head |= detail::kHoldsWide;
       if (!stack_.empty()) stack_.back().wide = true;
@@ -274,6 +301,11 @@ class Builder {
       if (!f.repeated && f.count > kSmallObject) f.repeated = has_repeated_keys(f);
       if (f.repeated) merge_repeated(f);
       keys_.resize(f.key_base);
+    }
+    if constexpr (kCounted) {
+      if (stack_.size() == 1) doc_.landmarks.back().end = static_cast<std::uint32_t>(pos_ + 1);
+      // Merging the top-level object's members moves the nodes inside it.
+      if (stack_.empty() && f.repeated) doc_.landmarks.clear();
     }
     Node& n = doc_.nodes[f.node];
     n.offset = static_cast<std::uint32_t>(doc_.nodes.size() - f.node);
@@ -336,6 +368,13 @@ class Builder {
     for (;;) {
       // A value is expected at pos_.
       skip_ws();
+      if constexpr (kCounted) {
+        if (stack_.size() + 1 > limits_.depth_limit) return hit(CountedStop::DepthLimit);
+        if (!count()) return false;
+        if (stack_.size() == 1) {
+          doc_.landmarks.push_back({static_cast<std::uint32_t>(pos_), 0, static_cast<std::uint32_t>(doc_.nodes.size())});
+        }
+      }
       if (pos_ >= text_.size()) return stop(Syntax::EofWhileParsingValue, pos_);
       char c = text_[pos_];
       switch (c) {
@@ -382,6 +421,9 @@ class Builder {
           }
           return stop(Syntax::ExpectedValue, pos_);
       }
+      if constexpr (kCounted) {
+        if (stack_.size() == 1) doc_.landmarks.back().end = static_cast<std::uint32_t>(pos_);
+      }
       // A value has ended: continue the innermost container.
       if (!after_value()) return false;
       if (stack_.empty()) return true;
@@ -391,6 +433,9 @@ class Builder {
   // Reads a member name and its ":" at pos_ (a quotation mark expected).
   bool member_key() {
     if (text_[pos_] != '"') return stop(Syntax::KeyMustBeAString, pos_);
+    if constexpr (kCounted) {
+      if (!count()) return false;
+    }
     std::uint32_t index;
     if (!string_node(index)) return false;
     add_key(index);
@@ -446,6 +491,9 @@ class Builder {
   std::vector<Frame> stack_;
   std::vector<std::uint32_t> keys_;
   ScanFailure failure_{Syntax::ExpectedValue, 0};
+  CountedLimits limits_{0, 0};
+  std::uint64_t nodes_ = 0;
+  CountedStop stop_ = CountedStop::Syntax;
 };
 
 JsonError to_error(std::string_view text, ScanFailure f) {
@@ -454,7 +502,7 @@ JsonError to_error(std::string_view text, ScanFailure f) {
 }
 
 std::expected<Document, JsonError> parse_whole(std::shared_ptr<DocumentData> data, ParseOptions options) {
-  Builder b(*data, options);
+  Builder<> b(*data, options);
   auto end = b.run(0);
   if (!end) return std::unexpected(to_error(data->text, end.error()));
   std::size_t pos = skip_whitespace(data->text, *end);
@@ -481,11 +529,32 @@ std::expected<Document, ScanFailure> parse_value_at(std::string_view text, std::
                                                     ParseOptions options) {
   auto data = std::make_shared<DocumentData>();
   data->text = text;
-  Builder b(*data, options);
+  Builder<> b(*data, options);
   auto r = b.run(pos);
   if (!r) return std::unexpected(r.error());
   end = *r;
   return Document(std::move(data));
+}
+
+std::expected<Document, CountedFailure> parse_counted_document(std::string_view text, CountedLimits limits) {
+  auto data = std::make_shared<DocumentData>();
+  data->text = text;
+  Builder<true> b(*data, limits);
+  auto end = b.run(0);
+  if (!end) return std::unexpected(CountedFailure{b.stopped_by(), end.error()});
+  std::size_t pos = skip_whitespace(text, *end);
+  if (pos < text.size()) return std::unexpected(CountedFailure{CountedStop::Syntax, {Syntax::TrailingCharacters, pos}});
+  return Document(std::move(data));
+}
+
+std::optional<Document> value_at(const Document& whole, std::size_t pos, std::size_t& end) {
+  if (whole.empty()) return std::nullopt;
+  const auto& marks = whole.data()->landmarks;
+  auto it = std::lower_bound(marks.begin(), marks.end(), pos,
+                             [](const detail::Landmark& m, std::size_t at) { return m.begin < at; });
+  if (it == marks.end() || it->begin != pos) return std::nullopt;
+  end = it->end;
+  return Document(whole.data(), it->node);
 }
 
 }  // namespace sarvel::json

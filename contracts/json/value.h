@@ -171,11 +171,13 @@ class Document {
   bool empty() const { return data_ == nullptr; }
 
   // Internal.
-  explicit Document(std::shared_ptr<const detail::DocumentData> data) : data_(std::move(data)) {}
+  explicit Document(std::shared_ptr<const detail::DocumentData> data, std::uint32_t root = 0)
+      : data_(std::move(data)), root_(root) {}
   const std::shared_ptr<const detail::DocumentData>& data() const { return data_; }
 
  private:
   std::shared_ptr<const detail::DocumentData> data_;
+  std::uint32_t root_ = 0;  // a document may be one value of a larger tree
 };
 
 // A value that keeps its document alive: what a record member of type "any
@@ -213,6 +215,34 @@ std::expected<Document, JsonError> parse_owned_document(std::string text, ParseO
 // skipped) and stops after it; `end` receives the offset past the value.
 std::expected<Document, ScanFailure> parse_value_at(std::string_view text, std::size_t pos, std::size_t& end,
                                                     ParseOptions options = {});
+
+// The structural limits of a request, applied while its tree is built, in
+// the order a plain walk of the text meets them: the depth when a value is
+// entered, then its node; a key's node before its text; a number that is
+// not a 64-bit integer as two more nodes (an object of one member, one
+// level deeper).
+struct CountedLimits {
+  std::uint64_t node_limit;
+  std::uint64_t depth_limit;  // the top-level value is at depth 1
+};
+
+enum class CountedStop : std::uint8_t { Syntax, NodeLimit, DepthLimit };
+
+struct CountedFailure {
+  CountedStop stop;
+  ScanFailure failure;  // where and why, when stop is Syntax
+};
+
+// Parses the whole of `text` within `limits`, so a request is checked and
+// its tree built in one pass. The values directly inside the top-level
+// value can then be taken out with value_at.
+std::expected<Document, CountedFailure> parse_counted_document(std::string_view text, CountedLimits limits);
+
+// The element or member value of `whole`'s top-level value that starts at
+// byte `pos` of its text, as a document of its own (sharing the tree);
+// `end` receives the offset past it. Nothing when there is none, or when
+// `whole` did not come from parse_counted_document.
+std::optional<Document> value_at(const Document& whole, std::size_t pos, std::size_t& end);
 
 }  // namespace sarvel::json
 

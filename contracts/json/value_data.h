@@ -40,11 +40,20 @@ struct Node {
 };
 static_assert(sizeof(Node) == 8);
 
+// A value directly inside the top-level value of a counted parse: where
+// its text starts and ends, and its node.
+struct Landmark {
+  std::uint32_t begin;
+  std::uint32_t end;
+  std::uint32_t node;
+};
+
 struct DocumentData : std::enable_shared_from_this<DocumentData> {
   std::string owned_text;
   std::string_view text;
   std::vector<Node> nodes;
   std::string arena;
+  std::vector<Landmark> landmarks;  // in text order
 };
 
 inline Kind kind_of(const Node& n) { return static_cast<Kind>(n.head & kKindMask); }

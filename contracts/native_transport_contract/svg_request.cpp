@@ -158,8 +158,9 @@ ContractError viewport_mismatch_error() {
   return ContractError{"viewport_mismatch", "$.viewport", "schematic viewport must equal its zero-origin canvas"};
 }
 
-std::expected<NativeSvgRenderRequestA0, NativeTransportError> read_svg_render_request(std::string_view text) {
-  auto request = json::read_request_text(text, kRequest);
+std::expected<NativeSvgRenderRequestA0, NativeTransportError> read_svg_render_request(
+    std::string_view text, const json::Document* counted) {
+  auto request = json::read_request_text(text, kRequest, counted);
   if (!request) return std::unexpected(NativeTransportError{std::move(request.error())});
   // The family is chosen only once the whole text has been read.
   const SvgDocumentFamilyEntry* chosen = nullptr;

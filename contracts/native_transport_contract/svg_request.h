@@ -101,7 +101,10 @@ const SvgDocumentFamilyEntry& svg_document_family(SvgDocumentFamily family);
 
 // Reads the request text (already pre-scanned), selects the family by
 // document.kind and validates. JSON errors carry their line and column.
-std::expected<NativeSvgRenderRequestA0, NativeTransportError> read_svg_render_request(std::string_view text);
+// `counted`, when given, is the pre-scan's tree of the same text, whose
+// document value is then not parsed again.
+std::expected<NativeSvgRenderRequestA0, NativeTransportError> read_svg_render_request(
+    std::string_view text, const json::Document* counted = nullptr);
 
 // The checks in their fixed order; the first failure is returned. Reuses
 // the request's typed document when it has one.
