@@ -479,8 +479,8 @@ bool has_no_footprint_metadata(const BoardFootprintOperation& op) {
   return id && !id->data_ref && !id->data_uuid && !id->extra_attrs && !id->label && !id->object_id;
 }
 
-template <class T>
-bool optional_is(const std::optional<T>& value, std::string_view parent) {
+template <class Optional>
+bool optional_is(const Optional& value, std::string_view parent) {
   return parent.empty() ? !value : value == parent;
 }
 

@@ -212,7 +212,16 @@ struct BoardRecordReader {
   using value_type = BoardPlotRecord;
   json::Read<BoardPlotRecord> read(json::Value v, json::Origin) const { return read_record(v); }
 };
-constexpr auto kRecordList = json::list_of(BoardRecordReader{});
+// A long list grows past its reservation by doubling; give back the rest.
+struct RecordListReader {
+  using value_type = std::vector<BoardPlotRecord>;
+  json::Read<value_type> read(json::Value v, json::Origin origin) const {
+    auto r = json::list_of(BoardRecordReader{}).read(v, origin);
+    if (r && r->capacity() > r->size() + r->size() / 16) r->shrink_to_fit();
+    return r;
+  }
+};
+constexpr RecordListReader kRecordList{};
 
 using Doc = BoardPlotDocumentA0;
 constexpr auto kDocument = json::record<Doc>(

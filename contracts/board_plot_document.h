@@ -68,16 +68,16 @@ using BoardPlotterRecordBody = BoardRecordBody<plot::PlotterOperationList>;
 
 // The net keys of tracks, vias and zone fills; each may be left out.
 struct BoardNetKeys {
-  std::optional<std::string_view> net_class;
   BoardTextList net_classes;  // absent: empty
-  std::optional<std::int64_t> net_id;
-  std::optional<std::string_view> net_name;
+  plot::OptionalText net_class;
+  plot::OptionalText net_name;
+  plot::OptionalInteger net_id;
   bool operator==(const BoardNetKeys&) const = default;
 };
 
 struct BoardGraphicPlotRecord : BoardPlotterRecordBody {
   BoardGraphicKind kind{};
-  std::optional<std::string_view> layer;  // required, and null means no layer
+  plot::OptionalText layer;  // required, and null means no layer
   bool operator==(const BoardGraphicPlotRecord&) const = default;
 };
 
@@ -95,22 +95,22 @@ struct TrackArcPlotRecord : BoardPlotterRecordBody, BoardNetKeys {
 };
 
 struct ViaPlotRecord : BoardPlotterRecordBody, BoardNetKeys {
-  double drill = 0;
+  BoardTextList layers;
   std::string_view hole_kind;
   std::string_view hole_plating;
   std::string_view hole_render;
-  std::optional<BoardStringBool> ipc4761_capping;
-  std::optional<BoardStringBool> ipc4761_covering_back;
-  std::optional<BoardStringBool> ipc4761_covering_front;
-  std::optional<BoardStringBool> ipc4761_filling;
-  std::optional<std::string_view> ipc4761_metadata;
-  std::optional<BoardStringBool> ipc4761_plugging_back;
-  std::optional<BoardStringBool> ipc4761_plugging_front;
-  std::optional<BoardStringBool> ipc4761_tenting_back;
-  std::optional<BoardStringBool> ipc4761_tenting_front;
+  plot::OptionalText ipc4761_metadata;
   std::string_view kind;
-  BoardTextList layers;
+  double drill = 0;
   double size = 0;
+  plot::CompactOptional<BoardStringBool> ipc4761_capping;
+  plot::CompactOptional<BoardStringBool> ipc4761_covering_back;
+  plot::CompactOptional<BoardStringBool> ipc4761_covering_front;
+  plot::CompactOptional<BoardStringBool> ipc4761_filling;
+  plot::CompactOptional<BoardStringBool> ipc4761_plugging_back;
+  plot::CompactOptional<BoardStringBool> ipc4761_plugging_front;
+  plot::CompactOptional<BoardStringBool> ipc4761_tenting_back;
+  plot::CompactOptional<BoardStringBool> ipc4761_tenting_front;
   ViaType via_type{};
   bool operator==(const ViaPlotRecord&) const = default;
 };
@@ -126,7 +126,7 @@ struct DimensionPlotRecord : BoardPlotterRecordBody {
   DimensionType dimension_type{};
   std::string_view kind;
   BoardTextList layers;
-  std::optional<std::string_view> text;
+  plot::OptionalText text;
   bool operator==(const DimensionPlotRecord&) const = default;
 };
 

@@ -206,7 +206,10 @@ constexpr std::size_t kRecordReserve = (std::size_t{1} << 20) / sizeof(Schematic
 struct RecordsReader {
   using value_type = std::vector<SchematicPlotRecord>;
   json::Read<value_type> read(json::Value v, json::Origin origin) const {
-    return plot::KindFirst<kRecordUnion>::read_list(v, origin, kRecordReserve);
+    auto r = plot::KindFirst<kRecordUnion>::read_list(v, origin, kRecordReserve);
+    // A long list grows past its reservation by doubling; give back the rest.
+    if (r && r->capacity() > r->size() + r->size() / 16) r->shrink_to_fit();
+    return r;
   }
 };
 

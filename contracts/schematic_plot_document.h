@@ -147,7 +147,7 @@ using SchematicGlobalLabelPlotRecord = SchematicShapedLabelRecord<SchematicRecor
 using SchematicHierarchicalLabelPlotRecord = SchematicShapedLabelRecord<SchematicRecordKind::HierarchicalLabel>;
 
 struct SchematicJunctionPlotRecord {
-  std::optional<std::string_view> color;  // absent and null alike: no authored colour
+  plot::OptionalText color;  // absent and null alike: no authored colour
   std::string_view kind;
   std::string_view object_id;
   std::uint32_t operation_count = 0;
@@ -163,10 +163,10 @@ struct SchematicSheetHeaderPlotRecord {
   std::string_view object_id;
   std::uint32_t operation_count = 0;
   plot::PlotterOperationList operations;
-  std::optional<double> paper_height_mm;  // the key is required; null reads as none
+  plot::CompactOptional<double> paper_height_mm;  // the key is required; null reads as none
   bool paper_portrait = false;
   std::string_view paper_size;
-  std::optional<double> paper_width_mm;  // the key is required; null reads as none
+  plot::CompactOptional<double> paper_width_mm;  // the key is required; null reads as none
   std::int64_t sheet_height_nm = 0;
   std::int64_t sheet_width_nm = 0;
   plot::Boxed<SchematicPlotTitleBlock> title_block;  // may be absent; null is refused
@@ -238,7 +238,7 @@ struct SchematicSymbolInstancePlotRecord {
   std::string_view kind;
   std::string_view lib_id;
   std::string_view lib_name;
-  std::optional<std::string_view> mirror;  // the key is required; null reads as none
+  plot::OptionalText mirror;  // the key is required; null reads as none
   std::string_view object_id;
   bool on_board = false;
   std::uint32_t operation_count = 0;

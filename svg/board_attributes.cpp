@@ -18,7 +18,7 @@ void add(AttributeList& out, std::string_view name, std::string_view value) {
 }
 
 template <class T, class ToText>
-void add_present(AttributeList& out, std::string_view name, const std::optional<T>& value, ToText to_text) {
+void add_present(AttributeList& out, std::string_view name, const T& value, ToText to_text) {
   if (value) out.emplace_back(std::string(name), to_text(*value));
 }
 

@@ -6,8 +6,8 @@ namespace {
 
 using plot::PlotterOperation;
 
-template <class E>
-std::optional<std::string_view> word_of(const std::optional<E>& value) {
+template <class OptionalEnum>
+std::optional<std::string_view> word_of(const OptionalEnum& value) {
   if (!value) return std::nullopt;
   return json::enum_word(*value);
 }

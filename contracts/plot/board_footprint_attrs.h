@@ -13,6 +13,7 @@
 #include "contracts/json/enums.h"
 #include "contracts/json/readers.h"
 #include "contracts/json/record.h"
+#include "contracts/plot/compact_optional.h"
 
 namespace sarvel::plot {
 
@@ -75,43 +76,43 @@ struct BoardFootprintChildAttrs {
   std::string_view component_uid;
   std::string_view component_uuid;
   std::string_view footprint;
-  std::optional<BoardFootprintGraphicKind> footprint_graphic_kind;
-  std::uint32_t footprint_object_index = 0;
-  BoardFootprintDataRef footprint_primitive{};
+  OptionalText fp_text_type;
+  OptionalText layer_name;
+  OptionalText property_name;
   std::optional<std::uint32_t> footprint_subop_index;
-  std::optional<BoardFootprintTextRole> footprint_text_role;
-  std::optional<std::string_view> fp_text_type;
-  std::optional<std::string_view> layer_name;
-  std::optional<BoardFootprintLayerRole> layer_role;
+  std::uint32_t footprint_object_index = 0;
+  CompactOptional<BoardFootprintGraphicKind> footprint_graphic_kind;
+  BoardFootprintDataRef footprint_primitive{};
+  CompactOptional<BoardFootprintTextRole> footprint_text_role;
+  CompactOptional<BoardFootprintLayerRole> layer_role;
   BoardFootprintChildPrimitive primitive{};
-  std::optional<std::string_view> property_name;
   bool operator==(const BoardFootprintChildAttrs&) const = default;
 };
 
 // The `extra_attrs` of a start block. Sizes in millimetres, net_index,
 // layer_names and net_classes are single texts as the producer writes them.
 struct BoardFootprintPadBlockAttrs {
-  std::optional<std::string_view> component;
-  std::optional<std::string_view> component_uid;
-  std::optional<std::string_view> component_uuid;
-  std::optional<std::string_view> footprint;
-  std::optional<std::string_view> hole_diameter_mm;
-  std::optional<std::string_view> hole_height_mm;
-  std::optional<BoardFootprintHoleKind> hole_kind;
-  std::optional<std::string_view> hole_owner;
-  std::optional<BoardFootprintHolePlating> hole_plating;
-  std::optional<std::string_view> hole_render;
-  std::optional<std::string_view> hole_width_mm;
-  std::optional<std::string_view> layer_names;
-  std::optional<std::string_view> net;
-  std::optional<std::string_view> net_class;
-  std::optional<std::string_view> net_classes;
-  std::optional<std::string_view> net_id;
-  std::optional<std::string_view> net_index;
-  std::optional<std::string_view> pad_designator;
-  std::optional<std::string_view> pad_number;
-  std::optional<std::string_view> pad_shape;
-  std::optional<std::string_view> pad_type;
+  OptionalText component;
+  OptionalText component_uid;
+  OptionalText component_uuid;
+  OptionalText footprint;
+  OptionalText hole_diameter_mm;
+  OptionalText hole_height_mm;
+  OptionalText hole_owner;
+  OptionalText hole_render;
+  OptionalText hole_width_mm;
+  OptionalText layer_names;
+  OptionalText net;
+  OptionalText net_class;
+  OptionalText net_classes;
+  OptionalText net_id;
+  OptionalText net_index;
+  OptionalText pad_designator;
+  OptionalText pad_number;
+  OptionalText pad_shape;
+  OptionalText pad_type;
+  CompactOptional<BoardFootprintHoleKind> hole_kind;
+  CompactOptional<BoardFootprintHolePlating> hole_plating;
   BoardFootprintPadBlockPrimitive primitive{};
   bool operator==(const BoardFootprintPadBlockAttrs&) const = default;
 };

@@ -40,11 +40,11 @@ namespace sarvel::plot {
 
 // The five identity keys of a footprint child operation.
 struct BoardFootprintIdentity {
-  std::optional<BoardFootprintDataRef> data_ref;
-  std::optional<std::string_view> data_uuid;
+  OptionalText data_uuid;
+  OptionalText label;
+  OptionalText object_id;
   Boxed<BoardFootprintChildAttrs> extra_attrs;  // none when absent; kept out of line
-  std::optional<std::string_view> label;
-  std::optional<std::string_view> object_id;
+  CompactOptional<BoardFootprintDataRef> data_ref;
   bool operator==(const BoardFootprintIdentity&) const = default;
 };
 

@@ -16,6 +16,7 @@
 #include "contracts/json/plot_values.h"
 #include "contracts/json/readers.h"
 #include "contracts/json/record.h"
+#include "contracts/plot/compact_optional.h"
 #include "contracts/plot/family.h"
 
 namespace sarvel::plot {
@@ -23,138 +24,139 @@ namespace sarvel::plot {
 using json::Read;
 using TextList = std::vector<std::string_view>;
 
+// Members run widest first, so that records carry no padding; optional
+// members keep their none in the room of the value (compact_optional.h).
+
 struct ThickSegmentOperation {
-  // Members run widest first, so that the record carries no padding.
   TextList layers;  // absent: empty; always empty in the schematic family
-  std::optional<std::string_view> layer;
-  std::optional<std::string_view> stroke_color;
+  OptionalText layer;
+  OptionalText stroke_color;
   std::string_view kind;
-  std::optional<std::int64_t> mask_margin_nm;
-  std::optional<std::int64_t> pad_size_x_nm;
-  std::optional<std::int64_t> pad_size_y_nm;
+  OptionalInteger mask_margin_nm;
+  OptionalInteger pad_size_x_nm;
+  OptionalInteger pad_size_y_nm;
   std::int64_t end_x = 0;
   std::int64_t end_y = 0;
   std::int64_t start_x = 0;
   std::int64_t start_y = 0;
   std::int64_t width_nm = 0;
   std::uint32_t index = 0;
-  std::optional<json::PlotterDrillRole> role;
+  CompactOptional<json::PlotterDrillRole> role;
   bool operator==(const ThickSegmentOperation&) const = default;
 };
 
 struct ArcThreePointOperation {
+  OptionalText fill_color;
+  std::string_view kind;
+  OptionalText layer;
+  OptionalText stroke_color;
   std::int64_t end_x = 0;
   std::int64_t end_y = 0;
-  json::PlotterFillType fill{};
-  std::optional<std::string_view> fill_color;
-  std::uint32_t index = 0;
-  std::string_view kind;
-  std::optional<std::string_view> layer;
-  std::optional<json::PlotterLineStyle> line_style;  // none differs from DEFAULT
   std::int64_t mid_x = 0;
   std::int64_t mid_y = 0;
   std::int64_t start_x = 0;
   std::int64_t start_y = 0;
-  std::optional<std::string_view> stroke_color;
   std::int64_t width_nm = 0;
+  std::uint32_t index = 0;
+  json::PlotterFillType fill{};
+  CompactOptional<json::PlotterLineStyle> line_style;  // none differs from DEFAULT
   bool operator==(const ArcThreePointOperation&) const = default;
 };
 
 struct CircleOperation {
-  // Members run widest first, so that the record carries no padding.
   // Absent: none in the board family, apart from a present []; the empty
   // list in the others, so there it always holds a list.
   std::optional<TextList> layers;
-  std::optional<std::string_view> fill_color;
-  std::optional<std::string_view> layer;
-  std::optional<std::string_view> stroke_color;
+  OptionalText fill_color;
+  OptionalText layer;
+  OptionalText stroke_color;
   std::string_view kind;
-  std::optional<std::int64_t> mask_margin_nm;
-  std::optional<std::int64_t> pad_size_x_nm;
-  std::optional<std::int64_t> pad_size_y_nm;
+  OptionalInteger mask_margin_nm;
+  OptionalInteger pad_size_x_nm;
+  OptionalInteger pad_size_y_nm;
   std::int64_t cx = 0;
   std::int64_t cy = 0;
   std::int64_t diameter_nm = 0;
   std::int64_t width_nm = 0;
   std::uint32_t index = 0;
   json::PlotterFillType fill{};
-  std::optional<json::PlotterLineStyle> line_style;
-  std::optional<json::PlotterDrillRole> role;
+  CompactOptional<json::PlotterLineStyle> line_style;
+  CompactOptional<json::PlotterDrillRole> role;
   bool operator==(const CircleOperation&) const = default;
 };
 
 struct RectOperation {
-  std::int64_t corner_radius_nm = 0;
-  json::PlotterFillType fill{};
-  std::optional<std::string_view> fill_color;
-  std::uint32_t index = 0;
+  OptionalText fill_color;
   std::string_view kind;
-  std::optional<std::string_view> layer;
-  std::optional<json::PlotterLineStyle> line_style;
-  std::optional<std::string_view> stroke_color;
+  OptionalText layer;
+  OptionalText stroke_color;
+  std::int64_t corner_radius_nm = 0;
   std::int64_t width_nm = 0;
   std::int64_t x1 = 0;
   std::int64_t x2 = 0;
   std::int64_t y1 = 0;
   std::int64_t y2 = 0;
+  std::uint32_t index = 0;
+  json::PlotterFillType fill{};
+  CompactOptional<json::PlotterLineStyle> line_style;
   bool operator==(const RectOperation&) const = default;
 };
 
 struct PlotPolyOperation {
-  json::PlotterFillType fill{};
-  std::optional<std::string_view> fill_color;
-  std::uint32_t index = 0;
-  std::string_view kind;
-  std::optional<std::string_view> layer;
-  std::optional<json::PlotterLineStyle> line_style;
   json::PointList points;
-  std::optional<std::string_view> stroke_color;
+  OptionalText fill_color;
+  std::string_view kind;
+  OptionalText layer;
+  OptionalText stroke_color;
   std::int64_t width_nm = 0;
+  std::uint32_t index = 0;
+  json::PlotterFillType fill{};
+  CompactOptional<json::PlotterLineStyle> line_style;
   bool operator==(const PlotPolyOperation&) const = default;
 };
 
 struct BezierCurveOperation {
+  std::string_view kind;
+  OptionalText layer;
+  OptionalText stroke_color;
   std::int64_t ctrl1_x = 0;
   std::int64_t ctrl1_y = 0;
   std::int64_t ctrl2_x = 0;
   std::int64_t ctrl2_y = 0;
   std::int64_t end_x = 0;
   std::int64_t end_y = 0;
-  std::uint32_t index = 0;
-  std::string_view kind;
-  std::optional<std::string_view> layer;
-  std::optional<json::PlotterLineStyle> line_style;
   std::int64_t start_x = 0;
   std::int64_t start_y = 0;
-  std::optional<std::string_view> stroke_color;
   std::int64_t tolerance_nm = 0;
   std::int64_t width_nm = 0;
+  std::uint32_t index = 0;
+  CompactOptional<json::PlotterLineStyle> line_style;
   bool operator==(const BezierCurveOperation&) const = default;
 };
 
 struct PlotImageOperation {
-  std::int64_t height_nm = 0;
   std::string_view image_data_b64;  // as written; not decoded
   std::string_view image_format;
-  std::uint32_t index = 0;
   std::string_view kind;
+  OptionalText stroke_color;
+  std::int64_t height_nm = 0;
   double scale = 0;
-  std::optional<std::string_view> stroke_color;
   std::int64_t width_nm = 0;
   std::int64_t x = 0;
   std::int64_t y = 0;
+  std::uint32_t index = 0;
   bool operator==(const PlotImageOperation&) const = default;
 };
 
 struct FlashPadCircleOperation {
-  std::int64_t diameter_nm = 0;
-  std::uint32_t index = 0;
-  std::string_view kind;
   TextList layers;
-  std::optional<std::int64_t> mask_margin_nm;
-  std::optional<json::PlotterApertureRole> role;
+  std::string_view kind;
+  std::int64_t diameter_nm = 0;
+  OptionalInteger mask_margin_nm;
   std::int64_t x = 0;
   std::int64_t y = 0;
+  std::uint32_t index = 0;
+  CompactOptional<json::PlotterApertureRole> role;
   bool operator==(const FlashPadCircleOperation&) const = default;
 };
 
@@ -163,59 +165,59 @@ struct FlashPadCircleOperation {
 enum class PadShape : std::uint8_t { Oval, Rect };
 template <PadShape S>
 struct FlashPadOvalRectOperation {
-  std::uint32_t index = 0;
-  std::string_view kind;
   TextList layers;
+  std::string_view kind;
   std::int64_t mask_margin_nm = 0;
   double orient_deg = 0;
   std::int64_t size_x_nm = 0;
   std::int64_t size_y_nm = 0;
   std::int64_t x = 0;
   std::int64_t y = 0;
+  std::uint32_t index = 0;
   bool operator==(const FlashPadOvalRectOperation&) const = default;
 };
 using FlashPadOvalOperation = FlashPadOvalRectOperation<PadShape::Oval>;
 using FlashPadRectOperation = FlashPadOvalRectOperation<PadShape::Rect>;
 
 struct FlashPadRoundRectOperation {
-  std::int64_t corner_radius_nm = 0;
-  std::uint32_t index = 0;
-  std::string_view kind;
   TextList layers;
+  std::string_view kind;
+  std::int64_t corner_radius_nm = 0;
   std::int64_t mask_margin_nm = 0;
   double orient_deg = 0;
   std::int64_t size_x_nm = 0;
   std::int64_t size_y_nm = 0;
   std::int64_t x = 0;
   std::int64_t y = 0;
+  std::uint32_t index = 0;
   bool operator==(const FlashPadRoundRectOperation&) const = default;
 };
 
 struct FlashPadCustomOperation {
-  std::optional<std::string_view> anchor_shape;
-  std::uint32_t index = 0;
-  std::string_view kind;
   TextList layers;
-  std::int64_t mask_margin_nm = 0;
-  double orient_deg = 0;
   json::WidthList polygon_widths_nm;  // absent: empty; not matched to the polygons
   json::PolylineList polygons;
+  OptionalText anchor_shape;
+  std::string_view kind;
+  std::int64_t mask_margin_nm = 0;
+  double orient_deg = 0;
   std::int64_t size_x_nm = 0;
   std::int64_t size_y_nm = 0;
   std::int64_t x = 0;
   std::int64_t y = 0;
+  std::uint32_t index = 0;
   bool operator==(const FlashPadCustomOperation&) const = default;
 };
 
 struct FlashPadTrapezOperation {
   json::TrapezCorners corners{};
-  std::uint32_t index = 0;
-  std::string_view kind;
   TextList layers;
+  std::string_view kind;
   std::int64_t mask_margin_nm = 0;
   double orient_deg = 0;
   std::int64_t x = 0;
   std::int64_t y = 0;
+  std::uint32_t index = 0;
   bool operator==(const FlashPadTrapezOperation&) const = default;
 };
 

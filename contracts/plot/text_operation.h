@@ -16,6 +16,7 @@
 #include "contracts/json/readers.h"
 #include "contracts/json/record.h"
 #include "contracts/plot/boxed.h"
+#include "contracts/plot/compact_optional.h"
 #include "contracts/plot/family.h"
 
 namespace sarvel::plot {
@@ -42,7 +43,7 @@ struct TextRenderCache {
   double angle = 0;
   json::TextRenderCacheCoordinateSpace coordinate_space{};
   bool exact = false;
-  std::optional<bool> knockout;  // unstated differs from false
+  OptionalFlag knockout;  // unstated differs from false
   std::vector<TextRenderCachePolygon> polygons;
   std::string_view schema;
   json::TextRenderCacheSource source{};
@@ -53,7 +54,7 @@ struct TextRenderCache {
 
 struct TextOperation {
   // Members run widest first, so that the record carries no padding.
-  std::optional<std::string_view> layer;
+  OptionalText layer;
   PolylineList render_cache_polygons;  // absent, and always outside the board family: empty
   std::string_view color;
   std::string_view font_face;
@@ -70,12 +71,12 @@ struct TextOperation {
   std::uint32_t index = 0;
   json::TextHAlign h_align{};
   json::TextVAlign v_align{};
-  std::optional<json::TextRenderCacheSource> render_cache_source;
-  std::optional<bool> knockout;
-  std::optional<bool> mirror;
-  std::optional<bool> polyline_per_segment;
-  std::optional<bool> render_cache_exact;
-  std::optional<bool> text_as_polygons;
+  CompactOptional<json::TextRenderCacheSource> render_cache_source;
+  OptionalFlag knockout;
+  OptionalFlag mirror;
+  OptionalFlag polyline_per_segment;
+  OptionalFlag render_cache_exact;
+  OptionalFlag text_as_polygons;
   bool bold = false;
   bool italic = false;
   bool multiline = false;
