@@ -58,10 +58,10 @@ using BoardTextList = std::vector<std::string_view>;
 // The members every board record has beside its kind.
 template <class Operations>
 struct BoardRecordBody {
-  std::string_view object_id;
-  std::uint32_t operation_count = 0;  // as declared; not compared with the list
   Operations operations;
+  std::string_view object_id;
   std::string_view uuid;
+  std::uint32_t operation_count = 0;  // as declared; not compared with the list
   bool operator==(const BoardRecordBody&) const = default;
 };
 using BoardPlotterRecordBody = BoardRecordBody<plot::PlotterOperationList>;
@@ -94,15 +94,9 @@ struct TrackArcPlotRecord : BoardPlotterRecordBody, BoardNetKeys {
   bool operator==(const TrackArcPlotRecord&) const = default;
 };
 
-struct ViaPlotRecord : BoardPlotterRecordBody, BoardNetKeys {
-  BoardTextList layers;
-  std::string_view hole_kind;
-  std::string_view hole_plating;
-  std::string_view hole_render;
-  plot::OptionalText ipc4761_metadata;
-  std::string_view kind;
-  double drill = 0;
-  double size = 0;
+// The net keys come first so that the one-byte members fill the end of the
+// body's last word.
+struct ViaPlotRecord : BoardNetKeys, BoardPlotterRecordBody {
   plot::CompactOptional<BoardStringBool> ipc4761_capping;
   plot::CompactOptional<BoardStringBool> ipc4761_covering_back;
   plot::CompactOptional<BoardStringBool> ipc4761_covering_front;
@@ -112,6 +106,14 @@ struct ViaPlotRecord : BoardPlotterRecordBody, BoardNetKeys {
   plot::CompactOptional<BoardStringBool> ipc4761_tenting_back;
   plot::CompactOptional<BoardStringBool> ipc4761_tenting_front;
   ViaType via_type{};
+  BoardTextList layers;
+  std::string_view hole_kind;
+  std::string_view hole_plating;
+  std::string_view hole_render;
+  plot::OptionalText ipc4761_metadata;
+  std::string_view kind;
+  double drill = 0;
+  double size = 0;
   bool operator==(const ViaPlotRecord&) const = default;
 };
 
