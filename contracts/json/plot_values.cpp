@@ -59,18 +59,7 @@ Read<std::array<typename R::value_type, N>> read_fixed(const R& element, TextRea
 
 }  // namespace
 
-Read<Point> PointReader::read(Value v, Origin origin) const {
-  // The common case first: two integers in range.
-  if (v.is_array() && v.size() == 2) {
-    auto it = v.elements().begin();
-    Value x = *it;
-    Value y = *++it;
-    auto rx = js_safe_integer_reader.read(x, origin);
-    if (rx) {
-      auto ry = js_safe_integer_reader.read(y, origin);
-      if (ry) return Point{*rx, *ry};
-    }
-  }
+Read<Point> PointReader::read_rest(Value v, Origin origin) const {
   auto r = read_fixed<2>(js_safe_integer_reader, v, origin, msg::kExpectPoint);
   if (!r) return std::unexpected(std::move(r.error()));
   return Point{(*r)[0], (*r)[1]};

@@ -29,7 +29,19 @@ using TrapezCorners = std::array<Point, 4>;
 // [x, y] of two JavaScript-safe integers; "an array of length 2".
 struct PointReader {
   using value_type = Point;
-  Read<Point> read(Value v, Origin origin) const;
+  // Inline for the common case, an array of two integers in range.
+  [[gnu::always_inline]] Read<Point> read(Value v, Origin origin) const {
+    const detail::DocumentData* doc = v.document_data();
+    const std::uint32_t at = v.node_index();
+    const detail::Node& n = doc->nodes[at];
+    if (detail::kind_of(n) == Kind::Array && n.offset == 3) {
+      auto x = js_safe_integer_reader.read(Value(doc, at + 1), origin);
+      auto y = js_safe_integer_reader.read(Value(doc, at + 2), origin);
+      if (x && y) return Point{*x, *y};
+    }
+    return read_rest(v, origin);
+  }
+  Read<Point> read_rest(Value v, Origin origin) const;
   Read<Point> read(TextReader& in) const;
 };
 inline constexpr PointReader point_reader{};

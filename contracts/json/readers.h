@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "contracts/json/messages.h"
+#include "contracts/json/node_access.h"
 #include "contracts/json/text_reader.h"
 #include "contracts/json/value.h"
 
@@ -36,8 +37,8 @@ inline constexpr StringReader string_reader{};
 // to point into.
 struct TextViewReader {
   using value_type = std::string_view;
-  Read<std::string_view> read(Value v, Origin origin) const {
-    if (v.is_string()) return v.as_string();
+  [[gnu::always_inline]] Read<std::string_view> read(Value v, Origin origin) const {
+    if (v.is_string()) return detail::string_at(v.document_data(), v.node_index());
     return read_rest(v, origin);
   }
   Read<std::string_view> read_rest(Value v, Origin origin) const;
@@ -47,7 +48,7 @@ inline constexpr TextViewReader text_view_reader{};
 // JSON true or false; "a boolean".
 struct BoolReader {
   using value_type = bool;
-  Read<bool> read(Value v, Origin origin) const {
+  [[gnu::always_inline]] Read<bool> read(Value v, Origin origin) const {
     if (v.is_bool()) return v.as_bool();
     return read_rest(v, origin);
   }
@@ -62,9 +63,11 @@ inline constexpr BoolReader bool_reader{};
 // invalid values, any other number a type error.
 struct U32Reader {
   using value_type = std::uint32_t;
-  Read<std::uint32_t> read(Value v, Origin origin) const {
-    if (origin == Origin::Buffered && v.is_number() && v.number_class() == NumberClass::Unsigned) {
-      std::uint64_t u = v.as_unsigned();
+  [[gnu::always_inline]] Read<std::uint32_t> read(Value v, Origin origin) const {
+    const detail::Node& n = v.document_data()->nodes[v.node_index()];
+    if (origin == Origin::Buffered && detail::kind_of(n) == Kind::Number &&
+        detail::number_class_of(n) == NumberClass::Unsigned) {
+      std::uint64_t u = detail::magnitude_at(v.document_data(), v.node_index(), false);
       if (u <= 0xFFFFFFFFu) return static_cast<std::uint32_t>(u);
     }
     return read_rest(v, origin);
@@ -81,15 +84,16 @@ struct JsSafeIntegerReader {
   using value_type = std::int64_t;
   // Inline for the common case, a buffered integer in range; every other
   // value, and every failure, takes read_rest.
-  Read<std::int64_t> read(Value v, Origin origin) const {
-    if (origin == Origin::Buffered && v.is_number()) {
-      NumberClass c = v.number_class();
-      if (c == NumberClass::Unsigned) {
-        std::uint64_t u = v.as_unsigned();
-        if (u <= static_cast<std::uint64_t>(kJsSafeMax)) return static_cast<std::int64_t>(u);
-      } else if (c == NumberClass::Signed) {
-        std::int64_t s = v.as_signed();
-        if (s >= -kJsSafeMax) return s;
+  [[gnu::always_inline]] Read<std::int64_t> read(Value v, Origin origin) const {
+    const detail::Node& n = v.document_data()->nodes[v.node_index()];
+    if (origin == Origin::Buffered && detail::kind_of(n) == Kind::Number) {
+      NumberClass c = detail::number_class_of(n);
+      if (c == NumberClass::Unsigned || c == NumberClass::Signed) {
+        bool negative = c == NumberClass::Signed;
+        std::uint64_t u = detail::magnitude_at(v.document_data(), v.node_index(), negative);
+        if (u <= static_cast<std::uint64_t>(kJsSafeMax)) {
+          return negative ? -static_cast<std::int64_t>(u) : static_cast<std::int64_t>(u);
+        }
       }
     }
     return read_rest(v, origin);
@@ -132,8 +136,8 @@ constexpr KindLiteral kind_literal(std::string_view literal) { return KindLitera
 struct KindLiteralView {
   using value_type = std::string_view;
   std::string_view literal;
-  Read<std::string_view> read(Value v, Origin origin) const {
-    if (v.is_string() && v.as_string() == literal) return literal;
+  [[gnu::always_inline]] Read<std::string_view> read(Value v, Origin origin) const {
+    if (v.is_string() && detail::string_at(v.document_data(), v.node_index()) == literal) return literal;
     return read_rest(v, origin);
   }
   Read<std::string_view> read_rest(Value v, Origin origin) const;

@@ -29,6 +29,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
@@ -38,6 +39,7 @@
 #include <variant>
 
 #include "contracts/json/messages.h"
+#include "contracts/json/node_access.h"
 #include "contracts/json/text_reader.h"
 #include "contracts/json/value.h"
 
@@ -96,7 +98,7 @@ constexpr int find_key(std::span<const std::string_view> keys, std::string_view 
 // the end folded together: the keys of a record differ in these (size_x_nm
 // and size_y_nm, ctrl1_x and ctrl2_x), so matching compares them first and
 // the text only on a hit.
-constexpr std::uint32_t key_signature(std::string_view key) {
+[[gnu::always_inline]] constexpr std::uint32_t key_signature(std::string_view key) {
   if (key.empty()) return 0;
   auto byte = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(key[i])); };
   std::size_t n = key.size();
@@ -104,13 +106,30 @@ constexpr std::uint32_t key_signature(std::string_view key) {
          (n >= 4 ? byte(n - 3) ^ byte(n - 4) : 0u) << 24;
 }
 
-// Keys are short: a plain loop beats a call to memcmp. The first byte is
-// already known to match.
-inline bool same_key(std::string_view declared, std::string_view key) {
-  if (declared.size() != key.size()) return false;
-  std::size_t k = 1;
-  while (k < key.size() && declared[k] == key[k]) ++k;
-  return k >= key.size();
+// Keys are short: word compares beat a call to memcmp. Words overlap at
+// the end, so no byte past either text is read.
+[[gnu::always_inline]] inline bool same_key(std::string_view declared, std::string_view key) {
+  const std::size_t n = key.size();
+  if (declared.size() != n) return false;
+  const char* a = declared.data();
+  const char* b = key.data();
+  auto same = [](const char* x, const char* y, auto word) {
+    decltype(word) p, q;
+    std::memcpy(&p, x, sizeof p);
+    std::memcpy(&q, y, sizeof q);
+    return p == q;
+  };
+  if (n >= 8) {
+    for (std::size_t i = 0; i + 8 < n; i += 8) {
+      if (!same(a + i, b + i, std::uint64_t{})) return false;
+    }
+    return same(a + n - 8, b + n - 8, std::uint64_t{});
+  }
+  if (n >= 4) return same(a, b, std::uint32_t{}) && same(a + n - 4, b + n - 4, std::uint32_t{});
+  for (std::size_t k = 0; k < n; ++k) {
+    if (a[k] != b[k]) return false;
+  }
+  return true;
 }
 
 // Position of `key` among `keys` (with their signatures), or -1.
@@ -179,7 +198,7 @@ class RecordReader {
   constexpr std::span<const bool> required_keys() const { return required_; }
 
   // The position of `key` in declaration order, or -1.
-  int find(std::string_view key) const {
+  [[gnu::always_inline]] int find(std::string_view key) const {
     if (multiplier_ == 0) return detail::match_signed_key(keys_, signatures_, key);
     std::uint32_t sig = detail::key_signature(key);
     std::uint8_t e = slots_[detail::key_slot(sig, multiplier_)];
@@ -210,20 +229,23 @@ class RecordReader {
       // then cost no mispredicted indirect jumps. Any failure reads the
       // object again member by member, which reports the failure that the
       // member order makes first.
-      std::array<Value, kKeyCount> slots{};
+      const detail::DocumentData* doc = v.document_data();
+      const detail::Node* nodes = doc->nodes.data();
+      const std::uint32_t end = v.node_index() + nodes[v.node_index()].offset;
+      std::array<std::uint32_t, kKeyCount> slots;  // set where `present` says
       std::uint64_t present = 0;
       bool matched = true;
-      for (Member m : v.members()) {
-        int i = find(m.key);
+      for (std::uint32_t k = v.node_index() + 1; k < end; k += 1 + detail::subtree_size(nodes[k + 1])) {
+        int i = find(detail::string_at(doc, k));
         std::uint64_t bit = std::uint64_t{1} << (i < 0 ? 0 : i);
         if (i < 0 || (present & bit)) {
           matched = false;
           break;
         }
         present |= bit;
-        slots[static_cast<std::size_t>(i)] = m.value;
+        slots[static_cast<std::size_t>(i)] = k + 1;
       }
-      if (matched && read_present(out, slots, present, origin, std::index_sequence_for<F...>{})) {
+      if (matched && read_present(out, doc, slots, present, origin, std::index_sequence_for<F...>{})) {
         for (std::size_t i = 0; i < kKeyCount; ++i) {
           if (required_[i] && !(present & (std::uint64_t{1} << i))) {
             return std::unexpected(ReadError{msg::missing_field(keys_[i])});
@@ -334,9 +356,9 @@ class RecordReader {
   // Reads the members that `present` marks, in declaration order; false at
   // the first failure (its text is not kept).
   template <std::size_t... I>
-  bool read_present(T& out, const std::array<Value, kKeyCount>& slots, std::uint64_t present, Origin origin,
-                    std::index_sequence<I...>) const {
-    return ((!(present & (std::uint64_t{1} << I)) || read_slot<I>(out, slots[I], origin)) && ...);
+  bool read_present(T& out, const detail::DocumentData* doc, const std::array<std::uint32_t, kKeyCount>& slots,
+                    std::uint64_t present, Origin origin, std::index_sequence<I...>) const {
+    return ((!(present & (std::uint64_t{1} << I)) || read_slot<I>(out, Value(doc, slots[I]), origin)) && ...);
   }
   template <std::size_t I>
   bool read_slot(T& out, Value v, Origin origin) const {

@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string_view>
 #include <tuple>
 #include <type_traits>
@@ -91,11 +93,11 @@ struct KindFirst {
   static json::Read<void> append(json::Value v, List& out) {
     if (auto b = json::detail::check_bufferable(v); !b) return std::unexpected(std::move(b.error()));
     if (v.is_object()) {
-      auto kind = v.find("kind");
-      if (kind && kind->is_string()) {
-        std::string_view k = kind->as_string();
+      std::optional<std::string_view> kind = kind_text(v);
+      if (kind) {
+        std::uint32_t sig = json::detail::key_signature(*kind);
         for (std::size_t i = 0; i < Union::kVariants; ++i) {
-          if (U.kinds()[i] == k && kSteps[i](v, out)) return {};
+          if (kKindSignatures[i] == sig && json::detail::same_key(U.kinds()[i], *kind) && kSteps[i](v, out)) return {};
         }
       }
     } else if (v.is_array()) {
@@ -109,7 +111,11 @@ struct KindFirst {
       for (std::size_t i = 0; i < Union::kVariants; ++i) {
         if (U.key_count(i) != length) continue;
         json::Value k = head[U.kind_position(i)];
-        if (!k.is_string() || k.as_string() != U.kinds()[i]) continue;
+        if (!k.is_string()) continue;
+        std::string_view text = json::detail::string_at(k.document_data(), k.node_index());
+        if (kKindSignatures[i] != json::detail::key_signature(text) || !json::detail::same_key(U.kinds()[i], text)) {
+          continue;
+        }
         if (kSteps[i](v, out)) return {};
       }
     }
@@ -142,6 +148,28 @@ struct KindFirst {
   }
 
  private:
+  // The text of object `v`'s `kind` member, when it is a string: the key
+  // nodes are walked in place, a key's length read from its node.
+  static std::optional<std::string_view> kind_text(json::Value v) {
+    const json::detail::DocumentData* doc = v.document_data();
+    const json::detail::Node* nodes = doc->nodes.data();
+    const std::uint32_t end = v.node_index() + nodes[v.node_index()].offset;
+    for (std::uint32_t k = v.node_index() + 1; k < end; k += 1 + json::detail::subtree_size(nodes[k + 1])) {
+      const json::detail::Node& key = nodes[k];
+      if (json::detail::extra_of(key) != 4 && !(key.head & json::detail::kLongString)) continue;
+      if (!json::detail::same_key("kind", json::detail::string_at(doc, k))) continue;
+      if (json::detail::kind_of(nodes[k + 1]) != json::Kind::String) return std::nullopt;
+      return json::detail::string_at(doc, k + 1);
+    }
+    return std::nullopt;
+  }
+
+  static constexpr auto kKindSignatures = [] {
+    std::array<std::uint32_t, Union::kVariants> s{};
+    for (std::size_t i = 0; i < Union::kVariants; ++i) s[i] = json::detail::key_signature(U.kinds()[i]);
+    return s;
+  }();
+
   // Reads `v` as variant I in place and keeps it; false (and `out` as it
   // was) when it does not read: its own failure is of no use to the union.
   template <std::size_t I>

@@ -1,0 +1,71 @@
+// Inline reads of a value tree's nodes for the typed readers, which touch
+// every node: the common case comes straight from the node and the parsed
+// text, anything rarer takes the general accessors of Value.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "contracts/json/value.h"
+
+namespace sarvel::json::detail {
+
+// The text of string node `i` of `doc`: a view into the parsed text read
+// straight from the node, unless the string had escapes or is long.
+[[gnu::always_inline]] inline std::string_view string_at(const DocumentData* doc, std::uint32_t i) {
+  const Node& n = doc->nodes[i];
+  if (!(n.head & (kInArena | kLongString))) [[likely]] return {doc->text.data() + n.offset, extra_of(n)};
+  return Value(doc, i).as_string();
+}
+
+// The value of eight ASCII digits loaded little-endian, folded pairwise.
+[[gnu::always_inline]] inline std::uint64_t eight_digits(std::uint64_t chunk) {
+  chunk -= 0x3030303030303030ULL;
+  chunk = (chunk * 10) + (chunk >> 8);
+  return (((chunk & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32))) +
+          (((chunk >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32)))) >>
+         32;
+}
+
+// The value of the 1 to 8 digits that end at `end`, read as the eight bytes
+// before `end` (which must lie in the text) with the bytes ahead of the
+// digits taken as '0'.
+[[gnu::always_inline]] inline std::uint64_t digits_before(const char* end, std::size_t len) {
+  std::uint64_t chunk;
+  std::memcpy(&chunk, end - 8, 8);
+  if (len < 8) {
+    std::uint64_t keep = ~std::uint64_t{0} << (8 * (8 - len));
+    chunk = (chunk & keep) | (0x3030303030303030ULL & ~keep);
+  }
+  return eight_digits(chunk);
+}
+
+// The integer of a number node of class Unsigned or Signed as its
+// magnitude, read from its text: up to 16 digits as two words read back
+// from the digits' end, which no byte past the number.
+[[gnu::always_inline]] inline std::uint64_t magnitude_at(const DocumentData* doc, std::uint32_t i, bool negative) {
+  const Node& n = doc->nodes[i];
+  std::uint32_t len = extra_of(n);
+  if (len == kExtraFull) [[unlikely]] return digits_value(Value(doc, i).number_text().substr(negative ? 1 : 0));
+  const std::size_t skip = negative ? 1 : 0;
+  const char* begin = doc->text.data() + n.offset + skip;
+  const std::size_t digits = len - skip;
+  const std::size_t end_offset = std::size_t{n.offset} + len;
+  if constexpr (std::endian::native == std::endian::little) {
+    if (end_offset >= 16 && digits <= 16) [[likely]] {
+      const char* end = begin + digits;
+      if (digits <= 8) return digits_before(end, digits);
+      return digits_before(end - 8, digits - 8) * 100000000ULL + digits_before(end, 8);
+    }
+  }
+  return digits_value(std::string_view(begin, digits));
+}
+
+inline NumberClass number_class_of(const Node& n) {
+  return static_cast<NumberClass>((n.head & kClassMask) >> kClassShift);
+}
+
+}  // namespace sarvel::json::detail
