@@ -364,26 +364,21 @@ std::vector<Fixture> fixtures() {
                             {"x", "5", true, Cls::Int},
                             {"y", "6", true, Cls::Int}};
   };
+  // The oval and rect pads share one key table and differ by kind only.
+  auto oval_rect_value = []<class Op>(Op op) {
+    op.mask_margin_nm = 3;
+    op.orient_deg = 45.5;
+    op.size_x_nm = 300;
+    op.size_y_nm = 400;
+    op.x = 5;
+    op.y = 6;
+    op.index = 10;
+    return op;
+  };
   out.push_back({"FlashPadOvalOperation", 9, oval_rect_rows(R"("FlashPadOval")"),
-                 FlashPadOvalOperation{.layers = {},
-                                       .kind = "FlashPadOval",
-                                       .mask_margin_nm = 3,
-                                       .orient_deg = 45.5,
-                                       .size_x_nm = 300,
-                                       .size_y_nm = 400,
-                                       .x = 5,
-                                       .y = 6,
-                                       .index = 10}});
+                 oval_rect_value(FlashPadOvalOperation{.layers = {}, .kind = "FlashPadOval"})});
   out.push_back({"FlashPadRectOperation", 10, oval_rect_rows(R"("FlashPadRect")"),
-                 FlashPadRectOperation{.layers = {},
-                                       .kind = "FlashPadRect",
-                                       .mask_margin_nm = 3,
-                                       .orient_deg = 45.5,
-                                       .size_x_nm = 300,
-                                       .size_y_nm = 400,
-                                       .x = 5,
-                                       .y = 6,
-                                       .index = 10}});
+                 oval_rect_value(FlashPadRectOperation{.layers = {}, .kind = "FlashPadRect"})});
   out.push_back({"FlashPadRoundRectOperation", 11,
                  {{"corner_radius_nm", "25", true, Cls::Int},
                   {"index", "11", true, Cls::U32},
