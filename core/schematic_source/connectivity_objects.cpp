@@ -176,7 +176,22 @@ std::expected<ConnectivityPointIndex, CoreError> build_point_index(const Connect
     meet(*end);
   }
   for (const SchematicMarker& junction : objects.junctions) meet(junction.at);
-  std::sort(sorted.begin(), sorted.end(), [](const MetPoint& a, const MetPoint& b) { return a.point < b.point; });
+  auto before = [](const MetPoint& a, const MetPoint& b) {
+    return a.point.x < b.point.x || (a.point.x == b.point.x && a.point.y < b.point.y);
+  };
+  // Sheets are usually written in a few ascending runs (wires, then
+  // junctions): merging those is linear. The order among equal points does
+  // not matter, only which distinct point each entry became.
+  constexpr int kMostMergedRuns = 8;
+  auto run_end = std::is_sorted_until(sorted.begin(), sorted.end(), before);
+  int runs = 1;
+  while (run_end != sorted.end() && runs <= kMostMergedRuns) {
+    auto next_end = std::is_sorted_until(run_end, sorted.end(), before);
+    std::inplace_merge(sorted.begin(), run_end, next_end, before);
+    run_end = next_end;
+    ++runs;
+  }
+  if (run_end != sorted.end()) std::sort(sorted.begin(), sorted.end(), before);
   ConnectivityPointIndex index;
   std::vector<std::uint64_t> position_of_met(sorted.size());
   for (const MetPoint& entry : sorted) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
 
 #include "core/schematic_source/readers.h"
 #include "schematic_fixture.h"
@@ -94,6 +95,22 @@ TEST(ConnectivityObjects, PointIndexGroupsWhatWiresJoin) {
   ASSERT_EQ(index.group_of_point.size(), all.size());
   EXPECT_EQ(index.group_of_point.at({100'000, 100'000}), 1U);
   EXPECT_EQ(index.group_of_point.at({50'000, 0}), 3U);
+}
+
+// Points met in many descending runs, and in a few, index the same way.
+TEST(ConnectivityObjects, PointIndexIsAscendingWhateverTheOrderMet) {
+  for (int count : {3, 12}) {
+    std::string body;
+    Points expected;
+    for (int i = 0; i < count; ++i) {
+      body += "(junction (at " + std::to_string(count - i) + " 0))\n";
+      expected.push_back({(i + 1) * 10'000, 0});
+    }
+    const auto source = value_of(parse(sch(body)));
+    EXPECT_EQ(source.point_index.points, expected) << count;
+    ASSERT_EQ(source.point_index.groups.size(), expected.size()) << count;
+    EXPECT_EQ(source.point_index.groups.back(), (Points{expected.back()})) << count;
+  }
 }
 
 TEST(ConnectivityObjects, EmptySheetHasEmptyIndex) {
