@@ -1,5 +1,7 @@
 #include "svg/normalize.h"
 
+#include <span>
+
 namespace sarvel::svg {
 
 namespace {
@@ -16,7 +18,7 @@ RenderPoints copy_points(const json::PointList& points, std::pmr::memory_resourc
   return RenderPoints(points.begin(), points.end(), memory);
 }
 
-RenderPolygons copy_polygons(const json::PolylineList& polygons, std::pmr::memory_resource* memory) {
+RenderPolygons copy_polygons(std::span<const json::PointList> polygons, std::pmr::memory_resource* memory) {
   RenderPolygons out(memory);
   out.reserve(polygons.size());
   for (const json::PointList& p : polygons) out.emplace_back(p.begin(), p.end());

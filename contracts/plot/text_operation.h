@@ -18,6 +18,7 @@
 #include "contracts/plot/boxed.h"
 #include "contracts/plot/compact_optional.h"
 #include "contracts/plot/family.h"
+#include "contracts/plot/thin_list.h"
 
 namespace sarvel::plot {
 
@@ -55,13 +56,13 @@ struct TextRenderCache {
 struct TextOperation {
   // Members run widest first, so that the record carries no padding.
   OptionalText layer;
-  PolylineList render_cache_polygons;  // absent, and always outside the board family: empty
   std::string_view color;
   std::string_view font_face;
   std::string_view kind;
   std::string_view text;
   Boxed<PlotterOperationContext> context;  // none when absent
   Boxed<TextRenderCache> render_cache;     // none when absent
+  ThinList<json::PointList> render_cache_polygons;  // absent, and always outside the board family: empty
   double orient_deg = 0;
   std::int64_t pen_width_nm = 0;
   std::int64_t size_x_nm = 0;
