@@ -240,9 +240,13 @@ bench_case() {
   set -- $(measure "$mode" "$dir/$name.all" openssl dgst -sha256)
   sha_ns=$1
   rm -f "$dir/$name.all"
-  # The peak memory allowed: 1.1 times the request plus 16 MiB for
-  # render-svg, 64 MiB + 4 bytes per input byte for bundles.
-  if [ "$command" = render-svg ]; then
+  # The peak memory allowed: 1.1 times the request plus 16 MiB for a
+  # render-svg request refused before its tree is built (a rendered one has
+  # its limits in the render benchmarks), 64 MiB + 4 bytes per input byte
+  # for bundles.
+  if [ "$command" = render-svg ] && [ -z "$outcome" ]; then
+    limit=-
+  elif [ "$command" = render-svg ]; then
     limit=$(awk -v b="$bytes" 'BEGIN { printf "%.1f", b * 1.1 / 1048576 + 16 }')
   else
     limit=$(awk -v b="$bytes" 'BEGIN { printf "%.1f", 64 + b * 4 / 1048576 }')
