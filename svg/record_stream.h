@@ -99,13 +99,19 @@ SvgResult<SvgRenderOutput> render_record_stream(std::string_view code, std::stri
     }
     return {};
   };
+  // Work and bounds in one pass; a bounds failure waits until the work
+  // limits have been checked, which come first.
   OperationCounts totals;
-  SVG_TRY(each([&](const RenderRecord& r) { return accumulate_record_work(r, totals); }));
+  VisibleBounds bounds;
+  SvgStatus bounds_status;
+  SVG_TRY(each([&](const RenderRecord& r) -> SvgStatus {
+    SVG_TRY(accumulate_record_work(r, totals));
+    if (bounds_status) bounds_status = accumulate_record_bounds(r, code, context, bounds);
+    return SvgStatus{};
+  }));
   auto work = check_render_limits(totals, limits);
   if (!work) return std::unexpected(std::move(work.error()));
-
-  VisibleBounds bounds;
-  SVG_TRY(each([&](const RenderRecord& r) { return accumulate_record_bounds(r, code, context, bounds); }));
+  SVG_TRY(bounds_status);
   auto resolved = compute_viewport(viewport, bounds);
   if (!resolved) return std::unexpected(std::move(resolved.error()));
 
