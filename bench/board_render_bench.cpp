@@ -11,9 +11,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "bench/best_of.h"
 #include "bench/child_runs.h"
+#include "bench/request_file.h"
 #include "contracts/board_plot_contract.h"
 #include "contracts/native_transport_contract/svg_request.h"
 #include "core/sha256.h"
@@ -129,8 +131,12 @@ std::uint64_t copies_for_target() {
 
 }  // namespace
 
-int main() {
+// `--write DIR` leaves the request in DIR/render_board.json for the
+// whole-process benchmark instead of timing it here.
+int main(int argc, char** argv) {
   const std::uint64_t copies = copies_for_target();
+  if (argc == 3 && std::string_view(argv[1]) == "--write")
+    return write_request_file(std::string(argv[2]) + "/render_board.json", generate(copies)) ? 0 : 1;
   return run_each_in_child({copies}, [](std::uint64_t n) {
     const std::string text = generate(n);
     // The peak of one answer, before anything else is held.

@@ -10,9 +10,11 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench/best_of.h"
+#include "bench/request_file.h"
 // GCC 12 at -O3 takes the replaced delete for a mismatch once it inlines
 // it into the handler's frees.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
@@ -169,10 +171,21 @@ std::string request_of(const std::string& document) {
 
 }  // namespace
 
+// `--write DIR [groups [image bytes]]` leaves the request in
+// DIR/render_schematic.json for the whole-process benchmark instead of
+// timing it here.
 int main(int argc, char** argv) {
+  const char* write_dir = nullptr;
+  if (argc >= 3 && std::string_view(argv[1]) == "--write") {
+    write_dir = argv[2];
+    argc -= 2;
+    argv += 2;
+  }
   const int groups = argc > 1 ? std::atoi(argv[1]) : 13400;
   const std::size_t image_bytes = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : std::size_t{6000000};
   const std::string request = request_of(generate(groups, image_bytes));
+  if (write_dir != nullptr)
+    return write_request_file(std::string(write_dir) + "/render_schematic.json", request) ? 0 : 1;
 
   // The peak of the whole handler, then of its three stages in turn, each
   // over what the stages before it keep.
