@@ -131,13 +131,29 @@ Figures run(const char* label, const std::string& text) {
     std::exit(1);
   }
   std::size_t nodes = doc->data()->nodes.size();
-  double read_s = best_of(3, [&] {
-    auto d = read_schematic_plot_document(doc->root());
-    if (!d) {
-      std::printf("read failed: %s\n", d.error().message.c_str());
-      std::exit(1);
+  // SCH_BENCH_PROFILE=N repeats the typed read N times first, so that a
+  // profiler sees the read phase above the generation and the parse.
+  if (const char* p = std::getenv("SCH_BENCH_PROFILE")) {
+    for (long i = std::atol(p); i > 0; --i) {
+      malloc_trim(0);
+      (void)read_schematic_plot_document(doc->root());
     }
-  });
+  }
+  // Each timed read starts with the free heap given back to the system, as
+  // in a new process: otherwise whether a read finds its pages already
+  // mapped depends on what earlier runs left at the top of the heap (the
+  // second document read faulted no pages, the first one every page).
+  double read_s = 1e300;
+  for (int i = 0; i < 3; ++i) {
+    malloc_trim(0);
+    read_s = std::min(read_s, best_of(1, [&] {
+                        auto d = read_schematic_plot_document(doc->root());
+                        if (!d) {
+                          std::printf("read failed: %s\n", d.error().message.c_str());
+                          std::exit(1);
+                        }
+                      }));
+  }
   g_live = 0;
   g_counting = true;
   long long typed = 0;

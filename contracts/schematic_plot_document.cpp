@@ -1,5 +1,6 @@
 #include "contracts/schematic_plot_document.h"
 
+#include <algorithm>
 #include <tuple>
 #include <utility>
 
@@ -200,16 +201,22 @@ constexpr auto kRecordUnion = plot::kind_first_union(
                     kSymbolInstance, kSymbolOverplot, kSheet));
 static_assert(std::is_same_v<decltype(kRecordUnion)::value_type, SchematicPlotRecord>);
 
-// Room ahead for about 1 MiB of records at most; longer lists grow.
-constexpr std::size_t kRecordReserve = (std::size_t{1} << 20) / sizeof(SchematicPlotRecord);
+// Every record that reads spans at least six nodes (its array form: the
+// array and five elements). Room for the whole list, but for no more
+// records than the list's nodes could hold: a list that reads needs no
+// growth, and no list reserves more than a document of as many nodes
+// could fill.
+constexpr std::size_t kRecordNodesAtLeast = 6;
 
 struct RecordsReader {
   using value_type = std::vector<SchematicPlotRecord>;
   json::Read<value_type> read(json::Value v, json::Origin origin) const {
-    auto r = plot::KindFirst<kRecordUnion>::read_list(v, origin, kRecordReserve);
-    // A long list grows past its reservation by doubling; give back the rest.
-    if (r && r->capacity() > r->size() + r->size() / 16) r->shrink_to_fit();
-    return r;
+    std::size_t room = 0;
+    if (v.is_array()) {
+      std::size_t nodes = v.document_data()->nodes[v.node_index()].offset - 1u;
+      room = std::min(v.size(), nodes / kRecordNodesAtLeast);
+    }
+    return plot::KindFirst<kRecordUnion>::read_list(v, origin, room);
   }
 };
 

@@ -78,6 +78,15 @@ Read<TrapezCorners> TrapezCornersReader::read(TextReader& in) const {
 }
 
 OrderedTextMap::OrderedTextMap(std::vector<Entry> entries) : entries_(std::move(entries)) {
+  // Documents write their keys in ascending order: then there is nothing to
+  // sort and no key repeats (the sort would also take a buffer).
+  auto strictly_ascending = [this] {
+    for (std::size_t i = 1; i < entries_.size(); ++i) {
+      if (!(entries_[i - 1].first < entries_[i].first)) return false;
+    }
+    return true;
+  };
+  if (strictly_ascending()) return;
   // Stable, so that of two entries with one key the later stays last; then
   // keep the last of each run.
   std::stable_sort(entries_.begin(), entries_.end(),

@@ -88,6 +88,10 @@ TEST(SchematicBlocks, ExtraAttributesKeepByteOrderOneEntryPerKey) {
   EXPECT_EQ(got, (std::vector<std::pair<std::string_view, std::string_view>>{
                      {"", "e"}, {"object-type", "pin"}, {"pin", "2"}, {"pin-name", "A"}, {"pin-name10", "x"},
                      {"pin-name2", "y"}}));
+  // Keys in ascending order but for one given twice in a row: still one
+  // entry, the last value.
+  json::OrderedTextMap in_order({{"a", "1"}, {"a", "2"}, {"ab", "3"}});
+  EXPECT_EQ(in_order.entries(), (std::vector<json::OrderedTextMap::Entry>{{"a", "2"}, {"ab", "3"}}));
   // Built directly, a key given again replaces the earlier value in place.
   json::OrderedTextMap m({{"b", "1"}, {"a", "2"}, {"b", "3"}});
   EXPECT_EQ(m.size(), 2u);
