@@ -411,10 +411,74 @@ TokenText whole_text(const TokenArray& array) {
   return TokenText{&array, 0, array.tokens.size(), 0, array.text.size()};
 }
 
+namespace {
+
+constexpr std::uint64_t kMostWalkedDepth = 16;
+
+// The readers' child projections (heads only, a few levels) over a linked
+// array: every form's close is known and nothing inside can fail, so one
+// walk that steps over the deepest forms does. Absent for anything it does
+// not cover (string heads, too many forms, no form): the full projection
+// then gives the same forms or the diagnostic.
+std::optional<TokenProjection> select_in_linked(const TokenText& text, const CompiledSelector& selector,
+                                                const ProjectionLimits& limits) {
+  const TokenArray& array = *text.array;
+  if (!array.linked || limits.max_depth < array.linked_max_depth ||
+      limits.max_head_bytes < array.linked_max_head_bytes || selector.has_paths() || !selector.max_depth ||
+      *selector.max_depth >= kMostWalkedDepth || text.ends_unterminated()) {
+    return std::nullopt;
+  }
+  const std::uint64_t min_depth = selector.min_depth.value_or(0);
+  const std::uint64_t max_depth = *selector.max_depth;
+  const Token* tokens = array.tokens.data();
+  std::uint64_t closes[kMostWalkedDepth];
+  std::uint64_t depth = 0;
+  bool opened_any = false;
+  TokenProjection out;
+  for (std::uint64_t i = text.first; i < text.end; ++i) {
+    const Token token = tokens[i];
+    if (depth > 0 && i == closes[depth - 1]) {
+      --depth;
+      continue;
+    }
+    if (!token.is_open()) {
+      if (depth == 0) return std::nullopt;
+      continue;  // an atom, or the bare close of a teardrops parameter
+    }
+    opened_any = true;
+    const std::uint64_t close = token.close_index();
+    if (close >= text.end) return std::nullopt;
+    const Token first = tokens[i + 1];
+    const bool has_head = !first.is_open() && !first.is_close();
+    if (has_head && first.is_string()) return std::nullopt;
+    const std::string_view head = has_head ? array.text_of(first) : std::string_view();
+    if ((!selector.match_heads || (has_head && selector.has_head(head))) && depth >= min_depth) {
+      if (out.forms.size() >= limits.max_selected_forms) return std::nullopt;
+      TokenForm& form = out.forms.emplace_back();
+      // Set field by field: an optional built aside and copied in stalls.
+      if (has_head) form.head.emplace(head);
+      form.depth = depth;
+      form.span = {token.offset - text.base, tokens[close].offset + 1 - text.base};
+      form.open = i;
+      form.end = close + 1;
+    }
+    if (depth < max_depth) {
+      closes[depth++] = close;
+    } else {
+      i = close;
+    }
+  }
+  if (depth != 0 || !opened_any) return std::nullopt;
+  return out;
+}
+
+}  // namespace
+
 std::expected<TokenProjection, SourceDiagnostic> project_tokens(const TokenText& text,
                                                                const CompiledSelector& selector,
                                                                const ProjectionLimits& limits) {
   if (auto refused = check_projection_input(text, selector, limits)) return std::unexpected(std::move(*refused));
+  if (auto walked = select_in_linked(text, selector, limits)) return std::move(*walked);
   return Projector<false>(text, selector, limits).run();
 }
 

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/sexpr/projection.h"
@@ -62,6 +63,42 @@ TEST(TokenProjection, FormsOfALinkedArrayMatchTheirCutOutTexts) {
       ASSERT_TRUE(linked && alone) << own;
       EXPECT_EQ(summary(linked->forms), summary(*alone)) << own;
       EXPECT_EQ(whole.text().substr(root.span.start, root.span.end - root.span.start), own);
+    }
+  }
+}
+
+// The readers also select one level inside a child, or a single depth: a
+// linked array steps over forms below the deepest selectable depth.
+TEST(TokenProjection, DeeperSelectionsOfALinkedArrayMatchTheirCutOutTexts) {
+  const std::vector<std::string> texts = {
+      "(root (pin (name \"~\" (effects (font (size 1.27 1.27)))) (number \"1\" (effects (font (size 0 0))))))",
+      "(root (pad (teardrops (size 1) best_length_ratio 0.5) (size 2)) (b (size (size 3)))) (size x))",
+      "(root (a (\"size\" (size)) (() (size (size))) (b (c (size 4) (d (size 5))))))",
+  };
+  static constexpr std::string_view kHeads[] = {"size", "font", "b"};
+  const std::pair<std::uint64_t, std::uint64_t> depths[] = {{3, 3}, {1, 1}, {2, 4}, {0, 0}};
+  const ProjectionLimits limits{kBig, kBig, kBig, kProjectionMaxHeadBytes};
+  ProjectionSelector top;
+  top.min_depth = 1;
+  top.max_depth = 1;
+  for (const std::string& text : texts) {
+    TokenArray array = tokenize(text);
+    auto roots = project_and_link(array, CompiledSelector(top), limits);
+    ASSERT_TRUE(roots && array.linked) << text;
+    for (const TokenForm& root : roots->forms) {
+      const TokenText cut{&array, root.open, root.end, root.span.start, root.span.end - root.span.start};
+      const std::string own(cut.text());
+      for (const auto& [min_depth, max_depth] : depths) {
+        ProjectionSelector owning;
+        owning.match_heads = true;
+        owning.heads = {"size", "font", "b"};
+        owning.min_depth = min_depth;
+        owning.max_depth = max_depth;
+        auto linked = project_tokens(cut, CompiledSelector(kHeads, min_depth, max_depth), limits);
+        auto alone = read_projection(own, owning, limits);
+        ASSERT_TRUE(linked && alone) << own;
+        EXPECT_EQ(summary(linked->forms), summary(*alone)) << own << " depths " << min_depth << "-" << max_depth;
+      }
     }
   }
 }
