@@ -103,11 +103,6 @@ std::expected<SchematicSource, CoreError> parse_schematic_source(std::string_vie
   // The one lexing pass: every reader below walks these tokens.
   auto tokens = sexpr::tokenize_for_projection(text_bytes, limits.max_source_bytes);
   if (!tokens) return std::unexpected(core_error_from_diagnostic(source_path, tokens.error()));
-  // The next sheet's tokens go where these were.
-  struct KeepTokens {
-    std::vector<sexpr::Token>& tokens;
-    ~KeepTokens() { sexpr::keep_token_storage(std::move(tokens)); }
-  } keep_tokens{tokens->tokens};
   auto projected = sexpr::project_and_link(*tokens, compiled_root_selector(), projection_limits);
   const TokenText text = sexpr::whole_text(*tokens);
   if (!projected) return std::unexpected(core_error_from_diagnostic(source_path, projected.error()));

@@ -51,22 +51,7 @@ std::size_t white_space_length(std::string_view text, std::size_t offset) {
   return is_unicode_white_space(value) ? length : 0;
 }
 
-std::vector<Token>& kept_tokens() {
-  thread_local std::vector<Token> tokens;
-  return tokens;
-}
-
-// Smaller buffers come as cheaply from the allocator.
-constexpr std::size_t kKeptTokenBytes = std::size_t{4} << 20;
-
 }  // namespace
-
-void keep_token_storage(std::vector<Token>&& tokens) {
-  if (tokens.capacity() * sizeof(Token) < kKeptTokenBytes) return;
-  std::vector<Token>& kept = kept_tokens();
-  if (kept.capacity() >= tokens.capacity()) return;
-  kept = std::move(tokens);
-}
 
 SexprTokenKind TokenArray::kind_of(const Token& token) const {
   switch (token.tag()) {
@@ -85,16 +70,8 @@ TokenArray tokenize(std::string_view text) {
   TokenArray out;
   out.text = text;
   // Room for a token every second byte: pages stay untouched until used.
-  const std::size_t room = text.size() / 2 + 16;
-  std::vector<Token>& kept = kept_tokens();
-  if (kept.capacity() >= room) {
-    out.tokens = std::move(kept);
-    out.tokens.clear();
-  } else {
-    kept = std::vector<Token>();
-    out.tokens.reserve(room);
-    advise_huge_pages(out.tokens.data(), out.tokens.capacity() * sizeof(Token));
-  }
+  out.tokens.reserve(text.size() / 2 + 16);
+  advise_huge_pages(out.tokens.data(), out.tokens.capacity() * sizeof(Token));
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t n = text.size();
   std::size_t i = 0;

@@ -62,11 +62,6 @@ struct TokenArray {
 // kMaxTokenizedBytes, as lex_sexpr would return them.
 TokenArray tokenize(std::string_view text);
 
-// Gives a finished array's token storage back for the next large tokenize on
-// this thread: refilling pages already touched costs no fresh zeroed pages.
-// One buffer is kept; a later text that needs more room frees it first.
-void keep_token_storage(std::vector<Token>&& tokens);
-
 // Asks the kernel to back the whole 2 MiB pages inside a large, freshly
 // reserved buffer with huge pages: filling it then takes one fault per
 // 2 MiB instead of one per 4 KiB. Smaller buffers are left alone.
