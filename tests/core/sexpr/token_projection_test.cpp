@@ -103,6 +103,51 @@ TEST(TokenProjection, DeeperSelectionsOfALinkedArrayMatchTheirCutOutTexts) {
   }
 }
 
+// Lexing and linking in one pass gives what the two passes give, also where
+// the text is longer than one stretch of tokens and fails late in it.
+TEST(TokenProjection, LinkingWhileLexingMatchesLinkingAfterwards) {
+  std::string long_text = "(root";
+  for (int i = 0; i < 6000; ++i) long_text += " (w (xy " + std::to_string(i) + " 1) \"s\")";
+  const std::vector<std::string> texts = {
+      "(root (a (b x)) (c \"y\"))",
+      long_text + ")",
+      long_text,                        // unbalanced at its very start
+      long_text + ") \"open",           // unterminated after the last stretch
+      long_text + " (" + std::string(12, '(') + "x" + std::string(13, ')') + ")",  // too deep, late
+      long_text + ")) (late)",          // a close without an open, late
+      "",
+  };
+  ProjectionSelector selector;
+  selector.paths = std::vector<std::vector<std::string>>{{"root"}, {"root", "w"}, {"root", "w", "xy"}};
+  selector.min_depth = 0;
+  selector.max_depth = 2;
+  const CompiledSelector compiled(selector);
+  const ProjectionLimits limits{kBig, 8, kBig, kProjectionMaxHeadBytes};
+  for (const std::string& text : texts) {
+    TokenArray apart = tokenize(text);
+    auto expected = project_and_link(apart, compiled, limits);
+    TokenArray together;
+    auto got = tokenize_and_link(text, together, compiled, limits);
+    const std::string shown = text.substr(0, 40) + "... (" + std::to_string(text.size()) + " bytes)";
+    ASSERT_EQ(got.has_value(), expected.has_value()) << shown;
+    if (expected) {
+      EXPECT_EQ(summary(got->forms), summary(expected->forms)) << shown;
+      EXPECT_TRUE(together.linked);
+      ASSERT_EQ(together.tokens.size(), apart.tokens.size());
+      for (std::size_t i = 0; i < apart.tokens.size(); ++i) {
+        ASSERT_EQ(together.tokens[i].packed, apart.tokens[i].packed) << shown << " token " << i;
+      }
+    } else {
+      EXPECT_EQ(got.error(), expected.error()) << shown;
+    }
+  }
+  const ProjectionLimits small{10, 8, kBig, kProjectionMaxHeadBytes};
+  TokenArray refused;
+  auto too_long = tokenize_and_link(texts[1], refused, compiled, small);
+  ASSERT_FALSE(too_long);
+  EXPECT_EQ(too_long.error().message, kSourceBytesLimitMessage);
+}
+
 TEST(TokenProjection, DiagnosticsOfARangeCountFromItsForm) {
   const std::string text = "(root\n  (x (a)\n     (a)))";
   TokenArray array = tokenize(text);
