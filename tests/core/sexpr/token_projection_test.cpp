@@ -67,6 +67,20 @@ TEST(TokenProjection, FormsOfALinkedArrayMatchTheirCutOutTexts) {
   }
 }
 
+// Calls visit(range) for each depth-1 form of the text, over its linked tokens.
+template <class Visit>
+void for_each_linked_depth_one_form(const std::string& text, const ProjectionLimits& limits, Visit&& visit) {
+  ProjectionSelector top;
+  top.min_depth = 1;
+  top.max_depth = 1;
+  TokenArray array = tokenize(text);
+  auto roots = project_and_link(array, CompiledSelector(top), limits);
+  ASSERT_TRUE(roots && array.linked) << text;
+  for (const TokenForm& root : roots->forms) {
+    visit(TokenText{&array, root.open, root.end, root.span.start, root.span.end - root.span.start});
+  }
+}
+
 // The readers also select one level inside a child, or a single depth: a
 // linked array steps over forms below the deepest selectable depth.
 TEST(TokenProjection, DeeperSelectionsOfALinkedArrayMatchTheirCutOutTexts) {
@@ -78,15 +92,8 @@ TEST(TokenProjection, DeeperSelectionsOfALinkedArrayMatchTheirCutOutTexts) {
   static constexpr std::string_view kHeads[] = {"size", "font", "b"};
   const std::pair<std::uint64_t, std::uint64_t> depths[] = {{3, 3}, {1, 1}, {2, 4}, {0, 0}};
   const ProjectionLimits limits{kBig, kBig, kBig, kProjectionMaxHeadBytes};
-  ProjectionSelector top;
-  top.min_depth = 1;
-  top.max_depth = 1;
   for (const std::string& text : texts) {
-    TokenArray array = tokenize(text);
-    auto roots = project_and_link(array, CompiledSelector(top), limits);
-    ASSERT_TRUE(roots && array.linked) << text;
-    for (const TokenForm& root : roots->forms) {
-      const TokenText cut{&array, root.open, root.end, root.span.start, root.span.end - root.span.start};
+    for_each_linked_depth_one_form(text, limits, [&](const TokenText& cut) {
       const std::string own(cut.text());
       for (const auto& [min_depth, max_depth] : depths) {
         ProjectionSelector owning;
@@ -99,7 +106,7 @@ TEST(TokenProjection, DeeperSelectionsOfALinkedArrayMatchTheirCutOutTexts) {
         ASSERT_TRUE(linked && alone) << own;
         EXPECT_EQ(summary(linked->forms), summary(*alone)) << own << " depths " << min_depth << "-" << max_depth;
       }
-    }
+    });
   }
 }
 
