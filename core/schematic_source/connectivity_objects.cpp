@@ -296,15 +296,32 @@ std::expected<ConnectivityObjects, CoreError> parse_connectivity_objects(const T
                                                                          std::string_view source_path,
                                                                          SelectedForms forms,
                                                                          const SchematicSourceLimits& limits) {
-  std::uint64_t object_forms = 0;
+  // Forms of each list, so that every list is sized once.
+  enum { kWire, kBus, kJunction, kNoConnect, kBusEntry, kLabel, kKinds };
+  std::uint64_t kind_forms[kKinds] = {};
   for (const TokenForm& form : forms) {
-    if (form.depth == 1 && is_connectivity_keyword(form.head)) ++object_forms;
+    if (form.depth != 1 || !is_connectivity_keyword(form.head)) continue;
+    const std::string_view head = *form.head;
+    ++kind_forms[head == "wire"         ? kWire
+                 : head == "bus"        ? kBus
+                 : head == "junction"   ? kJunction
+                 : head == "no_connect" ? kNoConnect
+                 : head == "bus_entry"  ? kBusEntry
+                                        : kLabel];
   }
+  std::uint64_t object_forms = 0;
+  for (std::uint64_t count : kind_forms) object_forms += count;
   if (object_forms > limits.max_connectivity_objects) {
     return std::unexpected(resource_limit_error(source_path, "schematic connectivity object count exceeds its limit"));
   }
 
   ConnectivityObjects objects;
+  objects.wires.reserve(std::min(kind_forms[kWire], limits.max_wires));
+  objects.buses.reserve(std::min(kind_forms[kBus], limits.max_buses));
+  objects.junctions.reserve(std::min(kind_forms[kJunction], limits.max_junctions));
+  objects.no_connects.reserve(std::min(kind_forms[kNoConnect], limits.max_no_connects));
+  objects.bus_entries.reserve(std::min(kind_forms[kBusEntry], limits.max_bus_entries));
+  objects.labels.reserve(std::min(kind_forms[kLabel], limits.max_labels));
   std::uint64_t points = 0;
   for (std::size_t at = 0; at < forms.size(); ++at) {
     const TokenForm& form = forms[at];

@@ -101,10 +101,9 @@ std::expected<SchematicSource, CoreError> parse_schematic_source(std::string_vie
   const sexpr::ProjectionLimits projection_limits{limits.max_source_bytes, limits.max_depth,
                                                   limits.max_selected_forms, sexpr::kProjectionMaxHeadBytes};
   // The one lexing pass: every reader below walks these tokens.
-  auto tokens = sexpr::tokenize_for_projection(text_bytes, limits.max_source_bytes);
-  if (!tokens) return std::unexpected(core_error_from_diagnostic(source_path, tokens.error()));
-  auto projected = sexpr::project_and_link(*tokens, compiled_root_selector(), projection_limits);
-  const TokenText text = sexpr::whole_text(*tokens);
+  sexpr::TokenArray tokens;
+  auto projected = sexpr::tokenize_and_link(text_bytes, tokens, compiled_root_selector(), projection_limits);
+  const TokenText text = sexpr::whole_text(tokens);
   if (!projected) return std::unexpected(core_error_from_diagnostic(source_path, projected.error()));
   const SelectedForms forms = *projected;
 

@@ -54,8 +54,10 @@ class Projector {
  public:
   using Output = std::conditional_t<kOwning, std::vector<ProjectedForm>, TokenProjection>;
 
+  // `form_room`: room for the forms of a linking projection that starts
+  // before the text is lexed (the count of "(" is not known yet).
   Projector(const TokenText& text, const CompiledSelector& selector, const ProjectionLimits& limits,
-            TokenArray* link = nullptr)
+            TokenArray* link = nullptr, std::optional<std::uint64_t> form_room = std::nullopt)
       : text_(text),
         array_(*text.array),
         selector_(selector),
@@ -74,7 +76,7 @@ class Projector {
         // The projection of a whole file: room for every form it could
         // select, so the list is never copied to grow; untouched room costs
         // no memory.
-        const std::uint64_t most = std::min(array_.open_count, limits.max_selected_forms);
+        const std::uint64_t most = std::min(form_room.value_or(array_.open_count), limits.max_selected_forms);
         out_.forms.reserve(static_cast<std::size_t>(most));
         advise_huge_pages(out_.forms.data(), out_.forms.capacity() * sizeof(TokenForm));
       } else {
@@ -92,20 +94,25 @@ class Projector {
   Projector& operator=(const Projector&) = delete;
 
   std::expected<Output, SourceDiagnostic> run() {
-    bool opened_any = false;
+    if (!walk(text_.first, text_.end)) return std::unexpected(take_failure());
+    return finish();
+  }
+
+  // Walks tokens [from, to) of the range; false at the first failure.
+  bool walk(std::uint64_t from, std::uint64_t to) {
     const Token* tokens = array_.tokens.data();
-    for (std::uint64_t i = text_.first; i < text_.end; ++i) {
+    for (std::uint64_t i = from; i < to; ++i) {
       const Token token = tokens[i];
       switch (token.tag()) {
         case TokenTag::Open:
-          if (!open_form(i)) return std::unexpected(std::move(failure_));
-          opened_any = true;
+          if (!open_form(i)) return false;
+          opened_any_ = true;
           break;
         case TokenTag::Close:
-          if (!close_form(i)) return std::unexpected(std::move(failure_));
+          if (!close_form(i)) return false;
           break;
         default:
-          if (!take_atom(token)) return std::unexpected(std::move(failure_));
+          if (!take_atom(token)) return false;
           // Nothing inside a form whose children cannot be selected can fail
           // where the linking projection passed: go straight to its close.
           if (can_skip_ && !stack_.back().children_eligible) {
@@ -116,6 +123,15 @@ class Projector {
           break;
       }
     }
+    return true;
+  }
+
+  SourceDiagnostic take_failure() { return std::move(failure_); }
+
+  // The checks after the last token, once all of the range was walked; a
+  // range walked while it was lexed ends at `end`.
+  std::expected<Output, SourceDiagnostic> finish(std::optional<std::uint64_t> end = std::nullopt) {
+    if (end) text_.end = *end;
     if (text_.ends_unterminated()) {
       return std::unexpected(diagnostic_at(position(*array_.unterminated_at), kUnterminatedStringMessage,
                                            SourceDiagnosticKind::UnterminatedString));
@@ -125,7 +141,7 @@ class Projector {
                                            kUnbalancedOpeningMessage,
                                            SourceDiagnosticKind::UnbalancedOpeningParenthesis));
     }
-    if (!opened_any) {
+    if (!opened_any_) {
       return std::unexpected(
           diagnostic_at(SourcePosition{}, kEmptyExpressionMessage, SourceDiagnosticKind::EmptyExpression));
     }
@@ -306,6 +322,7 @@ class Projector {
   Output out_;
   SourceDiagnostic failure_;
   std::uint64_t closed_selected_ = 0;
+  bool opened_any_ = false;
 };
 
 std::optional<SourceDiagnostic> check_projection_input(const TokenText& text, const CompiledSelector& selector,
@@ -411,10 +428,74 @@ TokenText whole_text(const TokenArray& array) {
   return TokenText{&array, 0, array.tokens.size(), 0, array.text.size()};
 }
 
+namespace {
+
+constexpr std::uint64_t kMostWalkedDepth = 16;
+
+// The readers' child projections (heads only, a few levels) over a linked
+// array: every form's close is known and nothing inside can fail, so one
+// walk that steps over the deepest forms does. Absent for anything it does
+// not cover (string heads, too many forms, no form): the full projection
+// then gives the same forms or the diagnostic.
+std::optional<TokenProjection> select_in_linked(const TokenText& text, const CompiledSelector& selector,
+                                                const ProjectionLimits& limits) {
+  const TokenArray& array = *text.array;
+  if (!array.linked || limits.max_depth < array.linked_max_depth ||
+      limits.max_head_bytes < array.linked_max_head_bytes || selector.has_paths() || !selector.max_depth ||
+      *selector.max_depth >= kMostWalkedDepth || text.ends_unterminated()) {
+    return std::nullopt;
+  }
+  const std::uint64_t min_depth = selector.min_depth.value_or(0);
+  const std::uint64_t max_depth = *selector.max_depth;
+  const Token* tokens = array.tokens.data();
+  std::uint64_t closes[kMostWalkedDepth];
+  std::uint64_t depth = 0;
+  bool opened_any = false;
+  TokenProjection out;
+  for (std::uint64_t i = text.first; i < text.end; ++i) {
+    const Token token = tokens[i];
+    if (depth > 0 && i == closes[depth - 1]) {
+      --depth;
+      continue;
+    }
+    if (!token.is_open()) {
+      if (depth == 0) return std::nullopt;
+      continue;  // an atom, or the bare close of a teardrops parameter
+    }
+    opened_any = true;
+    const std::uint64_t close = token.close_index();
+    if (close >= text.end) return std::nullopt;
+    const Token first = tokens[i + 1];
+    const bool has_head = !first.is_open() && !first.is_close();
+    if (has_head && first.is_string()) return std::nullopt;
+    const std::string_view head = has_head ? array.text_of(first) : std::string_view();
+    if ((!selector.match_heads || (has_head && selector.has_head(head))) && depth >= min_depth) {
+      if (out.forms.size() >= limits.max_selected_forms) return std::nullopt;
+      TokenForm& form = out.forms.emplace_back();
+      // Set field by field: an optional built aside and copied in stalls.
+      if (has_head) form.head.emplace(head);
+      form.depth = depth;
+      form.span = {token.offset - text.base, tokens[close].offset + 1 - text.base};
+      form.open = i;
+      form.end = close + 1;
+    }
+    if (depth < max_depth) {
+      closes[depth++] = close;
+    } else {
+      i = close;
+    }
+  }
+  if (depth != 0 || !opened_any) return std::nullopt;
+  return out;
+}
+
+}  // namespace
+
 std::expected<TokenProjection, SourceDiagnostic> project_tokens(const TokenText& text,
                                                                const CompiledSelector& selector,
                                                                const ProjectionLimits& limits) {
   if (auto refused = check_projection_input(text, selector, limits)) return std::unexpected(std::move(*refused));
+  if (auto walked = select_in_linked(text, selector, limits)) return std::move(*walked);
   return Projector<false>(text, selector, limits).run();
 }
 
@@ -432,6 +513,38 @@ std::expected<TokenProjection, SourceDiagnostic> project_and_link(TokenArray& ar
   if (auto refused = check_projection_input(text, selector, limits)) return std::unexpected(std::move(*refused));
   array.linked = false;
   auto projected = Projector<false>(text, selector, limits, &array).run();
+  if (projected) {
+    array.linked = true;
+    array.linked_max_depth = limits.max_depth;
+    array.linked_max_head_bytes = limits.max_head_bytes;
+  }
+  return projected;
+}
+
+std::expected<TokenProjection, SourceDiagnostic> tokenize_and_link(std::string_view text, TokenArray& array,
+                                                                  const CompiledSelector& selector,
+                                                                  const ProjectionLimits& limits) {
+  if (text.size() > limits.max_source_bytes || text.size() >= kMaxTokenizedBytes) {
+    return std::unexpected(diagnostic_at(SourcePosition{}, kSourceBytesLimitMessage, SourceDiagnosticKind::Limit));
+  }
+  array = TokenArray();
+  TokenLexer lexer(array, text);
+  const TokenText whole{&array, 0, 0, 0, text.size()};
+  if (auto refused = check_projection_input(whole, selector, limits)) return std::unexpected(std::move(*refused));
+  // A selected form is at least two bytes, and far fewer are usual: past
+  // this room the list grows as any other.
+  const std::uint64_t room = text.size() / 16 + 16;
+  Projector<false> projector(whole, selector, limits, &array, room);
+  // About 128 KiB of tokens a step: the walk reads what the lexer just wrote.
+  constexpr std::size_t kStepTokens = 16384;
+  std::uint64_t walked = 0;
+  bool more = true;
+  while (more) {
+    more = lexer.lex_more(kStepTokens);
+    if (!projector.walk(walked, array.tokens.size())) return std::unexpected(projector.take_failure());
+    walked = array.tokens.size();
+  }
+  auto projected = projector.finish(array.tokens.size());
   if (projected) {
     array.linked = true;
     array.linked_max_depth = limits.max_depth;

@@ -165,6 +165,13 @@ std::expected<TokenProjection, SourceDiagnostic> project_and_link(TokenArray& ar
                                                                  const CompiledSelector& selector,
                                                                  const ProjectionLimits& limits);
 
+// tokenize_for_projection, then project_and_link over the tokens, with the
+// same diagnostics, in one pass: each stretch of tokens is walked just after
+// it is lexed. `array` receives the tokens.
+std::expected<TokenProjection, SourceDiagnostic> tokenize_and_link(std::string_view text, TokenArray& array,
+                                                                  const CompiledSelector& selector,
+                                                                  const ProjectionLimits& limits);
+
 // The forms of one token range that a selector asks for, or the first
 // diagnostic (positions relative to the range's text). Same selection,
 // checks and order of checks as read_projection.

@@ -3,7 +3,9 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <array>
+#include <limits>
 #include <cstdio>
 #include <cstdlib>
 
@@ -68,21 +70,34 @@ SexprTokenKind TokenArray::kind_of(const Token& token) const {
 
 TokenArray tokenize(std::string_view text) {
   TokenArray out;
+  TokenLexer lexer(out, text);
+  while (lexer.lex_more(std::numeric_limits<std::size_t>::max())) {
+  }
+  return out;
+}
+
+TokenLexer::TokenLexer(TokenArray& out, std::string_view text) : out_(out) {
   out.text = text;
   // Room for a token every second byte: pages stay untouched until used.
   out.tokens.reserve(text.size() / 2 + 16);
   advise_huge_pages(out.tokens.data(), out.tokens.capacity() * sizeof(Token));
+}
+
+bool TokenLexer::lex_more(std::size_t count) {
+  TokenArray& out = out_;
+  const std::string_view text = out.text;
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t n = text.size();
-  std::size_t i = 0;
+  std::size_t i = offset_;
   // Nothing but white space since the last line break: "#" opens a comment.
-  bool blank_line = true;
+  bool blank_line = blank_line_;
+  const std::size_t stop = out.tokens.size() + std::min(count, n);
   auto push = [&](std::size_t start, std::size_t end, TokenTag tag) {
     out.tokens.push_back({static_cast<std::uint32_t>(start),
                           static_cast<std::uint32_t>(end - start) | static_cast<std::uint32_t>(tag) << 30});
     blank_line = false;
   };
-  while (i < n) {
+  while (i < n && out.tokens.size() < stop) {
     const std::size_t start = i;
     switch (kStartClass[bytes[i]]) {
       case kBlank:
@@ -118,7 +133,8 @@ TokenArray tokenize(std::string_view text) {
         }
         if (!closed) {
           out.unterminated_at = start;
-          return out;
+          offset_ = n;
+          return false;
         }
         push(start, i, TokenTag::String);
         continue;
@@ -148,7 +164,9 @@ TokenArray tokenize(std::string_view text) {
     }
     push(start, i, TokenTag::Atom);
   }
-  return out;
+  offset_ = i;
+  blank_line_ = blank_line;
+  return i < n;
 }
 
 void advise_huge_pages(const void* data, std::size_t bytes) {

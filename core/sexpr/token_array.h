@@ -62,6 +62,21 @@ struct TokenArray {
 // kMaxTokenizedBytes, as lex_sexpr would return them.
 TokenArray tokenize(std::string_view text);
 
+// tokenize in steps, so that a walk over each step's tokens finds them still
+// in cache.
+class TokenLexer {
+ public:
+  TokenLexer(TokenArray& out, std::string_view text);
+  // Adds about `count` more tokens (fewer at the end of the text); false
+  // once the text is used up or lexing stopped at an unterminated string.
+  bool lex_more(std::size_t count);
+
+ private:
+  TokenArray& out_;
+  std::size_t offset_ = 0;
+  bool blank_line_ = true;
+};
+
 // Asks the kernel to back the whole 2 MiB pages inside a large, freshly
 // reserved buffer with huge pages: filling it then takes one fault per
 // 2 MiB instead of one per 4 KiB. Smaller buffers are left alone.

@@ -377,7 +377,11 @@ std::expected<std::vector<PlacedSymbol>, CoreError> parse_placed_symbols(const T
                                                                          std::string_view source_path,
                                                                          SelectedForms forms,
                                                                          const SchematicSourceLimits& limits) {
+  // Sized once: a placed symbol is large to move.
+  std::uint64_t symbol_forms = 0;
+  for (const TokenForm& form : forms) symbol_forms += form.depth == 1 && form.head && *form.head == "symbol";
   std::vector<PlacedSymbol> symbols;
+  symbols.reserve(std::min(symbol_forms, limits.max_placed_symbols));
   std::uint64_t index_bytes = 0;
   for (std::size_t at = 0; at < forms.size(); ++at) {
     const TokenForm& form = forms[at];

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/sexpr/projection.h"
@@ -64,6 +65,94 @@ TEST(TokenProjection, FormsOfALinkedArrayMatchTheirCutOutTexts) {
       EXPECT_EQ(whole.text().substr(root.span.start, root.span.end - root.span.start), own);
     }
   }
+}
+
+// Calls visit(range) for each depth-1 form of the text, over its linked tokens.
+template <class Visit>
+void for_each_linked_depth_one_form(const std::string& text, const ProjectionLimits& limits, Visit&& visit) {
+  ProjectionSelector top;
+  top.min_depth = 1;
+  top.max_depth = 1;
+  TokenArray array = tokenize(text);
+  auto roots = project_and_link(array, CompiledSelector(top), limits);
+  ASSERT_TRUE(roots && array.linked) << text;
+  for (const TokenForm& root : roots->forms) {
+    visit(TokenText{&array, root.open, root.end, root.span.start, root.span.end - root.span.start});
+  }
+}
+
+// The readers also select one level inside a child, or a single depth: a
+// linked array steps over forms below the deepest selectable depth.
+TEST(TokenProjection, DeeperSelectionsOfALinkedArrayMatchTheirCutOutTexts) {
+  const std::vector<std::string> texts = {
+      "(root (pin (name \"~\" (effects (font (size 1.27 1.27)))) (number \"1\" (effects (font (size 0 0))))))",
+      "(root (pad (teardrops (size 1) best_length_ratio 0.5) (size 2)) (b (size (size 3)))) (size x))",
+      "(root (a (\"size\" (size)) (() (size (size))) (b (c (size 4) (d (size 5))))))",
+  };
+  static constexpr std::string_view kHeads[] = {"size", "font", "b"};
+  const std::pair<std::uint64_t, std::uint64_t> depths[] = {{3, 3}, {1, 1}, {2, 4}, {0, 0}};
+  const ProjectionLimits limits{kBig, kBig, kBig, kProjectionMaxHeadBytes};
+  for (const std::string& text : texts) {
+    for_each_linked_depth_one_form(text, limits, [&](const TokenText& cut) {
+      const std::string own(cut.text());
+      for (const auto& [min_depth, max_depth] : depths) {
+        ProjectionSelector owning;
+        owning.match_heads = true;
+        owning.heads = {"size", "font", "b"};
+        owning.min_depth = min_depth;
+        owning.max_depth = max_depth;
+        auto linked = project_tokens(cut, CompiledSelector(kHeads, min_depth, max_depth), limits);
+        auto alone = read_projection(own, owning, limits);
+        ASSERT_TRUE(linked && alone) << own;
+        EXPECT_EQ(summary(linked->forms), summary(*alone)) << own << " depths " << min_depth << "-" << max_depth;
+      }
+    });
+  }
+}
+
+// Lexing and linking in one pass gives what the two passes give, also where
+// the text is longer than one stretch of tokens and fails late in it.
+TEST(TokenProjection, LinkingWhileLexingMatchesLinkingAfterwards) {
+  std::string long_text = "(root";
+  for (int i = 0; i < 6000; ++i) long_text += " (w (xy " + std::to_string(i) + " 1) \"s\")";
+  const std::vector<std::string> texts = {
+      "(root (a (b x)) (c \"y\"))",
+      long_text + ")",
+      long_text,                        // unbalanced at its very start
+      long_text + ") \"open",           // unterminated after the last stretch
+      long_text + " (" + std::string(12, '(') + "x" + std::string(13, ')') + ")",  // too deep, late
+      long_text + ")) (late)",          // a close without an open, late
+      "",
+  };
+  ProjectionSelector selector;
+  selector.paths = std::vector<std::vector<std::string>>{{"root"}, {"root", "w"}, {"root", "w", "xy"}};
+  selector.min_depth = 0;
+  selector.max_depth = 2;
+  const CompiledSelector compiled(selector);
+  const ProjectionLimits limits{kBig, 8, kBig, kProjectionMaxHeadBytes};
+  for (const std::string& text : texts) {
+    TokenArray apart = tokenize(text);
+    auto expected = project_and_link(apart, compiled, limits);
+    TokenArray together;
+    auto got = tokenize_and_link(text, together, compiled, limits);
+    const std::string shown = text.substr(0, 40) + "... (" + std::to_string(text.size()) + " bytes)";
+    ASSERT_EQ(got.has_value(), expected.has_value()) << shown;
+    if (expected) {
+      EXPECT_EQ(summary(got->forms), summary(expected->forms)) << shown;
+      EXPECT_TRUE(together.linked);
+      ASSERT_EQ(together.tokens.size(), apart.tokens.size());
+      for (std::size_t i = 0; i < apart.tokens.size(); ++i) {
+        ASSERT_EQ(together.tokens[i].packed, apart.tokens[i].packed) << shown << " token " << i;
+      }
+    } else {
+      EXPECT_EQ(got.error(), expected.error()) << shown;
+    }
+  }
+  const ProjectionLimits small{10, 8, kBig, kProjectionMaxHeadBytes};
+  TokenArray refused;
+  auto too_long = tokenize_and_link(texts[1], refused, compiled, small);
+  ASSERT_FALSE(too_long);
+  EXPECT_EQ(too_long.error().message, kSourceBytesLimitMessage);
 }
 
 TEST(TokenProjection, DiagnosticsOfARangeCountFromItsForm) {
