@@ -248,39 +248,60 @@ std::uint32_t candidate_types(json::Value v) {
   return candidates;
 }
 
+using RecordList = std::vector<BoardPlotRecord>;
+
+// Reads `v` as type I in place at the end of `out`; false (and `out` as it
+// was) when it does not read: its own failure is of no use to the union.
 template <std::size_t I>
-bool read_type(json::Value v, BoardPlotRecord& out) {
-  auto& slot = out.emplace<I>();
-  return static_cast<bool>(std::get<I>(kRecordTypes).read_into(slot, v, json::Origin::Buffered));
+bool append_type(json::Value v, RecordList& out) {
+  auto& slot = std::get<I>(out.emplace_back(std::in_place_index<I>));
+  if (std::get<I>(kRecordTypes).read_into(slot, v, json::Origin::Buffered)) return true;
+  out.pop_back();
+  return false;
 }
 template <std::size_t... I>
-constexpr auto make_type_readers(std::index_sequence<I...>) {
-  using Step = bool (*)(json::Value, BoardPlotRecord&);
-  return std::array<Step, kBoardPlotRecordTypes>{&read_type<I>...};
+constexpr auto make_type_appenders(std::index_sequence<I...>) {
+  using Step = bool (*)(json::Value, RecordList&);
+  return std::array<Step, kBoardPlotRecordTypes>{&append_type<I>...};
 }
-constexpr auto kTypeReaders = make_type_readers(std::make_index_sequence<kBoardPlotRecordTypes>{});
+constexpr auto kTypeAppenders = make_type_appenders(std::make_index_sequence<kBoardPlotRecordTypes>{});
 
-json::Read<BoardPlotRecord> read_record(json::Value v) {
+json::Read<void> append_record(json::Value v, RecordList& out) {
   if (auto b = json::detail::check_bufferable(v); !b) return std::unexpected(std::move(b.error()));
   std::uint32_t candidates = candidate_types(v);
-  BoardPlotRecord out;
   for (std::size_t t = 0; t < kBoardPlotRecordTypes; ++t) {
-    if ((candidates & (1u << t)) && kTypeReaders[t](v, out)) return out;
+    if ((candidates & (1u << t)) && kTypeAppenders[t](v, out)) return {};
   }
   return std::unexpected(json::ReadError{json::msg::no_variant(kRecordUnion)});
 }
 
-struct BoardRecordReader {
-  using value_type = BoardPlotRecord;
-  json::Read<BoardPlotRecord> read(json::Value v, json::Origin) const { return read_record(v); }
-};
-// A long list grows past its reservation by doubling; give back the rest.
+json::Read<BoardPlotRecord> read_record(json::Value v) {
+  RecordList one;
+  one.reserve(1);
+  if (auto r = append_record(v, one); !r) return std::unexpected(std::move(r.error()));
+  return std::move(one.front());
+}
+
+// The records are read in place. The whole list is reserved at once when
+// that takes no more bytes than the list's own tree nodes, so that a long
+// list of bare values cannot reserve far beyond its input; other lists
+// start at the usual cap and grow.
 struct RecordListReader {
-  using value_type = std::vector<BoardPlotRecord>;
+  using value_type = RecordList;
   json::Read<value_type> read(json::Value v, json::Origin origin) const {
-    auto r = json::list_of(BoardRecordReader{}).read(v, origin);
-    if (r && r->capacity() > r->size() + r->size() / 16) r->shrink_to_fit();
-    return r;
+    if (!v.is_array()) {
+      return std::unexpected(json::ReadError{json::msg::invalid_type(json::found_name(v, origin), json::msg::kExpectSequence)});
+    }
+    const std::size_t n = v.size();
+    const std::size_t tree_bytes = std::size_t{v.document_data()->nodes[v.node_index()].offset} * sizeof(json::detail::Node);
+    RecordList out;
+    out.reserve(n * sizeof(BoardPlotRecord) <= tree_bytes ? n : json::list_reservation(n, sizeof(BoardPlotRecord)));
+    for (json::Value e : v.elements()) {
+      if (auto r = append_record(e, out); !r) return std::unexpected(std::move(r.error()));
+    }
+    // A long list grows past its reservation by doubling; give back the rest.
+    if (out.capacity() > out.size() + out.size() / 16) out.shrink_to_fit();
+    return out;
   }
 };
 constexpr RecordListReader kRecordList{};
