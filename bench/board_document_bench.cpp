@@ -8,6 +8,9 @@
 // first in every record.
 //
 // Usage: board_document_bench
+//   BOARD_BENCH_READS=N  only repeat the typed read N times per key order
+//                        (for perf record / perf stat on the read phase)
+//   BOARD_BENCH_ORDER=ascending|operations-first  only that key order
 #include <malloc.h>
 
 #include <algorithm>
@@ -16,6 +19,7 @@
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -169,20 +173,41 @@ std::size_t count_nodes(std::string_view text) {
   return n;
 }
 
-std::string document(int groups, bool operations_first) {
-  std::string records = "[";
+// The records of each group as text, each led by its comma but the first.
+std::vector<std::string> group_texts(int groups, bool operations_first) {
+  std::vector<std::string> out;
   for (int i = 0; i < groups; ++i) {
+    std::string text;
     for (const Members& r : group(i)) {
-      if (records.size() > 1) records += ',';
-      records += object_of(r, operations_first);
+      if (i > 0 || !text.empty()) text += ',';
+      text += object_of(r, operations_first);
     }
+    out.push_back(std::move(text));
   }
-  records += "]";
+  return out;
+}
+
+// The document of the first `groups` groups.
+std::string document(const std::vector<std::string>& texts, int groups) {
   Members doc = {{"coordinate_space", R"({"unit":"nm","y_axis":"down"})"}, {"document_id", R"("pcb")"},
                  {"generator", R"("g")"}, {"generator_version", R"("1")"}, {"paper", R"("A4")"},
-                 {"records", records}, {"schema", R"("vodur.plotter_ir.a0")"}, {"source_kind", R"("PCB")"},
+                 {"records", "@"}, {"schema", R"("vodur.plotter_ir.a0")"}, {"source_kind", R"("PCB")"},
                  {"thickness_mm", "1.6"}, {"total_operations", "0"}, {"version", "1"}};
-  return object_of(doc, false);
+  const std::string shell = object_of(doc, false);
+  const std::size_t at = shell.find("\"records\":@") + 10;
+  std::size_t size = shell.size() + 1;
+  for (int i = 0; i < groups; ++i) size += texts[static_cast<std::size_t>(i)].size();
+  std::string out;
+  out.reserve(size);
+  out.append(shell, 0, at);
+  out += '[';
+  for (int i = 0; i < groups; ++i) out += texts[static_cast<std::size_t>(i)];
+  out += ']';
+  out.append(shell, at + 1);
+  return out;
+}
+std::string document(int groups, bool operations_first) {
+  return document(group_texts(groups, operations_first), groups);
 }
 
 }  // namespace
@@ -192,11 +217,20 @@ int main() {
   const std::size_t per_group = count_nodes(document(1, false)) - count_nodes(document(0, false));
   int groups = static_cast<int>((kSvgNodeLimit - 64) / per_group);
   double ascending_read = 0;
+  const char* only = std::getenv("BOARD_BENCH_ORDER");
   for (bool operations_first : {false, true}) {
-    std::string text = document(groups, operations_first);
-    while (!check_json_structure(text, kSvgNodeLimit, "SVG")) text = document(--groups, operations_first);
+    if (only && std::string_view(only) != (operations_first ? "operations-first" : "ascending")) continue;
+    const std::vector<std::string> texts = group_texts(groups, operations_first);
+    std::string text = document(texts, groups);
+    while (!check_json_structure(text, kSvgNodeLimit, "SVG")) text = document(texts, --groups);
     auto doc = json::parse_document(text);
     json::Value root = doc->root();
+    if (const char* reads = std::getenv("BOARD_BENCH_READS")) {
+      for (int n = std::atoi(reads); n > 0; --n) {
+        if (!read_board_plot_document(root)) std::abort();
+      }
+      continue;
+    }
     volatile unsigned char sink = 0;
     double sha = best_of(5, [&] { sink = sink ^ sha256(text)[0]; });
     std::size_t records = 0;

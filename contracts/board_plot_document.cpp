@@ -153,13 +153,77 @@ constexpr std::array<TypeShape, kBoardPlotRecordTypes> make_type_shapes(std::ind
 }
 constexpr auto kTypeShapes = make_type_shapes(std::make_index_sequence<kBoardPlotRecordTypes>{});
 
+// Every key some type declares, each with one bit: a record's key set is
+// then a word, matched against each type's declared and required keys.
+struct KeyUniverse {
+  static constexpr std::size_t kSlotBits = 8;
+  std::array<std::string_view, 64> keys{};
+  std::array<std::uint32_t, 64> signatures{};
+  std::size_t count = 0;
+  std::array<std::uint64_t, kBoardPlotRecordTypes> declared{};
+  std::array<std::uint64_t, kBoardPlotRecordTypes> required{};
+  std::uint32_t multiplier = 0;  // no two keys share a slot
+  std::array<std::uint8_t, std::size_t{1} << kSlotBits> slots{};  // key position + 1
+
+  static constexpr std::uint32_t slot(std::uint32_t signature, std::uint32_t m) {
+    return (signature * m) >> (32 - kSlotBits);
+  }
+  // The record signature with the middle byte mixed in: the via's
+  // ipc4761_plugging_front and ipc4761_covering_front differ only there.
+  [[gnu::always_inline]] static constexpr std::uint32_t signature(std::string_view key) {
+    std::uint32_t middle = key.empty() ? 0u : static_cast<unsigned char>(key[key.size() / 2]);
+    return json::detail::key_signature(key) ^ middle * 0x01000193u;
+  }
+  // The key's bit position, or -1 for a key no type declares.
+  [[gnu::always_inline]] int find(std::string_view key) const {
+    std::uint32_t sig = signature(key);
+    std::uint8_t e = slots[slot(sig, multiplier)];
+    if (e == 0) return -1;
+    std::size_t i = e - 1u;
+    return signatures[i] == sig && json::detail::same_key(keys[i], key) ? static_cast<int>(i) : -1;
+  }
+};
+
+constexpr KeyUniverse make_key_universe() {
+  KeyUniverse u;
+  for (std::size_t t = 0; t < kBoardPlotRecordTypes; ++t) {
+    for (std::size_t k = 0; k < kTypeShapes[t].keys.size(); ++k) {
+      std::string_view key = kTypeShapes[t].keys[k];
+      std::size_t at = 0;
+      while (at < u.count && u.keys[at] != key) ++at;
+      if (at == u.count) {
+        u.keys.at(u.count) = key;  // past 64 keys this stops the build
+        u.signatures[u.count] = KeyUniverse::signature(key);
+        ++u.count;
+      }
+      u.declared[t] |= std::uint64_t{1} << at;
+      if (kTypeShapes[t].required & (std::uint64_t{1} << k)) u.required[t] |= std::uint64_t{1} << at;
+    }
+  }
+  for (std::uint32_t m = 0x9E3779B1u, tries = 0; tries < 4096 && u.multiplier == 0; ++tries, m += 0x6A09E666u) {
+    std::array<std::uint8_t, std::size_t{1} << KeyUniverse::kSlotBits> slots{};
+    bool distinct = true;
+    for (std::size_t i = 0; i < u.count && distinct; ++i) {
+      std::uint32_t h = KeyUniverse::slot(u.signatures[i], m | 1u);
+      if (slots[h]) distinct = false;
+      slots[h] = static_cast<std::uint8_t>(i + 1);
+    }
+    if (distinct) {
+      u.multiplier = m | 1u;
+      u.slots = slots;
+    }
+  }
+  return u;
+}
+constexpr KeyUniverse kKeys = make_key_universe();
+static_assert(kKeys.multiplier != 0, "the record keys need a wider slot table");
+
 // The types that can read `v`, one bit per type in try order. Each type
 // refuses an object with a key it does not declare or without one it
 // requires, and an array of another length than its key count (every
-// type's last key is required); the tree holds each key of an object once.
-// So no type left out here can read `v`, and the kept ones are tried in
-// order: a record's operations are read at most twice (graphic, then track
-// arc, on their one shared key set).
+// type's last key is required). So no type left out here can read `v`, and
+// the kept ones are tried in order: a record's operations are read at most
+// twice (graphic, then track arc, on their one shared key set).
 std::uint32_t candidate_types(json::Value v) {
   std::uint32_t candidates = 0;
   if (v.is_array()) {
@@ -169,56 +233,75 @@ std::uint32_t candidate_types(json::Value v) {
     return candidates;
   }
   if (!v.is_object()) return 0;
-  std::array<std::uint64_t, kBoardPlotRecordTypes> seen{};
-  candidates = (1u << kBoardPlotRecordTypes) - 1;
-  for (json::Member m : v.members()) {
-    for (std::size_t t = 0; t < kBoardPlotRecordTypes; ++t) {
-      if (!(candidates & (1u << t))) continue;
-      int k = json::detail::find_key(kTypeShapes[t].keys, m.key);
-      if (k < 0) candidates &= ~(1u << t);
-      else seen[t] |= std::uint64_t{1} << k;
-    }
-    if (!candidates) return 0;
+  const json::detail::DocumentData* doc = v.document_data();
+  const json::detail::Node* nodes = doc->nodes.data();
+  const std::uint32_t end = v.node_index() + nodes[v.node_index()].offset;
+  std::uint64_t present = 0;
+  for (std::uint32_t k = v.node_index() + 1; k < end; k += 1 + json::detail::subtree_size(nodes[k + 1])) {
+    int i = kKeys.find(json::detail::string_at(doc, k));
+    if (i < 0) return 0;
+    present |= std::uint64_t{1} << i;
   }
   for (std::size_t t = 0; t < kBoardPlotRecordTypes; ++t) {
-    if ((kTypeShapes[t].required & ~seen[t]) != 0) candidates &= ~(1u << t);
+    if (!(present & ~kKeys.declared[t]) && !(kKeys.required[t] & ~present)) candidates |= 1u << t;
   }
   return candidates;
 }
 
+using RecordList = std::vector<BoardPlotRecord>;
+
+// Reads `v` as type I in place at the end of `out`; false (and `out` as it
+// was) when it does not read: its own failure is of no use to the union.
 template <std::size_t I>
-bool read_type(json::Value v, BoardPlotRecord& out) {
-  auto& slot = out.emplace<I>();
-  return static_cast<bool>(std::get<I>(kRecordTypes).read_into(slot, v, json::Origin::Buffered));
+bool append_type(json::Value v, RecordList& out) {
+  auto& slot = std::get<I>(out.emplace_back(std::in_place_index<I>));
+  if (std::get<I>(kRecordTypes).read_into(slot, v, json::Origin::Buffered)) return true;
+  out.pop_back();
+  return false;
 }
 template <std::size_t... I>
-constexpr auto make_type_readers(std::index_sequence<I...>) {
-  using Step = bool (*)(json::Value, BoardPlotRecord&);
-  return std::array<Step, kBoardPlotRecordTypes>{&read_type<I>...};
+constexpr auto make_type_appenders(std::index_sequence<I...>) {
+  using Step = bool (*)(json::Value, RecordList&);
+  return std::array<Step, kBoardPlotRecordTypes>{&append_type<I>...};
 }
-constexpr auto kTypeReaders = make_type_readers(std::make_index_sequence<kBoardPlotRecordTypes>{});
+constexpr auto kTypeAppenders = make_type_appenders(std::make_index_sequence<kBoardPlotRecordTypes>{});
 
-json::Read<BoardPlotRecord> read_record(json::Value v) {
+json::Read<void> append_record(json::Value v, RecordList& out) {
   if (auto b = json::detail::check_bufferable(v); !b) return std::unexpected(std::move(b.error()));
   std::uint32_t candidates = candidate_types(v);
-  BoardPlotRecord out;
   for (std::size_t t = 0; t < kBoardPlotRecordTypes; ++t) {
-    if ((candidates & (1u << t)) && kTypeReaders[t](v, out)) return out;
+    if ((candidates & (1u << t)) && kTypeAppenders[t](v, out)) return {};
   }
   return std::unexpected(json::ReadError{json::msg::no_variant(kRecordUnion)});
 }
 
-struct BoardRecordReader {
-  using value_type = BoardPlotRecord;
-  json::Read<BoardPlotRecord> read(json::Value v, json::Origin) const { return read_record(v); }
-};
-// A long list grows past its reservation by doubling; give back the rest.
+json::Read<BoardPlotRecord> read_record(json::Value v) {
+  RecordList one;
+  one.reserve(1);
+  if (auto r = append_record(v, one); !r) return std::unexpected(std::move(r.error()));
+  return std::move(one.front());
+}
+
+// The records are read in place. The whole list is reserved at once when
+// that takes no more bytes than the list's own tree nodes, so that a long
+// list of bare values cannot reserve far beyond its input; other lists
+// start at the usual cap and grow.
 struct RecordListReader {
-  using value_type = std::vector<BoardPlotRecord>;
+  using value_type = RecordList;
   json::Read<value_type> read(json::Value v, json::Origin origin) const {
-    auto r = json::list_of(BoardRecordReader{}).read(v, origin);
-    if (r && r->capacity() > r->size() + r->size() / 16) r->shrink_to_fit();
-    return r;
+    if (!v.is_array()) {
+      return std::unexpected(json::ReadError{json::msg::invalid_type(json::found_name(v, origin), json::msg::kExpectSequence)});
+    }
+    const std::size_t n = v.size();
+    const std::size_t tree_bytes = std::size_t{v.document_data()->nodes[v.node_index()].offset} * sizeof(json::detail::Node);
+    RecordList out;
+    out.reserve(n * sizeof(BoardPlotRecord) <= tree_bytes ? n : json::list_reservation(n, sizeof(BoardPlotRecord)));
+    for (json::Value e : v.elements()) {
+      if (auto r = append_record(e, out); !r) return std::unexpected(std::move(r.error()));
+    }
+    // A long list grows past its reservation by doubling; give back the rest.
+    if (out.capacity() > out.size() + out.size() / 16) out.shrink_to_fit();
+    return out;
   }
 };
 constexpr RecordListReader kRecordList{};
