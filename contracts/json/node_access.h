@@ -4,12 +4,26 @@
 #pragma once
 
 #include <bit>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 
+#include "contracts/json/messages.h"
 #include "contracts/json/value.h"
+
+namespace sarvel::json {
+
+// Whether reader R has the fast form `bool try_read(Value, Origin,
+// value_type&)`: the common case stored straight into place, false for
+// anything else, which read() then handles (and reports).
+template <class R>
+concept has_try_read = requires(const R& r, Value v, typename R::value_type& x) {
+  { r.try_read(v, Origin::Buffered, x) } -> std::same_as<bool>;
+};
+
+}  // namespace sarvel::json
 
 namespace sarvel::json::detail {
 
@@ -63,6 +77,14 @@ namespace sarvel::json::detail {
     }
   }
   return digits_value(std::string_view(begin, digits));
+}
+
+// The element or member count of `v`, straight from its node unless too
+// large to be held there.
+[[gnu::always_inline]] inline std::size_t container_size(Value v) {
+  const Node& n = v.document_data()->nodes[v.node_index()];
+  if (is_container(n) && extra_of(n) != kExtraFull) [[likely]] return extra_of(n);
+  return v.size();
 }
 
 inline NumberClass number_class_of(const Node& n) {
