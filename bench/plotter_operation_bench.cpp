@@ -11,6 +11,9 @@
 // positional text or segment), so one document serves every union.
 //
 // Usage: plotter_operation_bench [MiB of the long-text document] (default 256)
+//        plotter_operation_bench --read-loop N [family]
+// The second form builds only the structural-limit document and repeats the
+// typed read N times, so that the read dominates a profile.
 #include <malloc.h>
 
 #include <algorithm>
@@ -20,6 +23,7 @@
 #include <new>
 #include <random>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -292,9 +296,35 @@ double board_read_time(const Generated& g) {
   return best_of(5, [&] { read_all<plot::PlotterFamily::Board>(doc->root(), nullptr); });
 }
 
+template <plot::PlotterFamily F>
+void read_loop(json::Value root, int n, double sha_s) {
+  double best = 1e300;
+  for (int i = 0; i < n; ++i) best = std::min(best, best_of(1, [&] { read_all<F>(root, nullptr); }));
+  std::printf("  %-9s best of %d: %.3f s = %.2f x SHA-256\n", std::string(plot::plotter_family_name(F)).c_str(), n,
+              best, best / sha_s);
+}
+
+int read_loop_main(int n, std::string_view family) {
+  Generated g = Generator({.node_target = kSvgNodeLimit}).run();
+  double sha_s = best_of(3, [&] { (void)sha256(g.text); });
+  auto doc = json::parse_document(g.text);
+  if (!doc) return 1;
+  std::printf("structural limit: %zu nodes; SHA-256 %.3f s\n", g.nodes, sha_s);
+  json::Value root = doc->root();
+  using plot::PlotterFamily;
+  if (family.empty() || family == "symbol") read_loop<PlotterFamily::Symbol>(root, n, sha_s);
+  if (family.empty() || family == "footprint") read_loop<PlotterFamily::Footprint>(root, n, sha_s);
+  if (family.empty() || family == "board") read_loop<PlotterFamily::Board>(root, n, sha_s);
+  if (family.empty() || family == "schematic") read_loop<PlotterFamily::Schematic>(root, n, sha_s);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 2 && std::string_view(argv[1]) == "--read-loop") {
+    return read_loop_main(std::atoi(argv[2]), argc > 3 ? std::string_view(argv[3]) : std::string_view());
+  }
   std::size_t mib = argc > 1 ? static_cast<std::size_t>(std::atol(argv[1])) : 256;
   {
     Generated g = Generator({.node_target = kSvgNodeLimit}).run();

@@ -31,15 +31,19 @@ struct PointReader {
   using value_type = Point;
   // Inline for the common case, an array of two integers in range.
   [[gnu::always_inline]] Read<Point> read(Value v, Origin origin) const {
+    Point p;
+    if (try_read(v, origin, p)) return p;
+    return read_rest(v, origin);
+  }
+  [[gnu::always_inline]] bool try_read(Value v, Origin origin, Point& out) const {
     const detail::DocumentData* doc = v.document_data();
     const std::uint32_t at = v.node_index();
     const detail::Node& n = doc->nodes[at];
-    if (detail::kind_of(n) == Kind::Array && n.offset == 3) {
-      auto x = js_safe_integer_reader.read(Value(doc, at + 1), origin);
-      auto y = js_safe_integer_reader.read(Value(doc, at + 2), origin);
-      if (x && y) return Point{*x, *y};
-    }
-    return read_rest(v, origin);
+    if (detail::kind_of(n) != Kind::Array || n.offset != 3) return false;
+    // Both, then one test: a failure takes read() anyway.
+    const bool x = js_safe_integer_reader.try_read(Value(doc, at + 1), origin, out.x);
+    const bool y = js_safe_integer_reader.try_read(Value(doc, at + 2), origin, out.y);
+    return x & y;
   }
   Read<Point> read_rest(Value v, Origin origin) const;
   Read<Point> read(TextReader& in) const;

@@ -41,6 +41,11 @@ struct TextViewReader {
     if (v.is_string()) return detail::string_at(v.document_data(), v.node_index());
     return read_rest(v, origin);
   }
+  [[gnu::always_inline]] bool try_read(Value v, Origin, std::string_view& out) const {
+    if (!v.is_string()) return false;
+    out = detail::string_at(v.document_data(), v.node_index());
+    return true;
+  }
   Read<std::string_view> read_rest(Value v, Origin origin) const;
 };
 inline constexpr TextViewReader text_view_reader{};
@@ -51,6 +56,11 @@ struct BoolReader {
   [[gnu::always_inline]] Read<bool> read(Value v, Origin origin) const {
     if (v.is_bool()) return v.as_bool();
     return read_rest(v, origin);
+  }
+  [[gnu::always_inline]] bool try_read(Value v, Origin, bool& out) const {
+    if (!v.is_bool()) return false;
+    out = v.as_bool();
+    return true;
   }
   Read<bool> read_rest(Value v, Origin origin) const;
   Read<bool> read(TextReader& in) const;
@@ -64,13 +74,21 @@ inline constexpr BoolReader bool_reader{};
 struct U32Reader {
   using value_type = std::uint32_t;
   [[gnu::always_inline]] Read<std::uint32_t> read(Value v, Origin origin) const {
-    const detail::Node& n = v.document_data()->nodes[v.node_index()];
-    if (origin == Origin::Buffered && detail::kind_of(n) == Kind::Number &&
-        detail::number_class_of(n) == NumberClass::Unsigned) {
-      std::uint64_t u = detail::magnitude_at(v.document_data(), v.node_index(), false);
-      if (u <= 0xFFFFFFFFu) return static_cast<std::uint32_t>(u);
-    }
+    std::uint32_t out;
+    if (try_read(v, origin, out)) return out;
     return read_rest(v, origin);
+  }
+  // The common case alone, a buffered integer in range; false for every
+  // other value (read() then gives the result).
+  [[gnu::always_inline]] bool try_read(Value v, Origin origin, std::uint32_t& out) const {
+    const detail::Node& n = v.document_data()->nodes[v.node_index()];
+    if (origin != Origin::Buffered || detail::kind_of(n) != Kind::Number ||
+        detail::number_class_of(n) != NumberClass::Unsigned) {
+      return false;
+    }
+    std::uint64_t u = detail::magnitude_at(v.document_data(), v.node_index(), false);
+    out = static_cast<std::uint32_t>(u);
+    return u <= 0xFFFFFFFFu;
   }
   Read<std::uint32_t> read_rest(Value v, Origin origin) const;
   Read<std::uint32_t> read(TextReader& in) const;
@@ -85,18 +103,21 @@ struct JsSafeIntegerReader {
   // Inline for the common case, a buffered integer in range; every other
   // value, and every failure, takes read_rest.
   [[gnu::always_inline]] Read<std::int64_t> read(Value v, Origin origin) const {
-    const detail::Node& n = v.document_data()->nodes[v.node_index()];
-    if (origin == Origin::Buffered && detail::kind_of(n) == Kind::Number) {
-      NumberClass c = detail::number_class_of(n);
-      if (c == NumberClass::Unsigned || c == NumberClass::Signed) {
-        bool negative = c == NumberClass::Signed;
-        std::uint64_t u = detail::magnitude_at(v.document_data(), v.node_index(), negative);
-        if (u <= static_cast<std::uint64_t>(kJsSafeMax)) {
-          return negative ? -static_cast<std::int64_t>(u) : static_cast<std::int64_t>(u);
-        }
-      }
-    }
+    std::int64_t out;
+    if (try_read(v, origin, out)) return out;
     return read_rest(v, origin);
+  }
+  // The common case alone; false for every other value.
+  [[gnu::always_inline]] bool try_read(Value v, Origin origin, std::int64_t& out) const {
+    const detail::Node& n = v.document_data()->nodes[v.node_index()];
+    if (origin != Origin::Buffered || detail::kind_of(n) != Kind::Number) return false;
+    NumberClass c = detail::number_class_of(n);
+    if (c != NumberClass::Unsigned && c != NumberClass::Signed) return false;
+    const bool negative = c == NumberClass::Signed;
+    const std::uint64_t u = detail::magnitude_at(v.document_data(), v.node_index(), negative);
+    const std::int64_t m = static_cast<std::int64_t>(u);
+    out = negative ? -m : m;
+    return u <= static_cast<std::uint64_t>(kJsSafeMax);
   }
   Read<std::int64_t> read_rest(Value v, Origin origin) const;
   Read<std::int64_t> read(TextReader& in) const;
@@ -139,6 +160,11 @@ struct KindLiteralView {
   [[gnu::always_inline]] Read<std::string_view> read(Value v, Origin origin) const {
     if (v.is_string() && detail::string_at(v.document_data(), v.node_index()) == literal) return literal;
     return read_rest(v, origin);
+  }
+  [[gnu::always_inline]] bool try_read(Value v, Origin, std::string_view& out) const {
+    if (!v.is_string() || detail::string_at(v.document_data(), v.node_index()) != literal) return false;
+    out = literal;
+    return true;
   }
   Read<std::string_view> read_rest(Value v, Origin origin) const;
 };
@@ -199,8 +225,15 @@ struct ListReader {
   Read<value_type> read(Value v, Origin origin) const {
     if (!v.is_array()) return std::unexpected(ReadError{msg::invalid_type(found_name(v, origin), msg::kExpectSequence)});
     value_type out;
-    out.reserve(list_reservation(v.size(), sizeof(typename R::value_type)));
+    out.reserve(list_reservation(detail::container_size(v), sizeof(typename R::value_type)));
     for (Value e : v.elements()) {
+      if constexpr (has_try_read<R>) {
+        typename R::value_type x;
+        if (element.try_read(e, origin, x)) {
+          out.push_back(x);
+          continue;
+        }
+      }
       auto r = element.read(e, origin);
       if (!r) return std::unexpected(std::move(r.error()));
       out.push_back(std::move(*r));

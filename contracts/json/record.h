@@ -26,6 +26,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -35,6 +36,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -171,6 +173,7 @@ class RecordReader {
         keys_{fields.key...},
         signatures_{detail::key_signature(fields.key)...},
         required_{(fields.presence == Presence::Required)...} {
+    for (std::size_t i = 0; i < kKeyCount; ++i) required_mask_ |= std::uint64_t{required_[i]} << i;
     for (std::size_t i = 1; i < kKeyCount; ++i) {
       if (!(keys_[i - 1] < keys_[i])) detail::record_keys_out_of_order(type_name);
     }
@@ -246,10 +249,9 @@ class RecordReader {
         slots[static_cast<std::size_t>(i)] = k + 1;
       }
       if (matched && read_present(out, doc, slots, present, origin, std::index_sequence_for<F...>{})) {
-        for (std::size_t i = 0; i < kKeyCount; ++i) {
-          if (required_[i] && !(present & (std::uint64_t{1} << i))) {
-            return std::unexpected(ReadError{msg::missing_field(keys_[i])});
-          }
+        // The first required key in declaration order that is missing.
+        if (std::uint64_t missing = required_mask_ & ~present) [[unlikely]] {
+          return std::unexpected(ReadError{msg::missing_field(keys_[std::countr_zero(missing)])});
         }
         return {};
       }
@@ -363,6 +365,14 @@ class RecordReader {
   template <std::size_t I>
   bool read_slot(T& out, Value v, Origin origin) const {
     const auto& f = std::get<I>(fields_);
+    using Reader = std::remove_cvref_t<decltype(f.reader)>;
+    if constexpr (has_try_read<Reader>) {
+      typename Reader::value_type x;
+      if (f.reader.try_read(v, origin, x)) [[likely]] {
+        out.*(f.member) = x;
+        return true;
+      }
+    }
     auto r = f.reader.read(v, origin);
     if (!r) return false;
     out.*(f.member) = std::move(*r);
@@ -407,6 +417,7 @@ class RecordReader {
   std::array<std::string_view, kKeyCount> keys_;
   std::array<std::uint32_t, kKeyCount> signatures_;
   std::array<bool, kKeyCount> required_;
+  std::uint64_t required_mask_ = 0;
   std::uint32_t multiplier_ = 0;
   std::array<std::uint8_t, std::size_t{1} << detail::kKeySlotBits> slots_{};
 };

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "contracts/json/enums.h"
 #include "contracts/json/number.h"
@@ -67,6 +68,33 @@ TEST(Readers, JavaScriptSafeIntegers) {
   for (const Case& c : cases) {
     EXPECT_EQ(run(js_safe_integer_reader, c.input, Origin::Buffered, show_int), c.buffered) << c.input;
     EXPECT_EQ(run(js_safe_integer_reader, c.input, Origin::Document, show_int), c.document) << c.input;
+  }
+}
+
+// Integers are folded from the words that end at their last digit once 16
+// bytes of text lie before that: every digit count, both signs, at the
+// start of a text and deep in one.
+TEST(Readers, IntegersOfEveryDigitCountReadAtAnyPlace) {
+  std::vector<std::int64_t> values;
+  for (std::int64_t v = 1, d = 1; d <= 16; ++d, v = v * 10 + d % 10) {
+    values.push_back(v);
+    values.push_back(-v);
+  }
+  values.insert(values.end(), {0, 9, 10, 99999999, 100000000, -100000000, 9007199254740991, -9007199254740991});
+  for (std::int64_t v : values) {
+    for (std::string pad : {"", "[0,0,0,0,0,0,0,0,0,0], "}) {
+      std::string text = "[" + pad + "[" + std::to_string(v) + ", 7]]";
+      auto doc = parse_document(text);
+      ASSERT_TRUE(doc) << text;
+      Value list;
+      for (Value e : doc->root().elements()) list = e;
+      auto r = read_buffered(point_reader, list);
+      ASSERT_TRUE(r) << text;
+      EXPECT_EQ(r->x, v) << text;
+      auto u = read_buffered(u32_reader, *list.elements().begin());
+      if (v >= 0 && v <= 4294967295) EXPECT_EQ(u.value_or(0), static_cast<std::uint32_t>(v)) << text;
+      else EXPECT_FALSE(u) << text;
+    }
   }
 }
 
