@@ -234,11 +234,13 @@ int main() {
     volatile unsigned char sink = 0;
     double sha = best_of(5, [&] { sink = sink ^ sha256(text)[0]; });
     std::size_t records = 0;
-    double read = best_of(5, [&] {
+    ReadTimes times = time_read(5, [&] {
       auto r = read_board_plot_document(root);
       if (!r) std::abort();
       records = r->records.size();
+      return r;
     });
+    double read = times.warm;
     g_live = 0;
     g_counting = true;
     long long peak = 0;
@@ -248,10 +250,10 @@ int main() {
       if (!r) std::abort();
     }
     g_counting = false;
-    std::printf("%s: %.1f MiB, %zu records; sha256 %.3f s, typed read %.3f s (%.2fx sha256); typed document %.3f "
-                "bytes per document byte\n",
+    std::printf("%s: %.1f MiB, %zu records; sha256 %.3f s, typed read %.3f s (%.2fx sha256), cold %.3f s (%.2fx), "
+                "release %.3f s; typed document %.3f bytes per document byte\n",
                 operations_first ? "operations first" : "ascending keys", text.size() / 1048576.0, records, sha,
-                read, read / sha, static_cast<double>(peak) / static_cast<double>(text.size()));
+                read, read / sha, times.cold, times.cold / sha, times.release, static_cast<double>(peak) / static_cast<double>(text.size()));
     if (!operations_first) ascending_read = read;
     else std::printf("operations first / ascending: %.2fx\n", read / ascending_read);
   }

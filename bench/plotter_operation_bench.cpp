@@ -250,9 +250,18 @@ std::size_t read_all(json::Value root, std::vector<plot::PlotterOperationList>* 
   return count;
 }
 
+// Every list kept, as the document holds them.
+template <plot::PlotterFamily F>
+std::vector<plot::PlotterOperationList> read_kept(json::Value root) {
+  std::vector<plot::PlotterOperationList> keep;
+  keep.reserve(root.size());
+  read_all<F>(root, &keep);
+  return keep;
+}
+
 template <plot::PlotterFamily F>
 void family_row(json::Value root, double sha_s, double mib) {
-  double t = best_of(3, [&] { read_all<F>(root, nullptr); });
+  ReadTimes t = time_read(3, [&] { return read_kept<F>(root); });
   std::size_t n = 0;
   {
     g_live = 0;
@@ -261,9 +270,10 @@ void family_row(json::Value root, double sha_s, double mib) {
     keep.reserve(4096);
     n = read_all<F>(root, &keep);
     double typed_mib = static_cast<double>(g_live) / (1 << 20);
-    std::printf("  %-9s %8.3f s = %.2f x SHA-256 (limit 1.5); %zu operations; typed %.1f MiB = %.2f bytes per "
-                "document byte (limit 1)\n",
-                std::string(plot::plotter_family_name(F)).c_str(), t, t / sha_s, n, typed_mib, typed_mib / mib);
+    std::printf("  %-9s %8.3f s = %.2f x SHA-256 (limit 1.5), cold %.3f s = %.2f x, release %.3f s; %zu operations; "
+                "typed %.1f MiB = %.2f bytes per document byte (limit 1)\n",
+                std::string(plot::plotter_family_name(F)).c_str(), t.warm, t.warm / sha_s, t.cold, t.cold / sha_s,
+                t.release, n, typed_mib, typed_mib / mib);
     g_counting = false;
   }
 }
@@ -293,13 +303,13 @@ void run(const char* label, const Generated& g) {
 double board_read_time(const Generated& g) {
   auto doc = json::parse_document(g.text);
   if (!doc) std::exit(1);
-  return best_of(5, [&] { read_all<plot::PlotterFamily::Board>(doc->root(), nullptr); });
+  return time_read(5, [&] { return read_kept<plot::PlotterFamily::Board>(doc->root()); }).warm;
 }
 
 template <plot::PlotterFamily F>
 void read_loop(json::Value root, int n, double sha_s) {
   double best = 1e300;
-  for (int i = 0; i < n; ++i) best = std::min(best, best_of(1, [&] { read_all<F>(root, nullptr); }));
+  for (int i = 0; i < n; ++i) best = std::min(best, time_read(1, [&] { return read_kept<F>(root); }).warm);
   std::printf("  %-9s best of %d: %.3f s = %.2f x SHA-256\n", std::string(plot::plotter_family_name(F)).c_str(), n,
               best, best / sha_s);
 }
