@@ -163,8 +163,8 @@ bool is_plain_circle(const Circle& c) {
 // judged apart).
 template <class Text>
 bool is_cache_free_text(const Text& t) {
-  return !t.context && !t.mirror && !t.text_as_polygons && !t.polyline_per_segment && !t.knockout &&
-         t.render_cache_polygons.empty() && !t.render_cache && !t.render_cache_source && !t.render_cache_exact;
+  return !t.context() && !t.mirror && !t.text_as_polygons && !t.polyline_per_segment && !t.knockout &&
+         t.render_cache_polygons().empty() && !t.render_cache() && !t.render_cache_source && !t.render_cache_exact;
 }
 
 // The one complete form a footprint-style segment or circle may take.

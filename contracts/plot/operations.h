@@ -18,6 +18,7 @@
 #include "contracts/json/record.h"
 #include "contracts/plot/compact_optional.h"
 #include "contracts/plot/family.h"
+#include "contracts/plot/thin_list.h"
 
 namespace sarvel::plot {
 
@@ -66,7 +67,7 @@ struct ArcThreePointOperation {
 struct CircleOperation {
   // Absent: none in the board family, apart from a present []; the empty
   // list in the others, so there it always holds a list.
-  std::optional<TextList> layers;
+  std::optional<ThinList<std::string_view>> layers;
   OptionalText fill_color;
   OptionalText layer;
   OptionalText stroke_color;
@@ -195,7 +196,7 @@ struct FlashPadRoundRectOperation {
 
 struct FlashPadCustomOperation {
   TextList layers;
-  json::WidthList polygon_widths_nm;  // absent: empty; not matched to the polygons
+  ThinList<std::int64_t> polygon_widths_nm;  // absent: empty; not matched to the polygons
   json::PolylineList polygons;
   OptionalText anchor_shape;
   std::string_view kind;
