@@ -329,7 +329,7 @@ Void check_operation_kind_and_index(std::uint32_t index, std::string_view kind, 
   return {};
 }
 Void check_kind_and_index(const BoardFootprintOperation& op, std::size_t position, const OperationPath& at) {
-  auto [index, kind] = std::visit([](const auto& o) { return std::pair{o.index, o.kind}; }, op);
+  auto [index, kind] = std::visit([](const auto& o) { return std::pair{o.index, std::string_view(o.kind)}; }, op);
   return check_operation_kind_and_index(index, kind, position, plot::board_footprint_operation_kind(op), at);
 }
 

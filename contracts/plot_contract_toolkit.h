@@ -86,7 +86,7 @@ std::uint32_t operation_index(const Operation& op) {
 // for a document the readers built).
 template <class Operation>
 bool kind_matches_variant(const Operation& op) {
-  return std::visit([](const auto& o) { return o.kind; }, op) == plot::plotter_operation_kind(op);
+  return std::visit([](const auto& o) { return std::string_view(o.kind); }, op) == plot::plotter_operation_kind(op);
 }
 
 // ---- the checks every family makes alike ----

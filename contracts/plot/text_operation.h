@@ -18,6 +18,7 @@
 #include "contracts/plot/boxed.h"
 #include "contracts/plot/compact_optional.h"
 #include "contracts/plot/family.h"
+#include "contracts/plot/kind_text.h"
 #include "contracts/plot/thin_list.h"
 
 namespace sarvel::plot {
@@ -95,7 +96,7 @@ struct TextOperation {
   OptionalText layer;
   std::string_view color;
   std::string_view font_face;
-  std::string_view kind;
+  KindText<"Text"> kind;
   std::string_view text;
   TextExtrasSlot extras;
   double orient_deg = 0;
