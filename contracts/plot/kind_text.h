@@ -20,6 +20,8 @@ template <std::size_t N>
 struct FixedText {
   char text[N] = {};
   constexpr FixedText(const char (&s)[N]) { std::copy_n(s, N, text); }
+  // From a text of N - 1 bytes.
+  constexpr explicit FixedText(std::string_view s) { std::copy_n(s.data(), N - 1, text); }
   constexpr std::string_view view() const { return {text, N - 1}; }
 };
 
