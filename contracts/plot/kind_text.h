@@ -71,5 +71,6 @@ class KindText {
 
   const std::string_view* p_ = nullptr;
 };
+static_assert(sizeof(KindText<"Text">) == sizeof(void*));
 
 }  // namespace sarvel::plot
