@@ -76,7 +76,7 @@ class TextExtrasSlot : public Boxed<TextExtras> {
   using Boxed::Boxed;
   using Boxed::operator=;
   const TextExtras& get() const { return has_value() ? **this : kNone; }
-  // An absent member and an empty list alike leave the extras unmade.
+  // An empty list leaves the extras unmade, as if its key were absent.
   template <auto Member, class V>
   TextExtrasSlot& operator=(TextExtra<Member, V>&& part) {
     if constexpr (requires { part.value.empty(); }) {
