@@ -61,32 +61,32 @@ bool polygon_lists_agree(const std::vector<plot::TextRenderCachePolygon>& cache,
 // The cache agreement both text rules share; the board form also compares
 // the cached angle in strict mode, the footprint form asks it be finite.
 bool cache_agrees(const plot::TextOperation& t, json::TextRenderCacheCoordinateSpace space, bool compare_angle) {
-  const plot::TextRenderCache& c = *t.render_cache;
+  const plot::TextRenderCache& c = *t.render_cache();
   if (!same_text(c.schema, "vodur.render_cache.v1") || !same_text(c.unit, "nm") || c.coordinate_space != space) return false;
   if (c.source != t.render_cache_source || c.exact != t.render_cache_exact || !same_text(c.text, t.text)) return false;
   if (c.knockout != t.knockout) return false;
   if (compare_angle ? !(c.angle == t.orient_deg) : !std::isfinite(c.angle)) return false;
-  return c.polygons.size() == t.render_cache_polygons.size() && polygon_lists_agree(c.polygons, t.render_cache_polygons);
+  return c.polygons.size() == t.render_cache_polygons().size() && polygon_lists_agree(c.polygons, t.render_cache_polygons());
 }
 
 // The three cache keys all present or all absent, with polygons exactly then.
 bool cache_keys_together(const plot::TextOperation& t) {
-  bool cached = t.render_cache.has_value();
+  bool cached = t.render_cache().has_value();
   return t.render_cache_source.has_value() == cached && t.render_cache_exact.has_value() == cached &&
-         t.render_cache_polygons.empty() != cached;
+         t.render_cache_polygons().empty() != cached;
 }
 
 bool footprint_text_is_coherent(const plot::TextOperation& t) {
-  if (t.context || t.mirror || t.polyline_per_segment || t.text_as_polygons || !t.knockout.value_or(true)) return false;
+  if (t.context() || t.mirror || t.polyline_per_segment || t.text_as_polygons || !t.knockout.value_or(true)) return false;
   if (!cache_keys_together(t)) return false;
-  if (!t.render_cache) return !t.knockout && std::isfinite(t.orient_deg);
+  if (!t.render_cache()) return !t.knockout && std::isfinite(t.orient_deg);
   return cache_agrees(t, json::TextRenderCacheCoordinateSpace::FootprintLocal, false) && std::isfinite(t.orient_deg);
 }
 
 // The board text rules, for the text of any board record.
 Void check_text(const plot::TextOperation* t, const OperationPath& at, bool strict) {
   if (!t || !same_text(t->kind, "Text")) return bad_operation(at.text(), "board text operation kind must be Text");
-  if (t->context) return bad_operation(at.text(".context"), "board text does not emit operation context");
+  if (t->context()) return bad_operation(at.text(".context"), "board text does not emit operation context");
   if (!t->knockout.value_or(true) || !t->mirror.value_or(true) || !t->polyline_per_segment.value_or(true) ||
       !t->text_as_polygons.value_or(true)) {
     return bad_operation(at.text(), "text marker keys are present only when true");
@@ -95,7 +95,7 @@ Void check_text(const plot::TextOperation* t, const OperationPath& at, bool stri
     return bad_operation(at.text(), "text_as_polygons appears exactly when no font face is set");
   }
   if (!cache_keys_together(*t)) return bad_operation(at.text(), "render-cache keys must appear together");
-  if (!t->render_cache) {
+  if (!t->render_cache()) {
     if (t->knockout) return bad_operation(at.text(), "knockout text operations require a restructured render cache");
     return {};
   }
@@ -215,7 +215,7 @@ Void check_table(const TablePlotRecord& r, std::size_t i) {
       in_text = true;
       if (!declared(r.layers, t->layer)) return bad_operation(at.text(), kText);
       if (auto c = check_text(t, at, false); !c) return c;
-      bool payload = t->render_cache ? t->render_cache_exact == false : t->text.empty();
+      bool payload = t->render_cache() ? t->render_cache_exact == false : t->text.empty();
       if (t->font_face.empty() || t->mirror || t->polyline_per_segment || !payload) return bad_operation(at.text(), kText);
     } else {
       return bad_operation(at.text(), kOrder);
@@ -329,7 +329,7 @@ Void check_operation_kind_and_index(std::uint32_t index, std::string_view kind, 
   return {};
 }
 Void check_kind_and_index(const BoardFootprintOperation& op, std::size_t position, const OperationPath& at) {
-  auto [index, kind] = std::visit([](const auto& o) { return std::pair{o.index, o.kind}; }, op);
+  auto [index, kind] = std::visit([](const auto& o) { return std::pair{o.index, std::string_view(o.kind)}; }, op);
   return check_operation_kind_and_index(index, kind, position, plot::board_footprint_operation_kind(op), at);
 }
 
@@ -455,7 +455,7 @@ Void check_child(const BoardFootprintOperation& op, std::size_t j, const Operati
 }
 
 // Whether `text` is `list` joined with ",".
-bool is_joined(const plot::TextList& list, std::string_view text) {
+bool is_joined(std::span<const std::string_view> list, std::string_view text) {
   for (std::size_t k = 0; k < list.size(); ++k) {
     if (k > 0) {
       if (!text.starts_with(',')) return false;
@@ -468,12 +468,13 @@ bool is_joined(const plot::TextList& list, std::string_view text) {
 }
 
 // The layers of a segment, circle or pad flash, or none for other kinds.
-const plot::TextList* flash_or_hole_layers(const BoardFootprintOperation& op) {
+std::optional<std::span<const std::string_view>> flash_or_hole_layers(const BoardFootprintOperation& op) {
   return std::visit(
-      [](const auto& o) -> const plot::TextList* {
+      [](const auto& o) -> std::optional<std::span<const std::string_view>> {
         using T = std::decay_t<decltype(o)>;
         if constexpr (std::is_same_v<T, plot::BoardFootprintCircleOperation>) {
-          return o.layers ? &*o.layers : nullptr;
+          if (!o.layers) return std::nullopt;
+          return std::span<const std::string_view>(*o.layers);
         } else if constexpr (std::is_same_v<T, plot::BoardFootprintArcThreePointOperation> ||
                              std::is_same_v<T, plot::BoardFootprintRectOperation> ||
                              std::is_same_v<T, plot::BoardFootprintPlotPolyOperation> ||
@@ -481,9 +482,9 @@ const plot::TextList* flash_or_hole_layers(const BoardFootprintOperation& op) {
                              std::is_same_v<T, plot::BoardFootprintTextOperation> ||
                              std::is_same_v<T, plot::BoardFootprintStartBlockOperation> ||
                              std::is_same_v<T, plot::BoardFootprintEndBlockOperation>) {
-          return nullptr;
+          return std::nullopt;
         } else {
-          return &o.layers;
+          return std::span<const std::string_view>(o.layers);
         }
       },
       op);
@@ -519,7 +520,7 @@ bool pad_block_metadata_agrees(const plot::BoardFootprintStartBlockOperation& s,
     if (d != *a.pad_number) return false;
   }
   if ((a.pad_type && a.pad_type->empty()) || (a.pad_shape && a.pad_shape->empty())) return false;
-  const plot::TextList* layers = flash_or_hole_layers(f);
+  auto layers = flash_or_hole_layers(f);
   if (layers && !layers->empty()) {
     if (!a.layer_names || !is_joined(*layers, *a.layer_names)) return false;
   } else if (a.layer_names) {
@@ -533,8 +534,8 @@ bool check_pad_flash(const BoardFootprintOperation& f, const plot::TextList& lay
       std::holds_alternative<plot::BoardFootprintCircleOperation>(f)) {
     return false;
   }
-  const plot::TextList* own = flash_or_hole_layers(f);
-  if (!own || *own != layers) return false;
+  auto own = flash_or_hole_layers(f);
+  if (!own || !std::ranges::equal(*own, layers)) return false;
   if (const auto* c = std::get_if<plot::BoardFootprintFlashPadCircleOperation>(&f)) {
     return !c->role && c->mask_margin_nm;
   }

@@ -86,7 +86,7 @@ std::uint32_t operation_index(const Operation& op) {
 // for a document the readers built).
 template <class Operation>
 bool kind_matches_variant(const Operation& op) {
-  return std::visit([](const auto& o) { return o.kind; }, op) == plot::plotter_operation_kind(op);
+  return std::visit([](const auto& o) { return std::string_view(o.kind); }, op) == plot::plotter_operation_kind(op);
 }
 
 // ---- the checks every family makes alike ----
@@ -163,8 +163,8 @@ bool is_plain_circle(const Circle& c) {
 // judged apart).
 template <class Text>
 bool is_cache_free_text(const Text& t) {
-  return !t.context && !t.mirror && !t.text_as_polygons && !t.polyline_per_segment && !t.knockout &&
-         t.render_cache_polygons.empty() && !t.render_cache && !t.render_cache_source && !t.render_cache_exact;
+  return !t.context() && !t.mirror && !t.text_as_polygons && !t.polyline_per_segment && !t.knockout &&
+         t.render_cache_polygons().empty() && !t.render_cache() && !t.render_cache_source && !t.render_cache_exact;
 }
 
 // The one complete form a footprint-style segment or circle may take.

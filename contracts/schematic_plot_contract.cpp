@@ -131,11 +131,11 @@ bool is_white_space_at_end(std::string_view text) {
 constexpr std::string_view kAnnotationMessage = "schematic annotation text must be canonical layerless stroke text";
 
 bool is_annotation_text(const TextOperation& t) {
-  const bool context_ok = !t.context || (!t.context->hyperlink.href.empty() &&
-                                         !is_white_space_at_start(t.context->hyperlink.href) &&
-                                         !is_white_space_at_end(t.context->hyperlink.href));
+  const bool context_ok = !t.context() || (!t.context()->hyperlink.href.empty() &&
+                                           !is_white_space_at_start(t.context()->hyperlink.href) &&
+                                           !is_white_space_at_end(t.context()->hyperlink.href));
   return !t.layer && !t.mirror && !t.text_as_polygons && !t.polyline_per_segment && !t.knockout &&
-         t.render_cache_polygons.empty() && !t.render_cache && !t.render_cache_source && !t.render_cache_exact &&
+         t.render_cache_polygons().empty() && !t.render_cache() && !t.render_cache_source && !t.render_cache_exact &&
          std::isfinite(t.orient_deg) && context_ok;
 }
 Result check_annotation(const TextOperation& t, const Path& at) {
@@ -637,7 +637,7 @@ Result check_placed_symbol_operations(const plot::SchematicSymbolOperationList& 
             return {};
           } else if constexpr (std::is_same_v<T, TextOperation>) {
             if (auto c = check_annotation(o, op_path(p, k)); !c) return c;
-            if (open && o.context) return refuse("invalid_symbol_pin_text", "pin text cannot carry hyperlink context");
+            if (open && o.context()) return refuse("invalid_symbol_pin_text", "pin text cannot carry hyperlink context");
             return {};
           } else if constexpr (std::is_same_v<T, plot::SchematicSymbolStartBlockOperation>) {
             if (open || o.label.empty() || o.label != o.data_uuid || o.data_ref != "symbol_pin" || o.object_id.empty()) {

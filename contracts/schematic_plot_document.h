@@ -95,11 +95,18 @@ inline constexpr std::array<std::string_view, kSchematicRecordTypes> kSchematicR
     "hierarchical_label", "netclass_flag", "text", "text_box", "graphic_polyline", "graphic_arc",
     "graphic_circle", "graphic_rectangle", "graphic_bezier", "rule_area", "image", "table", "symbol_instance",
     "symbol_overplot", "sheet"};
+// The kind of record type K, as a record's `kind` holds it.
+template <SchematicRecordKind K>
+inline constexpr auto kSchematicRecordKindText =
+    plot::FixedText<kSchematicRecordKinds[static_cast<std::size_t>(K)].size() + 1>(
+        kSchematicRecordKinds[static_cast<std::size_t>(K)]);
+template <SchematicRecordKind K>
+using SchematicRecordKindText = plot::KindText<kSchematicRecordKindText<K>>;
 
 // The five common keys alone.
 template <SchematicRecordKind K>
 struct SchematicCommonRecord {
-  std::string_view kind;
+  SchematicRecordKindText<K> kind;
   std::string_view object_id;
   std::uint32_t operation_count = 0;
   plot::PlotterOperationList operations;
@@ -119,7 +126,7 @@ using SchematicGraphicBezierPlotRecord = SchematicCommonRecord<SchematicRecordKi
 // The common keys and `text`.
 template <SchematicRecordKind K>
 struct SchematicTextKeyRecord {
-  std::string_view kind;
+  SchematicRecordKindText<K> kind;
   std::string_view object_id;
   std::uint32_t operation_count = 0;
   plot::PlotterOperationList operations;
@@ -134,7 +141,7 @@ using SchematicTextBoxPlotRecord = SchematicTextKeyRecord<SchematicRecordKind::T
 // The common keys, `shape` and `text`.
 template <SchematicRecordKind K>
 struct SchematicShapedLabelRecord {
-  std::string_view kind;
+  SchematicRecordKindText<K> kind;
   std::string_view object_id;
   std::uint32_t operation_count = 0;
   plot::PlotterOperationList operations;
@@ -148,7 +155,7 @@ using SchematicHierarchicalLabelPlotRecord = SchematicShapedLabelRecord<Schemati
 
 struct SchematicJunctionPlotRecord {
   plot::OptionalText color;  // absent and null alike: no authored colour
-  std::string_view kind;
+  SchematicRecordKindText<SchematicRecordKind::Junction> kind;
   std::string_view object_id;
   std::uint32_t operation_count = 0;
   plot::PlotterOperationList operations;
@@ -159,7 +166,7 @@ struct SchematicJunctionPlotRecord {
 struct SchematicSheetHeaderPlotRecord {
   std::string_view generator;
   std::string_view generator_version;
-  std::string_view kind;
+  SchematicRecordKindText<SchematicRecordKind::SheetHeader> kind;
   std::string_view object_id;
   std::uint32_t operation_count = 0;
   plot::PlotterOperationList operations;
@@ -178,7 +185,7 @@ struct SchematicSheetHeaderPlotRecord {
 struct SchematicNetclassFlagPlotRecord {
   std::int64_t at_x_nm = 0;
   std::int64_t at_y_nm = 0;
-  std::string_view kind;
+  SchematicRecordKindText<SchematicRecordKind::NetclassFlag> kind;
   std::int64_t length_nm = 0;
   std::string_view object_id;
   std::uint32_t operation_count = 0;
@@ -192,7 +199,7 @@ struct SchematicRuleAreaPlotRecord {
   bool dnp = false;
   bool exclude_from_sim = false;
   bool in_bom = false;
-  std::string_view kind;
+  SchematicRecordKindText<SchematicRecordKind::RuleArea> kind;
   bool locked = false;
   std::string_view object_id;
   bool on_board = false;
@@ -206,7 +213,7 @@ struct SchematicRuleAreaPlotRecord {
 struct SchematicImagePlotRecord {
   std::int64_t height_nm = 0;
   SchematicImageFormat image_format{};
-  std::string_view kind;
+  SchematicRecordKindText<SchematicRecordKind::Image> kind;
   std::string_view object_id;
   std::uint32_t operation_count = 0;
   plot::PlotterOperationList operations;
@@ -218,7 +225,7 @@ struct SchematicImagePlotRecord {
 
 struct SchematicTablePlotRecord {
   std::uint32_t cell_count = 0;
-  std::string_view kind;
+  SchematicRecordKindText<SchematicRecordKind::Table> kind;
   std::string_view object_id;
   std::uint32_t operation_count = 0;
   plot::PlotterOperationList operations;
@@ -235,7 +242,7 @@ struct SchematicSymbolInstancePlotRecord {
   bool exclude_from_sim = false;
   bool in_bom = false;
   bool in_pos_files = false;
-  std::string_view kind;
+  SchematicRecordKindText<SchematicRecordKind::SymbolInstance> kind;
   std::string_view lib_id;
   std::string_view lib_name;
   plot::OptionalText mirror;  // the key is required; null reads as none
@@ -250,7 +257,7 @@ struct SchematicSymbolInstancePlotRecord {
 };
 
 struct SchematicSymbolOverplotPlotRecord {
-  std::string_view kind;
+  SchematicRecordKindText<SchematicRecordKind::SymbolOverplot> kind;
   std::string_view lib_id;
   std::string_view object_id;
   std::uint32_t operation_count = 0;
@@ -264,7 +271,7 @@ struct SchematicSheetPlotRecord {
   std::int64_t at_x_nm = 0;
   std::int64_t at_y_nm = 0;
   bool dnp = false;
-  std::string_view kind;
+  SchematicRecordKindText<SchematicRecordKind::Sheet> kind;
   std::string_view object_id;
   std::uint32_t operation_count = 0;
   plot::SchematicSheetOperationList operations;

@@ -33,10 +33,10 @@ struct TypedCounter {
   SvgResult<OperationCounts> operator()(const plot::BezierCurveOperation&) const { return points(4); }
   SvgResult<OperationCounts> operator()(const plot::TextOperation& op) const {
     OperationCounts c{1, 1, op.text.size(), 0};
-    if (op.render_cache) {
-      for (const plot::TextRenderCachePolygon& p : op.render_cache->polygons) SVG_TRY(add_list_sizes(c.points, p.contours));
+    if (op.render_cache()) {
+      for (const plot::TextRenderCachePolygon& p : op.render_cache()->polygons) SVG_TRY(add_list_sizes(c.points, p.contours));
     }
-    SVG_TRY(add_list_sizes(c.points, op.render_cache_polygons));
+    SVG_TRY(add_list_sizes(c.points, op.render_cache_polygons()));
     return c;
   }
   SvgResult<OperationCounts> operator()(const plot::PlotImageOperation& op) const {

@@ -38,7 +38,7 @@ OperationStyle stroked(std::optional<std::string_view> line_style, std::optional
   return s;
 }
 
-LayerNames layer_names(const plot::TextList& layers) { return LayerNames(layers.data(), layers.size()); }
+LayerNames layer_names(std::span<const std::string_view> layers) { return LayerNames(layers.data(), layers.size()); }
 
 struct Normalizer {
   std::pmr::memory_resource* memory;
@@ -90,7 +90,7 @@ struct Normalizer {
     render::Text t{.h_align = json::enum_word(op.h_align),
                    .v_align = json::enum_word(op.v_align),
                    .cache_polygons = RenderContours(memory),
-                   .glyph_polygons = copy_polygons(op.render_cache_polygons, memory),
+                   .glyph_polygons = copy_polygons(op.render_cache_polygons(), memory),
                    .text = op.text,
                    .color = op.color,
                    .font_face = op.font_face,
@@ -101,9 +101,9 @@ struct Normalizer {
                    .italic = op.italic,
                    .bold = op.bold,
                    .multiline = op.multiline};
-    if (op.render_cache) {
-      t.cache_polygons.reserve(op.render_cache->polygons.size());
-      for (const plot::TextRenderCachePolygon& p : op.render_cache->polygons) {
+    if (op.render_cache()) {
+      t.cache_polygons.reserve(op.render_cache()->polygons.size());
+      for (const plot::TextRenderCachePolygon& p : op.render_cache()->polygons) {
         RenderPolygons& contours = t.cache_polygons.emplace_back();
         contours.reserve(p.contours.size());
         for (const json::PointList& c : p.contours) contours.emplace_back(c.begin(), c.end());

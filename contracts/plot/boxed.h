@@ -33,6 +33,11 @@ class Boxed {
   const T* operator->() const { return p_.get(); }
   T* operator->() { return p_.get(); }
   void reset() { p_.reset(); }
+  // The value, made (as T{}) first when there is none.
+  T& edit() {
+    if (!p_) p_ = std::make_unique<T>();
+    return *p_;
+  }
 
   friend bool operator==(const Boxed& a, const Boxed& b) {
     if (!a.p_ || !b.p_) return !a.p_ && !b.p_;

@@ -18,6 +18,8 @@
 #include "contracts/json/record.h"
 #include "contracts/plot/compact_optional.h"
 #include "contracts/plot/family.h"
+#include "contracts/plot/kind_text.h"
+#include "contracts/plot/thin_list.h"
 
 namespace sarvel::plot {
 
@@ -31,7 +33,7 @@ struct ThickSegmentOperation {
   TextList layers;  // absent: empty; always empty in the schematic family
   OptionalText layer;
   OptionalText stroke_color;
-  std::string_view kind;
+  KindText<"ThickSegment"> kind;
   OptionalInteger mask_margin_nm;
   OptionalInteger pad_size_x_nm;
   OptionalInteger pad_size_y_nm;
@@ -47,7 +49,7 @@ struct ThickSegmentOperation {
 
 struct ArcThreePointOperation {
   OptionalText fill_color;
-  std::string_view kind;
+  KindText<"ArcThreePoint"> kind;
   OptionalText layer;
   OptionalText stroke_color;
   std::int64_t end_x = 0;
@@ -66,11 +68,11 @@ struct ArcThreePointOperation {
 struct CircleOperation {
   // Absent: none in the board family, apart from a present []; the empty
   // list in the others, so there it always holds a list.
-  std::optional<TextList> layers;
+  std::optional<ThinList<std::string_view>> layers;
   OptionalText fill_color;
   OptionalText layer;
   OptionalText stroke_color;
-  std::string_view kind;
+  KindText<"Circle"> kind;
   OptionalInteger mask_margin_nm;
   OptionalInteger pad_size_x_nm;
   OptionalInteger pad_size_y_nm;
@@ -87,7 +89,7 @@ struct CircleOperation {
 
 struct RectOperation {
   OptionalText fill_color;
-  std::string_view kind;
+  KindText<"Rect"> kind;
   OptionalText layer;
   OptionalText stroke_color;
   std::int64_t corner_radius_nm = 0;
@@ -105,7 +107,7 @@ struct RectOperation {
 struct PlotPolyOperation {
   json::PointList points;
   OptionalText fill_color;
-  std::string_view kind;
+  KindText<"PlotPoly"> kind;
   OptionalText layer;
   OptionalText stroke_color;
   std::int64_t width_nm = 0;
@@ -116,7 +118,7 @@ struct PlotPolyOperation {
 };
 
 struct BezierCurveOperation {
-  std::string_view kind;
+  KindText<"BezierCurve"> kind;
   OptionalText layer;
   OptionalText stroke_color;
   std::int64_t ctrl1_x = 0;
@@ -137,7 +139,7 @@ struct BezierCurveOperation {
 struct PlotImageOperation {
   std::string_view image_data_b64;  // as written; not decoded
   std::string_view image_format;
-  std::string_view kind;
+  KindText<"PlotImage"> kind;
   OptionalText stroke_color;
   std::int64_t height_nm = 0;
   double scale = 0;
@@ -150,7 +152,7 @@ struct PlotImageOperation {
 
 struct FlashPadCircleOperation {
   TextList layers;
-  std::string_view kind;
+  KindText<"FlashPadCircle"> kind;
   std::int64_t diameter_nm = 0;
   OptionalInteger mask_margin_nm;
   std::int64_t x = 0;
@@ -166,7 +168,7 @@ enum class PadShape : std::uint8_t { Oval, Rect };
 template <PadShape S>
 struct FlashPadOvalRectOperation {
   TextList layers;
-  std::string_view kind;
+  KindText<S == PadShape::Oval ? FixedText("FlashPadOval") : FixedText("FlashPadRect")> kind;
   std::int64_t mask_margin_nm = 0;
   double orient_deg = 0;
   std::int64_t size_x_nm = 0;
@@ -181,7 +183,7 @@ using FlashPadRectOperation = FlashPadOvalRectOperation<PadShape::Rect>;
 
 struct FlashPadRoundRectOperation {
   TextList layers;
-  std::string_view kind;
+  KindText<"FlashPadRoundRect"> kind;
   std::int64_t corner_radius_nm = 0;
   std::int64_t mask_margin_nm = 0;
   double orient_deg = 0;
@@ -195,10 +197,10 @@ struct FlashPadRoundRectOperation {
 
 struct FlashPadCustomOperation {
   TextList layers;
-  json::WidthList polygon_widths_nm;  // absent: empty; not matched to the polygons
+  ThinList<std::int64_t> polygon_widths_nm;  // absent: empty; not matched to the polygons
   json::PolylineList polygons;
   OptionalText anchor_shape;
-  std::string_view kind;
+  KindText<"FlashPadCustom"> kind;
   std::int64_t mask_margin_nm = 0;
   double orient_deg = 0;
   std::int64_t size_x_nm = 0;
@@ -212,7 +214,7 @@ struct FlashPadCustomOperation {
 struct FlashPadTrapezOperation {
   json::TrapezCorners corners{};
   TextList layers;
-  std::string_view kind;
+  KindText<"FlashPadTrapez"> kind;
   std::int64_t mask_margin_nm = 0;
   double orient_deg = 0;
   std::int64_t x = 0;

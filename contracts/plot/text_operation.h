@@ -18,6 +18,7 @@
 #include "contracts/plot/boxed.h"
 #include "contracts/plot/compact_optional.h"
 #include "contracts/plot/family.h"
+#include "contracts/plot/kind_text.h"
 #include "contracts/plot/thin_list.h"
 
 namespace sarvel::plot {
@@ -53,16 +54,51 @@ struct TextRenderCache {
   bool operator==(const TextRenderCache&) const = default;
 };
 
+// What most texts leave out, together out of line: the text record keeps
+// one word for all three.
+struct TextExtras {
+  std::optional<PlotterOperationContext> context;  // none when absent
+  std::optional<TextRenderCache> render_cache;     // none when absent
+  ThinList<json::PointList> render_cache_polygons;  // absent, and always outside the board family: empty
+  bool operator==(const TextExtras&) const = default;
+};
+
+// One member of TextExtras as its reader gives it.
+template <auto Member, class V>
+struct TextExtra {
+  V value;
+};
+
+// The extras of a text: none until a member is read or edited. Equal when
+// the members are, made or not.
+class TextExtrasSlot : public Boxed<TextExtras> {
+ public:
+  using Boxed::Boxed;
+  using Boxed::operator=;
+  const TextExtras& get() const { return has_value() ? **this : kNone; }
+  // An empty list leaves the extras unmade, as if its key were absent.
+  template <auto Member, class V>
+  TextExtrasSlot& operator=(TextExtra<Member, V>&& part) {
+    if constexpr (requires { part.value.empty(); }) {
+      if (part.value.empty() && !has_value()) return *this;
+    }
+    edit().*Member = std::move(part.value);
+    return *this;
+  }
+  friend bool operator==(const TextExtrasSlot& a, const TextExtrasSlot& b) { return a.get() == b.get(); }
+
+ private:
+  static inline const TextExtras kNone{};
+};
+
 struct TextOperation {
   // Members run widest first, so that the record carries no padding.
   OptionalText layer;
   std::string_view color;
   std::string_view font_face;
-  std::string_view kind;
+  KindText<"Text"> kind;
   std::string_view text;
-  Boxed<PlotterOperationContext> context;  // none when absent
-  Boxed<TextRenderCache> render_cache;     // none when absent
-  ThinList<json::PointList> render_cache_polygons;  // absent, and always outside the board family: empty
+  TextExtrasSlot extras;
   double orient_deg = 0;
   std::int64_t pen_width_nm = 0;
   std::int64_t size_x_nm = 0;
@@ -81,8 +117,28 @@ struct TextOperation {
   bool bold = false;
   bool italic = false;
   bool multiline = false;
+
+  const std::optional<PlotterOperationContext>& context() const { return extras.get().context; }
+  const std::optional<TextRenderCache>& render_cache() const { return extras.get().render_cache; }
+  const ThinList<json::PointList>& render_cache_polygons() const { return extras.get().render_cache_polygons; }
   bool operator==(const TextOperation&) const = default;
 };
+
+// The reader of a TextExtras member: `reader`'s value, marked for its member.
+template <auto Member, class R>
+struct TextExtraReader {
+  using value_type = TextExtra<Member, typename R::value_type>;
+  R reader;
+  Read<value_type> read(json::Value v, json::Origin origin) const {
+    auto r = reader.read(v, origin);
+    if (!r) return std::unexpected(std::move(r.error()));
+    return value_type{std::move(*r)};
+  }
+};
+template <auto Member, class R>
+constexpr TextExtraReader<Member, R> text_extra(R reader) {
+  return {reader};
+}
 
 inline constexpr auto plotter_operation_context_record = json::record<PlotterOperationContext>(
     "PlotterOperationContext",
@@ -118,7 +174,8 @@ template <PlotterFamily F>
 inline constexpr auto text_operation_record = json::record<TextOperation>(
     "TextOperation", json::required("bold", &TextOperation::bold, json::bool_reader),
     json::required("color", &TextOperation::color, json::text_view_reader),
-    json::optional("context", &TextOperation::context, plotter_operation_context_record),
+    json::optional("context", &TextOperation::extras,
+                   text_extra<&TextExtras::context>(plotter_operation_context_record)),
     json::required("font_face", &TextOperation::font_face, json::text_view_reader),
     json::required("h_align", &TextOperation::h_align, json::text_h_align_reader),
     json::required("index", &TextOperation::index, json::u32_reader),
@@ -131,9 +188,11 @@ inline constexpr auto text_operation_record = json::record<TextOperation>(
     json::required("orient_deg", &TextOperation::orient_deg, json::f64_reader),
     json::required("pen_width_nm", &TextOperation::pen_width_nm, json::js_safe_integer_reader),
     json::optional("polyline_per_segment", &TextOperation::polyline_per_segment, json::bool_reader),
-    json::optional("render_cache", &TextOperation::render_cache, text_render_cache_record),
+    json::optional("render_cache", &TextOperation::extras,
+                   text_extra<&TextExtras::render_cache>(text_render_cache_record)),
     json::optional("render_cache_exact", &TextOperation::render_cache_exact, json::bool_reader),
-    json::defaulted("render_cache_polygons", &TextOperation::render_cache_polygons, cache_polygons_reader<F>()),
+    json::defaulted("render_cache_polygons", &TextOperation::extras,
+                    text_extra<&TextExtras::render_cache_polygons>(cache_polygons_reader<F>())),
     json::optional("render_cache_source", &TextOperation::render_cache_source,
                    json::text_render_cache_source_reader),
     json::required("size_x_nm", &TextOperation::size_x_nm, json::js_safe_integer_reader),

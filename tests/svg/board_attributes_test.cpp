@@ -96,7 +96,7 @@ TEST(BoardDataAttributes, DrawingOperations) {
   // Every key carried; the text keeps its cache polygons.
   plot::BoardFootprintTextOperation text;
   text.text = "R1";
-  text.render_cache_polygons = {{{0, 0}, {4, 0}, {4, 4}}};
+  text.extras.edit().render_cache_polygons = {{{0, 0}, {4, 0}, {4, 4}}};
   text.data_ref = json::BoardFootprintDataRef::Property;
   text.data_uuid = "d0";
   text.object_id = "o0";
@@ -180,7 +180,7 @@ TEST(BoardNormalize, RecordValuesAreCarried) {
   drill.diameter_nm = 5;
   plot::TextOperation text;
   text.text = "T";
-  text.render_cache_polygons = {{{0, 0}, {1, 0}, {1, 1}}, {{5, 5}, {6, 5}, {6, 6}, {5, 6}}};
+  text.extras.edit().render_cache_polygons = {{{0, 0}, {1, 0}, {1, 1}}, {{5, 5}, {6, 5}, {6, 6}, {5, 6}}};
   const plot::PlotterOperationList ops = {drill, text};
   const std::string_view uuid = "u4", object_id = "v1";
 
@@ -213,9 +213,9 @@ TEST(BoardCounting, FootprintOperationsCountAsTheirBaseKinds) {
   poly.points = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 2}};
   plot::BoardFootprintTextOperation text;
   text.text = "R12";
-  text.render_cache = plot::TextRenderCache{};
-  text.render_cache->polygons.push_back({{{{0, 0}, {1, 0}, {1, 1}}, {{2, 2}, {3, 3}, {4, 4}, {5, 5}}}});
-  text.render_cache_polygons = {{{0, 0}, {1, 0}}};
+  text.extras.edit().render_cache = plot::TextRenderCache{};
+  text.extras.edit().render_cache->polygons.push_back({{{{0, 0}, {1, 0}, {1, 1}}, {{2, 2}, {3, 3}, {4, 4}, {5, 5}}}});
+  text.extras.edit().render_cache_polygons = {{{0, 0}, {1, 0}}};
   plot::BoardFootprintFlashPadCustomOperation custom;
   custom.polygons = {{{0, 0}, {1, 0}, {1, 1}}, {{0, 0}, {2, 0}}};
   struct Case {

@@ -336,7 +336,7 @@ TEST(BoardFootprintOperations, TextCarriesTheIdentityAndCachePolygons) {
   ASSERT_TRUE(r) << r.error().message;
   EXPECT_EQ(r->text, "R1");
   EXPECT_EQ(r->data_ref, BoardFootprintDataRef::Property);
-  ASSERT_EQ(r->render_cache_polygons.size(), 1u);
+  ASSERT_EQ(r->render_cache_polygons().size(), 1u);
   ASSERT_TRUE(r->extra_attrs);
   EXPECT_EQ(r->extra_attrs->primitive, BoardFootprintChildPrimitive::FootprintText);
   EXPECT_EQ(union_outcome(text + "}"), "6");

@@ -254,7 +254,7 @@ std::vector<Fixture> fixtures() {
     TextOperation t;
     t.bold = true;
     t.color = "#FF0000";
-    t.context = PlotterOperationContext{{"https://example.invalid/r1"}};
+    t.extras.edit().context = PlotterOperationContext{{"https://example.invalid/r1"}};
     t.font_face = "";
     t.h_align = json::TextHAlign::Center;
     t.index = 6;
@@ -267,7 +267,7 @@ std::vector<Fixture> fixtures() {
     t.orient_deg = 90.0;
     t.pen_width_nm = 150;
     t.polyline_per_segment = false;
-    t.render_cache = TextRenderCache{.angle = 0,
+    t.extras.edit().render_cache = TextRenderCache{.angle = 0,
                                      .coordinate_space = json::TextRenderCacheCoordinateSpace::Board,
                                      .exact = true,
                                      .knockout = std::nullopt,
@@ -277,7 +277,7 @@ std::vector<Fixture> fixtures() {
                                      .text = "R1",
                                      .unit = "nm"};
     t.render_cache_exact = true;
-    t.render_cache_polygons = {{{0, 0}, {1, 0}, {1, 1}}, {{2, 2}, {3, 2}, {3, 3}}};
+    t.extras.edit().render_cache_polygons = {{{0, 0}, {1, 0}, {1, 1}}, {{2, 2}, {3, 2}, {3, 3}}};
     t.render_cache_source = json::TextRenderCacheSource::ExistingFileCache;
     t.size_x_nm = -1000;
     t.size_y_nm = 1200;
@@ -498,7 +498,7 @@ std::string positional_outcome(const Fixture& fx, PlotterFamily f, std::size_t l
 
 PlotterOperation expected_in(const Fixture& fx, PlotterFamily f) {
   PlotterOperation e = fx.expected;
-  if (fx.variant == kText && f != PlotterFamily::Board) std::get<TextOperation>(e).render_cache_polygons.clear();
+  if (fx.variant == kText && f != PlotterFamily::Board) std::get<TextOperation>(e).extras.edit().render_cache_polygons.clear();
   if (fx.variant == kThickSegment && f == PlotterFamily::Schematic) std::get<ThickSegmentOperation>(e).layers.clear();
   return e;
 }

@@ -185,16 +185,16 @@ TEST(TextOperation, AbsentKeysAreUnstatedAndDifferFromFalse) {
   auto a = read_text_operation<PlotterFamily::Symbol>(d1->root());
   auto b = read_text_operation<PlotterFamily::Symbol>(d2->root());
   ASSERT_TRUE(a && b);
-  EXPECT_FALSE(a->context || a->render_cache || a->knockout || a->layer || a->mirror || a->polyline_per_segment ||
+  EXPECT_FALSE(a->context() || a->render_cache() || a->knockout || a->layer || a->mirror || a->polyline_per_segment ||
                a->render_cache_exact || a->render_cache_source || a->text_as_polygons);
-  EXPECT_TRUE(a->render_cache_polygons.empty());
+  EXPECT_TRUE(a->render_cache_polygons().empty());
   EXPECT_EQ(b->knockout, false);
   EXPECT_NE(*a, *b);
   auto p = read_text_operation<PlotterFamily::Board>(d3->root());
   auto e = read_text_operation<PlotterFamily::Board>(d4->root());
   auto none = read_text_operation<PlotterFamily::Board>(d1->root());
   ASSERT_TRUE(p && e && none);
-  EXPECT_EQ(p->render_cache_polygons, (PolylineList{{{0, 0}, {1, 1}}}));
+  EXPECT_EQ(p->render_cache_polygons(), (PolylineList{{{0, 0}, {1, 1}}}));
   EXPECT_EQ(*e, *none);  // [] reads like an absent key
 }
 
