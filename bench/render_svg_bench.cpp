@@ -13,6 +13,7 @@
 #include "bench/best_of.h"
 #include "bench/child_runs.h"
 #include "bench/plot_request_text.h"
+#include "bench/request_file.h"
 #include "contracts/native_transport_contract/svg_request.h"
 #include "core/sha256.h"
 #include "native/render_svg_handler.h"
@@ -155,8 +156,7 @@ int main(int argc, char** argv) {
     for (bool footprint : {false, true}) {
       const std::string path = std::string(argv[2]) + (footprint ? "/render_footprint.json" : "/render_symbol.json");
       const std::string text = generate(footprint, operation_count_for_target(footprint));
-      std::FILE* f = std::fopen(path.c_str(), "wb");
-      if (f == nullptr || std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fclose(f) != 0) return 1;
+      if (!write_request_file(path, text)) return 1;
     }
     return 0;
   }

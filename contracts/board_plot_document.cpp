@@ -1,6 +1,8 @@
 #include "contracts/board_plot_document.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <utility>
 
 #include "contracts/json/merged_record.h"
@@ -282,25 +284,27 @@ json::Read<BoardPlotRecord> read_record(json::Value v) {
   return std::move(one.front());
 }
 
-// The records are read in place. The whole list is reserved at once when
-// that takes no more bytes than the list's own tree nodes, so that a long
-// list of bare values cannot reserve far beyond its input; other lists
-// start at the usual cap and grow.
+// Every record that reads spans at least six nodes: its array form is the
+// array and one element per key, its object form a key and a value per
+// required key.
+constexpr std::size_t kRecordNodesAtLeast = 6;
+static_assert(std::ranges::all_of(kTypeShapes, [](const TypeShape& t) {
+  return t.keys.size() + 1 >= kRecordNodesAtLeast &&
+         1 + 2 * static_cast<std::size_t>(std::popcount(t.required)) >= kRecordNodesAtLeast;
+}));
+
+// The records are read in place, into room for the whole list.
 struct RecordListReader {
   using value_type = RecordList;
   json::Read<value_type> read(json::Value v, json::Origin origin) const {
     if (!v.is_array()) {
       return std::unexpected(json::ReadError{json::msg::invalid_type(json::found_name(v, origin), json::msg::kExpectSequence)});
     }
-    const std::size_t n = v.size();
-    const std::size_t tree_bytes = std::size_t{v.document_data()->nodes[v.node_index()].offset} * sizeof(json::detail::Node);
     RecordList out;
-    out.reserve(n * sizeof(BoardPlotRecord) <= tree_bytes ? n : json::list_reservation(n, sizeof(BoardPlotRecord)));
+    out.reserve(json::record_list_room(v, kRecordNodesAtLeast));
     for (json::Value e : v.elements()) {
       if (auto r = append_record(e, out); !r) return std::unexpected(std::move(r.error()));
     }
-    // A long list grows past its reservation by doubling; give back the rest.
-    if (out.capacity() > out.size() + out.size() / 16) out.shrink_to_fit();
     return out;
   }
 };

@@ -1,6 +1,5 @@
 #include "contracts/schematic_plot_document.h"
 
-#include <algorithm>
 #include <tuple>
 #include <utility>
 
@@ -202,20 +201,13 @@ constexpr auto kRecordUnion = plot::kind_first_union(
 static_assert(std::is_same_v<decltype(kRecordUnion)::value_type, SchematicPlotRecord>);
 
 // Every record that reads spans at least six nodes (its array form: the
-// array and five elements). Room for the whole list, but for no more
-// records than the list's nodes could hold: a list that reads needs no
-// growth, and no list reserves more than a document of as many nodes
-// could fill.
+// array and five elements).
 constexpr std::size_t kRecordNodesAtLeast = 6;
 
 struct RecordsReader {
   using value_type = std::vector<SchematicPlotRecord>;
   json::Read<value_type> read(json::Value v, json::Origin origin) const {
-    std::size_t room = 0;
-    if (v.is_array()) {
-      std::size_t nodes = v.document_data()->nodes[v.node_index()].offset - 1u;
-      room = std::min(v.size(), nodes / kRecordNodesAtLeast);
-    }
+    const std::size_t room = json::record_list_room(v, kRecordNodesAtLeast);
     return plot::KindFirst<kRecordUnion>::read_list(v, origin, room);
   }
 };

@@ -215,6 +215,17 @@ constexpr std::size_t list_reservation(std::size_t length, std::size_t element_s
   return length < cap ? length : cap;
 }
 
+// Room for a list of records that each span at least `min_nodes` tree
+// nodes: all of a list that reads, so that it never grows, and no more
+// records than the list's nodes could hold, so that a list of bare values
+// reserves no more than a document of as many nodes could fill.
+inline std::size_t record_list_room(Value list, std::size_t min_nodes) {
+  if (!list.is_array()) return 0;
+  const std::size_t nodes = list.document_data()->nodes[list.node_index()].offset - 1u;
+  const std::size_t length = detail::container_size(list);
+  return length < nodes / min_nodes ? length : nodes / min_nodes;
+}
+
 // A JSON array of elements read by `element`; "a sequence". The first
 // failing element ends the reading with its own error.
 template <class R>
