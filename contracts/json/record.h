@@ -134,6 +134,39 @@ constexpr int find_key(std::span<const std::string_view> keys, std::string_view 
   return true;
 }
 
+// A declared key of at most kKeyWords words, padded with zero bytes, and
+// the mask of its bytes: a key read from a text that has kKeyWords words
+// from its start on matches by three masked word compares, with no branch
+// on its length.
+inline constexpr std::size_t kKeyWords = 3;
+struct KeyWords {
+  std::array<std::uint64_t, kKeyWords> text{};
+  std::array<std::uint64_t, kKeyWords> mask{};
+};
+constexpr KeyWords key_words(std::string_view key) {
+  KeyWords w;
+  if (key.size() > 8 * kKeyWords) return w;
+  for (std::size_t i = 0; i < kKeyWords; ++i) {
+    std::array<unsigned char, 8> text{}, mask{};
+    for (std::size_t j = 0; j < 8 && 8 * i + j < key.size(); ++j) {
+      text[j] = static_cast<unsigned char>(key[8 * i + j]);
+      mask[j] = 0xFF;
+    }
+    w.text[i] = std::bit_cast<std::uint64_t>(text);
+    w.mask[i] = std::bit_cast<std::uint64_t>(mask);
+  }
+  return w;
+}
+[[gnu::always_inline]] inline bool same_key_words(const KeyWords& declared, const char* key) {
+  std::uint64_t diff = 0;
+  for (std::size_t i = 0; i < kKeyWords; ++i) {
+    std::uint64_t w;
+    std::memcpy(&w, key + 8 * i, 8);
+    diff |= (w ^ declared.text[i]) & declared.mask[i];
+  }
+  return diff == 0;
+}
+
 // Position of `key` among `keys` (with their signatures), or -1.
 inline int match_signed_key(std::span<const std::string_view> keys, std::span<const std::uint32_t> signatures,
                             std::string_view key) {
@@ -172,6 +205,7 @@ class RecordReader {
         fields_(fields...),
         keys_{fields.key...},
         signatures_{detail::key_signature(fields.key)...},
+        words_{detail::key_words(fields.key)...},
         required_{(fields.presence == Presence::Required)...} {
     for (std::size_t i = 0; i < kKeyCount; ++i) required_mask_ |= std::uint64_t{required_[i]} << i;
     for (std::size_t i = 1; i < kKeyCount; ++i) {
@@ -210,6 +244,26 @@ class RecordReader {
     return signatures_[i] == sig && detail::same_key(keys_[i], key) ? static_cast<int>(i) : -1;
   }
 
+  // find() for key node `k` of `doc`. A key whose text has kKeyWords
+  // words readable from its start (every key but those near the end of
+  // the text) and whose length the words cover is compared word-wise.
+  [[gnu::always_inline]] int find_node(const detail::DocumentData* doc, std::uint32_t k) const {
+    const detail::Node& n = doc->nodes[k];
+    const std::size_t len = detail::extra_of(n);
+    if (multiplier_ == 0 || (n.head & (detail::kInArena | detail::kLongString)) ||
+        std::size_t{n.offset} + 8 * detail::kKeyWords > doc->text.size() || len > 8 * detail::kKeyWords) [[unlikely]] {
+      return find(detail::string_at(doc, k));
+    }
+    std::string_view key(doc->text.data() + n.offset, len);
+    std::uint32_t sig = detail::key_signature(key);
+    std::uint8_t e = slots_[detail::key_slot(sig, multiplier_)];
+    if (e == 0) return -1;
+    std::size_t i = e - 1u;
+    return signatures_[i] == sig && keys_[i].size() == len && detail::same_key_words(words_[i], key.data())
+               ? static_cast<int>(i)
+               : -1;
+  }
+
   // The key matcher: the field's position in declaration order.
   Read<std::size_t> match_key(std::string_view key) const {
     int i = find(key);
@@ -239,7 +293,7 @@ class RecordReader {
       std::uint64_t present = 0;
       bool matched = true;
       for (std::uint32_t k = v.node_index() + 1; k < end; k += 1 + detail::subtree_size(nodes[k + 1])) {
-        int i = find(detail::string_at(doc, k));
+        int i = find_node(doc, k);
         std::uint64_t bit = std::uint64_t{1} << (i < 0 ? 0 : i);
         if (i < 0 || (present & bit)) {
           matched = false;
@@ -416,6 +470,7 @@ class RecordReader {
   Fields fields_;
   std::array<std::string_view, kKeyCount> keys_;
   std::array<std::uint32_t, kKeyCount> signatures_;
+  std::array<detail::KeyWords, kKeyCount> words_;
   std::array<bool, kKeyCount> required_;
   std::uint64_t required_mask_ = 0;
   std::uint32_t multiplier_ = 0;

@@ -140,6 +140,59 @@ TEST(RecordReading, EndBlockInBothFormsFromABufferedElement) {
   EXPECT_EQ(r->kind, "EndBlock");
 }
 
+// Keys of many lengths, and keys that differ from one only where no quick
+// check looks (not in length, first or last byte): word boundaries of a
+// key compared word-wise, and a key too long for that.
+struct Widths {
+  std::uint32_t b = 0, ctrl = 0, height = 0, size = 0, poly = 0, render = 0, longest = 0;
+};
+constexpr auto kWidths = record<Widths>(
+    "Widths", required("b", &Widths::b, u32_reader), required("ctrl1_x", &Widths::ctrl, u32_reader),
+    required("height_n", &Widths::height, u32_reader),
+    required("polygon_widths_n", &Widths::poly, u32_reader),
+    required("render_cache_sourceX_abc", &Widths::render, u32_reader),
+    required("render_cache_source_extra", &Widths::longest, u32_reader),
+    required("size_x_nm", &Widths::size, u32_reader));
+
+TEST(RecordReading, KeysMatchOnlyByTheirWholeText) {
+  const std::string all[] = {R"("b": 1)", R"("ctrl1_x": 2)", R"("height_n": 3)", R"("polygon_widths_n": 4)",
+                             R"("render_cache_sourceX_abc": 5)", R"("render_cache_source_extra": 6)",
+                             R"("size_x_nm": 7)"};
+  // Forwards, and backwards so that each key also stands near the end of
+  // the text.
+  for (bool backwards : {false, true}) {
+    std::string text = "{";
+    for (std::size_t i = 0; i < std::size(all); ++i) {
+      text += (i ? ", " : "") + all[backwards ? std::size(all) - 1 - i : i];
+    }
+    text += "}";
+    auto doc = parse_document(text);
+    ASSERT_TRUE(doc);
+    auto r = read_buffered(kWidths, doc->root());
+    ASSERT_TRUE(r) << text;
+    EXPECT_EQ((std::vector<std::uint32_t>{r->b, r->ctrl, r->height, r->poly, r->render, r->longest, r->size}),
+              (std::vector<std::uint32_t>{1, 2, 3, 4, 5, 6, 7}));
+  }
+  const char* near_misses[] = {"ctrl1Yx",
+                               "heiGht_n",
+                               "polygon-widths_n",
+                               "polygon_Widths_n",
+                               "polygon_widthsXn",
+                               "render_cAche_sourceX_abc",
+                               "render_cache_soUrceX_abc",
+                               "render_cache_souRceX_abc",
+                               "render_cache_sourcE_extra",
+                               "render_cache_source_extRa",
+                               "sIze_x_nm"};
+  for (const char* key : near_misses) {
+    const std::string unknown = "\"" + std::string(key) + "\": 0";
+    const std::string expected = "unknown field `" + std::string(key) + "`";
+    for (const std::string& text : {"{" + unknown + ", \"b\": 1}", "{\"b\": 1, " + unknown + "}"}) {
+      EXPECT_EQ(buffered_error(kWidths, text).substr(0, expected.size()), expected) << text;
+    }
+  }
+}
+
 TEST(RecordReading, TooLongArrayReadStraightFromTheDocumentValue) {
   EXPECT_EQ(document_error(kEndBlock, R"([0, "EndBlock", 7])"), "invalid length 3, expected fewer elements in array");
   EXPECT_EQ(document_error(kEndBlock, "5"), "invalid type: number, expected struct BoardFootprintEndBlockOperation");
