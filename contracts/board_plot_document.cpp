@@ -167,9 +167,6 @@ struct KeyUniverse {
   std::uint32_t multiplier = 0;  // no two keys share a slot
   std::array<std::uint8_t, std::size_t{1} << kSlotBits> slots{};  // key position + 1
 
-  static constexpr std::uint32_t slot(std::uint32_t signature, std::uint32_t m) {
-    return (signature * m) >> (32 - kSlotBits);
-  }
   // The record signature with the middle byte mixed in: the via's
   // ipc4761_plugging_front and ipc4761_covering_front differ only there.
   [[gnu::always_inline]] static constexpr std::uint32_t signature(std::string_view key) {
@@ -179,7 +176,7 @@ struct KeyUniverse {
   // The key's bit position, or -1 for a key no type declares.
   [[gnu::always_inline]] int find(std::string_view key) const {
     std::uint32_t sig = signature(key);
-    std::uint8_t e = slots[slot(sig, multiplier)];
+    std::uint8_t e = slots[json::detail::key_slot<kSlotBits>(sig, multiplier)];
     if (e == 0) return -1;
     std::size_t i = e - 1u;
     return signatures[i] == sig && json::detail::same_key(keys[i], key) ? static_cast<int>(i) : -1;
@@ -202,19 +199,7 @@ constexpr KeyUniverse make_key_universe() {
       if (kTypeShapes[t].required & (std::uint64_t{1} << k)) u.required[t] |= std::uint64_t{1} << at;
     }
   }
-  for (std::uint32_t m = 0x9E3779B1u, tries = 0; tries < 4096 && u.multiplier == 0; ++tries, m += 0x6A09E666u) {
-    std::array<std::uint8_t, std::size_t{1} << KeyUniverse::kSlotBits> slots{};
-    bool distinct = true;
-    for (std::size_t i = 0; i < u.count && distinct; ++i) {
-      std::uint32_t h = KeyUniverse::slot(u.signatures[i], m | 1u);
-      if (slots[h]) distinct = false;
-      slots[h] = static_cast<std::uint8_t>(i + 1);
-    }
-    if (distinct) {
-      u.multiplier = m | 1u;
-      u.slots = slots;
-    }
-  }
+  u.multiplier = json::detail::find_key_slots<KeyUniverse::kSlotBits>(u.signatures, u.count, u.slots);
   return u;
 }
 constexpr KeyUniverse kKeys = make_key_universe();

@@ -181,8 +181,31 @@ inline int match_signed_key(std::span<const std::string_view> keys, std::span<co
 // times a multiplier chosen (when the record is built) so that no two keys
 // share a slot. Multiplier 0: none was found, match by scanning.
 inline constexpr std::uint32_t kKeySlotBits = 7;
+template <std::uint32_t Bits = kKeySlotBits>
 constexpr std::uint32_t key_slot(std::uint32_t signature, std::uint32_t multiplier) {
-  return (signature * multiplier) >> (32 - kKeySlotBits);
+  return (signature * multiplier) >> (32 - Bits);
+}
+
+// Fills `slots` (a key's position + 1 in its slot) for the first multiplier
+// that gives the `count` signatures distinct slots, and returns it; 0 when
+// none of the tried ones does.
+template <std::uint32_t Bits, class Signatures>
+constexpr std::uint32_t find_key_slots(const Signatures& signatures, std::size_t count,
+                                       std::array<std::uint8_t, std::size_t{1} << Bits>& slots) {
+  for (std::uint32_t m = 0x9E3779B1u, tries = 0; tries < 4096; ++tries, m += 0x6A09E666u) {
+    std::array<std::uint8_t, std::size_t{1} << Bits> trial{};
+    bool distinct = true;
+    for (std::size_t i = 0; i < count && distinct; ++i) {
+      std::uint32_t h = key_slot<Bits>(signatures[i], m | 1u);
+      if (trial[h]) distinct = false;
+      trial[h] = static_cast<std::uint8_t>(i + 1);
+    }
+    if (distinct) {
+      slots = trial;
+      return m | 1u;
+    }
+  }
+  return 0;
 }
 
 ReadError record_shape_error(Value v, Origin origin, std::string_view type_name);
@@ -211,19 +234,7 @@ class RecordReader {
     for (std::size_t i = 1; i < kKeyCount; ++i) {
       if (!(keys_[i - 1] < keys_[i])) detail::record_keys_out_of_order(type_name);
     }
-    for (std::uint32_t m = 0x9E3779B1u, tries = 0; tries < 4096 && multiplier_ == 0; ++tries, m += 0x6A09E666u) {
-      std::array<std::uint8_t, std::size_t{1} << detail::kKeySlotBits> slots{};
-      bool distinct = true;
-      for (std::size_t i = 0; i < kKeyCount && distinct; ++i) {
-        std::uint32_t h = detail::key_slot(signatures_[i], m | 1u);
-        if (slots[h]) distinct = false;
-        slots[h] = static_cast<std::uint8_t>(i + 1);
-      }
-      if (distinct) {
-        multiplier_ = m | 1u;
-        slots_ = slots;
-      }
-    }
+    multiplier_ = detail::find_key_slots<detail::kKeySlotBits>(signatures_, kKeyCount, slots_);
   }
 
   constexpr std::string_view name() const { return name_; }
