@@ -115,8 +115,9 @@ struct JsSafeIntegerReader {
     if (c != NumberClass::Unsigned && c != NumberClass::Signed) return false;
     const bool negative = c == NumberClass::Signed;
     const std::uint64_t u = detail::magnitude_at(v.document_data(), v.node_index(), negative);
-    const std::int64_t m = static_cast<std::int64_t>(u);
-    out = negative ? -m : m;
+    // Negated unsigned: a magnitude out of range must not overflow before
+    // it is refused.
+    out = static_cast<std::int64_t>(negative ? 0 - u : u);
     return u <= static_cast<std::uint64_t>(kJsSafeMax);
   }
   Read<std::int64_t> read_rest(Value v, Origin origin) const;
