@@ -506,6 +506,26 @@ bool is_teardrop_parameter(std::string_view text) {
   return std::find(kParameters.begin(), kParameters.end(), text) != kParameters.end();
 }
 
+namespace {
+
+// A text too long for a token array (or for the caller) is refused before
+// any of it is lexed.
+std::optional<SourceDiagnostic> source_size_refusal(std::string_view text, std::uint64_t max_source_bytes) {
+  if (text.size() > max_source_bytes || text.size() >= kMaxTokenizedBytes) {
+    return diagnostic_at(SourcePosition{}, kSourceBytesLimitMessage, SourceDiagnosticKind::Limit);
+  }
+  return std::nullopt;
+}
+
+// The array's links now hold for projections within these limits.
+void mark_linked(TokenArray& array, const ProjectionLimits& limits) {
+  array.linked = true;
+  array.linked_max_depth = limits.max_depth;
+  array.linked_max_head_bytes = limits.max_head_bytes;
+}
+
+}  // namespace
+
 std::expected<TokenProjection, SourceDiagnostic> project_and_link(TokenArray& array,
                                                                  const CompiledSelector& selector,
                                                                  const ProjectionLimits& limits) {
@@ -513,20 +533,14 @@ std::expected<TokenProjection, SourceDiagnostic> project_and_link(TokenArray& ar
   if (auto refused = check_projection_input(text, selector, limits)) return std::unexpected(std::move(*refused));
   array.linked = false;
   auto projected = Projector<false>(text, selector, limits, &array).run();
-  if (projected) {
-    array.linked = true;
-    array.linked_max_depth = limits.max_depth;
-    array.linked_max_head_bytes = limits.max_head_bytes;
-  }
+  if (projected) mark_linked(array, limits);
   return projected;
 }
 
 std::expected<TokenProjection, SourceDiagnostic> tokenize_and_link(std::string_view text, TokenArray& array,
                                                                   const CompiledSelector& selector,
                                                                   const ProjectionLimits& limits) {
-  if (text.size() > limits.max_source_bytes || text.size() >= kMaxTokenizedBytes) {
-    return std::unexpected(diagnostic_at(SourcePosition{}, kSourceBytesLimitMessage, SourceDiagnosticKind::Limit));
-  }
+  if (auto refused = source_size_refusal(text, limits.max_source_bytes)) return std::unexpected(std::move(*refused));
   array = TokenArray();
   TokenLexer lexer(array, text);
   const TokenText whole{&array, 0, 0, 0, text.size()};
@@ -545,19 +559,13 @@ std::expected<TokenProjection, SourceDiagnostic> tokenize_and_link(std::string_v
     walked = array.tokens.size();
   }
   auto projected = projector.finish(array.tokens.size());
-  if (projected) {
-    array.linked = true;
-    array.linked_max_depth = limits.max_depth;
-    array.linked_max_head_bytes = limits.max_head_bytes;
-  }
+  if (projected) mark_linked(array, limits);
   return projected;
 }
 
 std::expected<TokenArray, SourceDiagnostic> tokenize_for_projection(std::string_view text,
                                                                     std::uint64_t max_source_bytes) {
-  if (text.size() > max_source_bytes || text.size() >= kMaxTokenizedBytes) {
-    return std::unexpected(diagnostic_at(SourcePosition{}, kSourceBytesLimitMessage, SourceDiagnosticKind::Limit));
-  }
+  if (auto refused = source_size_refusal(text, max_source_bytes)) return std::unexpected(std::move(*refused));
   return tokenize(text);
 }
 
