@@ -340,6 +340,15 @@ class RecordReader {
     return std::unexpected(detail::record_shape_error(v, origin, name_));
   }
 
+  // Reads an object whose keys a caller has already matched in its own
+  // key table: member I's value node is slots[Ids[I]] when `present` holds
+  // bit Ids[I]. Only whether it reads is told (no message is made); the
+  // caller checks required keys. After false `out` is partial.
+  template <const auto& Ids, class Slots, class Mask>
+  bool read_matched(T& out, const detail::DocumentData* doc, const Slots& slots, Mask present, Origin origin) const {
+    return read_matched_members<Ids>(out, doc, slots, present, origin, std::index_sequence_for<F...>{});
+  }
+
   Read<T> read(TextReader& in) const {
     T out{};
     char c = in.peek();
@@ -426,6 +435,11 @@ class RecordReader {
   bool read_present(T& out, const detail::DocumentData* doc, const std::array<std::uint32_t, kKeyCount>& slots,
                     std::uint64_t present, Origin origin, std::index_sequence<I...>) const {
     return ((!(present & (std::uint64_t{1} << I)) || read_slot<I>(out, Value(doc, slots[I]), origin)) && ...);
+  }
+  template <const auto& Ids, class Slots, class Mask, std::size_t... I>
+  bool read_matched_members(T& out, const detail::DocumentData* doc, const Slots& slots, Mask present, Origin origin,
+                            std::index_sequence<I...>) const {
+    return ((!(present & (Mask{1} << Ids[I])) || read_slot<I>(out, Value(doc, slots[Ids[I]]), origin)) && ...);
   }
   template <std::size_t I>
   bool read_slot(T& out, Value v, Origin origin) const {

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <tuple>
 #include <type_traits>
@@ -60,6 +61,9 @@ class KindFirstUnion {
   // A kind position lies within its type's keys.
   static constexpr std::size_t kHeadMax = std::max({R::kKeyCount...});
 
+  // Every key of the variants once, in ascending order.
+  constexpr std::span<const std::string_view> all_keys() const { return {all_keys_.data(), all_key_count_}; }
+
  private:
   template <std::size_t... I>
   constexpr void set_shapes(std::index_sequence<I...>) {
@@ -69,6 +73,13 @@ class KindFirstUnion {
     for (std::size_t i = 0; i < kVariants; ++i) {
       if (kind_positions_[i] + 1 > head_) head_ = kind_positions_[i] + 1;
     }
+    auto add = [this](std::span<const std::string_view> keys) {
+      for (std::string_view k : keys) all_keys_[all_key_count_++] = k;
+    };
+    (add(std::get<I>(readers_).keys()), ...);
+    std::sort(all_keys_.begin(), all_keys_.begin() + all_key_count_);
+    all_key_count_ = static_cast<std::size_t>(std::unique(all_keys_.begin(), all_keys_.begin() + all_key_count_) -
+                                              all_keys_.begin());
   }
 
   std::string_view name_;
@@ -77,6 +88,8 @@ class KindFirstUnion {
   std::array<std::size_t, kVariants> key_counts_{};
   std::array<std::size_t, kVariants> kind_positions_{};
   std::size_t head_ = 0;
+  std::array<std::string_view, (R::kKeyCount + ...)> all_keys_{};
+  std::size_t all_key_count_ = 0;
 };
 
 // The readers of the union `U`, a KindFirstUnion of static storage: its
@@ -93,6 +106,11 @@ struct KindFirst {
   static json::Read<void> append(json::Value v, List& out) {
     if (auto b = json::detail::check_bufferable(v); !b) return std::unexpected(std::move(b.error()));
     if (v.is_object()) {
+      if constexpr (kOneWalk) {
+        Walk w = walk_object(v, out);
+        if (w == Walk::Read) return {};
+        if (w == Walk::Refused) return std::unexpected(json::ReadError{json::msg::no_variant(U.name())});
+      }
       std::optional<std::string_view> kind = kind_text(v);
       if (kind) {
         std::uint32_t sig = json::detail::key_signature(*kind);
@@ -148,6 +166,168 @@ struct KindFirst {
   }
 
  private:
+  // ---- one walk over an object's keys ----
+  // The keys of all variants get one table: a key's id is its position
+  // among all_keys(), found by a perfect hash of its signature and checked
+  // by masked word compares. One walk then files every value node under its
+  // key's id; the kind names the variant, whose key sets in ids say whether
+  // the object can be it, and whose members are read straight from the
+  // filed nodes. Any key the table does not take plainly (unknown, repeated,
+  // escaped, long, near the end of the text) leaves the object to the kind
+  // search and read_into below, so results stay those of that path.
+  static constexpr std::size_t kKeys = U.all_keys().size();
+  using KeySet = std::conditional_t<(kKeys <= 64), std::uint64_t, unsigned __int128>;
+  static constexpr std::size_t kSetBits = 8 * sizeof(KeySet);
+  using Slots = std::array<std::uint32_t, kKeys>;
+
+  template <std::uint32_t Bits>
+  static constexpr std::uint32_t key_multiplier() {
+    std::array<std::uint32_t, kKeys> signatures{};
+    for (std::size_t i = 0; i < kKeys; ++i) signatures[i] = json::detail::key_signature(U.all_keys()[i]);
+    std::array<std::uint8_t, std::size_t{1} << Bits> slots{};
+    return json::detail::find_key_slots<Bits>(signatures, kKeys, slots);
+  }
+  // The fewest slot bits (at most 10: the table stays in L1) with a perfect hash.
+  static constexpr std::uint32_t kSlotBits = key_multiplier<8>() ? 8 : key_multiplier<9>() ? 9 : 10;
+
+  struct KeyTable {
+    std::uint32_t multiplier = 0;
+    // A key's id by its hashed signature; kKeys (a key of no length) where none.
+    std::array<std::uint8_t, std::size_t{1} << kSlotBits> ids{};
+    std::array<json::detail::KeyWords, kKeys + 1> words{};
+    std::array<std::uint32_t, kKeys + 1> lengths{};
+    std::size_t kind = 0;
+    std::array<KeySet, Union::kVariants> keys{};
+    std::array<KeySet, Union::kVariants> required{};
+  };
+
+  template <std::size_t I>
+  using Reader = std::remove_cvref_t<decltype(std::get<I>(U.readers()))>;
+
+  // Variant I's member positions as key ids.
+  template <std::size_t I>
+  static constexpr auto kIds = [] {
+    std::array<std::size_t, Reader<I>::kKeyCount> ids{};
+    for (std::size_t j = 0; j < ids.size(); ++j) {
+      ids[j] = static_cast<std::size_t>(json::detail::find_key(U.all_keys(), std::get<I>(U.readers()).keys()[j]));
+    }
+    return ids;
+  }();
+
+  template <std::size_t... I>
+  static constexpr KeyTable make_key_table(std::index_sequence<I...>) {
+    KeyTable t;
+    std::array<std::uint32_t, kKeys> signatures{};
+    for (std::size_t i = 0; i < kKeys; ++i) {
+      signatures[i] = json::detail::key_signature(U.all_keys()[i]);
+      t.words[i] = json::detail::key_words(U.all_keys()[i]);
+      t.lengths[i] = static_cast<std::uint32_t>(U.all_keys()[i].size());
+    }
+    std::array<std::uint8_t, std::size_t{1} << kSlotBits> slots{};
+    t.multiplier = json::detail::find_key_slots<kSlotBits>(signatures, kKeys, slots);
+    for (std::size_t h = 0; h < slots.size(); ++h) {
+      t.ids[h] = static_cast<std::uint8_t>(slots[h] ? slots[h] - 1u : kKeys);
+    }
+    t.lengths[kKeys] = ~0u;
+    t.kind = static_cast<std::size_t>(json::detail::find_key(U.all_keys(), "kind"));
+    auto sets = [&t](std::size_t i, const auto& ids, std::span<const bool> required) {
+      for (std::size_t j = 0; j < ids.size(); ++j) {
+        t.keys[i] |= KeySet{1} << ids[j];
+        if (required[j]) t.required[i] |= KeySet{1} << ids[j];
+      }
+    };
+    (sets(I, kIds<I>, std::get<I>(U.readers()).required_keys()), ...);
+    return t;
+  }
+
+  template <class Rd>
+  static constexpr bool kReadsMatched = requires(const Rd& r) { r.required_keys(); };
+  template <std::size_t... I>
+  static constexpr bool all_read_matched(std::index_sequence<I...>) {
+    return (kReadsMatched<Reader<I>> && ...);
+  }
+  static constexpr bool kTableFits = [] {
+    if constexpr (kKeys < 255 && kKeys <= 128 && all_read_matched(std::make_index_sequence<Union::kVariants>{})) {
+      return key_multiplier<kSlotBits>() != 0 && json::detail::find_key(U.all_keys(), "kind") >= 0;
+    } else {
+      return false;
+    }
+  }();
+
+ public:
+  // Whether objects are read in one walk over their keys.
+  static constexpr bool kOneWalk = kTableFits;
+
+ private:
+  static constexpr KeyTable kKeyTable = [] {
+    if constexpr (kTableFits) return make_key_table(std::make_index_sequence<Union::kVariants>{});
+    else return KeyTable{};
+  }();
+
+  enum class Walk : std::uint8_t { Read, Refused, Unsure };
+
+  static Walk walk_object(json::Value v, List& out) {
+    namespace d = json::detail;
+    const d::DocumentData* doc = v.document_data();
+    const d::Node* nodes = doc->nodes.data();
+    const char* text = doc->text.data();
+    const std::size_t text_size = doc->text.size();
+    const std::uint32_t end = v.node_index() + nodes[v.node_index()].offset;
+    Slots slots;  // set where `present` says
+    KeySet present = 0;
+    for (std::uint32_t k = v.node_index() + 1; k < end; k += 1 + d::subtree_size(nodes[k + 1])) {
+      const d::Node& n = nodes[k];
+      const std::uint32_t len = d::extra_of(n);
+      if ((n.head & (d::kInArena | d::kLongString)) || std::size_t{n.offset} + 8 * d::kKeyWords > text_size)
+          [[unlikely]] {
+        return Walk::Unsure;
+      }
+      const char* p = text + n.offset;
+      const std::size_t id =
+          kKeyTable.ids[d::key_slot<kSlotBits>(d::key_signature({p, len}), kKeyTable.multiplier)];
+      // The id of no key lies past the set: its bit is one of a known key,
+      // and its length refuses it.
+      const KeySet bit = KeySet{1} << (id % kSetBits);
+      if (kKeyTable.lengths[id] != len || !d::same_key_words(kKeyTable.words[id], p) || (present & bit))
+          [[unlikely]] {
+        return Walk::Unsure;
+      }
+      present |= bit;
+      slots[id] = k + 1;
+    }
+    constexpr KeySet kind_bit = KeySet{1} << kKeyTable.kind;
+    if (!(present & kind_bit)) return Walk::Refused;
+    const std::uint32_t kind_node = slots[kKeyTable.kind];
+    if (d::kind_of(nodes[kind_node]) != json::Kind::String) return Walk::Refused;
+    const std::string_view kind = d::string_at(doc, kind_node);
+    const std::uint32_t sig = d::key_signature(kind);
+    for (std::size_t i = 0; i < Union::kVariants; ++i) {
+      if (kKindSignatures[i] != sig || !d::same_key(U.kinds()[i], kind)) continue;
+      if ((present & ~kKeyTable.keys[i]) || (kKeyTable.required[i] & ~present)) continue;
+      if (kMatchedSteps[i](out, doc, slots, present)) return Walk::Read;
+    }
+    return Walk::Refused;
+  }
+
+  template <std::size_t I>
+  static bool append_matched(List& out, const json::detail::DocumentData* doc, const Slots& slots, KeySet present) {
+    auto& slot = std::get<I>(out.emplace_back(std::in_place_index<I>));
+    if (std::get<I>(U.readers()).template read_matched<kIds<I>>(slot, doc, slots, present, json::Origin::Buffered)) {
+      return true;
+    }
+    out.pop_back();
+    return false;
+  }
+  using MatchedStep = bool (*)(List&, const json::detail::DocumentData*, const Slots&, KeySet);
+  template <std::size_t... I>
+  static constexpr std::array<MatchedStep, Union::kVariants> make_matched_steps(std::index_sequence<I...>) {
+    return {&append_matched<I>...};
+  }
+  static constexpr auto kMatchedSteps = [] {
+    if constexpr (kTableFits) return make_matched_steps(std::make_index_sequence<Union::kVariants>{});
+    else return 0;
+  }();
+
   // The text of object `v`'s `kind` member, when it is a string: the key
   // nodes are walked in place, a key's length read from its node.
   static std::optional<std::string_view> kind_text(json::Value v) {

@@ -311,17 +311,30 @@ struct CircleReader {
   constexpr std::string_view name() const { return circle_record.name(); }
   constexpr bool matches_by_table() const { return circle_record.matches_by_table(); }
   constexpr std::span<const std::string_view> keys() const { return circle_record.keys(); }
+  constexpr std::span<const bool> required_keys() const { return circle_record.required_keys(); }
   Read<void> read_into(CircleOperation& out, json::Value v, json::Origin origin) const {
     auto r = circle_record.read_into(out, v, origin);
-    if constexpr (!PlotterFamilyPolicy<F>::circle_layers_absent_is_none) {
-      if (r && !out.layers) out.layers.emplace();
-    }
+    if (r) absent_layers(out);
     return r;
+  }
+  template <const auto& Ids, class Slots, class Mask>
+  bool read_matched(CircleOperation& out, const json::detail::DocumentData* doc, const Slots& slots, Mask present,
+                    json::Origin origin) const {
+    if (!circle_record.read_matched<Ids>(out, doc, slots, present, origin)) return false;
+    absent_layers(out);
+    return true;
   }
   Read<CircleOperation> read(json::Value v, json::Origin origin) const {
     CircleOperation out{};
     if (auto r = read_into(out, v, origin); !r) return std::unexpected(std::move(r.error()));
     return out;
+  }
+
+ private:
+  static void absent_layers(CircleOperation& out) {
+    if constexpr (!PlotterFamilyPolicy<F>::circle_layers_absent_is_none) {
+      if (!out.layers) out.layers.emplace();
+    }
   }
 };
 template <PlotterFamily F>

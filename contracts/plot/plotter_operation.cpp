@@ -13,6 +13,8 @@ constexpr bool all_match_by_table(std::index_sequence<I...>) {
 }
 static_assert(all_match_by_table(std::make_index_sequence<kPlotterOperationTypes>{}),
               "every operation table matches its keys through its signature table");
+static_assert(KindFirst<plotter_operation_union<PlotterFamily::Board>>::kOneWalk,
+              "operation objects are read in one walk over their keys");
 
 }  // namespace
 
