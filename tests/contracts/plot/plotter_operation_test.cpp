@@ -234,16 +234,22 @@ std::string generate(std::mt19937& rng) {
   return out + "]";
 }
 
+// `element` as the first element of a list that goes on past it: no key of
+// the element then lies near the end of the text.
+std::string followed(std::string_view element) { return "[" + std::string(element) + R"(,"                        "])"; }
+json::Value first_element(const json::Document& doc) { return *doc.root().elements().begin(); }
+
 template <PlotterFamily F>
-void compare_with_ordered_trials(std::uint32_t seed, int rounds) {
+void compare_with_ordered_trials(std::uint32_t seed, int rounds, bool element_followed = false) {
   std::mt19937 rng(seed);
   int read = 0, refused = 0;
   for (int i = 0; i < rounds; ++i) {
-    std::string text = generate(rng);
+    std::string text = element_followed ? followed(generate(rng)) : generate(rng);
     auto doc = json::parse_document(text);
     ASSERT_TRUE(doc) << text;
-    auto fast = read_plotter_operation<F>(doc->root());
-    auto ordered = json::read_buffered(ordered_plotter_operation_union<F>, doc->root());
+    json::Value element = element_followed ? first_element(*doc) : doc->root();
+    auto fast = read_plotter_operation<F>(element);
+    auto ordered = json::read_buffered(ordered_plotter_operation_union<F>, element);
     ASSERT_EQ(fast.has_value(), ordered.has_value()) << plotter_family_name(F) << " " << text;
     if (fast) {
       ++read;
@@ -264,6 +270,74 @@ TEST(PlotterOperationUnion, KindFirstAgreesWithOrderedTrials) {
   compare_with_ordered_trials<PlotterFamily::Footprint>(2, 6000);
   compare_with_ordered_trials<PlotterFamily::Board>(3, 6000);
   compare_with_ordered_trials<PlotterFamily::Schematic>(4, 6000);
+}
+
+// The same where the text goes on after the element, so that objects are
+// read in one walk over their keys instead of leaving it for the end of
+// the text.
+TEST(PlotterOperationUnion, OneWalkAgreesWithOrderedTrials) {
+  compare_with_ordered_trials<PlotterFamily::Symbol>(5, 6000, true);
+  compare_with_ordered_trials<PlotterFamily::Footprint>(6, 6000, true);
+  compare_with_ordered_trials<PlotterFamily::Board>(7, 6000, true);
+  compare_with_ordered_trials<PlotterFamily::Schematic>(8, 6000, true);
+}
+
+// Objects whose keys the one walk does not take plainly: each reads as the
+// ordered trials read it, followed by more text or not. `expected` is the
+// variant index or the message; "0 or refused" is the segment with layers.
+template <PlotterFamily F>
+void read_as_ordered_trials(std::string_view input, std::string_view expected) {
+  for (const std::string& text : {std::string(input), followed(input)}) {
+    SCOPED_TRACE(std::string(plotter_family_name(F)) + " " + text);
+    auto doc = json::parse_document(text);
+    ASSERT_TRUE(doc);
+    json::Value element = text == input ? doc->root() : first_element(*doc);
+    auto fast = read_plotter_operation<F>(element);
+    auto ordered = json::read_buffered(ordered_plotter_operation_union<F>, element);
+    std::string outcome = fast ? std::to_string(fast->index()) : fast.error().message;
+    if (expected == "0 or refused") expected = F == PlotterFamily::Schematic ? kNoVariant : "0";
+    EXPECT_EQ(outcome, expected);
+    ASSERT_EQ(fast.has_value(), ordered.has_value());
+    if (fast) EXPECT_EQ(*fast, *ordered);
+    else EXPECT_EQ(fast.error().message, ordered.error().message);
+  }
+}
+
+TEST(PlotterOperationUnion, KeysLeftToTheKindSearchReadAsOrderedTrials) {
+  const std::string seg = R"("end_x":1,"end_y":2,"index":0,"start_x":3,"start_y":4,"width_nm":5)";
+  const std::string rect = R"("corner_radius_nm":0,"fill":"NO_FILL","index":0,"width_nm":1,"x1":0,"x2":1,"y1":0,"y2":1)";
+  const std::string no = std::string(kNoVariant);
+  const std::pair<std::string, std::string> cases[] = {
+      {"{" + seg + R"(,"kind":"ThickSegment"})", "0"},
+      // A repeated key keeps its last value.
+      {"{" + seg + R"(,"kind":"ThickSegment","end_x":1})", "0"},
+      {"{" + seg + R"(,"kind":"ThickSegment","end_x":null})", no},
+      {"{" + seg + R"(,"kind":"ThickSegment","kind":"ThickSegment"})", "0"},
+      {"{" + seg + R"(,"kind":"Rect","kind":"ThickSegment"})", "0"},
+      {"{" + seg + R"(,"kind":"ThickSegment","kind":"Rect"})", no},
+      {"{" + seg + R"(,"kind":"ThickSegment","unknown":1})", no},
+      {"{" + seg + R"(,"kind":"ThickSegment","a_key_longer_than_any_word_compare":1})", no},
+      {R"({"\u006bind":"ThickSegment",)" + seg + "}", "0"},
+      {R"({"end\u005fx":1,"kind":"ThickSegment","end_y":2,"index":0,"start_x":3,"start_y":4,"width_nm":5})", "0"},
+      {"{" + seg + R"(,"kind":"Thick\u0053egment"})", "0"},
+      {"{" + seg + R"(,"kind":5})", no},
+      {"{" + seg + R"(,"kind":null})", no},
+      {"{" + seg + "}", no},
+      {"{" + rect + R"(,"kind":"Rect"})", "3"},
+      {"{" + rect + R"(,"kind":"Circle"})", no},
+      {"{" + rect + R"(,"kind":"Rect","end_x":1})", no},
+      {"{" + rect + R"(,"kind":"Rect","fill":"NO_FILL"})", "3"},
+      {R"({"index":0,"kind":"Rect"})", no},
+      {"{" + seg + R"(,"kind":"ThickSegment","layers":["F.Cu"]})", "0 or refused"},
+      {"{" + seg + R"(,"kind":"ThickSegment","role":18446744073709551616})",
+       "invalid type: integer `18446744073709551616` as u128, expected any value"},
+  };
+  for (const auto& [input, expected] : cases) {
+    read_as_ordered_trials<PlotterFamily::Symbol>(input, expected);
+    read_as_ordered_trials<PlotterFamily::Footprint>(input, expected);
+    read_as_ordered_trials<PlotterFamily::Board>(input, expected);
+    read_as_ordered_trials<PlotterFamily::Schematic>(input, expected);
+  }
 }
 
 TEST(PlotterOperationNames, MatchersKindChecksAndSharedEnums) {
