@@ -236,7 +236,6 @@ using json::f64_reader;
 using json::js_safe_integer_reader;
 using json::text_view_reader;
 using json::u32_reader;
-inline constexpr auto text_list_reader = json::list_of(json::text_view_reader);
 }  // namespace readers
 
 // The reader of thick segment `layers` in family F.
