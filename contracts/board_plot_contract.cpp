@@ -529,7 +529,7 @@ bool pad_block_metadata_agrees(const plot::BoardFootprintStartBlockOperation& s,
   return s.label == s.data_uuid && has_no_footprint_metadata(f);
 }
 
-bool check_pad_flash(const BoardFootprintOperation& f, const plot::TextList& layers) {
+bool check_pad_flash(const BoardFootprintOperation& f, std::span<const std::string_view> layers) {
   if (std::holds_alternative<plot::BoardFootprintThickSegmentOperation>(f) ||
       std::holds_alternative<plot::BoardFootprintCircleOperation>(f)) {
     return false;

@@ -18,10 +18,12 @@ RenderPoints copy_points(const json::PointList& points, std::pmr::memory_resourc
   return RenderPoints(points.begin(), points.end(), memory);
 }
 
-RenderPolygons copy_polygons(std::span<const json::PointList> polygons, std::pmr::memory_resource* memory) {
+// Polygons as point lists or as a plot::PolygonList.
+template <class Polygons>
+RenderPolygons copy_polygons(const Polygons& polygons, std::pmr::memory_resource* memory) {
   RenderPolygons out(memory);
   out.reserve(polygons.size());
-  for (const json::PointList& p : polygons) out.emplace_back(p.begin(), p.end());
+  for (const auto& p : polygons) out.emplace_back(p.begin(), p.end());
   return out;
 }
 

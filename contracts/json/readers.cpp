@@ -214,10 +214,15 @@ bool has_a_character(std::string_view s) {
 }
 }  // namespace
 
-Read<std::string> NonemptyTextReader::read(Value v, Origin origin) const {
-  auto s = string_reader.read(v, origin);
+Read<std::string_view> NonemptyTextViewReader::read(Value v, Origin origin) const {
+  auto s = text_view_reader.read(v, origin);
   if (s && !has_a_character(*s)) return plain(std::string(msg::kShorterThanOne));
   return s;
+}
+Read<std::string> NonemptyTextReader::read(Value v, Origin origin) const {
+  auto s = nonempty_text_view_reader.read(v, origin);
+  if (!s) return std::unexpected(std::move(s.error()));
+  return std::string(*s);
 }
 Read<std::string> NonemptyTextReader::read(TextReader& in) const {
   std::size_t start = (in.peek(), in.offset());

@@ -194,6 +194,13 @@ struct NonemptyTextReader {
 };
 inline constexpr NonemptyTextReader nonempty_text_reader{};
 
+// The same check keeping a view of the decoded text. Parsed values only.
+struct NonemptyTextViewReader {
+  using value_type = std::string_view;
+  Read<std::string_view> read(Value v, Origin origin) const;
+};
+inline constexpr NonemptyTextViewReader nonempty_text_view_reader{};
+
 // Any JSON value, kept with its document.
 struct AnyValueReader {
   using value_type = DocumentRef;

@@ -84,7 +84,7 @@ struct BoardFootprintStartBlockOperation {
   std::uint32_t index = 0;
   std::string_view kind;
   std::string_view label;
-  TextList layers;  // absent: empty
+  ShortTextList layers;  // absent: empty
   std::string_view object_id;
   bool operator==(const BoardFootprintStartBlockOperation&) const = default;
 };
@@ -178,7 +178,7 @@ inline constexpr auto board_footprint_start_block_record = [] {
       required("index", &T::index, json::u32_reader),
       required("kind", &T::kind, json::kind_literal_view("StartBlock")),
       required("label", &T::label, json::text_view_reader),
-      json::defaulted("layers", &T::layers, readers::text_list_reader),
+      json::defaulted("layers", &T::layers, short_text_list_reader),
       required("object_id", &T::object_id, json::text_view_reader));
 }();
 

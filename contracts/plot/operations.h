@@ -19,18 +19,23 @@
 #include "contracts/plot/compact_optional.h"
 #include "contracts/plot/family.h"
 #include "contracts/plot/kind_text.h"
+#include "contracts/plot/list_readers.h"
+#include "contracts/plot/polygon_list.h"
+#include "contracts/plot/short_text_list.h"
+#include "contracts/plot/small_list.h"
 #include "contracts/plot/thin_list.h"
 
 namespace sarvel::plot {
 
 using json::Read;
 using TextList = std::vector<std::string_view>;
+using PadWidthList = SmallList<std::int64_t, 1>;  // a custom pad has nearly always one polygon
 
 // Members run widest first, so that records carry no padding; optional
 // members keep their none in the room of the value (compact_optional.h).
 
 struct ThickSegmentOperation {
-  TextList layers;  // absent: empty; always empty in the schematic family
+  ShortTextList layers;  // absent: empty; always empty in the schematic family
   OptionalText layer;
   OptionalText stroke_color;
   KindText<"ThickSegment"> kind;
@@ -151,7 +156,7 @@ struct PlotImageOperation {
 };
 
 struct FlashPadCircleOperation {
-  TextList layers;
+  ShortTextList layers;
   KindText<"FlashPadCircle"> kind;
   std::int64_t diameter_nm = 0;
   OptionalInteger mask_margin_nm;
@@ -167,7 +172,7 @@ struct FlashPadCircleOperation {
 enum class PadShape : std::uint8_t { Oval, Rect };
 template <PadShape S>
 struct FlashPadOvalRectOperation {
-  TextList layers;
+  ShortTextList layers;
   KindText<S == PadShape::Oval ? FixedText("FlashPadOval") : FixedText("FlashPadRect")> kind;
   std::int64_t mask_margin_nm = 0;
   double orient_deg = 0;
@@ -182,7 +187,7 @@ using FlashPadOvalOperation = FlashPadOvalRectOperation<PadShape::Oval>;
 using FlashPadRectOperation = FlashPadOvalRectOperation<PadShape::Rect>;
 
 struct FlashPadRoundRectOperation {
-  TextList layers;
+  ShortTextList layers;
   KindText<"FlashPadRoundRect"> kind;
   std::int64_t corner_radius_nm = 0;
   std::int64_t mask_margin_nm = 0;
@@ -196,9 +201,9 @@ struct FlashPadRoundRectOperation {
 };
 
 struct FlashPadCustomOperation {
-  TextList layers;
-  ThinList<std::int64_t> polygon_widths_nm;  // absent: empty; not matched to the polygons
-  json::PolylineList polygons;
+  ShortTextList layers;
+  PadWidthList polygon_widths_nm;  // absent: empty; not matched to the polygons
+  PolygonList polygons;
   OptionalText anchor_shape;
   KindText<"FlashPadCustom"> kind;
   std::int64_t mask_margin_nm = 0;
@@ -213,7 +218,7 @@ struct FlashPadCustomOperation {
 
 struct FlashPadTrapezOperation {
   json::TrapezCorners corners{};
-  TextList layers;
+  ShortTextList layers;
   KindText<"FlashPadTrapez"> kind;
   std::int64_t mask_margin_nm = 0;
   double orient_deg = 0;
@@ -231,16 +236,15 @@ using json::f64_reader;
 using json::js_safe_integer_reader;
 using json::text_view_reader;
 using json::u32_reader;
-inline constexpr auto text_list_reader = json::list_of(json::text_view_reader);
 }  // namespace readers
 
 // The reader of thick segment `layers` in family F.
 template <PlotterFamily F>
 constexpr auto segment_layers_reader() {
   if constexpr (PlotterFamilyPolicy<F>::segment_layers_refused) {
-    return json::refused_key<TextList>(json::msg::kSchematicSegmentsForbidLayers);
+    return json::refused_key<ShortTextList>(json::msg::kSchematicSegmentsForbidLayers);
   } else {
-    return readers::text_list_reader;
+    return short_text_list_reader;
   }
 }
 
@@ -293,7 +297,8 @@ inline constexpr auto circle_record = [] {
       json::required("fill", &T::fill, json::fill_type_reader),
       json::optional("fill_color", &T::fill_color, text_view_reader), json::required("index", &T::index, u32_reader),
       json::required("kind", &T::kind, json::kind_literal_view("Circle")),
-      json::optional("layer", &T::layer, text_view_reader), json::optional("layers", &T::layers, text_list_reader),
+      json::optional("layer", &T::layer, text_view_reader),
+      json::optional("layers", &T::layers, list_into<ThinList<std::string_view>>(text_view_reader)),
       json::optional("line_style", &T::line_style, json::line_style_reader),
       json::optional("mask_margin_nm", &T::mask_margin_nm, js_safe_integer_reader),
       json::optional("pad_size_x_nm", &T::pad_size_x_nm, js_safe_integer_reader),
@@ -412,7 +417,7 @@ inline constexpr auto flash_pad_circle_record = [] {
       "FlashPadCircleOperation", json::required("diameter_nm", &T::diameter_nm, js_safe_integer_reader),
       json::required("index", &T::index, u32_reader),
       json::required("kind", &T::kind, json::kind_literal_view("FlashPadCircle")),
-      json::required("layers", &T::layers, text_list_reader),
+      json::required("layers", &T::layers, short_text_list_reader),
       json::optional("mask_margin_nm", &T::mask_margin_nm, js_safe_integer_reader),
       json::optional("role", &T::role, json::aperture_role_reader),
       json::required("x", &T::x, js_safe_integer_reader), json::required("y", &T::y, js_safe_integer_reader));
@@ -426,7 +431,7 @@ constexpr auto flash_pad_oval_rect_record(std::string_view type_name, std::strin
   return json::record<T>(
       type_name, json::required("index", &T::index, u32_reader),
       json::required("kind", &T::kind, json::kind_literal_view(literal)),
-      json::required("layers", &T::layers, text_list_reader),
+      json::required("layers", &T::layers, short_text_list_reader),
       json::required("mask_margin_nm", &T::mask_margin_nm, js_safe_integer_reader),
       json::required("orient_deg", &T::orient_deg, f64_reader),
       json::required("size_x_nm", &T::size_x_nm, js_safe_integer_reader),
@@ -445,7 +450,7 @@ inline constexpr auto flash_pad_round_rect_record = [] {
       "FlashPadRoundRectOperation", json::required("corner_radius_nm", &T::corner_radius_nm, js_safe_integer_reader),
       json::required("index", &T::index, u32_reader),
       json::required("kind", &T::kind, json::kind_literal_view("FlashPadRoundRect")),
-      json::required("layers", &T::layers, text_list_reader),
+      json::required("layers", &T::layers, short_text_list_reader),
       json::required("mask_margin_nm", &T::mask_margin_nm, js_safe_integer_reader),
       json::required("orient_deg", &T::orient_deg, f64_reader),
       json::required("size_x_nm", &T::size_x_nm, js_safe_integer_reader),
@@ -460,11 +465,11 @@ inline constexpr auto flash_pad_custom_record = [] {
       "FlashPadCustomOperation", json::optional("anchor_shape", &T::anchor_shape, text_view_reader),
       json::required("index", &T::index, u32_reader),
       json::required("kind", &T::kind, json::kind_literal_view("FlashPadCustom")),
-      json::required("layers", &T::layers, text_list_reader),
+      json::required("layers", &T::layers, short_text_list_reader),
       json::required("mask_margin_nm", &T::mask_margin_nm, js_safe_integer_reader),
       json::required("orient_deg", &T::orient_deg, f64_reader),
-      json::defaulted("polygon_widths_nm", &T::polygon_widths_nm, json::width_list_reader),
-      json::required("polygons", &T::polygons, json::polyline_list_reader),
+      json::defaulted("polygon_widths_nm", &T::polygon_widths_nm, list_into<PadWidthList>(js_safe_integer_reader)),
+      json::required("polygons", &T::polygons, polygon_list_reader),
       json::required("size_x_nm", &T::size_x_nm, js_safe_integer_reader),
       json::required("size_y_nm", &T::size_y_nm, js_safe_integer_reader),
       json::required("x", &T::x, js_safe_integer_reader), json::required("y", &T::y, js_safe_integer_reader));
@@ -477,7 +482,7 @@ inline constexpr auto flash_pad_trapez_record = [] {
       "FlashPadTrapezOperation", json::required("corners", &T::corners, json::trapez_corners_reader),
       json::required("index", &T::index, u32_reader),
       json::required("kind", &T::kind, json::kind_literal_view("FlashPadTrapez")),
-      json::required("layers", &T::layers, text_list_reader),
+      json::required("layers", &T::layers, short_text_list_reader),
       json::required("mask_margin_nm", &T::mask_margin_nm, js_safe_integer_reader),
       json::required("orient_deg", &T::orient_deg, f64_reader), json::required("x", &T::x, js_safe_integer_reader),
       json::required("y", &T::y, js_safe_integer_reader));

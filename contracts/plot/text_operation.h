@@ -19,6 +19,7 @@
 #include "contracts/plot/compact_optional.h"
 #include "contracts/plot/family.h"
 #include "contracts/plot/kind_text.h"
+#include "contracts/plot/list_readers.h"
 #include "contracts/plot/thin_list.h"
 
 namespace sarvel::plot {
@@ -28,9 +29,16 @@ using json::Point;
 using json::PointList;
 using json::PolylineList;
 
+// A hyperlink as json::PlotterHyperlink reads it, its target a view into
+// the document.
+struct PlotterHyperlinkView {
+  std::string_view href;
+  bool operator==(const PlotterHyperlinkView&) const = default;
+};
+
 // The context of an operation: the hyperlink its text points to.
 struct PlotterOperationContext {
-  json::PlotterHyperlink hyperlink;
+  PlotterHyperlinkView hyperlink;
   bool operator==(const PlotterOperationContext&) const = default;
 };
 
@@ -140,9 +148,11 @@ constexpr TextExtraReader<Member, R> text_extra(R reader) {
   return {reader};
 }
 
+inline constexpr auto plotter_hyperlink_view_record = json::record<PlotterHyperlinkView>(
+    "PlotterHyperlink", json::required("href", &PlotterHyperlinkView::href, json::nonempty_text_view_reader));
 inline constexpr auto plotter_operation_context_record = json::record<PlotterOperationContext>(
     "PlotterOperationContext",
-    json::required("hyperlink", &PlotterOperationContext::hyperlink, json::plotter_hyperlink_record));
+    json::required("hyperlink", &PlotterOperationContext::hyperlink, plotter_hyperlink_view_record));
 
 inline constexpr auto text_render_cache_polygon_record = json::record<TextRenderCachePolygon>(
     "TextRenderCachePolygon",
@@ -164,9 +174,9 @@ inline constexpr auto text_render_cache_record = json::record<TextRenderCache>(
 template <PlotterFamily F>
 constexpr auto cache_polygons_reader() {
   if constexpr (PlotterFamilyPolicy<F>::text_reads_cache_polygons) {
-    return json::polyline_list_reader;
+    return list_into<ThinList<json::PointList>>(json::point_list_reader);
   } else {
-    return json::refused_key<PolylineList>(json::msg::kCacheFreeForbidsPolygons);
+    return json::refused_key<ThinList<json::PointList>>(json::msg::kCacheFreeForbidsPolygons);
   }
 }
 

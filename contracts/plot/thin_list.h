@@ -5,8 +5,10 @@
 #pragma once
 
 #include <algorithm>
+#include <concepts>
 #include <cstddef>
 #include <initializer_list>
+#include <memory>
 #include <new>
 #include <span>
 #include <utility>
@@ -36,6 +38,21 @@ class ThinList {
     return *this;
   }
   ~ThinList() { clear(); }
+
+  // A list of `n` values T{}, to be filled by set().
+  static ThinList of_size(std::size_t n)
+    requires std::default_initializable<T>
+  {
+    ThinList out;
+    if (n == 0) return out;
+    auto* block = static_cast<unsigned char*>(::operator new(kHeader + n * sizeof(T)));
+    std::uninitialized_value_construct_n(reinterpret_cast<T*>(block + kHeader), n);
+    *reinterpret_cast<std::size_t*>(block) = n;
+    out.block_ = block;
+    return out;
+  }
+  // Preconditions: i < size().
+  void set(std::size_t i, T value) { const_cast<T*>(data())[i] = std::move(value); }
 
   std::size_t size() const { return block_ ? *reinterpret_cast<const std::size_t*>(block_) : 0; }
   bool empty() const { return block_ == nullptr; }

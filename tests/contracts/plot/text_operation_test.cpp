@@ -297,6 +297,17 @@ TEST(PlotterOperationContext, Cases) {
   for (const auto& [input, expected] : cases) EXPECT_EQ(context(input), expected) << input;
 }
 
+TEST(PlotterOperationContext, TheTargetIsTheDecodedText) {
+  for (auto [input, href] : {std::pair{R"({"hyperlink":{"href":"https://x/a\u0062"}})", "https://x/ab"},
+                             std::pair{R"([["\u00e9"]])", "\xC3\xA9"}, std::pair{R"([["x"]])", "x"}}) {
+    auto doc = json::parse_document(input);
+    ASSERT_TRUE(doc);
+    auto c = read_plotter_operation_context(doc->root());
+    ASSERT_TRUE(c) << input;
+    EXPECT_EQ(c->hyperlink.href, href);
+  }
+}
+
 TEST(ElementSteps, TakeCountAndReportTheEnd) {
   std::string text = "[" + cache_array(9) + ",null]";
   auto doc = json::parse_document(text);

@@ -1,0 +1,56 @@
+// Readers of JSON arrays straight into the compact lists of operation
+// records (ShortTextList, SmallList, ThinList), sized once from the
+// array's length: the failures of json::list_of, with no vector built on
+// the way.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+#include <utility>
+
+#include "contracts/json/node_access.h"
+#include "contracts/json/readers.h"
+#include "contracts/json/value.h"
+#include "contracts/plot/short_text_list.h"
+#include "contracts/plot/small_list.h"
+#include "contracts/plot/thin_list.h"
+
+namespace sarvel::plot {
+
+// The failure of a value that is not an array: "a sequence".
+json::ReadError not_a_sequence(json::Value v, json::Origin origin);
+
+// Elements read by `element` into a List made by List::of_size(n) and
+// filled by set(i, value), as list_of(element) reads them.
+template <class List, class R>
+struct SizedListReader {
+  using value_type = List;
+  R element;
+
+  json::Read<List> read(json::Value v, json::Origin origin) const {
+    if (!v.is_array()) return std::unexpected(not_a_sequence(v, origin));
+    List out = List::of_size(json::detail::container_size(v));
+    std::size_t i = 0;
+    for (json::Value e : v.elements()) {
+      if constexpr (json::has_try_read<R>) {
+        typename R::value_type x;
+        if (element.try_read(e, origin, x)) {
+          out.set(i++, x);
+          continue;
+        }
+      }
+      auto r = element.read(e, origin);
+      if (!r) return std::unexpected(std::move(r.error()));
+      out.set(i++, std::move(*r));
+    }
+    return out;
+  }
+};
+template <class List, class R>
+constexpr SizedListReader<List, R> list_into(R element) {
+  return SizedListReader<List, R>{element};
+}
+
+inline constexpr auto short_text_list_reader = list_into<ShortTextList>(json::text_view_reader);
+
+}  // namespace sarvel::plot

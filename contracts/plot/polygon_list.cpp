@@ -1,0 +1,64 @@
+#include "contracts/plot/polygon_list.h"
+
+#include <cstring>
+#include <new>
+
+#include "contracts/json/node_access.h"
+#include "contracts/plot/list_readers.h"
+
+namespace sarvel::plot {
+
+PolygonList PolygonList::with_room(std::size_t count, std::size_t points) {
+  PolygonList out;
+  if (count == 0) return out;
+  void* block = ::operator new((2 + count) * sizeof(std::size_t) + points * sizeof(json::Point));
+  out.block_ = static_cast<std::size_t*>(block);
+  out.block_[0] = count;
+  out.block_[1] = 0;
+  return out;
+}
+
+PolygonList::PolygonList(const PolygonList& o) {
+  if (!o.block_) return;
+  const std::size_t count = o.size();
+  *this = with_room(count, o.starts()[count]);
+  std::memcpy(block_, o.block_, (2 + count) * sizeof(std::size_t) + o.starts()[count] * sizeof(json::Point));
+}
+
+void PolygonList::assign(const json::PointList* polygons, std::size_t count) {
+  std::size_t points = 0;
+  for (std::size_t i = 0; i < count; ++i) points += polygons[i].size();
+  *this = with_room(count, points);
+  for (std::size_t i = 0; i < count; ++i) std::ranges::copy(polygons[i], fill(i, polygons[i].size()).begin());
+}
+
+void PolygonList::clear() {
+  ::operator delete(block_);
+  block_ = nullptr;
+}
+
+json::Read<PolygonList> PolygonListReader::read(json::Value v, json::Origin origin) const {
+  if (!v.is_array()) return std::unexpected(not_a_sequence(v, origin));
+  std::size_t points = 0;
+  for (json::Value e : v.elements()) {
+    if (e.is_array()) points += json::detail::container_size(e);
+  }
+  PolygonList out = PolygonList::with_room(json::detail::container_size(v), points);
+  std::size_t i = 0;
+  for (json::Value e : v.elements()) {
+    if (!e.is_array()) return std::unexpected(not_a_sequence(e, origin));
+    std::span<json::Point> room = out.fill(i++, json::detail::container_size(e));
+    json::Point* at = room.data();
+    for (json::Value p : e.elements()) {
+      if (!json::point_reader.try_read(p, origin, *at)) {
+        auto r = json::point_reader.read(p, origin);
+        if (!r) return std::unexpected(std::move(r.error()));
+        *at = *r;
+      }
+      ++at;
+    }
+  }
+  return out;
+}
+
+}  // namespace sarvel::plot
