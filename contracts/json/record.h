@@ -135,36 +135,94 @@ constexpr int find_key(std::span<const std::string_view> keys, std::string_view 
 }
 
 // A declared key of at most kKeyWords words, padded with zero bytes, and
-// the mask of its bytes: a key read from a text that has kKeyWords words
-// from its start on matches by three masked word compares, with no branch
-// on its length.
+// its length (~0 for a longer key, which no text key of kKeyWords words
+// matches). A key read from a text that has kKeyWords words from its start
+// on is masked to its length by kKeyMasks, then hashed and compared
+// word-wise, with no branch on its length.
 inline constexpr std::size_t kKeyWords = 3;
 struct KeyWords {
   std::array<std::uint64_t, kKeyWords> text{};
-  std::array<std::uint64_t, kKeyWords> mask{};
+  std::uint64_t length = ~std::uint64_t{0};
 };
 constexpr KeyWords key_words(std::string_view key) {
   KeyWords w;
   if (key.size() > 8 * kKeyWords) return w;
   for (std::size_t i = 0; i < kKeyWords; ++i) {
-    std::array<unsigned char, 8> text{}, mask{};
-    for (std::size_t j = 0; j < 8 && 8 * i + j < key.size(); ++j) {
-      text[j] = static_cast<unsigned char>(key[8 * i + j]);
-      mask[j] = 0xFF;
-    }
+    std::array<unsigned char, 8> text{};
+    for (std::size_t j = 0; j < 8 && 8 * i + j < key.size(); ++j) text[j] = static_cast<unsigned char>(key[8 * i + j]);
     w.text[i] = std::bit_cast<std::uint64_t>(text);
-    w.mask[i] = std::bit_cast<std::uint64_t>(mask);
+  }
+  w.length = key.size();
+  return w;
+}
+// kKeyMasks[n][i]: the bytes of word i that lie within a key of n bytes.
+inline constexpr auto kKeyMasks = [] {
+  std::array<std::array<std::uint64_t, kKeyWords>, 8 * kKeyWords + 1> m{};
+  for (std::size_t n = 0; n < m.size(); ++n) {
+    for (std::size_t i = 0; i < kKeyWords; ++i) {
+      std::array<unsigned char, 8> bytes{};
+      for (std::size_t j = 0; j < 8 && 8 * i + j < n; ++j) bytes[j] = 0xFF;
+      m[n][i] = std::bit_cast<std::uint64_t>(bytes);
+    }
+  }
+  return m;
+}();
+using MaskedKey = std::array<std::uint64_t, kKeyWords>;
+// The kKeyWords words at `key` masked to `len` (at most 8 * kKeyWords) bytes.
+[[gnu::always_inline]] inline MaskedKey masked_key(const char* key, std::size_t len) {
+  MaskedKey w;
+  for (std::size_t i = 0; i < kKeyWords; ++i) {
+    std::memcpy(&w[i], key + 8 * i, 8);
+    w[i] &= kKeyMasks[len][i];
   }
   return w;
 }
-[[gnu::always_inline]] inline bool same_key_words(const KeyWords& declared, const char* key) {
-  std::uint64_t diff = 0;
-  for (std::size_t i = 0; i < kKeyWords; ++i) {
-    std::uint64_t w;
-    std::memcpy(&w, key + 8 * i, 8);
-    diff |= (w ^ declared.text[i]) & declared.mask[i];
-  }
+[[gnu::always_inline]] inline bool same_key_words(const KeyWords& declared, const MaskedKey& key, std::size_t len) {
+  std::uint64_t diff = declared.length ^ len;
+  for (std::size_t i = 0; i < kKeyWords; ++i) diff |= key[i] ^ declared.text[i];
   return diff == 0;
+}
+// The slot of masked key words: the top bits of a sum of products.
+using WordMultipliers = std::array<std::uint64_t, kKeyWords>;
+template <std::uint32_t Bits>
+[[gnu::always_inline]] constexpr std::uint32_t word_slot(const MaskedKey& w, const WordMultipliers& m) {
+  std::uint64_t h = 0;
+  for (std::size_t i = 0; i < kKeyWords; ++i) h += w[i] * m[i];
+  return static_cast<std::uint32_t>(h >> (64 - Bits));
+}
+// Fills `slots` (a key's position + 1 in its slot) for the first
+// multipliers that give the `count` keys of kKeyWords words distinct slots
+// and returns true; false when none of the tried ones do. `words[i + 1]`
+// is key i.
+template <std::uint32_t Bits, class Words>
+constexpr bool find_word_slots(const Words& words, std::size_t count, WordMultipliers& multipliers,
+                               std::array<std::uint8_t, std::size_t{1} << Bits>& slots) {
+  std::uint64_t seed = 0x9E3779B97F4A7C15ULL;
+  auto next = [&seed] {
+    // splitmix64: well-spread odd multipliers.
+    std::uint64_t z = (seed += 0x9E3779B97F4A7C15ULL);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return (z ^ (z >> 31)) | 1u;
+  };
+  for (int tries = 0; tries < 4096; ++tries) {
+    WordMultipliers m{};
+    for (auto& x : m) x = next();
+    std::array<std::uint8_t, std::size_t{1} << Bits> trial{};
+    bool distinct = true;
+    for (std::size_t i = 0; i < count && distinct; ++i) {
+      if (words[i + 1].length > 8 * kKeyWords) continue;
+      std::uint32_t h = word_slot<Bits>(words[i + 1].text, m);
+      if (trial[h]) distinct = false;
+      trial[h] = static_cast<std::uint8_t>(i + 1);
+    }
+    if (distinct) {
+      multipliers = m;
+      slots = trial;
+      return true;
+    }
+  }
+  return false;
 }
 
 // Position of `key` among `keys` (with their signatures), or -1.
@@ -228,13 +286,14 @@ class RecordReader {
         fields_(fields...),
         keys_{fields.key...},
         signatures_{detail::key_signature(fields.key)...},
-        words_{detail::key_words(fields.key)...},
+        words_{detail::KeyWords{}, detail::key_words(fields.key)...},
         required_{(fields.presence == Presence::Required)...} {
     for (std::size_t i = 0; i < kKeyCount; ++i) required_mask_ |= std::uint64_t{required_[i]} << i;
     for (std::size_t i = 1; i < kKeyCount; ++i) {
       if (!(keys_[i - 1] < keys_[i])) detail::record_keys_out_of_order(type_name);
     }
     multiplier_ = detail::find_key_slots<detail::kKeySlotBits>(signatures_, kKeyCount, slots_);
+    by_words_ = detail::find_word_slots<detail::kKeySlotBits>(words_, kKeyCount, word_multipliers_, word_slots_);
   }
 
   constexpr std::string_view name() const { return name_; }
@@ -257,22 +316,9 @@ class RecordReader {
 
   // find() for key node `k` of `doc`. A key whose text has kKeyWords
   // words readable from its start (every key but those near the end of
-  // the text) and whose length the words cover is compared word-wise.
+  // the text) and whose length the words cover is matched word-wise.
   [[gnu::always_inline]] int find_node(const detail::DocumentData* doc, std::uint32_t k) const {
-    const detail::Node& n = doc->nodes[k];
-    const std::size_t len = detail::extra_of(n);
-    if (multiplier_ == 0 || (n.head & (detail::kInArena | detail::kLongString)) ||
-        std::size_t{n.offset} + 8 * detail::kKeyWords > doc->text.size() || len > 8 * detail::kKeyWords) [[unlikely]] {
-      return find(detail::string_at(doc, k));
-    }
-    std::string_view key(doc->text.data() + n.offset, len);
-    std::uint32_t sig = detail::key_signature(key);
-    std::uint8_t e = slots_[detail::key_slot(sig, multiplier_)];
-    if (e == 0) return -1;
-    std::size_t i = e - 1u;
-    return signatures_[i] == sig && keys_[i].size() == len && detail::same_key_words(words_[i], key.data())
-               ? static_cast<int>(i)
-               : -1;
+    return find_node(doc, doc->nodes[k], k, doc->text);
   }
 
   // The key matcher: the field's position in declaration order.
@@ -299,12 +345,13 @@ class RecordReader {
       // member order makes first.
       const detail::DocumentData* doc = v.document_data();
       const detail::Node* nodes = doc->nodes.data();
+      const std::string_view text = doc->text;
       const std::uint32_t end = v.node_index() + nodes[v.node_index()].offset;
       std::array<std::uint32_t, kKeyCount> slots;  // set where `present` says
       std::uint64_t present = 0;
       bool matched = true;
       for (std::uint32_t k = v.node_index() + 1; k < end; k += 1 + detail::subtree_size(nodes[k + 1])) {
-        int i = find_node(doc, k);
+        int i = find_node(doc, nodes[k], k, text);
         std::uint64_t bit = std::uint64_t{1} << (i < 0 ? 0 : i);
         if (i < 0 || (present & bit)) {
           matched = false;
@@ -408,6 +455,20 @@ class RecordReader {
 
  private:
   using Fields = std::tuple<F...>;
+
+  // find_node() with the node and the parsed text at hand.
+  [[gnu::always_inline]] int find_node(const detail::DocumentData* doc, const detail::Node& n, std::uint32_t k,
+                                       std::string_view text) const {
+    const std::size_t len = detail::extra_of(n);
+    if (!by_words_ || (n.head & (detail::kInArena | detail::kLongString)) ||
+        std::size_t{n.offset} + 8 * detail::kKeyWords > text.size() || len > 8 * detail::kKeyWords) [[unlikely]] {
+      return find(detail::string_at(doc, k));
+    }
+    const detail::MaskedKey w = detail::masked_key(text.data() + n.offset, len);
+    const std::size_t e = word_slots_[detail::word_slot<detail::kKeySlotBits>(w, word_multipliers_)];
+    // Entry 0 matches no key: its length is ~0.
+    return detail::same_key_words(words_[e], w, len) ? static_cast<int>(e) - 1 : -1;
+  }
   using TreeStep = Read<void> (*)(const Fields&, T&, Value, Origin);
   using TextStep = Read<void> (*)(const Fields&, T&, TextReader&);
 
@@ -495,11 +556,15 @@ class RecordReader {
   Fields fields_;
   std::array<std::string_view, kKeyCount> keys_;
   std::array<std::uint32_t, kKeyCount> signatures_;
-  std::array<detail::KeyWords, kKeyCount> words_;
+  // words_[i + 1] for key i; words_[0] matches no key.
+  std::array<detail::KeyWords, kKeyCount + 1> words_;
   std::array<bool, kKeyCount> required_;
   std::uint64_t required_mask_ = 0;
   std::uint32_t multiplier_ = 0;
   std::array<std::uint8_t, std::size_t{1} << detail::kKeySlotBits> slots_{};
+  bool by_words_ = false;
+  detail::WordMultipliers word_multipliers_{};
+  std::array<std::uint8_t, std::size_t{1} << detail::kKeySlotBits> word_slots_{};
 };
 
 // A record type named `type_name` (the name its failures show) with its

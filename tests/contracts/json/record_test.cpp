@@ -173,7 +173,13 @@ TEST(RecordReading, KeysMatchOnlyByTheirWholeText) {
     EXPECT_EQ((std::vector<std::uint32_t>{r->b, r->ctrl, r->height, r->poly, r->render, r->longest, r->size}),
               (std::vector<std::uint32_t>{1, 2, 3, 4, 5, 6, 7}));
   }
-  const char* near_misses[] = {"ctrl1Yx",
+  const char* near_misses[] = {"",
+                               "bb",
+                               "size_x_n",
+                               "size_x_nmm",
+                               "height_nm",
+                               "render_cache_source_extr",
+                               "ctrl1Yx",
                                "heiGht_n",
                                "polygon-widths_n",
                                "polygon_Widths_n",
