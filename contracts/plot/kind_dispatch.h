@@ -195,7 +195,6 @@ struct KindFirst {
     // A key's id by its hashed signature; kKeys (a key of no length) where none.
     std::array<std::uint8_t, std::size_t{1} << kSlotBits> ids{};
     std::array<json::detail::KeyWords, kKeys + 1> words{};
-    std::array<std::uint32_t, kKeys + 1> lengths{};
     std::size_t kind = 0;
     std::array<KeySet, Union::kVariants> keys{};
     std::array<KeySet, Union::kVariants> required{};
@@ -221,14 +220,12 @@ struct KindFirst {
     for (std::size_t i = 0; i < kKeys; ++i) {
       signatures[i] = json::detail::key_signature(U.all_keys()[i]);
       t.words[i] = json::detail::key_words(U.all_keys()[i]);
-      t.lengths[i] = static_cast<std::uint32_t>(U.all_keys()[i].size());
     }
     std::array<std::uint8_t, std::size_t{1} << kSlotBits> slots{};
     t.multiplier = json::detail::find_key_slots<kSlotBits>(signatures, kKeys, slots);
     for (std::size_t h = 0; h < slots.size(); ++h) {
       t.ids[h] = static_cast<std::uint8_t>(slots[h] ? slots[h] - 1u : kKeys);
     }
-    t.lengths[kKeys] = ~0u;
     t.kind = static_cast<std::size_t>(json::detail::find_key(U.all_keys(), "kind"));
     auto sets = [&t](std::size_t i, const auto& ids, std::span<const bool> required) {
       for (std::size_t j = 0; j < ids.size(); ++j) {
@@ -278,8 +275,8 @@ struct KindFirst {
     for (std::uint32_t k = v.node_index() + 1; k < end; k += 1 + d::subtree_size(nodes[k + 1])) {
       const d::Node& n = nodes[k];
       const std::uint32_t len = d::extra_of(n);
-      if ((n.head & (d::kInArena | d::kLongString)) || std::size_t{n.offset} + 8 * d::kKeyWords > text_size)
-          [[unlikely]] {
+      if ((n.head & (d::kInArena | d::kLongString)) || std::size_t{n.offset} + 8 * d::kKeyWords > text_size ||
+          len > 8 * d::kKeyWords) [[unlikely]] {
         return Walk::Unsure;
       }
       const char* p = text + n.offset;
@@ -288,7 +285,7 @@ struct KindFirst {
       // The id of no key lies past the set: its bit is one of a known key,
       // and its length refuses it.
       const KeySet bit = KeySet{1} << (id % kSetBits);
-      if (kKeyTable.lengths[id] != len || !d::same_key_words(kKeyTable.words[id], p) || (present & bit))
+      if (!d::same_key_words(kKeyTable.words[id], d::masked_key(p, len), len) || (present & bit))
           [[unlikely]] {
         return Walk::Unsure;
       }
