@@ -282,9 +282,7 @@ static_assert(std::ranges::all_of(kTypeShapes, [](const TypeShape& t) {
 struct RecordListReader {
   using value_type = RecordList;
   json::Read<value_type> read(json::Value v, json::Origin origin) const {
-    if (!v.is_array()) {
-      return std::unexpected(json::ReadError{json::msg::invalid_type(json::found_name(v, origin), json::msg::kExpectSequence)});
-    }
+    if (!v.is_array()) return std::unexpected(json::not_a_sequence(v, origin));
     RecordList out;
     out.reserve(json::record_list_room(v, kRecordNodesAtLeast));
     for (json::Value e : v.elements()) {

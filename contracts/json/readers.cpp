@@ -29,6 +29,10 @@ std::int64_t negate(std::uint64_t magnitude) { return static_cast<std::int64_t>(
 
 }  // namespace
 
+ReadError not_a_sequence(Value v, Origin origin) {
+  return ReadError{msg::invalid_type(found_name(v, origin), msg::kExpectSequence)};
+}
+
 ReadError format_js_safe_range_error(std::int64_t value) { return ReadError{msg::js_safe_range(value)}; }
 
 // ---- texts and booleans ----

@@ -234,6 +234,9 @@ inline std::size_t record_list_room(Value list, std::size_t min_nodes) {
   return length < nodes / min_nodes ? length : nodes / min_nodes;
 }
 
+// The failure of a value that is not a JSON array: "a sequence".
+ReadError not_a_sequence(Value v, Origin origin);
+
 // A JSON array of elements read by `element`; "a sequence". The first
 // failing element ends the reading with its own error.
 template <class R>
@@ -242,7 +245,7 @@ struct ListReader {
   R element;
 
   Read<value_type> read(Value v, Origin origin) const {
-    if (!v.is_array()) return std::unexpected(ReadError{msg::invalid_type(found_name(v, origin), msg::kExpectSequence)});
+    if (!v.is_array()) return std::unexpected(not_a_sequence(v, origin));
     value_type out;
     out.reserve(list_reservation(detail::container_size(v), sizeof(typename R::value_type)));
     for (Value e : v.elements()) {

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "contracts/json/messages.h"
+#include "contracts/json/readers.h"
 #include "contracts/json/record.h"
 #include "contracts/json/value.h"
 
@@ -152,10 +153,7 @@ struct KindFirst {
   // failing element ends the list with its failure. `origin` names the list
   // value in a type failure; its elements are always buffered.
   static json::Read<List> read_list(json::Value v, json::Origin origin, std::size_t reserve_cap) {
-    if (!v.is_array()) {
-      return std::unexpected(
-          json::ReadError{json::msg::invalid_type(json::found_name(v, origin), json::msg::kExpectSequence)});
-    }
+    if (!v.is_array()) return std::unexpected(json::not_a_sequence(v, origin));
     List out;
     std::size_t n = v.size();
     out.reserve(n < reserve_cap ? n : reserve_cap);
@@ -244,7 +242,7 @@ struct KindFirst {
     return (kReadsMatched<Reader<I>> && ...);
   }
   static constexpr bool kTableFits = [] {
-    if constexpr (kKeys < 255 && kKeys <= 128 && all_read_matched(std::make_index_sequence<Union::kVariants>{})) {
+    if constexpr (kKeys <= 128 && all_read_matched(std::make_index_sequence<Union::kVariants>{})) {
       return key_multiplier<kSlotBits>() != 0 && json::detail::find_key(U.all_keys(), "kind") >= 0;
     } else {
       return false;
@@ -283,7 +281,7 @@ struct KindFirst {
       const std::size_t id =
           kKeyTable.ids[d::key_slot<kSlotBits>(d::key_signature({p, len}), kKeyTable.multiplier)];
       // The id of no key lies past the set: its bit is one of a known key,
-      // and its length refuses it.
+      // and its words, of no length, refuse it.
       const KeySet bit = KeySet{1} << (id % kSetBits);
       if (!d::same_key_words(kKeyTable.words[id], d::masked_key(p, len), len) || (present & bit))
           [[unlikely]] {

@@ -17,9 +17,6 @@
 
 namespace sarvel::plot {
 
-// The failure of a value that is not an array: "a sequence".
-json::ReadError not_a_sequence(json::Value v, json::Origin origin);
-
 // Elements read by `element` into a List made by List::of_size(n) and
 // filled by set(i, value), as list_of(element) reads them.
 template <class List, class R>
@@ -28,7 +25,7 @@ struct SizedListReader {
   R element;
 
   json::Read<List> read(json::Value v, json::Origin origin) const {
-    if (!v.is_array()) return std::unexpected(not_a_sequence(v, origin));
+    if (!v.is_array()) return std::unexpected(json::not_a_sequence(v, origin));
     List out = List::of_size(json::detail::container_size(v));
     std::size_t i = 0;
     for (json::Value e : v.elements()) {

@@ -38,7 +38,7 @@ void PolygonList::clear() {
 }
 
 json::Read<PolygonList> PolygonListReader::read(json::Value v, json::Origin origin) const {
-  if (!v.is_array()) return std::unexpected(not_a_sequence(v, origin));
+  if (!v.is_array()) return std::unexpected(json::not_a_sequence(v, origin));
   std::size_t points = 0;
   for (json::Value e : v.elements()) {
     if (e.is_array()) points += json::detail::container_size(e);
@@ -46,7 +46,7 @@ json::Read<PolygonList> PolygonListReader::read(json::Value v, json::Origin orig
   PolygonList out = PolygonList::with_room(json::detail::container_size(v), points);
   std::size_t i = 0;
   for (json::Value e : v.elements()) {
-    if (!e.is_array()) return std::unexpected(not_a_sequence(e, origin));
+    if (!e.is_array()) return std::unexpected(json::not_a_sequence(e, origin));
     std::span<json::Point> room = out.fill(i++, json::detail::container_size(e));
     json::Point* at = room.data();
     for (json::Value p : e.elements()) {
