@@ -178,15 +178,48 @@ struct KindFirst {
   static constexpr std::size_t kSetBits = 8 * sizeof(KeySet);
   using Slots = std::array<std::uint32_t, kKeys>;
 
-  template <std::uint32_t Bits>
-  static constexpr std::uint32_t key_multiplier() {
+  static constexpr std::array<std::uint32_t, kKeys> key_signatures() {
     std::array<std::uint32_t, kKeys> signatures{};
     for (std::size_t i = 0; i < kKeys; ++i) signatures[i] = json::detail::key_signature(U.all_keys()[i]);
-    std::array<std::uint8_t, std::size_t{1} << Bits> slots{};
-    return json::detail::find_key_slots<Bits>(signatures, kKeys, slots);
+    return signatures;
   }
-  // The fewest slot bits (at most 10: the table stays in L1) with a perfect hash.
-  static constexpr std::uint32_t kSlotBits = key_multiplier<8>() ? 8 : key_multiplier<9>() ? 9 : 10;
+  // Two keys of one signature share a slot under every multiplier.
+  static constexpr bool distinct_signatures() {
+    std::array<std::uint32_t, kKeys> s = key_signatures();
+    std::sort(s.begin(), s.end());
+    return std::adjacent_find(s.begin(), s.end()) == s.end();
+  }
+  template <std::uint32_t Bits>
+  static constexpr std::uint32_t key_multiplier() {
+    std::array<std::uint8_t, std::size_t{1} << Bits> slots{};
+    return json::detail::find_key_slots<Bits>(key_signatures(), kKeys, slots);
+  }
+  template <std::size_t I>
+  using Reader = std::remove_cvref_t<decltype(std::get<I>(U.readers()))>;
+  template <class Rd>
+  static constexpr bool kReadsMatched = requires(const Rd& r) { r.required_keys(); };
+  template <std::size_t... I>
+  static constexpr bool all_read_matched(std::index_sequence<I...>) {
+    return (kReadsMatched<Reader<I>> && ...);
+  }
+  // Whether one table can serve: few enough keys of distinct signatures,
+  // every variant read from filed nodes, and a kind key.
+  static constexpr bool kShapeFits = kKeys <= 128 && distinct_signatures() &&
+                                     all_read_matched(std::make_index_sequence<Union::kVariants>{}) &&
+                                     json::detail::find_key(U.all_keys(), "kind") >= 0;
+  // The fewest slot bits (at most 10: the table stays in L1) with a perfect
+  // hash; 0 when there is none. Searched only where the shape fits, as the
+  // search is long.
+  template <bool Fits = kShapeFits>
+  static constexpr std::uint32_t slot_bits() {
+    if constexpr (Fits) {
+      return key_multiplier<8>() ? 8 : key_multiplier<9>() ? 9 : key_multiplier<10>() ? 10 : 0;
+    } else {
+      return 0;
+    }
+  }
+  static constexpr std::uint32_t kSlotBits = slot_bits();
+  static constexpr bool kTableFits = kSlotBits != 0;
 
   struct KeyTable {
     std::uint32_t multiplier = 0;
@@ -197,9 +230,6 @@ struct KindFirst {
     std::array<KeySet, Union::kVariants> keys{};
     std::array<KeySet, Union::kVariants> required{};
   };
-
-  template <std::size_t I>
-  using Reader = std::remove_cvref_t<decltype(std::get<I>(U.readers()))>;
 
   // Variant I's member positions as key ids.
   template <std::size_t I>
@@ -214,13 +244,9 @@ struct KindFirst {
   template <std::size_t... I>
   static constexpr KeyTable make_key_table(std::index_sequence<I...>) {
     KeyTable t;
-    std::array<std::uint32_t, kKeys> signatures{};
-    for (std::size_t i = 0; i < kKeys; ++i) {
-      signatures[i] = json::detail::key_signature(U.all_keys()[i]);
-      t.words[i] = json::detail::key_words(U.all_keys()[i]);
-    }
+    for (std::size_t i = 0; i < kKeys; ++i) t.words[i] = json::detail::key_words(U.all_keys()[i]);
     std::array<std::uint8_t, std::size_t{1} << kSlotBits> slots{};
-    t.multiplier = json::detail::find_key_slots<kSlotBits>(signatures, kKeys, slots);
+    t.multiplier = json::detail::find_key_slots<kSlotBits>(key_signatures(), kKeys, slots);
     for (std::size_t h = 0; h < slots.size(); ++h) {
       t.ids[h] = static_cast<std::uint8_t>(slots[h] ? slots[h] - 1u : kKeys);
     }
@@ -235,29 +261,19 @@ struct KindFirst {
     return t;
   }
 
-  template <class Rd>
-  static constexpr bool kReadsMatched = requires(const Rd& r) { r.required_keys(); };
-  template <std::size_t... I>
-  static constexpr bool all_read_matched(std::index_sequence<I...>) {
-    return (kReadsMatched<Reader<I>> && ...);
-  }
-  static constexpr bool kTableFits = [] {
-    if constexpr (kKeys <= 128 && all_read_matched(std::make_index_sequence<Union::kVariants>{})) {
-      return key_multiplier<kSlotBits>() != 0 && json::detail::find_key(U.all_keys(), "kind") >= 0;
-    } else {
-      return false;
-    }
-  }();
-
  public:
   // Whether objects are read in one walk over their keys.
   static constexpr bool kOneWalk = kTableFits;
 
  private:
-  static constexpr KeyTable kKeyTable = [] {
-    if constexpr (kTableFits) return make_key_table(std::make_index_sequence<Union::kVariants>{});
+  // Built only where the table fits (a template, so that the other branch
+  // is never instantiated).
+  template <bool Fits = kTableFits>
+  static constexpr KeyTable key_table() {
+    if constexpr (Fits) return make_key_table(std::make_index_sequence<Union::kVariants>{});
     else return KeyTable{};
-  }();
+  }
+  static constexpr KeyTable kKeyTable = key_table();
 
   enum class Walk : std::uint8_t { Read, Refused, Unsure };
 
@@ -318,10 +334,12 @@ struct KindFirst {
   static constexpr std::array<MatchedStep, Union::kVariants> make_matched_steps(std::index_sequence<I...>) {
     return {&append_matched<I>...};
   }
-  static constexpr auto kMatchedSteps = [] {
-    if constexpr (kTableFits) return make_matched_steps(std::make_index_sequence<Union::kVariants>{});
+  template <bool Fits = kTableFits>
+  static constexpr auto matched_steps() {
+    if constexpr (Fits) return make_matched_steps(std::make_index_sequence<Union::kVariants>{});
     else return 0;
-  }();
+  }
+  static constexpr auto kMatchedSteps = matched_steps();
 
   // The text of object `v`'s `kind` member, when it is a string: the key
   // nodes are walked in place, a key's length read from its node.
