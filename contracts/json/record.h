@@ -360,7 +360,7 @@ class RecordReader {
         present |= bit;
         slots[static_cast<std::size_t>(i)] = k + 1;
       }
-      if (matched && read_present(out, doc, slots, present, origin, std::index_sequence_for<F...>{})) {
+      if (matched && read_matched<kOwnIds>(out, doc, slots, present, origin)) {
         // The first required key in declaration order that is missing.
         if (std::uint64_t missing = required_mask_ & ~present) [[unlikely]] {
           return std::unexpected(ReadError{msg::missing_field(keys_[std::countr_zero(missing)])});
@@ -490,13 +490,14 @@ class RecordReader {
     return {};
   }
 
+  // Each member's own position: the ids of read_into's own slots.
+  static constexpr auto kOwnIds = [] {
+    std::array<std::size_t, kKeyCount> ids{};
+    for (std::size_t i = 0; i < kKeyCount; ++i) ids[i] = i;
+    return ids;
+  }();
   // Reads the members that `present` marks, in declaration order; false at
   // the first failure (its text is not kept).
-  template <std::size_t... I>
-  bool read_present(T& out, const detail::DocumentData* doc, const std::array<std::uint32_t, kKeyCount>& slots,
-                    std::uint64_t present, Origin origin, std::index_sequence<I...>) const {
-    return ((!(present & (std::uint64_t{1} << I)) || read_slot<I>(out, Value(doc, slots[I]), origin)) && ...);
-  }
   template <const auto& Ids, class Slots, class Mask, std::size_t... I>
   bool read_matched_members(T& out, const detail::DocumentData* doc, const Slots& slots, Mask present, Origin origin,
                             std::index_sequence<I...>) const {
