@@ -15,6 +15,12 @@
 # `--write DIR`), found beside the engine ($BENCH_BIN overrides): the same
 # requests those benchmarks time in-process.
 #
+# The design-facts cases (design_100k_a0, chain_250, chain_2500) run each
+# bundle as a0 and as a1 and print both against their targets, then the
+# growth from chain_250 to chain_2500 when both ran:
+#
+#   bench/process_bench.sh build/release/sarvel-native design_100k_a0 chain_250 chain_2500
+#
 # Adding a case: write a gen_<name> function that leaves the request in
 # $dir/<name>.json (and any bundle files under $dir/<name>/), then add a
 # line at the end: `bench_case <name> <command> <file|pipe>`.
@@ -184,12 +190,86 @@ gen_design_100k_a0() {
     "$dir/design_100k.json" >"$dir/design_100k_a0.json"
 }
 
+# The root places each of four sheet files twice; every file holds a chain of
+# <cells> resistors, each resistor's second pin joined to the next one's
+# first by four wire segments, with drawn pins, pin uuids and an instance
+# per placement. At 2,500 cells: 16 MB of sources, 20,000 component
+# occurrences, 40,000 terminals, 20,008 local nets and 140,008 artifact
+# links, a 130 MB a0 result.
+gen_chain_bundle() {
+  name=$1 cells=$2
+  [ -s "$dir/$name.json" ] && return
+  mkdir -p "$dir/$name"
+  awk -v dir="$dir/$name" -v sheets=4 -v cells="$cells" '
+    function coord(v) { return sprintf("%d.%02d", v / 100, v % 100) }
+    function uuid(a, b, c) { return sprintf("%08x-%04x-4%03x-8%03x-%012x", a, b, c % 4096, int(c / 4096), c) }
+    function wire(x1, y1, x2, y2, n) {
+      printf "  (wire (pts (xy %s %s) (xy %s %s)) (stroke (width 0) (type default)) (uuid \"%s\"))\n",
+        coord(x1), coord(y1), coord(x2), coord(y2), uuid(f, 2, n) >> out
+    }
+    BEGIN {
+      root = uuid(0, 0, 0)
+      top = dir "/a_top.vodur_sch"
+      printf "(vodur_sch (version 20250114) (generator \"bench\") (uuid \"%s\") (paper \"A4\")\n", root > top
+      for (s = 0; s < sheets; ++s) for (p = 0; p < 2; ++p) {
+        printf "  (sheet (at %d 20) (size 20 20) (fields_autoplaced yes) (stroke (width 0.1524) (type solid)) (fill (color 0 0 0 0.0000))\n    (uuid \"%s\")\n", 30 * (2 * s + p), uuid(0, 1, 2 * s + p) >> top
+        printf "    (property \"Sheetname\" \"Chain %d%s\" (at 0 0 0) (effects (font (size 1.27 1.27)) (justify left bottom)))\n", s + 1, p ? "B" : "A" >> top
+        printf "    (property \"Sheetfile\" \"chain_%d.vodur_sch\" (at 0 0 0) (effects (font (size 1.27 1.27)) (justify left top)))\n", s + 1 >> top
+        printf "    (instances (project \"bench\" (path \"/%s\" (page \"%d\")))))\n", root, 2 * s + p + 2 >> top
+      }
+      printf "  (sheet_instances (path \"/\" (page \"1\")))\n)\n" >> top
+      close(top)
+      font = "(effects (font (size 1.27 1.27))"
+      for (s = 0; s < sheets; ++s) {
+        f = s + 1
+        out = dir "/chain_" f ".vodur_sch"
+        printf "(vodur_sch (version 20250114) (generator \"bench\") (uuid \"%s\") (paper \"A4\")\n", uuid(f, 0, 0) > out
+        printf "  (lib_symbols\n    (symbol \"Device:R\" (pin_names (offset 0)) (exclude_from_sim no) (in_bom yes) (on_board yes)\n" >> out
+        printf "      (property \"Reference\" \"R\" (at 0 2.54 0) %s))\n      (property \"Value\" \"R\" (at 0 -2.54 0) %s))\n", font, font >> out
+        printf "      (symbol \"R_0_1\" (rectangle (start -2.54 -1.016) (end 2.54 1.016) (stroke (width 0.254) (type default)) (fill (type none))))\n" >> out
+        printf "      (symbol \"R_1_1\"\n        (pin passive line (at -3.81 0 0) (length 1.27) (name \"~\" %s)) (number \"1\" %s)))\n", font, font >> out
+        printf "        (pin passive line (at 3.81 0 180) (length 1.27) (name \"~\" %s)) (number \"2\" %s))))))\n", font, font >> out
+        y = 5080
+        for (k = 0; k < cells; ++k) {
+          x = 2540 + 1016 * k
+          ref_a = 2 * s * cells + k + 1
+          ref_b = (2 * s + 1) * cells + k + 1
+          at = sprintf("(at %s %s 0)", coord(x), coord(y))
+          printf "  (symbol (lib_id \"Device:R\") %s (unit 1) (exclude_from_sim no) (in_bom yes) (on_board yes) (dnp no) (fields_autoplaced yes)\n    (uuid \"%s\")\n", at, uuid(f, 1, k) >> out
+          printf "    (property \"Reference\" \"R%d\" (at %s %s 0) %s (justify left)))\n", ref_a, coord(x), coord(y - 254), font >> out
+          printf "    (property \"Value\" \"10k\" (at %s %s 0) %s))\n", coord(x), coord(y + 254), font >> out
+          printf "    (property \"Footprint\" \"Resistor_SMD:R_0603_1608Metric\" %s %s (hide yes)))\n", at, font >> out
+          printf "    (property \"Datasheet\" \"~\" %s %s (hide yes)))\n", at, font >> out
+          printf "    (property \"Description\" \"Resistor\" %s %s (hide yes)))\n", at, font >> out
+          printf "    (pin \"1\" (uuid \"%s\"))\n    (pin \"2\" (uuid \"%s\"))\n", uuid(f, 3, 2 * k), uuid(f, 3, 2 * k + 1) >> out
+          printf "    (instances (project \"bench\" (path \"/%s/%s\" (reference \"R%d\") (unit 1)) (path \"/%s/%s\" (reference \"R%d\") (unit 1)))))\n", root, uuid(0, 1, 2 * s), ref_a, root, uuid(0, 1, 2 * s + 1), ref_b >> out
+          x1 = x + 381; x2 = x + 1016 - 381; ym = y - 254
+          wire(x1, y, x1, ym, 4 * k)
+          wire(x1, ym, x1 + 127, ym, 4 * k + 1)
+          wire(x1 + 127, ym, x2, ym, 4 * k + 2)
+          wire(x2, ym, x2, y, 4 * k + 3)
+        }
+        printf "  (sheet_instances (path \"/\" (page \"1\")))\n)\n" >> out
+        close(out)
+      }
+    }'
+  write_design_request "$name" a_top.vodur_sch
+}
+gen_chain_2500() { gen_chain_bundle chain_2500 2500; }
+gen_chain_250() { gen_chain_bundle chain_250 250; }
+
+# An a1 request beside every a0 one, for the same bundle.
+a1_request() {
+  sed 's/"type":"sarvel.native.design_facts.request","version":"a0"}$/"resource_profile":"design-facts-bounded-a1","type":"sarvel.native.design_facts.request","version":"a1"}/' "$1"
+}
+
 # --- measuring ---------------------------------------------------------------
 
 now_ns() { date +%s%N; }
 
 # Runs "$@" with standard input from <input> (a file, or `cat` through a
-# pipe); prints "<seconds> <peak KiB>" of the best run.
+# pipe) and standard output to $MEASURE_OUT (default /dev/null); prints
+# "<nanoseconds> <peak KiB>" of the best run.
 measure() {
   mode=$1 input=$2
   shift 2
@@ -198,9 +278,9 @@ measure() {
   while [ $r -lt "$RUNS" ]; do
     start=$(now_ns)
     if [ "$mode" = pipe ]; then
-      cat "$input" | /usr/bin/time -o "$dir/time.out" -f %M "$@" >/dev/null 2>"$dir/stderr.out" || true
+      cat "$input" | /usr/bin/time -o "$dir/time.out" -f %M "$@" >"${MEASURE_OUT:-/dev/null}" 2>"$dir/stderr.out" || true
     else
-      /usr/bin/time -o "$dir/time.out" -f %M "$@" <"$input" >/dev/null 2>"$dir/stderr.out" || true
+      /usr/bin/time -o "$dir/time.out" -f %M "$@" <"$input" >"${MEASURE_OUT:-/dev/null}" 2>"$dir/stderr.out" || true
     fi
     end=$(now_ns)
     ns=$((end - start))
@@ -291,6 +371,63 @@ result_case() {
   rm -f "$dir/$name.result"
 }
 
+# A design-facts bundle as a0 and as a1 in one run. For each: the whole
+# process (best of $BENCH_RUNS, its answer kept in a file), SHA-256 over the
+# bytes it reads and writes (request, sources, result), the ratio (target at
+# most 10, or 2 s), and the peak resident size against 64 MiB + 4 bytes per
+# input byte + the answer's allowance: the result's bytes, or the request's
+# max_output_bytes when it fails (then hashed as that many bytes).
+#
+#   design_case <case> <a0 request> <bundle folder>
+design_case() {
+  [ -z "$selected" ] || case " $selected " in *" $1 "*) ;; *) return 0 ;; esac
+  # The generators set globals of their own; the names are taken after them.
+  "gen_$1"
+  name=$1 request=$2 bundle=$3
+  [ -s "$dir/$request.a1.json" ] || a1_request "$dir/$request.json" >"$dir/$request.a1.json"
+  for command in design-facts design-facts-a1; do
+    req=$dir/$request.json
+    [ $command = design-facts ] || req=$dir/$request.a1.json
+    set -- $(MEASURE_OUT=$dir/$name.result measure file "$req" \
+      sh -c "ulimit -v $((AS_LIMIT_MIB * 1024)); exec \"\$0\" \"\$@\"" "$ENGINE" $command)
+    engine_ns=$1 engine_kib=$2
+    outcome=$(head -c 200 "$dir/stderr.out" | sed -n 's/.*"message":"\([^"]*\)".*/\1/p')
+    { cat "$req"; for f in $(cd "$dir/$bundle" && ls); do cat "$dir/$bundle/$f"; done; } >"$dir/$name.all"
+    input=$(wc -c <"$dir/$name.all" | tr -d ' ')
+    if [ -z "$outcome" ]; then
+      allowance=$(wc -c <"$dir/$name.result" | tr -d ' ')
+      cat "$dir/$name.result" >>"$dir/$name.all"
+    else
+      allowance=$(sed -n 's/.*"max_output_bytes":"\([0-9]*\)".*/\1/p' "$req")
+      head -c "$allowance" /dev/zero >>"$dir/$name.all"
+    fi
+    rm -f "$dir/$name.result"
+    set -- $(measure file /dev/null openssl dgst -sha256 "$dir/$name.all")
+    sha_ns=$1
+    rm -f "$dir/$name.all"
+    echo "$engine_ns" >"$dir/$name.$command.ns"
+    awk -v n="$name" -v c="$command" -v i="$input" -v a="$allowance" -v e="$engine_ns" -v s="$sha_ns" -v k="$engine_kib" \
+      -v o="${outcome:-ok}" 'BEGIN {
+        target = 10 * s / 1e9 < 2 ? 2 : 10 * s / 1e9
+        printf "%-14s %-16s in %10d out %10d  engine_s %7.3f sha256_s %6.3f ratio %6.2f (target_s %6.2f)  peak_MiB %7.1f limit_MiB %7.1f  %s\n",
+          n, c, i, a, e / 1e9, s / 1e9, e / s, target, k / 1024, 64 + (4 * i + a) / 1048576, o
+      }'
+  done
+}
+
+# Ten times the design against the design, from the two design_case runs
+# above (target at most 11).
+growth_case() {
+  small=$1 large=$2
+  for command in design-facts design-facts-a1; do
+    [ -s "$dir/$small.$command.ns" ] && [ -s "$dir/$large.$command.ns" ] || continue
+    awk -v a="$small" -v b="$large" -v c="$command" -v s="$(cat "$dir/$small.$command.ns")" \
+      -v l="$(cat "$dir/$large.$command.ns")" 'BEGIN {
+        printf "%-14s %-16s %s / %s: %.2f (target at most 11)\n", "growth", c, b, a, l / s
+      }'
+  done
+}
+
 selected="$*"
 bench_case svg_200m render-svg file
 bench_case svg_200m render-svg pipe
@@ -301,6 +438,10 @@ bench_case head_1m design-facts file
 bench_case head_1m_many design-facts file
 result_case design_100k_a0 design-facts
 result_case design_100k design-facts-a1
+design_case design_100k_a0 design_100k_a0 design_100k
+design_case chain_250 chain_250 chain_250
+design_case chain_2500 chain_2500 chain_2500
+growth_case chain_250 chain_2500
 bench_case render_symbol render-svg file
 bench_case render_footprint render-svg file
 result_case render_symbol render-svg
