@@ -58,14 +58,22 @@ int run_working(Command command) {
     return 1;
   }
   const std::string_view text = request->view();
-  HandlerResult result = command == Command::DesignFacts     ? handle_design_facts(text)
-                         : command == Command::DesignFactsA1 ? handle_design_facts_a1(text)
-                                                             : handle_render_svg(text);
+  if (svg) {
+    HandlerResult result = handle_render_svg(text);
+    if (!result) {
+      write_error_line(result.error());
+      return 1;
+    }
+    return write_response(*result);
+  }
+  // Nothing reaches standard output before the whole result is made and
+  // known to fit; then it streams out.
+  StreamHandlerResult result = command == Command::DesignFacts ? handle_design_facts(text) : handle_design_facts_a1(text);
   if (!result) {
     write_error_line(result.error());
     return 1;
   }
-  return write_response(*result);
+  return (*result)(1) ? 0 : 1;
 }
 
 int run_entry(std::span<const std::string_view> args) {

@@ -2,6 +2,18 @@
 
 namespace sarvel {
 
+std::size_t RowIdHash::operator()(const RowId& id) const {
+  if (!id.is_bytes()) return static_cast<std::size_t>(keyed_hash(id.view()));
+  return static_cast<std::size_t>(
+      keyed_hash(std::string_view(reinterpret_cast<const char*>(id.bytes().data()), id.bytes().size())));
+}
+
+const HierarchyOccurrence* occurrence_of(const SchematicBundle& bundle, std::uint64_t number) {
+  if (number == 0 || number > bundle.occurrences.size()) return nullptr;
+  const HierarchyOccurrence& o = bundle.occurrences[number - 1];
+  return o.id == number ? &o : nullptr;
+}
+
 std::expected<GraphProducer, CoreError> start_graph_producer(const SchematicBundle& bundle,
                                                              const CompiledGraphLimits& limits) {
   auto scope = build_project_identity("vodur", bundle.design_file_name);
@@ -13,6 +25,7 @@ std::expected<GraphProducer, CoreError> start_graph_producer(const SchematicBund
   }
   GraphProducer producer;
   producer.occurrence_rows.reserve(bundle.occurrences.size());
+  producer.occurrence_paths.reserve(bundle.occurrences.size());
   producer.bundle = &bundle;
   producer.allocator = std::move(*allocator);
   producer.limits = limits;
