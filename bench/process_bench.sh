@@ -15,11 +15,17 @@
 # `--write DIR`), found beside the engine ($BENCH_BIN overrides): the same
 # requests those benchmarks time in-process.
 #
-# The design-facts cases (design_100k_a0, chain_250, chain_2500) run each
-# bundle as a0 and as a1 and print both against their targets, then the
-# growth from chain_250 to chain_2500 when both ran:
+# The budget cases (labels_4k, reuse_long, resistors_1600, parens_64m and
+# their _a1 and _16m variants) print a second table: each run against the
+# memory and time its input and answer allow (see budget_case), e.g.
 #
-#   bench/process_bench.sh build/release/sarvel-native design_100k_a0 chain_250 chain_2500
+#   BENCH_RUNS=1 bench/process_bench.sh build/release/sarvel-native reuse_long reuse_long_16m
+#
+# The reused-sheet resistor chains (chain_250, chain_2500) and design_100k
+# go through the same table as a0 and a1 runs, then the growth from
+# chain_250 to chain_2500 when both ran:
+#
+#   bench/process_bench.sh build/release/sarvel-native chain_250 chain_250_a1 chain_2500 chain_2500_a1
 #
 # Adding a case: write a gen_<name> function that leaves the request in
 # $dir/<name>.json (and any bundle files under $dir/<name>/), then add a
@@ -45,7 +51,7 @@ command -v openssl >/dev/null || { echo "needs openssl" >&2; exit 2; }
 # --- generators -------------------------------------------------------------
 
 # `n` copies of the character `c`.
-repeat() { awk -v n="$1" -v c="$2" 'BEGIN { s = ""; while (length(s) < n) s = s c; printf "%s", substr(s, 1, n) }'; }
+repeat() { head -c "$1" /dev/zero | tr '\0' "$2"; }
 
 # A render-svg request of about 200 MiB: nested objects and long strings,
 # with one stray byte after the value, so the pre-scan walks the whole text
@@ -69,14 +75,11 @@ gen_svg_200m() {
 write_design_request() {
   name=$1 root=$2
   bundle=$dir/$name
-  slots="" sources="" slot=0
-  for f in $(cd "$bundle" && ls); do
-    bytes=$(wc -c <"$bundle/$f" | tr -d ' ')
-    sep=$([ $slot -gt 0 ] && echo , || true)
-    slots="$slots$sep{\"path\":\"$f\",\"slot\":$slot}"
-    sources="$sources$sep{\"kind\":\"schematic\",\"path\":\"$f\",\"slot\":$slot,\"source_bytes\":\"$bytes\"}"
-    slot=$((slot + 1))
-  done
+  # One stat and one awk for the whole folder: bundles have thousands of files.
+  listing=$(cd "$bundle" && ls | tr '\n' '\0' | xargs -0 stat -c '%s %n')
+  slots=$(printf '%s\n' "$listing" | awk '{ printf "%s{\"path\":\"%s\",\"slot\":%d}", (NR > 1 ? "," : ""), $2, NR - 1 }')
+  sources=$(printf '%s\n' "$listing" | awk '{
+    printf "%s{\"kind\":\"schematic\",\"path\":\"%s\",\"slot\":%d,\"source_bytes\":\"%s\"}", (NR > 1 ? "," : ""), $2, NR - 1, $1 }')
   printf '{"bundle_root":"%s","file_slots":[%s],"limits":{"max_output_bytes":"268435456","max_path_bytes":4096,"max_source_bytes":"67108864","max_sources":4096,"max_total_source_bytes":"268435456"},"manifest":{"root_schematic_path":"%s","schema":"sarvel.source_bundle_manifest.a0","sources":[%s],"type":"sarvel.source_bundle_manifest","version":"a0"},"netlist":{"date":"2026-01-01","source_path":"%s","tool":"bench"},"type":"sarvel.native.design_facts.request","version":"a0"}' \
     "$bundle" "$slots" "$root" "$sources" "$root" >"$dir/$name.json"
 }
@@ -179,16 +182,12 @@ gen_design_100k() {
     printf ')\n'
   } >"$dir/$name/l.vodur_sch"
   write_design_request $name a_top.vodur_sch
-  sed -i 's/"type":"sarvel.native.design_facts.request","version":"a0"}$/"resource_profile":"design-facts-bounded-a1","type":"sarvel.native.design_facts.request","version":"a1"}/' "$dir/$name.json"
+  cp "$dir/$name.json" "$dir/${name}_a0.json"
+  request_variant $name $name 268435456 a1
 }
 
 # The same bundle as an a0 request, for design-facts.
-gen_design_100k_a0() {
-  (gen_design_100k)
-  [ -s "$dir/design_100k_a0.json" ] && return
-  sed 's/"resource_profile":"design-facts-bounded-a1",//; s/"version":"a1"}$/"version":"a0"}/' \
-    "$dir/design_100k.json" >"$dir/design_100k_a0.json"
-}
+gen_design_100k_a0() { gen_design_100k; }
 
 # The root places each of four sheet files twice; every file holds a chain of
 # <cells> resistors, each resistor's second pin joined to the next one's
@@ -254,13 +253,125 @@ gen_chain_bundle() {
       }
     }'
   write_design_request "$name" a_top.vodur_sch
+  request_variant "$name" "${name}_a1" 268435456 a1
 }
 gen_chain_2500() { gen_chain_bundle chain_2500 2500; }
 gen_chain_250() { gen_chain_bundle chain_250 250; }
 
-# An a1 request beside every a0 one, for the same bundle.
-a1_request() {
-  sed 's/"type":"sarvel.native.design_facts.request","version":"a0"}$/"resource_profile":"design-facts-bounded-a1","type":"sarvel.native.design_facts.request","version":"a1"}/' "$1"
+# The shapes of design-facts whose cost must stay within the input and the
+# answer (see budget_case). Each writes its bundle under $dir/<name>/ and
+# its requests.
+
+# A copy of request <from> as <to>, with max_output_bytes <bytes> and, when
+# <version> is a1, as an a1 request.
+request_variant() {
+  from=$1 to=$2 bytes=$3 version=$4
+  sed "s/\"max_output_bytes\":\"[0-9]*\"/\"max_output_bytes\":\"$bytes\"/" "$dir/$from.json" >"$dir/$to.json.new"
+  if [ "$version" = a1 ]; then
+    sed -i 's/"type":"sarvel.native.design_facts.request","version":"a0"}$/"resource_profile":"design-facts-bounded-a1","type":"sarvel.native.design_facts.request","version":"a1"}/' "$dir/$to.json.new"
+  fi
+  mv "$dir/$to.json.new" "$dir/$to.json"
+}
+
+# The requests of a shape: <name> as written, <name>_16m with max_output_bytes
+# 16 MiB, and _a1 copies of both.
+shape_requests() {
+  request_variant "$1" "${1}_a1" 268435456 a1
+  request_variant "$1" "${1}_16m" 16777216 a0
+  request_variant "$1" "${1}_16m_a1" 16777216 a1
+}
+
+# A two-pin resistor in a sheet's library symbols, and one placed copy.
+resistor_library='(lib_symbols (symbol "Device:R" (property "Reference" "R") (symbol "R_0_1"
+  (pin passive line (at 0 0 0) (length 1) (name "~") (number "1"))
+  (pin passive line (at 10 0 0) (length 1) (name "~") (number "2")))))'
+# x, uuid and reference number.
+resistor_format='(symbol (lib_id "Device:R") (at %d 0 0) (unit 1) (uuid "r%s") (property "Reference" "R%d") (property "Value" "10k"))\n'
+
+# The root places 4,000 sheet files once each; each file holds 60 global
+# labels named "G" at distinct points, all joined into one net.
+gen_labels_4k() {
+  name=labels_4k
+  [ -s "$dir/$name.json" ] && return
+  mkdir -p "$dir/$name"
+  awk -v d="$dir/$name" 'BEGIN {
+    root = d "/a_top.vodur_sch"
+    printf "(vodur_sch (version 20231120) (generator \"bench\") (uuid \"R\")\n" >root
+    for (f = 0; f < 4000; ++f) {
+      printf "(sheet (at %d 10) (size 20 20) (uuid \"s%04d\") (property \"Sheetname\" \"n%04d\") (property \"Sheetfile\" \"g%04d.vodur_sch\"))\n", 30 * f, f, f, f >root
+      file = sprintf("%s/g%04d.vodur_sch", d, f)
+      printf "(vodur_sch (version 20231120) (generator \"bench\") (uuid \"F%04d\")\n", f >file
+      for (l = 0; l < 60; ++l) printf "(global_label \"G\" (shape input) (at %d 20 0) (uuid \"g%04d-%02d\"))\n", 10 * l, f, l >file
+      printf ")\n" >file
+      close(file)
+    }
+    printf ")\n" >root
+  }'
+  write_design_request $name a_top.vodur_sch
+  shape_requests $name
+}
+
+# Two levels of reuse with 1,900-byte sheet names and uuids: the root places
+# 120 sheets of one file, which places 100 sheets of a leaf holding two
+# resistors joined by a wire.
+gen_reuse_long() {
+  name=reuse_long
+  [ -s "$dir/$name.json" ] && return
+  mkdir -p "$dir/$name"
+  place() {
+    awk -v n="$1" -v file="$2" -v tag="$3" -v pad="$(repeat 1895 p)" 'BEGIN {
+      for (i = 0; i < n; ++i)
+        printf "(sheet (at %d 10) (size 20 20) (uuid \"%s%04d%s\") (property \"Sheetname\" \"%s%04d%s\") (property \"Sheetfile\" \"%s\"))\n", 30 * i, tag, i, pad, tag, i, pad, file
+    }'
+  }
+  { schematic_head R; place 120 mid.vodur_sch m; printf ')\n'; } >"$dir/$name/a_top.vodur_sch"
+  { schematic_head M; place 100 leaf.vodur_sch l; printf ')\n'; } >"$dir/$name/mid.vodur_sch"
+  {
+    schematic_head L
+    printf '%s\n' "$resistor_library"
+    printf "$resistor_format" 0 1 1
+    printf "$resistor_format" 20 2 2
+    printf '(wire (pts (xy 10 0) (xy 20 0)) (uuid "w1"))\n)\n'
+  } >"$dir/$name/leaf.vodur_sch"
+  write_design_request $name a_top.vodur_sch
+  shape_requests $name
+}
+
+# The root places one sheet of 50 unconnected two-pin resistors 1,600 times.
+gen_resistors_1600() {
+  name=resistors_1600
+  [ -s "$dir/$name.json" ] && return
+  mkdir -p "$dir/$name"
+  {
+    schematic_head R
+    awk 'BEGIN {
+      for (i = 0; i < 1600; ++i)
+        printf "(sheet (at %d 10) (size 20 20) (uuid \"s%04d\") (property \"Sheetname\" \"n%04d\") (property \"Sheetfile\" \"r.vodur_sch\"))\n", 30 * i, i, i
+    }'
+    printf ')\n'
+  } >"$dir/$name/a_top.vodur_sch"
+  {
+    schematic_head S
+    printf '%s\n' "$resistor_library"
+    i=1
+    while [ $i -le 50 ]; do printf "$resistor_format" $((30 * i)) $i $i; i=$((i + 1)); done
+    printf ')\n'
+  } >"$dir/$name/r.vodur_sch"
+  write_design_request $name a_top.vodur_sch
+  shape_requests $name
+}
+
+# One source of 64 MiB of "()", the densest token text: it lexes and
+# balances, then has no vodur_sch root. A 1 MiB output ceiling keeps the
+# allowance of the failure small.
+gen_parens_64m() {
+  name=parens_64m
+  [ -s "$dir/$name.json" ] && return
+  mkdir -p "$dir/$name"
+  yes '()' | tr -d '\n' | head -c 67108864 >"$dir/$name/top.vodur_sch"
+  write_design_request $name top.vodur_sch
+  request_variant $name ${name}_a1 1048576 a1
+  request_variant $name $name 1048576 a0
 }
 
 # --- measuring ---------------------------------------------------------------
@@ -371,60 +482,69 @@ result_case() {
   rm -f "$dir/$name.result"
 }
 
-# A design-facts bundle as a0 and as a1 in one run. For each: the whole
-# process (best of $BENCH_RUNS, its answer kept in a file), SHA-256 over the
-# bytes it reads and writes (request, sources, result), the ratio (target at
-# most 10, or 2 s), and the peak resident size against 64 MiB + 4 bytes per
-# input byte + the answer's allowance: the result's bytes, or the request's
-# max_output_bytes when it fails (then hashed as that many bytes).
-#
-#   design_case <case> <a0 request> <bundle folder>
-design_case() {
+# A design-facts case against what it may cost: peak resident memory at
+# most 64 MiB + 4 bytes per input byte (request and sources) + the answer's
+# allowance, which is the result's bytes on success and the request's
+# max_output_bytes on failure; time at most the larger of 2 s and 10 times
+# SHA-256 over the input bytes and the allowance, timed in the same run.
+# <bundle> names the folder of sources when it differs from <name>.
+budget_case() {
   [ -z "$selected" ] || case " $selected " in *" $1 "*) ;; *) return 0 ;; esac
-  # The generators set globals of their own; the names are taken after them.
-  "gen_$1"
-  name=$1 request=$2 bundle=$3
-  [ -s "$dir/$request.a1.json" ] || a1_request "$dir/$request.json" >"$dir/$request.a1.json"
-  for command in design-facts design-facts-a1; do
-    req=$dir/$request.json
-    [ $command = design-facts ] || req=$dir/$request.a1.json
-    set -- $(MEASURE_OUT=$dir/$name.result measure file "$req" \
-      sh -c "ulimit -v $((AS_LIMIT_MIB * 1024)); exec \"\$0\" \"\$@\"" "$ENGINE" $command)
-    engine_ns=$1 engine_kib=$2
-    outcome=$(head -c 200 "$dir/stderr.out" | sed -n 's/.*"message":"\([^"]*\)".*/\1/p')
-    { cat "$req"; for f in $(cd "$dir/$bundle" && ls); do cat "$dir/$bundle/$f"; done; } >"$dir/$name.all"
-    input=$(wc -c <"$dir/$name.all" | tr -d ' ')
-    if [ -z "$outcome" ]; then
-      allowance=$(wc -c <"$dir/$name.result" | tr -d ' ')
-      cat "$dir/$name.result" >>"$dir/$name.all"
-    else
-      allowance=$(sed -n 's/.*"max_output_bytes":"\([0-9]*\)".*/\1/p' "$req")
-      head -c "$allowance" /dev/zero >>"$dir/$name.all"
-    fi
-    rm -f "$dir/$name.result"
-    set -- $(measure file /dev/null openssl dgst -sha256 "$dir/$name.all")
-    sha_ns=$1
-    rm -f "$dir/$name.all"
-    echo "$engine_ns" >"$dir/$name.$command.ns"
-    awk -v n="$name" -v c="$command" -v i="$input" -v a="$allowance" -v e="$engine_ns" -v s="$sha_ns" -v k="$engine_kib" \
-      -v o="${outcome:-ok}" 'BEGIN {
-        target = 10 * s / 1e9 < 2 ? 2 : 10 * s / 1e9
-        printf "%-14s %-16s in %10d out %10d  engine_s %7.3f sha256_s %6.3f ratio %6.2f (target_s %6.2f)  peak_MiB %7.1f limit_MiB %7.1f  %s\n",
-          n, c, i, a, e / 1e9, s / 1e9, e / s, target, k / 1024, 64 + (4 * i + a) / 1048576, o
-      }'
+  budget_header
+  "gen_${3:-$1}"
+  name=$1 command=$2 bundle=${3:-$1}
+  { cat "$dir/$name.json"; for f in $(cd "$dir/$bundle" && ls); do cat "$dir/$bundle/$f"; done; } >"$dir/$name.all"
+  input=$(wc -c <"$dir/$name.all" | tr -d ' ')
+  best="" best_kib=0 r=0
+  while [ $r -lt "$RUNS" ]; do
+    start=$(now_ns)
+    sh -c "ulimit -v $((AS_LIMIT_MIB * 1024)); exec /usr/bin/time -o \"$dir/time.out\" -f %M \"\$0\" \"\$@\"" \
+      "$ENGINE" "$command" <"$dir/$name.json" >"$dir/$name.result" 2>"$dir/stderr.out" || true
+    end=$(now_ns)
+    kib=$(tail -n 1 "$dir/time.out")
+    if [ -z "$best" ] || [ $((end - start)) -lt "$best" ]; then best=$((end - start)) best_kib=$kib; fi
+    r=$((r + 1))
   done
+  engine_ns=$best
+  echo "$engine_ns" >"$dir/$name.ns"
+  outcome=$(head -c 300 "$dir/stderr.out" | sed -n 's/.*"message":"\([^"]*\)".*/\1/p')
+  if [ -s "$dir/stderr.out" ]; then
+    allowance=$(sed -n 's/.*"max_output_bytes":"\([0-9]*\)".*/\1/p' "$dir/$name.json")
+    [ -s "$dir/zeros.$allowance" ] || head -c "$allowance" /dev/zero >"$dir/zeros.$allowance"
+    answer=$dir/zeros.$allowance
+  else
+    allowance=$(wc -c <"$dir/$name.result" | tr -d ' ')
+    answer=$dir/$name.result
+    outcome=ok
+  fi
+  set -- $(measure file /dev/null openssl dgst -sha256 "$dir/$name.all" "$answer")
+  sha_ns=$1
+  rm -f "$dir/$name.all" "$dir/$name.result"
+  awk -v n="$name" -v c="$command" -v i="$input" -v a="$allowance" -v e="$engine_ns" -v s="$sha_ns" -v k="$best_kib" \
+    -v o="$outcome" 'BEGIN {
+      time_target = 10 * s / 1e9; if (time_target < 2) time_target = 2
+      rss_target = 64 + (4 * i + a) / 1048576
+      verdict = (e / 1e9 <= time_target ? "time-ok" : "TIME") " " (k / 1024 <= rss_target ? "mem-ok" : "MEM")
+      printf "%-20s %-16s %10d %10d %8.3f %8.3f %7.2f %7.2f %9.1f %9.1f %-15s %s\n", n, c, i, a, e / 1e9, s / 1e9, e / s, time_target, k / 1024, rss_target, verdict, o
+    }'
 }
 
-# Ten times the design against the design, from the two design_case runs
-# above (target at most 11).
+budget_header() {
+  [ -n "${budget_header_done:-}" ] && return
+  budget_header_done=1
+  printf '%-20s %-16s %10s %10s %8s %8s %7s %7s %9s %9s %-15s %s\n' \
+    case command input_B allowance engine_s sha256_s ratio max_s peak_MiB max_MiB verdict outcome
+}
+
+# Ten times the design against the design: the engine times of two
+# budget_case runs of this invocation, a0 and a1 (target at most 11).
 growth_case() {
-  small=$1 large=$2
-  for command in design-facts design-facts-a1; do
-    [ -s "$dir/$small.$command.ns" ] && [ -s "$dir/$large.$command.ns" ] || continue
-    awk -v a="$small" -v b="$large" -v c="$command" -v s="$(cat "$dir/$small.$command.ns")" \
-      -v l="$(cat "$dir/$large.$command.ns")" 'BEGIN {
-        printf "%-14s %-16s %s / %s: %.2f (target at most 11)\n", "growth", c, b, a, l / s
-      }'
+  for pair in "$1 $2" "${1}_a1 ${2}_a1"; do
+    set -- $pair
+    [ -s "$dir/$1.ns" ] && [ -s "$dir/$2.ns" ] || continue
+    awk -v a="$1" -v b="$2" -v s="$(cat "$dir/$1.ns")" -v l="$(cat "$dir/$2.ns")" 'BEGIN {
+      printf "growth %s / %s: %.2f (target at most 11)\n", b, a, l / s
+    }'
   done
 }
 
@@ -438,10 +558,6 @@ bench_case head_1m design-facts file
 bench_case head_1m_many design-facts file
 result_case design_100k_a0 design-facts
 result_case design_100k design-facts-a1
-design_case design_100k_a0 design_100k_a0 design_100k
-design_case chain_250 chain_250 chain_250
-design_case chain_2500 chain_2500 chain_2500
-growth_case chain_250 chain_2500
 bench_case render_symbol render-svg file
 bench_case render_footprint render-svg file
 result_case render_symbol render-svg
@@ -452,3 +568,18 @@ bench_case render_schematic render-svg file
 bench_case render_schematic render-svg pipe
 result_case render_board render-svg
 result_case render_schematic render-svg
+for shape in labels_4k reuse_long resistors_1600; do
+  budget_case $shape design-facts $shape
+  budget_case ${shape}_a1 design-facts-a1 $shape
+  budget_case ${shape}_16m design-facts $shape
+  budget_case ${shape}_16m_a1 design-facts-a1 $shape
+done
+budget_case parens_64m design-facts
+budget_case parens_64m_a1 design-facts-a1 parens_64m
+budget_case design_100k_a0 design-facts design_100k
+budget_case design_100k design-facts-a1
+for chain in chain_250 chain_2500; do
+  budget_case $chain design-facts
+  budget_case ${chain}_a1 design-facts-a1 $chain
+done
+growth_case chain_250 chain_2500
