@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "native/bounded_writer.h"
+#include "native/heap_pages.h"
 #include "native/input_buffer.h"
 
 namespace sarvel {
@@ -50,6 +51,8 @@ bool write_fd(int fd, std::string_view bytes) {
 
 int run_working(Command command) {
   bool svg = command == Command::RenderSvg;
+  // A design-facts run holds nearly all of its memory on the heap.
+  if (!svg) prefer_huge_heap_pages();
   // One byte past the ceiling is enough to tell that the request exceeds it.
   auto request = read_all_input(0, (svg ? kSvgRequestCeiling : kDesignFactsRequestCeiling) + 1);
   if (!request) {

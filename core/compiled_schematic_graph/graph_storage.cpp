@@ -1,5 +1,7 @@
 #include "core/compiled_schematic_graph/graph_storage.h"
 
+#include "core/keyed_hash.h"
+
 namespace sarvel {
 namespace {
 
@@ -53,6 +55,15 @@ char* RowId::write_text(char* out) const {
   if (text_.size != 0) std::memcpy(out, text_.data, text_.size);
   return out + text_.size;
 }
+
+std::uint64_t row_id_hash(const RowIdBytes& bytes) {
+  std::uint64_t a, b;
+  std::memcpy(&a, bytes.data(), 8);
+  std::memcpy(&b, bytes.data() + 8, 8);
+  return keyed_mix(a, b);
+}
+
+std::uint64_t row_id_hash(const RowId& id) { return id.is_bytes() ? row_id_hash(id.bytes()) : keyed_hash(id.view()); }
 
 std::string RowId::text() const {
   std::string out(text_size(), '\0');

@@ -82,6 +82,10 @@ class RowId {
 // The 36-byte lowercase text of an id's bytes.
 void write_row_id_text(const RowIdBytes& bytes, char* out);
 
+// Hashes under the process key, for lookup tables keyed by ids.
+std::uint64_t row_id_hash(const RowIdBytes& bytes);
+std::uint64_t row_id_hash(const RowId& id);
+
 // An optional text: absent, or present as a view (which may be empty).
 class OptionalText {
  public:

@@ -266,25 +266,25 @@ IdentityValue IdentityValue::of_object(std::vector<IdentityMember> members) {
 
 std::string IdentityError::display() const { return concat({code, ": ", message}); }
 
-std::size_t IssuedRowIds::slot_of(const RowIdBytes& id) const {
-  const std::size_t mask = slots_.size() - 1;
-  std::size_t i = static_cast<std::size_t>(keyed_hash(std::string_view(reinterpret_cast<const char*>(id.data()), id.size()))) & mask;
-  while (slots_[i] != 0 && entries_[slots_[i] - 1].id != id) i = (i + 1) & mask;
-  return i;
-}
-
-void IssuedRowIds::grow() {
-  slots_.assign(slots_.empty() ? 1024 : slots_.size() * 2, 0);
-  for (std::size_t e = 0; e < entries_.size(); ++e) slots_[slot_of(entries_[e].id)] = static_cast<std::uint32_t>(e + 1);
+std::size_t IssuedRowIds::slot_of(const RowIdBytes& id, std::uint64_t hash) const {
+  return slots_.probe(hash, [&](std::uint32_t e) { return entries_[e].id == id; });
 }
 
 const Sha256Digest* IssuedRowIds::insert(const RowIdBytes& id, const Sha256Digest& digest) {
-  // At most seven tenths of the slots in use keeps the probes short.
-  if ((entries_.size() + 1) * 10 > slots_.size() * 7) grow();
-  const std::size_t i = slot_of(id);
-  if (slots_[i] != 0) return &entries_[slots_[i] - 1].digest;
+  const std::uint64_t hash = row_id_hash(id);
+  std::size_t s = slot_of(id, hash);
+  if (slots_.used(s)) return &entries_[slots_.entry(s)].digest;
+  if (!slots_.has_room(entries_.size())) {
+    // Twice the room, the entries placed again.
+    slots_.reset(2 * entries_.size() + 2);
+    for (std::uint32_t e = 0; e < entries_.size(); ++e) {
+      const std::uint64_t h = row_id_hash(entries_[e].id);
+      slots_.set(slot_of(entries_[e].id, h), e, h);
+    }
+    s = slot_of(id, hash);
+  }
+  slots_.set(s, static_cast<std::uint32_t>(entries_.size()), hash);
   entries_.push_back(Entry{id, digest});
-  slots_[i] = static_cast<std::uint32_t>(entries_.size());
   return nullptr;
 }
 

@@ -15,6 +15,7 @@
 
 #include "core/compiled_schematic_graph/graph_storage.h"
 #include "core/core_error.h"
+#include "core/hash_slots.h"
 #include "core/sha256.h"
 
 namespace sarvel {
@@ -98,11 +99,10 @@ class IssuedRowIds {
     RowIdBytes id;
     Sha256Digest digest;
   };
-  std::size_t slot_of(const RowIdBytes& id) const;
-  void grow();
+  std::size_t slot_of(const RowIdBytes& id, std::uint64_t hash) const;
 
   RowTable<Entry> entries_;
-  std::vector<std::uint32_t> slots_;  // entry index + 1; 0 is a free slot
+  HashSlots slots_{512};
 };
 
 // One per compiled graph. Never iterated; only membership matters.

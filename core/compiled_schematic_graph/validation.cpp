@@ -1,7 +1,6 @@
 #include "core/compiled_schematic_graph/validation.h"
 
 #include <algorithm>  // sort, unique
-#include <bit>        // bit_ceil
 #include <string>
 #include <vector>
 
@@ -68,11 +67,6 @@ bool has_row_id_form(const RowId& id) {
     case '8': case '9': case 'a': case 'b': case 'A': case 'B': return true;
     default: return false;
   }
-}
-
-std::uint64_t id_hash(const RowId& id) {
-  if (id.is_bytes()) return keyed_hash(std::string_view(reinterpret_cast<const char*>(id.bytes().data()), 16));
-  return keyed_hash(id.view());
 }
 
 // The reference check with the path made only on failure.
@@ -489,29 +483,23 @@ const RowId* target_page(const CompiledSchematicGraph& g, const GraphRowIndex& i
 // For each link, the first link in table order with the same page,
 // artifact key and element id (itself when it is the first).
 std::vector<std::uint32_t> first_links_of_selectors(const RowTable<GraphicalArtifactLinkRow>& links) {
-  const std::size_t slots_size = std::bit_ceil(std::max<std::size_t>(16, links.size() * 2));
-  const std::size_t mask = slots_size - 1;
-  std::vector<std::uint32_t> slots(slots_size, 0);  // link index + 1
+  HashSlots slots(links.size());
   std::vector<std::uint32_t> first(links.size());
   for (std::uint32_t i = 0; i < links.size(); ++i) {
     const GraphicalArtifactLinkRow& link = links[i];
-    const std::uint64_t hash = keyed_hash_combine(keyed_hash_combine(id_hash(link.page_occurrence_ref),
-                                                                     keyed_hash(link.artifact_key)),
-                                                  keyed_hash(link.element_id));
-    std::size_t s = static_cast<std::size_t>(hash) & mask;
-    while (true) {
-      if (slots[s] == 0) {
-        slots[s] = i + 1;
-        first[i] = i;
-        break;
-      }
-      const GraphicalArtifactLinkRow& other = links[slots[s] - 1];
-      if (other.page_occurrence_ref == link.page_occurrence_ref && other.artifact_key == link.artifact_key &&
-          other.element_id == link.element_id) {
-        first[i] = slots[s] - 1;
-        break;
-      }
-      s = (s + 1) & mask;
+    const std::uint64_t hash = keyed_hash_combine(
+        keyed_hash_combine(row_id_hash(link.page_occurrence_ref), keyed_hash(link.artifact_key)),
+        keyed_hash(link.element_id));
+    const std::size_t s = slots.probe(hash, [&](std::uint32_t e) {
+      const GraphicalArtifactLinkRow& other = links[e];
+      return other.page_occurrence_ref == link.page_occurrence_ref && other.artifact_key == link.artifact_key &&
+             other.element_id == link.element_id;
+    });
+    if (slots.used(s)) {
+      first[i] = slots.entry(s);
+    } else {
+      slots.set(s, i, hash);
+      first[i] = i;
     }
   }
   return first;
@@ -556,36 +544,35 @@ ValidationResult check_ownership(const CompiledSchematicGraph& g, const GraphRow
 
 }  // namespace
 
-GraphRowIndex::GraphRowIndex(std::size_t rows)
-    : slots_(std::bit_ceil(std::max<std::size_t>(16, rows * 2)), 0) {
-  entries_.reserve(rows);
-}
+GraphRowIndex::GraphRowIndex(std::size_t rows) : slots_(rows) { entries_.reserve(rows); }
 
-std::size_t GraphRowIndex::slot_of(const RowId& id) const {
-  const std::size_t mask = slots_.size() - 1;
-  std::size_t s = static_cast<std::size_t>(id_hash(id)) & mask;
-  while (slots_[s] != 0 && !(entries_[slots_[s] - 1].id == id)) s = (s + 1) & mask;
-  return s;
+std::size_t GraphRowIndex::slot_of(const RowId& id, std::uint64_t hash) const {
+  return slots_.probe(hash, [&](std::uint32_t e) { return entries_[e].id == id; });
 }
 
 bool GraphRowIndex::insert(const RowId& id, GraphRowKind kind, std::size_t index) {
-  // The table was made for a given number of rows; should more come, it is
-  // made again twice as large, so no probe runs on a full table.
-  if ((entries_.size() + 1) * 2 > slots_.size()) {
-    slots_.assign(slots_.size() * 2, 0);
-    for (std::size_t e = 0; e < entries_.size(); ++e) slots_[slot_of(entries_[e].id)] = static_cast<std::uint32_t>(e + 1);
+  const std::uint64_t hash = row_id_hash(id);
+  std::size_t s = slot_of(id, hash);
+  if (slots_.used(s)) return false;
+  // Made for a given number of rows; should more come, it is made again
+  // twice as large.
+  if (!slots_.has_room(entries_.size())) {
+    slots_.reset(2 * entries_.size() + 2);
+    for (std::uint32_t e = 0; e < entries_.size(); ++e) {
+      const std::uint64_t h = row_id_hash(entries_[e].id);
+      slots_.set(slot_of(entries_[e].id, h), e, h);
+    }
+    s = slot_of(id, hash);
   }
-  const std::size_t s = slot_of(id);
-  if (slots_[s] != 0) return false;
+  slots_.set(s, static_cast<std::uint32_t>(entries_.size()), hash);
   entries_.push_back({id, static_cast<std::uint32_t>(index), kind});
-  slots_[s] = static_cast<std::uint32_t>(entries_.size());
   return true;
 }
 
 std::optional<GraphRowIndex::Row> GraphRowIndex::find(const RowId& id) const {
-  const std::size_t s = slot_of(id);
-  if (slots_[s] == 0) return std::nullopt;
-  const Entry& e = entries_[slots_[s] - 1];
+  const std::size_t s = slot_of(id, row_id_hash(id));
+  if (!slots_.used(s)) return std::nullopt;
+  const Entry& e = entries_[slots_.entry(s)];
   return Row{e.kind, e.index};
 }
 

@@ -13,6 +13,7 @@
 
 #include "contracts/contract_error.h"
 #include "core/compiled_schematic_graph/model.h"
+#include "core/hash_slots.h"
 
 namespace sarvel {
 
@@ -58,10 +59,10 @@ class GraphRowIndex {
     std::uint32_t index;
     GraphRowKind kind;
   };
-  std::size_t slot_of(const RowId& id) const;
+  std::size_t slot_of(const RowId& id, std::uint64_t hash) const;
 
   std::vector<Entry> entries_;
-  std::vector<std::uint32_t> slots_;  // entry index + 1; 0 is a free slot
+  HashSlots slots_;
 };
 
 ValidationResult validate_compiled_graph(const CompiledSchematicGraph& graph);

@@ -2,11 +2,7 @@
 
 namespace sarvel {
 
-std::size_t RowIdHash::operator()(const RowId& id) const {
-  if (!id.is_bytes()) return static_cast<std::size_t>(keyed_hash(id.view()));
-  return static_cast<std::size_t>(
-      keyed_hash(std::string_view(reinterpret_cast<const char*>(id.bytes().data()), id.bytes().size())));
-}
+std::size_t RowIdHash::operator()(const RowId& id) const { return static_cast<std::size_t>(row_id_hash(id)); }
 
 const HierarchyOccurrence* occurrence_of(const SchematicBundle& bundle, std::uint64_t number) {
   if (number == 0 || number > bundle.occurrences.size()) return nullptr;
