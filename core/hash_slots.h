@@ -33,6 +33,20 @@ class HashSlots {
       if ((slot & 0xFFFFFFFFu) == tag && is(static_cast<std::uint32_t>((slot >> 32) - 1))) return s;
     }
   }
+  // Where a new entry with hash `hash`, to be the `entries`-th, goes: the
+  // free slot `slot` that probe() found, or, when that would make the table
+  // more than half full, a slot of the table made twice as large, with the
+  // entries before it (whose hashes `hash_of` gives) placed again.
+  template <class HashOf>
+  std::size_t room_for(std::size_t entries, std::size_t slot, std::uint64_t hash, HashOf hash_of) {
+    if (has_room(entries)) return slot;
+    reset(2 * entries + 2);
+    for (std::uint32_t e = 0; e < entries; ++e) {
+      const std::uint64_t h = hash_of(e);
+      set(free_slot(h), e, h);
+    }
+    return free_slot(hash);
+  }
   bool used(std::size_t slot) const { return slots_[slot] != 0; }
   std::uint32_t entry(std::size_t slot) const { return static_cast<std::uint32_t>((slots_[slot] >> 32) - 1); }
   void set(std::size_t slot, std::uint32_t entry, std::uint64_t hash) {
@@ -40,6 +54,13 @@ class HashSlots {
   }
 
  private:
+  std::size_t free_slot(std::uint64_t hash) const {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t s = static_cast<std::size_t>(hash) & mask;
+    while (slots_[s] != 0) s = (s + 1) & mask;
+    return s;
+  }
+
   std::vector<std::uint64_t> slots_;
 };
 

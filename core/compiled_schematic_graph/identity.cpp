@@ -272,18 +272,11 @@ std::size_t IssuedRowIds::slot_of(const RowIdBytes& id, std::uint64_t hash) cons
 
 const Sha256Digest* IssuedRowIds::insert(const RowIdBytes& id, const Sha256Digest& digest) {
   const std::uint64_t hash = row_id_hash(id);
-  std::size_t s = slot_of(id, hash);
+  const std::size_t s = slot_of(id, hash);
   if (slots_.used(s)) return &entries_[slots_.entry(s)].digest;
-  if (!slots_.has_room(entries_.size())) {
-    // Twice the room, the entries placed again.
-    slots_.reset(2 * entries_.size() + 2);
-    for (std::uint32_t e = 0; e < entries_.size(); ++e) {
-      const std::uint64_t h = row_id_hash(entries_[e].id);
-      slots_.set(slot_of(entries_[e].id, h), e, h);
-    }
-    s = slot_of(id, hash);
-  }
-  slots_.set(s, static_cast<std::uint32_t>(entries_.size()), hash);
+  const std::size_t free =
+      slots_.room_for(entries_.size(), s, hash, [&](std::uint32_t e) { return row_id_hash(entries_[e].id); });
+  slots_.set(free, static_cast<std::uint32_t>(entries_.size()), hash);
   entries_.push_back(Entry{id, digest});
   return nullptr;
 }

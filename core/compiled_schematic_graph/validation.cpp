@@ -552,19 +552,12 @@ std::size_t GraphRowIndex::slot_of(const RowId& id, std::uint64_t hash) const {
 
 bool GraphRowIndex::insert(const RowId& id, GraphRowKind kind, std::size_t index) {
   const std::uint64_t hash = row_id_hash(id);
-  std::size_t s = slot_of(id, hash);
+  const std::size_t s = slot_of(id, hash);
   if (slots_.used(s)) return false;
-  // Made for a given number of rows; should more come, it is made again
-  // twice as large.
-  if (!slots_.has_room(entries_.size())) {
-    slots_.reset(2 * entries_.size() + 2);
-    for (std::uint32_t e = 0; e < entries_.size(); ++e) {
-      const std::uint64_t h = row_id_hash(entries_[e].id);
-      slots_.set(slot_of(entries_[e].id, h), e, h);
-    }
-    s = slot_of(id, hash);
-  }
-  slots_.set(s, static_cast<std::uint32_t>(entries_.size()), hash);
+  // Made for a given number of rows; should more come, it grows.
+  const std::size_t free =
+      slots_.room_for(entries_.size(), s, hash, [&](std::uint32_t e) { return row_id_hash(entries_[e].id); });
+  slots_.set(free, static_cast<std::uint32_t>(entries_.size()), hash);
   entries_.push_back({id, static_cast<std::uint32_t>(index), kind});
   return true;
 }
