@@ -21,6 +21,12 @@
 #
 #   BENCH_RUNS=1 bench/process_bench.sh build/release/sarvel-native reuse_long reuse_long_16m
 #
+# The reused-sheet resistor chains (chain_250, chain_2500) and design_100k
+# go through the same table as a0 and a1 runs, then the growth from
+# chain_250 to chain_2500 when both ran:
+#
+#   bench/process_bench.sh build/release/sarvel-native chain_250 chain_250_a1 chain_2500 chain_2500_a1
+#
 # Adding a case: write a gen_<name> function that leaves the request in
 # $dir/<name>.json (and any bundle files under $dir/<name>/), then add a
 # line at the end: `bench_case <name> <command> <file|pipe>`.
@@ -176,16 +182,81 @@ gen_design_100k() {
     printf ')\n'
   } >"$dir/$name/l.vodur_sch"
   write_design_request $name a_top.vodur_sch
-  sed -i 's/"type":"sarvel.native.design_facts.request","version":"a0"}$/"resource_profile":"design-facts-bounded-a1","type":"sarvel.native.design_facts.request","version":"a1"}/' "$dir/$name.json"
+  cp "$dir/$name.json" "$dir/${name}_a0.json"
+  request_variant $name $name 268435456 a1
 }
 
 # The same bundle as an a0 request, for design-facts.
-gen_design_100k_a0() {
-  (gen_design_100k)
-  [ -s "$dir/design_100k_a0.json" ] && return
-  sed 's/"resource_profile":"design-facts-bounded-a1",//; s/"version":"a1"}$/"version":"a0"}/' \
-    "$dir/design_100k.json" >"$dir/design_100k_a0.json"
+gen_design_100k_a0() { gen_design_100k; }
+
+# The root places each of four sheet files twice; every file holds a chain of
+# <cells> resistors, each resistor's second pin joined to the next one's
+# first by four wire segments, with drawn pins, pin uuids and an instance
+# per placement. At 2,500 cells: 16 MB of sources, 20,000 component
+# occurrences, 40,000 terminals, 20,008 local nets and 140,008 artifact
+# links, a 130 MB a0 result.
+gen_chain_bundle() {
+  name=$1 cells=$2
+  [ -s "$dir/$name.json" ] && return
+  mkdir -p "$dir/$name"
+  awk -v dir="$dir/$name" -v sheets=4 -v cells="$cells" '
+    function coord(v) { return sprintf("%d.%02d", v / 100, v % 100) }
+    function uuid(a, b, c) { return sprintf("%08x-%04x-4%03x-8%03x-%012x", a, b, c % 4096, int(c / 4096), c) }
+    function wire(x1, y1, x2, y2, n) {
+      printf "  (wire (pts (xy %s %s) (xy %s %s)) (stroke (width 0) (type default)) (uuid \"%s\"))\n",
+        coord(x1), coord(y1), coord(x2), coord(y2), uuid(f, 2, n) >> out
+    }
+    BEGIN {
+      root = uuid(0, 0, 0)
+      top = dir "/a_top.vodur_sch"
+      printf "(vodur_sch (version 20250114) (generator \"bench\") (uuid \"%s\") (paper \"A4\")\n", root > top
+      for (s = 0; s < sheets; ++s) for (p = 0; p < 2; ++p) {
+        printf "  (sheet (at %d 20) (size 20 20) (fields_autoplaced yes) (stroke (width 0.1524) (type solid)) (fill (color 0 0 0 0.0000))\n    (uuid \"%s\")\n", 30 * (2 * s + p), uuid(0, 1, 2 * s + p) >> top
+        printf "    (property \"Sheetname\" \"Chain %d%s\" (at 0 0 0) (effects (font (size 1.27 1.27)) (justify left bottom)))\n", s + 1, p ? "B" : "A" >> top
+        printf "    (property \"Sheetfile\" \"chain_%d.vodur_sch\" (at 0 0 0) (effects (font (size 1.27 1.27)) (justify left top)))\n", s + 1 >> top
+        printf "    (instances (project \"bench\" (path \"/%s\" (page \"%d\")))))\n", root, 2 * s + p + 2 >> top
+      }
+      printf "  (sheet_instances (path \"/\" (page \"1\")))\n)\n" >> top
+      close(top)
+      font = "(effects (font (size 1.27 1.27))"
+      for (s = 0; s < sheets; ++s) {
+        f = s + 1
+        out = dir "/chain_" f ".vodur_sch"
+        printf "(vodur_sch (version 20250114) (generator \"bench\") (uuid \"%s\") (paper \"A4\")\n", uuid(f, 0, 0) > out
+        printf "  (lib_symbols\n    (symbol \"Device:R\" (pin_names (offset 0)) (exclude_from_sim no) (in_bom yes) (on_board yes)\n" >> out
+        printf "      (property \"Reference\" \"R\" (at 0 2.54 0) %s))\n      (property \"Value\" \"R\" (at 0 -2.54 0) %s))\n", font, font >> out
+        printf "      (symbol \"R_0_1\" (rectangle (start -2.54 -1.016) (end 2.54 1.016) (stroke (width 0.254) (type default)) (fill (type none))))\n" >> out
+        printf "      (symbol \"R_1_1\"\n        (pin passive line (at -3.81 0 0) (length 1.27) (name \"~\" %s)) (number \"1\" %s)))\n", font, font >> out
+        printf "        (pin passive line (at 3.81 0 180) (length 1.27) (name \"~\" %s)) (number \"2\" %s))))))\n", font, font >> out
+        y = 5080
+        for (k = 0; k < cells; ++k) {
+          x = 2540 + 1016 * k
+          ref_a = 2 * s * cells + k + 1
+          ref_b = (2 * s + 1) * cells + k + 1
+          at = sprintf("(at %s %s 0)", coord(x), coord(y))
+          printf "  (symbol (lib_id \"Device:R\") %s (unit 1) (exclude_from_sim no) (in_bom yes) (on_board yes) (dnp no) (fields_autoplaced yes)\n    (uuid \"%s\")\n", at, uuid(f, 1, k) >> out
+          printf "    (property \"Reference\" \"R%d\" (at %s %s 0) %s (justify left)))\n", ref_a, coord(x), coord(y - 254), font >> out
+          printf "    (property \"Value\" \"10k\" (at %s %s 0) %s))\n", coord(x), coord(y + 254), font >> out
+          printf "    (property \"Footprint\" \"Resistor_SMD:R_0603_1608Metric\" %s %s (hide yes)))\n", at, font >> out
+          printf "    (property \"Datasheet\" \"~\" %s %s (hide yes)))\n", at, font >> out
+          printf "    (property \"Description\" \"Resistor\" %s %s (hide yes)))\n", at, font >> out
+          printf "    (pin \"1\" (uuid \"%s\"))\n    (pin \"2\" (uuid \"%s\"))\n", uuid(f, 3, 2 * k), uuid(f, 3, 2 * k + 1) >> out
+          printf "    (instances (project \"bench\" (path \"/%s/%s\" (reference \"R%d\") (unit 1)) (path \"/%s/%s\" (reference \"R%d\") (unit 1)))))\n", root, uuid(0, 1, 2 * s), ref_a, root, uuid(0, 1, 2 * s + 1), ref_b >> out
+          x1 = x + 381; x2 = x + 1016 - 381; ym = y - 254
+          wire(x1, y, x1, ym, 4 * k)
+          wire(x1, ym, x1 + 127, ym, 4 * k + 1)
+          wire(x1 + 127, ym, x2, ym, 4 * k + 2)
+          wire(x2, ym, x2, y, 4 * k + 3)
+        }
+        printf "  (sheet_instances (path \"/\" (page \"1\")))\n)\n" >> out
+        close(out)
+      }
+    }'
+  write_design_request "$name" a_top.vodur_sch
+  request_variant "$name" "${name}_a1" 268435456 a1
 }
+gen_chain_2500() { gen_chain_bundle chain_2500 2500; }
+gen_chain_250() { gen_chain_bundle chain_250 250; }
 
 # The shapes of design-facts whose cost must stay within the input and the
 # answer (see budget_case). Each writes its bundle under $dir/<name>/ and
@@ -308,7 +379,8 @@ gen_parens_64m() {
 now_ns() { date +%s%N; }
 
 # Runs "$@" with standard input from <input> (a file, or `cat` through a
-# pipe); prints "<seconds> <peak KiB>" of the best run.
+# pipe) and standard output to $MEASURE_OUT (default /dev/null); prints
+# "<nanoseconds> <peak KiB>" of the best run.
 measure() {
   mode=$1 input=$2
   shift 2
@@ -317,9 +389,9 @@ measure() {
   while [ $r -lt "$RUNS" ]; do
     start=$(now_ns)
     if [ "$mode" = pipe ]; then
-      cat "$input" | /usr/bin/time -o "$dir/time.out" -f %M "$@" >/dev/null 2>"$dir/stderr.out" || true
+      cat "$input" | /usr/bin/time -o "$dir/time.out" -f %M "$@" >"${MEASURE_OUT:-/dev/null}" 2>"$dir/stderr.out" || true
     else
-      /usr/bin/time -o "$dir/time.out" -f %M "$@" <"$input" >/dev/null 2>"$dir/stderr.out" || true
+      /usr/bin/time -o "$dir/time.out" -f %M "$@" <"$input" >"${MEASURE_OUT:-/dev/null}" 2>"$dir/stderr.out" || true
     fi
     end=$(now_ns)
     ns=$((end - start))
@@ -434,6 +506,7 @@ budget_case() {
     r=$((r + 1))
   done
   engine_ns=$best
+  echo "$engine_ns" >"$dir/$name.ns"
   outcome=$(head -c 300 "$dir/stderr.out" | sed -n 's/.*"message":"\([^"]*\)".*/\1/p')
   if [ -s "$dir/stderr.out" ]; then
     allowance=$(sed -n 's/.*"max_output_bytes":"\([0-9]*\)".*/\1/p' "$dir/$name.json")
@@ -461,6 +534,18 @@ budget_header() {
   budget_header_done=1
   printf '%-20s %-16s %10s %10s %8s %8s %7s %7s %9s %9s %-15s %s\n' \
     case command input_B allowance engine_s sha256_s ratio max_s peak_MiB max_MiB verdict outcome
+}
+
+# Ten times the design against the design: the engine times of two
+# budget_case runs of this invocation, a0 and a1 (target at most 11).
+growth_case() {
+  for pair in "$1 $2" "${1}_a1 ${2}_a1"; do
+    set -- $pair
+    [ -s "$dir/$1.ns" ] && [ -s "$dir/$2.ns" ] || continue
+    awk -v a="$1" -v b="$2" -v s="$(cat "$dir/$1.ns")" -v l="$(cat "$dir/$2.ns")" 'BEGIN {
+      printf "growth %s / %s: %.2f (target at most 11)\n", b, a, l / s
+    }'
+  done
 }
 
 selected="$*"
@@ -491,3 +576,10 @@ for shape in labels_4k reuse_long resistors_1600; do
 done
 budget_case parens_64m design-facts
 budget_case parens_64m_a1 design-facts-a1 parens_64m
+budget_case design_100k_a0 design-facts design_100k
+budget_case design_100k design-facts-a1
+for chain in chain_250 chain_2500; do
+  budget_case $chain design-facts
+  budget_case ${chain}_a1 design-facts-a1 $chain
+done
+growth_case chain_250 chain_2500

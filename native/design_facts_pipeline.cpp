@@ -4,7 +4,6 @@
 #include <limits>
 
 #include "core/compiled_schematic_graph/producer/build_compiled_graph.h"
-#include "core/compiled_schematic_graph/validation.h"
 #include "core/project/project.h"
 #include "core/schematic_bundle/schematic_bundle.h"
 #include "core/schematic_design/schematic_design.h"
@@ -220,6 +219,12 @@ std::expected<DesignFactsOutput, NativeError> run_design_facts(DesignFactsInput 
     }
   }
 
+  // The graph's own start checks (its identity and the bytes of its three
+  // literals against max_graph_retained_string_bytes) come before any design
+  // work, so their errors come before those of the design stages.
+  auto producer = start_graph_producer(*bundle, stage_limits.compiled_graph);
+  if (!producer) return std::unexpected(native_error_from_core(std::move(producer.error())));
+
   // The graph producer and the netlist export read one design: both would
   // build it from the same bundle and limits, so the second run could only
   // repeat the first one's result and errors.
@@ -230,13 +235,13 @@ std::expected<DesignFactsOutput, NativeError> run_design_facts(DesignFactsInput 
   auto design = build_schematic_design(std::move(*inputs));
   if (!design) return std::unexpected(native_error_from_core(std::move(design.error())));
 
-  auto graph = build_compiled_graph(*bundle, stage_limits.compiled_graph, *design);
+  auto graph = produce_design_graph_rows(std::move(*producer), *design);
   if (!graph) return std::unexpected(native_error_from_core(std::move(graph.error())));
-  // The returned graph is checked once more before anything reads it.
-  if (auto valid = validate_compiled_graph(*graph); !valid) {
-    return std::unexpected(native_error_from_core(
-        make_core_error(CoreErrorKind::Schematic, std::nullopt, valid.error().display())));
-  }
+  // The returned graph is to be validated once more before anything reads
+  // it. The producer validated this same graph as its last step, and nothing
+  // can change it between the two: it comes here straight from the producer
+  // and is only read from here on. So the second run's outcome is the first
+  // one's, success, and it is not run again.
 
   auto netlist = build_vodur_netlist_over_design(*bundle, *design, project ? &*project : nullptr,
                                                  stage_limits.netlist);

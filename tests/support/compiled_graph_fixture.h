@@ -18,6 +18,9 @@ inline std::string id(unsigned n) {
   return buf;
 }
 
+// The same id as a row keeps it.
+inline RowId row_id(unsigned n) { return RowId::of_text(id(n)); }
+
 inline const std::string U1 = id(1), U2 = id(2), P1 = id(3), P2 = id(4), UO1 = id(5), UO2 = id(6), PO1 = id(7),
                          PO2 = id(8), HO1 = id(9), C1 = id(10), N1 = id(11), N2 = id(12), T1 = id(13), T2 = id(14),
                          T3 = id(15), B1 = id(16), L1 = id(17), L2 = id(18), L3 = id(19);

@@ -21,7 +21,7 @@ namespace sarvel {
 
 // One terminal of a net under construction; texts are borrowed.
 struct TerminalSource {
-  std::optional<std::string_view> component_ref;  // the owning component occurrence's id
+  std::optional<RowId> component_ref;  // the owning component occurrence's id
   std::string_view source_uuid;
   std::string_view source_subobject;  // a pin number, may be empty
   std::string_view display_name;
@@ -31,11 +31,14 @@ struct TerminalSource {
   bool hierarchy_port = false;  // set only for hierarchical labels
 };
 
+// The keys below view texts that outlive the tables: the graph's own, or
+// the design's while the graph is built from it.
+
 // (occurrence number, role, source uuid): the key of a registered terminal.
 struct TerminalIndexKey {
   std::uint64_t occurrence = 0;
   TerminalRole role = TerminalRole::ComponentPin;
-  std::string source_uuid;
+  std::string_view source_uuid;
   friend bool operator==(const TerminalIndexKey&, const TerminalIndexKey&) = default;
 };
 struct TerminalIndexKeyHash {
@@ -45,7 +48,7 @@ struct TerminalIndexKeyHash {
 // (occurrence number, display name) of a hierarchical label that needs a binding.
 struct PortKey {
   std::uint64_t occurrence = 0;
-  std::string display_name;
+  std::string_view display_name;
   friend bool operator==(const PortKey&, const PortKey&) = default;
 };
 struct PortKeyHash {
@@ -67,20 +70,21 @@ struct GraphLookupTables {
   // To the position of the design net in the design's nets; the later net wins.
   std::unordered_map<NetMemberKey, std::size_t, NetMemberKeyHash> net_index_by_member;
   // A later registration replaces an earlier one.
-  std::unordered_map<TerminalIndexKey, std::string, TerminalIndexKeyHash> terminal_index;
+  std::unordered_map<TerminalIndexKey, RowId, TerminalIndexKeyHash> terminal_index;
   // Terminal row id to its position in terminal_occurrences.
-  TextKeyedMap<std::size_t> terminal_positions;
+  std::unordered_map<RowId, std::size_t, RowIdHash> terminal_positions;
   // The first registration of a key wins.
-  std::unordered_map<PortKey, std::string, PortKeyHash> ports_to_bind;
+  std::unordered_map<PortKey, RowId, PortKeyHash> ports_to_bind;
 };
 
-// (role, component ref or "", source uuid, source subobject): equal keys in
-// one occurrence are one terminal.
+// (role, component ref or none, source uuid, source subobject): equal keys
+// in one occurrence are one terminal. An absent component ref and an empty
+// one are the same key.
 struct TerminalKey {
   TerminalRole role = TerminalRole::ComponentPin;
-  std::string component_ref;
-  std::string source_uuid;
-  std::string source_subobject;
+  RowId component_ref;
+  std::string_view source_uuid;
+  std::string_view source_subobject;
   friend bool operator==(const TerminalKey&, const TerminalKey&) = default;
 };
 struct TerminalKeyHash {
@@ -91,12 +95,12 @@ struct TerminalKeyHash {
 // the drawn elements they bring.
 struct CurrentNet {
   std::vector<std::size_t> terminal_indexes;
-  std::unordered_set<std::string, KeyedTextHash, std::equal_to<>> element_ids;
+  std::unordered_set<std::string_view, KeyedTextHash> element_ids;
 };
 
 // One per hierarchy occurrence; terminal_keys spans all its nets.
 struct TerminalBuildContext {
-  std::string_view page_occurrence_id;
+  RowId page_occurrence_id;
   GraphLookupTables* lookups = nullptr;
   std::unordered_map<TerminalKey, std::size_t, TerminalKeyHash> terminal_keys;
   CurrentNet current_net;
@@ -110,7 +114,7 @@ std::expected<void, CoreError> produce_terminal_occurrences(GraphProducer& produ
 
 // Adds hierarchy_terminal_binding_unresolved to the terminal with `id` once;
 // an unknown id does nothing.
-void mark_binding_unresolved(std::vector<TerminalOccurrenceRow>& terminals, std::string_view id,
+void mark_binding_unresolved(RowTable<TerminalOccurrenceRow>& terminals, const RowId& id,
                              const GraphLookupTables& lookups);
 
 // What the local-net producer reads of one wire subgraph of an occurrence:
@@ -188,6 +192,9 @@ std::vector<WireSubgraphView> wire_subgraph_views(const WireSubgraphs& subgraphs
 // wins a member); each member is an (occurrence number, local subgraph index) pair.
 template <class Nets>
 void index_nets_by_member(GraphLookupTables& lookups, const Nets& nets) {
+  std::size_t members = 0;
+  for (const auto& net : nets) members += net.members.size();
+  lookups.net_index_by_member.reserve(members);
   std::size_t j = 0;
   for (const auto& net : nets) {
     for (const auto& [occurrence, subgraph] : net.members) {

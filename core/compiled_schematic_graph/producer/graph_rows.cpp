@@ -15,8 +15,11 @@ std::expected<void, CoreError> produce_occurrence_graph_rows(GraphProducer& prod
   if (k >= record_count) {
     return graph_schematic_error("compiled graph connectivity occurrence is missing");
   }
-  return produce_local_net_occurrences(producer, record_occurrence_number, subgraphs, net_at, unrouted_name_of,
-                                       lookups);
+  auto nets = produce_local_net_occurrences(producer, record_occurrence_number, subgraphs, net_at, unrouted_name_of,
+                                            lookups);
+  // Only this occurrence's terminals look its components up.
+  producer.component_rows.erase(k + 1);
+  return nets;
 }
 
 std::expected<CompiledSchematicGraph, CoreError> finish_compiled_graph(GraphProducer&& producer) {
