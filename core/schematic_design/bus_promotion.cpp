@@ -198,7 +198,7 @@ std::expected<void, CoreError> apply_design_bus_overrides(BusPhase& phase, Desig
     std::uint64_t id;
     std::uint8_t rank;
     std::uint64_t depth;
-    std::string_view sheet_path;
+    std::string sheet_path;
     std::string_view label_name;
     std::uint64_t label;
   };
@@ -211,14 +211,14 @@ std::expected<void, CoreError> apply_design_bus_overrides(BusPhase& phase, Desig
     const std::optional<std::uint64_t> label = phase.labels[m.record][m.bus];
     if (!label) continue;
     const BusDriver& driver = record.bus_subgraphs[m.bus].drivers[*label];
-    const Best candidate{id, driver.rank, sheet_depth(record.sheet_path), record.sheet_path, driver.name, *label};
+    Best candidate{id, driver.rank, record.sheet_depth, record_sheet_path(inputs, m.record), driver.name, *label};
     if (best) {
       const auto key = [](const Best& b) {
-        return std::tuple(-static_cast<int>(b.rank), b.depth, b.sheet_path, b.label_name, b.label);
+        return std::tuple(-static_cast<int>(b.rank), b.depth, std::string_view(b.sheet_path), b.label_name, b.label);
       };
       if (!(key(candidate) < key(*best))) continue;
     }
-    best = candidate;
+    best = std::move(candidate);
   }
   if (!best || refs == 0) return {};
   if (index.bus_overrides.size() >= limits.max_design_bus_overrides) {
@@ -227,7 +227,7 @@ std::expected<void, CoreError> apply_design_bus_overrides(BusPhase& phase, Desig
   const BusPhase::Member& chosen = phase.members[best->id];
   const ConnectivityRecord& chosen_record = inputs.records[chosen.record];
   const std::string& member_name = chosen_record.bus_subgraphs[chosen.bus].members[chosen.member];
-  for (std::uint64_t part : {static_cast<std::uint64_t>(chosen_record.sheet_path.size()),
+  for (std::uint64_t part : {static_cast<std::uint64_t>(best->sheet_path.size()),
                              static_cast<std::uint64_t>(member_name.size())}) {
     SARVEL_TRY(charge_design_bytes(phase.override_bytes, part, limits.max_design_bus_override_string_bytes,
                                    phase.root_path, "design bus override string bytes"));
@@ -251,7 +251,7 @@ std::expected<void, CoreError> apply_design_bus_overrides(BusPhase& phase, Desig
   }
   for (std::size_t k = 1; k < ids.size(); ++k) index.union_pairs.emplace_back(ids[0], ids[k]);
   const BusDriver& label = chosen_record.bus_subgraphs[chosen.bus].drivers[best->label];
-  index.bus_overrides.push_back(BusOverride{member_name, chosen_record.sheet_path, best->depth,
+  index.bus_overrides.push_back(BusOverride{member_name, best->sheet_path, best->depth,
                                             static_cast<std::uint8_t>(label.kind + 3), label.rank});
   const std::uint64_t n = index.bus_overrides.size() - 1;
   for (std::uint64_t id : ids) index.overrides_by_subgraph[id].push_back(n);

@@ -245,9 +245,11 @@ std::expected<ConnectivityRecord, CoreError> connect_occurrence(const SchematicB
 
   ConnectivityRecord record;
   record.source_path = path;
-  OccurrencePaths paths = occurrence_paths(bundle, occurrence);
-  record.sheet_path = std::move(paths.name_path);
-  record.occurrence_path = std::move(paths.uuid_path);
+  {
+    std::string sheet_path;
+    append_occurrence_name_path(sheet_path, bundle, occurrence);
+    record.sheet_depth = sheet_depth(sheet_path);
+  }
   record.occurrence_number = occurrence.id;
 
   SARVEL_TRY(count_into(totals.subgraphs, subgraphs->size(), limits.max_design_subgraphs, path,
@@ -330,6 +332,37 @@ std::uint64_t sheet_depth(std::string_view sheet_path) {
   std::uint64_t n = 0;
   for (char c : sheet_path) n += c == '/';
   return n;
+}
+
+namespace {
+
+const HierarchyOccurrence& occurrence_of_record(const DesignInputs& inputs, std::uint64_t r) {
+  return inputs.bundle->occurrences[inputs.records[r].occurrence_number - 1];
+}
+
+}  // namespace
+
+void append_record_sheet_path(std::string& out, const DesignInputs& inputs, std::uint64_t r) {
+  append_occurrence_name_path(out, *inputs.bundle, occurrence_of_record(inputs, r));
+}
+
+std::string record_sheet_path(const DesignInputs& inputs, std::uint64_t r) {
+  std::string path;
+  append_record_sheet_path(path, inputs, r);
+  return path;
+}
+
+std::string_view record_occurrence_path(DesignInputs& inputs, std::uint64_t r) {
+  if (inputs.occurrence_paths.size() < inputs.records.size()) inputs.occurrence_paths.resize(inputs.records.size());
+  std::string_view& kept = inputs.occurrence_paths[r];
+  if (kept.empty()) {
+    // Built in a buffer kept for the next one, then copied once into the texts.
+    thread_local std::string path;
+    path.clear();
+    append_occurrence_uuid_path(path, *inputs.bundle, occurrence_of_record(inputs, r));
+    kept = inputs.texts.add(path);
+  }
+  return kept;
 }
 
 std::optional<std::string_view> root_source_path(const std::vector<ConnectivityRecord>& records) {

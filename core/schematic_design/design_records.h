@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -51,15 +52,16 @@ struct DesignIndex {
 
 DesignIndex new_design_index();
 
-// One component pin of a net.
+// One component pin of a net. Its texts view the design's pin records and
+// occurrence paths, which the design keeps.
 struct NetPinEndpoint {
-  std::string reference;
-  std::string number;
-  std::string pin_name;
-  std::string electrical_type;
-  std::string occurrence_path;
-  std::string pin_uuid;
-  std::string element_id;  // the pin's SVG id, else its symbol's uuid
+  std::string_view reference;
+  std::string_view number;
+  std::string_view pin_name;
+  std::string_view electrical_type;
+  std::string_view occurrence_path;
+  std::string_view pin_uuid;
+  std::string_view element_id;  // the pin's SVG id, else its symbol's uuid
   std::uint64_t occurrence = 0;
   std::uint64_t symbol_index = 0;
 
@@ -73,15 +75,16 @@ struct DesignPoint {
   friend bool operator==(const DesignPoint&, const DesignPoint&) = default;
 };
 
-// One sheet entry, port or power port of a net.
+// One sheet entry, port or power port of a net. The texts but its key view
+// the design's records and occurrence paths, as a pin endpoint's do.
 struct NetPortEndpoint {
   std::optional<DesignPoint> position;
   std::string key;
-  std::string role;  // "port", "sheet_entry" or "power_port"
-  std::string source_key;
-  std::string uuid;
-  std::string name;
-  std::string occurrence_path;
+  std::string_view role;  // "port", "sheet_entry" or "power_port"
+  std::string_view source_key;
+  std::string_view uuid;
+  std::string_view name;
+  std::string_view occurrence_path;
 
   friend bool operator==(const NetPortEndpoint&, const NetPortEndpoint&) = default;
 };
@@ -132,7 +135,9 @@ using UnroutedNetNames = std::unordered_map<DesignMember, std::string, DesignMem
 struct SchematicDesign {
   std::vector<DesignNet> nets;  // in emission order
   std::vector<HierarchyBinding> hierarchy_bindings;
-  std::vector<ConnectivityRecord> occurrence_records;  // moved out of the design inputs
+  // Moved out of the design inputs, with the texts the endpoints view.
+  std::vector<ConnectivityRecord> occurrence_records;
+  TextArena texts;
   // Names of net groups that reach no component pin; lookups only.
   UnroutedNetNames unrouted_net_names;
 };

@@ -139,14 +139,16 @@ std::expected<void, CoreError> emit_design_net(DesignInputs& inputs, NamedGroup 
     const PinRecord& pin = pin_of(records, ref);
     const ConnectivityRecord& record = records[ref.record];
     const std::string& element_id = pin.svg_id.empty() ? pin.symbol_uuid : pin.svg_id;
-    const std::string_view texts[] = {pin.number, pin.reference, pin.pin_name, pin.electrical_type,
-                                      record.occurrence_path, pin.pin_uuid, element_id};
-    const auto bytes = sum_lengths(0, texts);
+    // Charged as a copy of its own, kept once per occurrence.
+    const std::uint64_t path_bytes = inputs.bundle->occurrences[record.occurrence_number - 1].uuid_path_bytes;
+    const std::string_view texts[] = {pin.number, pin.reference, pin.pin_name, pin.electrical_type, pin.pin_uuid,
+                                      element_id};
+    const auto bytes = sum_lengths(path_bytes, texts);
     if (!bytes) return limit_error(inputs, "design retained string bytes overflow");
     SARVEL_TRY(charge_retained(inputs, *bytes));
     net.pin_endpoints.push_back(NetPinEndpoint{pin.reference, pin.number, pin.pin_name, pin.electrical_type,
-                                               record.occurrence_path, pin.pin_uuid, element_id,
-                                               record.occurrence_number, pin.symbol_index});
+                                               record_occurrence_path(inputs, ref.record), pin.pin_uuid,
+                                               element_id, record.occurrence_number, pin.symbol_index});
   }
 
   NameSet present[6];
@@ -180,7 +182,7 @@ std::expected<void, CoreError> emit_design_net(DesignInputs& inputs, NamedGroup 
       insert_design_name_record(net.port_endpoints, seen,
                                 format_design_key(role, first_non_empty(d.source_key, d.uuid),
                                                   first_non_empty(d.uuid, d.source_key), d.name,
-                                                  record.occurrence_path, d.x, d.y));
+                                                  record_occurrence_path(inputs, r), d.x, d.y));
     }
     for (const PinRecord& p : subgraph.pins) {
       if (!p.is_power || !p.reference.starts_with('#')) continue;
@@ -189,7 +191,7 @@ std::expected<void, CoreError> emit_design_net(DesignInputs& inputs, NamedGroup 
           format_design_key("power_port", first_non_empty(p.symbol_uuid, p.pin_uuid),
                             first_non_empty(p.pin_uuid, p.symbol_uuid),
                             first_non_empty(first_non_empty(p.driver_name, p.pin_name), p.reference),
-                            record.occurrence_path, p.x, p.y));
+                            record_occurrence_path(inputs, r), p.x, p.y));
     }
   }
   std::optional<std::uint64_t> port_bytes = 0;

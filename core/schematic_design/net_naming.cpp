@@ -23,8 +23,29 @@ auto preference(const DriverCandidate& c) {
                     std::string_view(c.full_name), std::string_view(c.prefix), c.sequence);
 }
 
+// The sheet path of one record at a time: a group's candidates mostly come
+// from one record.
+class SheetPathCache {
+ public:
+  explicit SheetPathCache(const DesignInputs& inputs) : inputs_(inputs) {}
+  const std::string& of(std::uint64_t r) {
+    if (r != record_) {
+      path_.clear();
+      append_record_sheet_path(path_, inputs_, r);
+      record_ = r;
+    }
+    return path_;
+  }
+
+ private:
+  const DesignInputs& inputs_;
+  std::uint64_t record_ = kMax;
+  std::string path_;
+};
+
 struct Walk {
   DesignInputs& inputs;
+  SheetPathCache& sheet_paths;
   std::optional<DriverCandidate> best;
   std::uint64_t sequence = 0;
 };
@@ -32,7 +53,8 @@ struct Walk {
 std::expected<void, CoreError> offer_driver(Walk& walk, std::uint64_t r, const NetDriver& d) {
   const DesignInputs& inputs = walk.inputs;
   DriverCandidate c;
-  c.prefix = lookup_sheet_pin_override_name(inputs, r, d);
+  const std::string* target = find_sheet_pin_target(inputs, r, d);
+  c.prefix = target != nullptr ? *target : walk.sheet_paths.of(r);
   c.raw_name = d.name;
   if (d.kind == kGlobalLabelDriver) {
     c.full_name = d.name;
@@ -43,7 +65,7 @@ std::expected<void, CoreError> offer_driver(Walk& walk, std::uint64_t r, const N
     }
     c.full_name = c.prefix + d.name;
   }
-  c.depth = sheet_depth(inputs.records[r].sheet_path);
+  c.depth = inputs.records[r].sheet_depth;
   c.output_rank = d.kind == kSheetPinDriver && d.shape == "output" ? 0 : 1;
   c.kind = d.kind;
   c.rank = d.rank;
@@ -56,7 +78,7 @@ std::expected<void, CoreError> offer_driver(Walk& walk, std::uint64_t r, const N
 std::expected<void, CoreError> offer_pin(Walk& walk, std::uint64_t r, const PinRecord& p) {
   const DesignInputs& inputs = walk.inputs;
   const std::uint64_t limit = inputs.limits.max_design_net_name_bytes;
-  const std::string& sheet_path = inputs.records[r].sheet_path;
+  const std::string& sheet_path = walk.sheet_paths.of(r);
   std::string name = p.is_power && !p.driver_name.empty() ? p.driver_name : p.reference + "-" + p.number;
   if (name.size() > limit) return limit_error(inputs, "design net name bytes exceed their limit");
   DriverCandidate c;
@@ -70,7 +92,7 @@ std::expected<void, CoreError> offer_pin(Walk& walk, std::uint64_t r, const PinR
   }
   c.prefix = sheet_path;
   c.raw_name = std::move(name);
-  c.depth = sheet_depth(sheet_path);
+  c.depth = inputs.records[r].sheet_depth;
   c.implicit_power = p.implicit_power ? 1 : 0;
   c.kind = p.kind;
   c.rank = p.rank;
@@ -139,8 +161,9 @@ std::expected<EmittedNets, CoreError> name_and_emit_design_nets(DesignInputs& in
   std::uint64_t work_bytes = 0;
   std::unordered_map<std::string, std::uint64_t> suffix_counters;
   const std::uint64_t name_limit = inputs.limits.max_design_net_name_bytes;
+  SheetPathCache sheet_paths(inputs);
   for (const NetGroup& group : groups) {
-    Walk walk{inputs, std::nullopt, 0};
+    Walk walk{inputs, sheet_paths, std::nullopt, 0};
     for (std::uint64_t id : group) {
       const auto [r, s] = inputs.design_subgraphs[id];
       const WireSubgraph& subgraph = inputs.records[r].wire_subgraphs[s];

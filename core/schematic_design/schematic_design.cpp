@@ -231,6 +231,7 @@ std::expected<SchematicDesign, CoreError> build_schematic_design(DesignInputs in
   design.nets = std::move(emitted->nets);
   design.hierarchy_bindings = std::move(*bindings);
   design.occurrence_records = std::move(inputs.records);
+  design.texts = std::move(inputs.texts);
   design.unrouted_net_names = std::move(emitted->unrouted_net_names);
   return design;
 }
@@ -244,9 +245,12 @@ std::expected<SchematicDesign, CoreError> build_design_for_netlist(const Schemat
   if (!inputs) return std::unexpected(std::move(inputs.error()));
   auto design = build_schematic_design(std::move(*inputs));
   if (!design) return std::unexpected(std::move(design.error()));
+  // The records and texts stay: the nets' endpoints view them.
   SchematicDesign kept;
   kept.nets = std::move(design->nets);
   kept.hierarchy_bindings = std::move(design->hierarchy_bindings);
+  kept.occurrence_records = std::move(design->occurrence_records);
+  kept.texts = std::move(design->texts);
   return kept;
 }
 

@@ -89,7 +89,7 @@ std::expected<void, CoreError> check_netlist_design_counts(const SchematicDesign
     pairs.clear();
     for (const NetPinEndpoint& pin : net.pin_endpoints) {
       if (pin.reference.empty() || pin.reference.starts_with('#')) continue;
-      std::string key = pin.reference;
+      std::string key(pin.reference);
       key.push_back('\0');
       key += pin.number;
       pairs.insert(std::move(key));
@@ -146,6 +146,8 @@ std::expected<VodurNetlist, CoreError> build_vodur_netlist_from_design(
 
   VodurNetlist model;
   model.nets.reserve(design.nets.size());
+  // Endpoints of one occurrence view one path text.
+  std::unordered_map<const char*, std::string_view> kept_paths;
   std::uint64_t terminals = 0;
   for (const DesignNet& net : design.nets) {
     const std::uint64_t endpoints = net.pin_endpoints.size();
@@ -162,8 +164,11 @@ std::expected<VodurNetlist, CoreError> build_vodur_netlist_from_design(
       SARVEL_NETLIST_TRY(check_netlist_string_budget(
           retained, {p.reference.size(), p.number.size(), p.pin_name.size(), p.electrical_type.size(),
                      p.occurrence_path.size(), p.pin_uuid.size(), p.element_id.size()}));
-      out.nodes.push_back(
-          {p.reference, p.number, p.pin_name, p.electrical_type, p.occurrence_path, p.pin_uuid, p.element_id});
+      std::string_view& path = kept_paths[p.occurrence_path.data()];
+      if (path != p.occurrence_path) path = model.texts.add(p.occurrence_path);
+      TextArena& texts = model.texts;
+      out.nodes.push_back({texts.add(p.reference), texts.add(p.number), texts.add(p.pin_name),
+                           texts.add(p.electrical_type), path, texts.add(p.pin_uuid), texts.add(p.element_id)});
     }
     if (netclass_inputs) {
       auto netclass = resolve_net_netclass(net.name, *netclass_inputs);

@@ -92,7 +92,7 @@ inline std::expected<SchematicDesign, CoreError> build_design(const std::vector<
 inline std::string dump_net(const DesignNet& net) {
   std::string out = std::to_string(net.code) + " " + net.name + " k" + std::to_string(net.driver_kind) + " r" +
                     std::to_string(net.driver_rank) + (net.automatic ? " auto" : "") + " |";
-  for (const NetPinEndpoint& pin : net.pin_endpoints) out += " " + pin.reference + "/" + pin.number;
+  for (const NetPinEndpoint& pin : net.pin_endpoints) out.append(" ").append(pin.reference).append("/").append(pin.number);
   out += " | o";
   for (const auto& [occurrence, subgraph] : net.members) out += std::to_string(occurrence);
   return out;

@@ -100,8 +100,9 @@ TEST(DesignInputs, AReusedSheetGetsTwoRangesOfDesignSubgraphs) {
   ASSERT_EQ(inputs->records.size(), 3u);
   EXPECT_EQ(inputs->first_design_subgraph, (std::vector<std::uint64_t>{0, 0, 2, 4}));
   EXPECT_EQ(inputs->design_subgraphs[3], (std::pair<std::uint64_t, std::uint64_t>{2, 1}));
-  EXPECT_EQ(inputs->records[2].sheet_path, "/B/");
-  EXPECT_EQ(inputs->records[2].occurrence_path, "/SB/");
+  EXPECT_EQ(record_sheet_path(*inputs, 2), "/B/");
+  EXPECT_EQ(record_occurrence_path(*inputs, 2), "/SB/");
+  EXPECT_EQ(inputs->records[2].sheet_depth, 2u);
   EXPECT_EQ(inputs->union_find.parent.size(), 4u);
   // Both child subgraphs of each placement are indexed by their points.
   EXPECT_EQ(inputs->records[1].point_subgraphs.size(), 3u);

@@ -71,10 +71,26 @@ NetDriver sheet_pin(const std::string& name, std::uint64_t sequence) {
   return d;
 }
 
+// Two occurrences without a parent: both have the sheet path "/".
+const SchematicBundle& two_roots() {
+  static const SchematicBundle bundle = [] {
+    SchematicBundle b;
+    for (std::uint64_t id : {1, 2}) {
+      HierarchyOccurrence o;
+      o.id = id;
+      o.name_path_bytes = 1;
+      o.uuid_path_bytes = 1;
+      b.occurrences.push_back(o);
+    }
+    return b;
+  }();
+  return bundle;
+}
+
 ConnectivityRecord record_with(std::vector<NetDriver> drivers, std::uint64_t number) {
   ConnectivityRecord r;
   r.source_path = "s" + std::to_string(number) + ".vodur_sch";
-  r.sheet_path = "/";
+  r.sheet_depth = 1;
   r.occurrence_number = number;
   WireSubgraph s;
   s.drivers = std::move(drivers);
@@ -84,6 +100,7 @@ ConnectivityRecord record_with(std::vector<NetDriver> drivers, std::uint64_t num
 
 TEST(SheetPinSuffixes, OrderFollowsDriverSequenceBeforeTheWalk) {
   DesignInputs inputs;
+  inputs.bundle = &two_roots();
   inputs.limits.max_design_net_name_bytes = 100;
   inputs.limits.max_design_work_string_bytes = 100;
   inputs.records.push_back(record_with({sheet_pin("X", 5), sheet_pin("Y", 6)}, 1));
@@ -104,6 +121,7 @@ TEST(SheetPinSuffixes, OrderFollowsDriverSequenceBeforeTheWalk) {
 
 TEST(SheetPinSuffixes, PrefixComesFromTheTargetsOnlyForSheetPins) {
   DesignInputs inputs;
+  inputs.bundle = &two_roots();
   inputs.records.push_back(record_with({}, 1));
   SheetPinTargetEntry& entry = inputs.sheet_pin_targets[1];
   entry.by_uuid.emplace("u1", "/Child/");
@@ -137,7 +155,7 @@ TEST(NetEmission, PortKeysAndDuplicates) {
   insert_design_name_record(kept, seen, format_design_key("port", "c", "u1", "third", "/S/", 0, 0));
   insert_design_name_record(kept, seen, format_design_key("sheet_entry", "d", "u1", "fourth", "/", 0, 0));
   std::vector<std::string> names;
-  for (const NetPortEndpoint& e : kept) names.push_back(e.name);
+  for (const NetPortEndpoint& e : kept) names.emplace_back(e.name);
   EXPECT_EQ(names, (std::vector<std::string>{"first", "third", "fourth"}));
 }
 

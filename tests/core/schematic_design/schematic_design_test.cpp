@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/schematic_bundle/occurrence_paths.h"
 #include "core/schematic_design/design_fixture.h"
 
 namespace sarvel {
@@ -136,11 +137,15 @@ TEST(SchematicDesign, HierarchyBindingCarriesBothSidesAndTheLabel) {
   // The net's ports: the sheet entry in the root and the port in the child.
   const DesignNet& net = design->nets[0];
   std::vector<std::string> ports;
-  for (const NetPortEndpoint& p : net.port_endpoints) ports.push_back(p.key + " " + p.occurrence_path);
+  for (const NetPortEndpoint& p : net.port_endpoints) ports.push_back(p.key + " " + std::string(p.occurrence_path));
   EXPECT_EQ(ports, (std::vector<std::string>{"sheet_entry:S1-H /", "port:h1 /S1/"}));
   EXPECT_EQ(net.hierarchical_label_uuids, std::vector<std::string>{"h1"});
   ASSERT_EQ(design->occurrence_records.size(), 2u);
-  EXPECT_EQ(design->occurrence_records[1].sheet_path, "/S/");
+  const Files files = hierarchical_design();
+  auto bundle = build(make_sources(files.front().path, files));
+  ASSERT_TRUE(bundle);
+  EXPECT_EQ(occurrence_name_path(*bundle, bundle->occurrences[design->occurrence_records[1].occurrence_number - 1]),
+            "/S/");
 }
 
 TEST(SchematicDesign, ABindingWithNeitherSideStillCounts) {
