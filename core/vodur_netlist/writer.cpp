@@ -153,10 +153,10 @@ Written write_netlist_nets(NetlistEmitter& e, const std::vector<NetlistNet>& net
   return e.close_form();
 }
 
-std::expected<std::string, CoreError> write_vodur_netlist(const VodurNetlist& model, std::string_view source,
-                                                          std::string_view date, std::string_view tool,
-                                                          std::uint64_t max_output_bytes) {
-  NetlistEmitter e(max_output_bytes);
+namespace {
+
+Written write_netlist(NetlistEmitter& e, const VodurNetlist& model, std::string_view source, std::string_view date,
+                      std::string_view tool) {
   std::unordered_set<std::string_view> written;
   written.reserve(model.components.size());
   SARVEL_NETLIST_TRY(e.open_form("export"));
@@ -181,7 +181,22 @@ std::expected<std::string, CoreError> write_vodur_netlist(const VodurNetlist& mo
   }
   SARVEL_NETLIST_TRY(e.close_form());
   SARVEL_NETLIST_TRY(write_netlist_nets(e, model.nets, written));
-  SARVEL_NETLIST_TRY(e.close_form());
+  return e.close_form();
+}
+
+}  // namespace
+
+std::expected<std::string, CoreError> write_vodur_netlist(const VodurNetlist& model, std::string_view source,
+                                                          std::string_view date, std::string_view tool,
+                                                          std::uint64_t max_output_bytes) {
+  // Counted first, with every failure at its place, then written into a
+  // buffer of that size: the text is never copied to grow.
+  NetlistEmitter counter(max_output_bytes, true);
+  SARVEL_NETLIST_TRY(write_netlist(counter, model, source, date, tool));
+  SARVEL_NETLIST_TRY(std::move(counter).finish_netlist_output());
+  NetlistEmitter e(max_output_bytes);
+  e.reserve(counter.size() + 1);
+  SARVEL_NETLIST_TRY(write_netlist(e, model, source, date, tool));
   return std::move(e).finish_netlist_output();
 }
 
