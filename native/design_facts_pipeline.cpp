@@ -1,6 +1,8 @@
 // The design-facts pipeline driver.
 #include "native/design_facts_pipeline.h"
 
+#include <malloc.h>
+
 #include <limits>
 
 #include "core/compiled_schematic_graph/producer/build_compiled_graph.h"
@@ -246,6 +248,11 @@ std::expected<DesignFactsOutput, NativeError> run_design_facts(DesignFactsInput 
   auto netlist = build_vodur_netlist_over_design(*bundle, *design, project ? &*project : nullptr,
                                                  stage_limits.netlist);
   if (!netlist) return std::unexpected(native_error_from_core(std::move(netlist.error())));
+  // The graph and the netlist model keep their own texts: the design is
+  // released before the netlist text is written beside them, and its pages
+  // go back, since the text takes a mapping of its own.
+  *design = SchematicDesign{};
+  malloc_trim(0);
   auto text = write_vodur_netlist(*netlist, input.netlist.source_path, input.netlist.date, input.netlist.tool,
                                   limits->max_output_bytes);
   if (!text) return std::unexpected(native_error_from_core(std::move(text.error())));
