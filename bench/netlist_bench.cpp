@@ -89,7 +89,7 @@ int main() {
   std::vector<std::string> references;
   for (int i = 0; i < kResistorsPerLeaf; ++i) references.push_back("R" + std::to_string(i));
   for (int leaf = 0; leaf < kLeafPlacements; ++leaf) {
-    const std::string_view path = design.texts.add("/root/s" + std::to_string(leaf));
+    const std::string_view path = design.texts->add("/root/s" + std::to_string(leaf));
     for (int half = 0; half < 2; ++half) {
       DesignNet net;
       net.name = std::string(path) + "/N" + std::to_string(half);

@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <expected>
 #include <initializer_list>
+#include <memory>
 #include <string_view>
 
 #include "core/core_error.h"
 #include "core/schematic_bundle/schematic_bundle.h"
 #include "core/schematic_source/schematic_source.h"
 #include "core/stage_limits.h"
+#include "core/text_arena.h"
 
 namespace sarvel {
 
@@ -26,6 +28,9 @@ inline constexpr std::string_view kConnectivityStringBytesLimitMessage =
 struct ConnectivityContext {
   const SchematicBundle& bundle;
   const SchematicSource& source;  // its path goes into every error
+  // Where the texts the stages make are kept: the design's, which outlive
+  // the occurrence's records; a context of its own otherwise.
+  std::shared_ptr<TextArena> texts;
   std::uint64_t occurrence_number = 0;  // 1-based
   std::uint32_t subpart_first_id = 0;
   std::uint32_t subpart_id_separator = 0;

@@ -58,7 +58,7 @@ std::expected<std::vector<NetDriver>, CoreError> collect_label_drivers(Connectiv
       const std::uint8_t kind = label_driver_kind(pass);
       NetDriver driver{
           .name = label.text,
-          .shape = pass == LabelKind::Hierarchical ? label.shape : std::string(),
+          .shape = pass == LabelKind::Hierarchical ? std::string_view(label.shape) : std::string_view(),
           .uuid = label.uuid,
           .source_key = label.uuid,
           .x = label.at.x,
@@ -75,9 +75,9 @@ std::expected<std::vector<NetDriver>, CoreError> collect_label_drivers(Connectiv
     for (const SheetPin& pin : sheet.pins) {
       NetDriver driver{
           .name = pin.name,
-          .shape = std::string(sheet_pin_shape_name(pin.shape)),
+          .shape = sheet_pin_shape_name(pin.shape),
           .uuid = pin.uuid,
-          .source_key = make_sheet_pin_key(sheet, pin),
+          .source_key = context.texts->add(make_sheet_pin_key(sheet, pin)),
           .x = pin.at.x,
           .y = pin.at.y,
           .kind = kSheetPinDriver,

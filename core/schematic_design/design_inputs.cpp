@@ -141,9 +141,11 @@ std::expected<ConnectivityRecord, CoreError> connect_occurrence(const SchematicB
                                                                 std::uint32_t subpart_first_id,
                                                                 std::uint32_t subpart_id_separator,
                                                                 const DesignBusAliases& aliases,
-                                                                const DesignLimits& limits, DesignTotals& totals) {
+                                                                const DesignLimits& limits, DesignTotals& totals,
+                                                                const std::shared_ptr<TextArena>& texts) {
   const std::string& path = source.path;
   ConnectivityContext context = make_connectivity_context(bundle, source, occurrence.id, limits);
+  context.texts = texts;
   context.subpart_first_id = subpart_first_id;
   context.subpart_id_separator = subpart_id_separator;
 
@@ -240,8 +242,9 @@ std::expected<ConnectivityRecord, CoreError> connect_occurrence(const SchematicB
   SARVEL_TRY(union_jumper_pins(source, limits.max_jumper_union_work, graph, *pins));
   join_labels_by_name(graph, *drivers, *pins);
   join_bus_tap_labels(graph, *drivers, *buses);
-  auto subgraphs = build_wire_subgraphs(context, graph, std::move(*pins), std::move(*drivers));
-  if (!subgraphs) return std::unexpected(std::move(subgraphs.error()));
+  auto built = build_wire_subgraphs(context, graph, std::move(*pins), std::move(*drivers));
+  if (!built) return std::unexpected(std::move(built.error()));
+  std::vector<WireSubgraph>* subgraphs = &built->subgraphs;
 
   ConnectivityRecord record;
   record.source_path = path;
@@ -294,7 +297,8 @@ std::expected<ConnectivityRecord, CoreError> connect_occurrence(const SchematicB
   auto members = expand_design_bus_members(*subgraphs, record.point_subgraphs, label_names, path, label_work,
                                            limits, *buses);
   if (!members) return std::unexpected(std::move(members.error()));
-  record.wire_subgraphs = std::move(*subgraphs);
+  record.wire_subgraphs = std::move(built->subgraphs);
+  record.wire_pools = std::move(built->pools);
   record.bus_subgraphs = std::move(*buses);
   record.bus_member_subgraphs = std::move(*members);
   return record;
@@ -360,7 +364,7 @@ std::string_view record_occurrence_path(DesignInputs& inputs, std::uint64_t r) {
     thread_local std::string path;
     path.clear();
     append_occurrence_uuid_path(path, *inputs.bundle, occurrence_of_record(inputs, r));
-    kept = inputs.texts.add(path);
+    kept = inputs.texts->add(path);
   }
   return kept;
 }
@@ -397,7 +401,7 @@ std::expected<DesignInputs, CoreError> collect_design_inputs(const SchematicBund
     const SchematicSource* source = find_schematic_by_path(bundle, path);
     if (source == nullptr) return fail(CoreErrorKind::MissingSource, path, "schematic occurrence definition is missing");
     auto record = connect_occurrence(bundle, *occurrence, *source, subpart_first_id, subpart_id_separator,
-                                     inputs.design_bus_aliases, limits, totals);
+                                     inputs.design_bus_aliases, limits, totals, inputs.texts);
     if (!record) return std::unexpected(std::move(record.error()));
     inputs.records.push_back(std::move(*record));
   }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,7 @@ struct ConnectivityRecord {
   std::string source_path;       // the definition's path; errors of the design stages carry it
   std::uint64_t sheet_depth = 0;  // '/' bytes of the sheet path
   std::vector<WireSubgraph> wire_subgraphs;  // position = local subgraph index
+  WireSubgraphPools wire_pools;              // what the subgraphs view
   std::vector<BusSubgraph> bus_subgraphs;
   // Per bus, per member: the local wire subgraph that carries it.
   std::vector<std::vector<std::optional<std::uint64_t>>> bus_member_subgraphs;
@@ -65,9 +67,10 @@ struct DesignInputs {
   DesignLimits limits;
   std::uint64_t union_work = 0;
   std::uint64_t retained_string_bytes = 0;
-  // Texts the design keeps once for many records that view them: the
-  // occurrence paths of the endpoints (see record_occurrence_path).
-  TextArena texts;
+  // Texts the design keeps once for the records that view them: those the
+  // connectivity stages make per occurrence, and the occurrence paths of the
+  // endpoints (see record_occurrence_path).
+  std::shared_ptr<TextArena> texts = std::make_shared<TextArena>();
   std::vector<std::string_view> occurrence_paths;  // per record, empty until asked for
 };
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -114,12 +115,13 @@ struct DesignNet {
   std::string name;
   std::vector<DesignMember> members;  // in group order
   std::vector<NetPinEndpoint> pin_endpoints;
-  std::vector<std::string> wire_uuids;
-  std::vector<std::string> junction_uuids;
-  std::vector<std::string> label_uuids;
-  std::vector<std::string> power_symbol_uuids;
-  std::vector<std::string> hierarchical_label_uuids;
-  std::vector<std::string> sheet_pin_keys;
+  // Views of the records' texts, as the endpoints' are.
+  std::vector<std::string_view> wire_uuids;
+  std::vector<std::string_view> junction_uuids;
+  std::vector<std::string_view> label_uuids;
+  std::vector<std::string_view> power_symbol_uuids;
+  std::vector<std::string_view> hierarchical_label_uuids;
+  std::vector<std::string_view> sheet_pin_keys;
   std::vector<NetPortEndpoint> port_endpoints;
   std::uint64_t code = 0;
   bool automatic = false;
@@ -137,7 +139,7 @@ struct SchematicDesign {
   std::vector<HierarchyBinding> hierarchy_bindings;
   // Moved out of the design inputs, with the texts the endpoints view.
   std::vector<ConnectivityRecord> occurrence_records;
-  TextArena texts;
+  std::shared_ptr<TextArena> texts = std::make_shared<TextArena>();
   // Names of net groups that reach no component pin; lookups only.
   UnroutedNetNames unrouted_net_names;
 };

@@ -64,8 +64,9 @@ bool endpoint_names_equal(const std::vector<ConnectivityRecord>& records, const 
   return pa.reference == pb.reference && pa.number == pb.number;
 }
 
-void collect_name_set(std::vector<std::string>& target, NameSet& present, const std::vector<std::string>& source) {
-  for (const std::string& text : source) {
+void collect_name_set(std::vector<std::string_view>& target, NameSet& present,
+                      std::span<const std::string_view> source) {
+  for (std::string_view text : source) {
     if (text.empty() || !present.insert(text).second) continue;
     target.push_back(text);
   }
@@ -102,7 +103,7 @@ std::expected<void, CoreError> emit_design_net(DesignInputs& inputs, NamedGroup 
   std::vector<EndpointRef> refs;
   for (std::uint64_t id : named.group) {
     const auto [r, s] = inputs.design_subgraphs[id];
-    const std::vector<PinRecord>& pins = records[r].wire_subgraphs[s].pins;
+    const std::span<const PinRecord> pins = records[r].wire_subgraphs[s].pins;
     for (std::uint64_t p = 0; p < pins.size(); ++p) {
       if (!pins[p].reference.empty() && !pins[p].reference.starts_with('#')) refs.push_back({r, s, p});
     }
@@ -138,7 +139,7 @@ std::expected<void, CoreError> emit_design_net(DesignInputs& inputs, NamedGroup 
   for (const EndpointRef& ref : refs) {
     const PinRecord& pin = pin_of(records, ref);
     const ConnectivityRecord& record = records[ref.record];
-    const std::string& element_id = pin.svg_id.empty() ? pin.symbol_uuid : pin.svg_id;
+    const std::string_view element_id = pin.svg_id.empty() ? pin.symbol_uuid : pin.svg_id;
     // Charged as a copy of its own, kept once per occurrence.
     const std::uint64_t path_bytes = inputs.bundle->occurrences[record.occurrence_number - 1].uuid_path_bytes;
     const std::string_view texts[] = {pin.number, pin.reference, pin.pin_name, pin.electrical_type, pin.pin_uuid,
@@ -163,7 +164,7 @@ std::expected<void, CoreError> emit_design_net(DesignInputs& inputs, NamedGroup 
     collect_name_set(net.sheet_pin_keys, present[5], subgraph.sheet_pin_keys);
   }
   std::optional<std::uint64_t> list_bytes = 0;
-  for (const std::vector<std::string>* list : {&net.wire_uuids, &net.junction_uuids, &net.label_uuids,
+  for (const std::vector<std::string_view>* list : {&net.wire_uuids, &net.junction_uuids, &net.label_uuids,
                                                &net.power_symbol_uuids, &net.hierarchical_label_uuids,
                                                &net.sheet_pin_keys}) {
     if (list_bytes) list_bytes = sum_lengths(*list_bytes, *list);

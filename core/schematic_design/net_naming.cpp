@@ -63,7 +63,8 @@ std::expected<void, CoreError> offer_driver(Walk& walk, std::uint64_t r, const N
         c.prefix.size() > inputs.limits.max_design_net_name_bytes - d.name.size()) {
       return limit_error(inputs, "design driver name bytes exceed their limit");
     }
-    c.full_name = c.prefix + d.name;
+    c.full_name.reserve(c.prefix.size() + d.name.size());
+    c.full_name.append(c.prefix).append(d.name);
   }
   c.depth = inputs.records[r].sheet_depth;
   c.output_rank = d.kind == kSheetPinDriver && d.shape == "output" ? 0 : 1;
@@ -79,7 +80,13 @@ std::expected<void, CoreError> offer_pin(Walk& walk, std::uint64_t r, const PinR
   const DesignInputs& inputs = walk.inputs;
   const std::uint64_t limit = inputs.limits.max_design_net_name_bytes;
   const std::string& sheet_path = walk.sheet_paths.of(r);
-  std::string name = p.is_power && !p.driver_name.empty() ? p.driver_name : p.reference + "-" + p.number;
+  std::string name;
+  if (p.is_power && !p.driver_name.empty()) {
+    name = p.driver_name;
+  } else {
+    name.reserve(p.reference.size() + 1 + p.number.size());
+    name.append(p.reference).append("-").append(p.number);
+  }
   if (name.size() > limit) return limit_error(inputs, "design net name bytes exceed their limit");
   DriverCandidate c;
   if (p.is_power && (p.rank == 5 || p.rank == 6)) {

@@ -63,7 +63,7 @@ std::expected<std::vector<HierarchyBinding>, CoreError> bind_hierarchy(DesignInp
 
     struct Label {
       std::uint64_t subgraph;
-      const std::string* uuid;
+      const std::string_view* uuid;
     };
     std::unordered_map<std::string_view, Label> labels;
     for (std::uint64_t s = 0; s < record.wire_subgraphs.size(); ++s) {
@@ -126,7 +126,7 @@ std::expected<void, CoreError> merge_by_name(DesignInputs& inputs, std::string_v
   for (std::uint64_t id = 0; id < inputs.design_subgraphs.size(); ++id) {
     const auto [r, s] = inputs.design_subgraphs[id];
     std::optional<CoreError> error;
-    visit(inputs.records[r].wire_subgraphs[s], [&](const std::string& name) {
+    visit(inputs.records[r].wire_subgraphs[s], [&](std::string_view name) {
       if (error) return;
       if (const auto it = first.find(name); it != first.end()) {
         if (pairs.size() >= budget) {
@@ -171,7 +171,7 @@ std::expected<void, CoreError> build_design_nets(const DesignInputs& inputs, con
       any = any || !subgraph.pins.empty() || !subgraph.drivers.empty();
       for (const PinRecord& p : subgraph.pins) {
         if (p.reference.empty() || p.reference.starts_with('#')) continue;
-        std::string key = p.reference;
+        std::string key(p.reference);
         key.push_back('\0');
         key += p.number;
         pairs.insert(std::move(key));

@@ -209,8 +209,8 @@ std::expected<void, CoreError> produce_local_net_occurrences(GraphProducer& prod
       }
     }
     selectors.clear();
-    for (std::span<const std::string> list : {s.wire_uuids, s.junction_uuids, s.label_uuids}) {
-      for (const std::string& e : list) {
+    for (std::span<const std::string_view> list : {s.wire_uuids, s.junction_uuids, s.label_uuids}) {
+      for (std::string_view e : list) {
         if (!context.current_net.element_ids.contains(e)) selectors.push_back(e);
       }
     }

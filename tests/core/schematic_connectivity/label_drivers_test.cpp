@@ -24,7 +24,8 @@ struct Sheet {
 };
 
 std::string dump(const NetDriver& d) {
-  return d.name + "|" + d.shape + "|" + d.uuid + "|" + d.source_key + "|" + std::to_string(d.x) + "," +
+  return std::string(d.name) + "|" + std::string(d.shape) + "|" + std::string(d.uuid) + "|" +
+         std::string(d.source_key) + "|" + std::to_string(d.x) + "," +
          std::to_string(d.y) + "|" + std::to_string(d.sequence) + "|" + std::to_string(d.kind) + "|" +
          std::to_string(d.rank);
 }

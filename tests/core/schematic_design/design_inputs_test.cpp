@@ -125,7 +125,7 @@ TEST(DesignInputs, AReusedSheetGetsTwoRangesOfDesignSubgraphs) {
   }
 }
 
-NetDriver driver(const std::string& name, std::uint8_t kind) {
+NetDriver driver(std::string_view name, std::uint8_t kind) {
   NetDriver d;
   d.name = name;
   d.kind = kind;
@@ -136,8 +136,10 @@ TEST(BusMemberMapping, TapsFirstThenLabelsAnywhere) {
   // Subgraph 0 at the tap carries local label "A/B" and hierarchical "C";
   // subgraph 1 elsewhere carries labels "A/B" and "C".
   std::vector<WireSubgraph> wires(2);
-  wires[0].drivers = {driver("A/B", kLocalLabelDriver), driver("C", kHierarchicalLabelDriver)};
-  wires[1].drivers = {driver("A/B", kLocalLabelDriver), driver("C", kLocalLabelDriver)};
+  const NetDriver first[] = {driver("A/B", kLocalLabelDriver), driver("C", kHierarchicalLabelDriver)};
+  const NetDriver second[] = {driver("A/B", kLocalLabelDriver), driver("C", kLocalLabelDriver)};
+  wires[0].drivers = first;
+  wires[1].drivers = second;
   const PointIndexMap points{{{5, 5}, 0}};
   const LabelNameMap labels{{"A/B", 1}, {"C", 1}};
   BusSubgraph bus;

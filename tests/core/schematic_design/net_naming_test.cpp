@@ -62,7 +62,7 @@ TEST(NetNaming, EachKeyDecidesBeforeTheNext) {
   }
 }
 
-NetDriver sheet_pin(const std::string& name, std::uint64_t sequence) {
+NetDriver sheet_pin(std::string_view name, std::uint64_t sequence) {
   NetDriver d;
   d.name = name;
   d.kind = kSheetPinDriver;
@@ -92,9 +92,10 @@ ConnectivityRecord record_with(std::vector<NetDriver> drivers, std::uint64_t num
   r.source_path = "s" + std::to_string(number) + ".vodur_sch";
   r.sheet_depth = 1;
   r.occurrence_number = number;
+  r.wire_pools.drivers = std::move(drivers);
   WireSubgraph s;
-  s.drivers = std::move(drivers);
-  r.wire_subgraphs.push_back(std::move(s));
+  s.drivers = r.wire_pools.drivers;
+  r.wire_subgraphs.push_back(s);
   return r;
 }
 
@@ -160,11 +161,13 @@ TEST(NetEmission, PortKeysAndDuplicates) {
 }
 
 TEST(NetEmission, NameSetsKeepFirstPositionsAndSkipEmptyTexts) {
-  std::vector<std::string> target;
+  std::vector<std::string_view> target;
   NameSet present;
-  collect_name_set(target, present, {"b", "", "a", "b"});
-  collect_name_set(target, present, {"c", "a", ""});
-  EXPECT_EQ(target, (std::vector<std::string>{"b", "a", "c"}));
+  const std::string_view first[] = {"b", "", "a", "b"};
+  const std::string_view second[] = {"c", "a", ""};
+  collect_name_set(target, present, first);
+  collect_name_set(target, present, second);
+  EXPECT_EQ(target, (std::vector<std::string_view>{"b", "a", "c"}));
 }
 
 }  // namespace

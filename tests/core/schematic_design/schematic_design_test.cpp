@@ -139,7 +139,7 @@ TEST(SchematicDesign, HierarchyBindingCarriesBothSidesAndTheLabel) {
   std::vector<std::string> ports;
   for (const NetPortEndpoint& p : net.port_endpoints) ports.push_back(p.key + " " + std::string(p.occurrence_path));
   EXPECT_EQ(ports, (std::vector<std::string>{"sheet_entry:S1-H /", "port:h1 /S1/"}));
-  EXPECT_EQ(net.hierarchical_label_uuids, std::vector<std::string>{"h1"});
+  EXPECT_EQ(net.hierarchical_label_uuids, std::vector<std::string_view>{"h1"});
   ASSERT_EQ(design->occurrence_records.size(), 2u);
   const Files files = hierarchical_design();
   auto bundle = build(make_sources(files.front().path, files));
