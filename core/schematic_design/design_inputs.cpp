@@ -1,5 +1,6 @@
 #include "core/schematic_design/design_inputs.h"
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -270,6 +271,7 @@ std::expected<ConnectivityRecord, CoreError> connect_occurrence(const SchematicB
   for (std::uint64_t s = 0; s < subgraphs->size(); ++s) {
     for (const SchematicPoint& p : (*subgraphs)[s].points) record.point_subgraphs.try_emplace(p, s);
   }
+  record.point_subgraphs.finish();
   SARVEL_TRY(count_into(totals.bus_subgraphs, buses->size(), limits.max_design_bus_subgraphs, path,
                         "design bus subgraph count"));
   for (const BusSubgraph& bus : *buses) {
@@ -281,6 +283,7 @@ std::expected<ConnectivityRecord, CoreError> connect_occurrence(const SchematicB
   for (std::uint64_t b = 0; b < buses->size(); ++b) {
     for (const SchematicPoint& p : (*buses)[b].points) record.point_bus_subgraphs.try_emplace(p, b);
   }
+  record.point_bus_subgraphs.finish();
 
   // The label-name map: the first local or hierarchical label of each unescaped name.
   LabelNameMap label_names;
@@ -305,6 +308,21 @@ std::expected<ConnectivityRecord, CoreError> connect_occurrence(const SchematicB
 }
 
 }  // namespace
+
+void PointIndexMap::finish() {
+  std::stable_sort(entries_.begin(), entries_.end(),
+                   [](const Entry& a, const Entry& b) { return a.first < b.first; });
+  entries_.erase(std::unique(entries_.begin(), entries_.end(),
+                             [](const Entry& a, const Entry& b) { return a.first == b.first; }),
+                 entries_.end());
+  entries_.shrink_to_fit();
+}
+
+std::vector<PointIndexMap::Entry>::const_iterator PointIndexMap::find(SchematicPoint point) const {
+  const auto at = std::lower_bound(entries_.begin(), entries_.end(), point,
+                                   [](const Entry& e, const SchematicPoint& p) { return e.first < p; });
+  return at != entries_.end() && at->first == point ? at : entries_.end();
+}
 
 CoreError make_overflow_error(std::optional<std::string_view> source_path, std::string_view quantity) {
   return make_core_error(CoreErrorKind::ResourceLimit, source_path, std::string(quantity) + " overflows");

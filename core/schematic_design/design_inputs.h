@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,7 +26,27 @@
 
 namespace sarvel {
 
-using PointIndexMap = std::unordered_map<SchematicPoint, std::uint64_t, SchematicPointHash>;  // lookups only
+// Points to the index of what holds them, for lookups only: a sorted list,
+// a third of a hash node's size per point. Filled with try_emplace, then
+// finished before the first find.
+class PointIndexMap {
+ public:
+  using Entry = std::pair<SchematicPoint, std::uint64_t>;
+  PointIndexMap() = default;
+  PointIndexMap(std::initializer_list<Entry> entries) : entries_(entries) { finish(); }
+
+  void reserve(std::size_t count) { entries_.reserve(count); }
+  // Maps the point unless it is mapped already (the first entry wins).
+  void try_emplace(SchematicPoint point, std::uint64_t value) { entries_.emplace_back(point, value); }
+  void finish();
+
+  std::vector<Entry>::const_iterator find(SchematicPoint point) const;
+  std::vector<Entry>::const_iterator end() const { return entries_.end(); }
+  std::size_t size() const { return entries_.size(); }
+
+ private:
+  std::vector<Entry> entries_;
+};
 
 // The connectivity of one hierarchy occurrence. Its sheet path ("/" for the
 // root, else "/" and each sheet name with a "/" after it) and occurrence path

@@ -163,8 +163,9 @@ void choose_better_driver(std::optional<DriverCandidate>& best, DriverCandidate 
 
 std::expected<EmittedNets, CoreError> name_and_emit_design_nets(DesignInputs& inputs, std::vector<NetGroup> groups,
                                                                 const SheetPinSuffixOrders& suffixes,
-                                                                const DesignIndex& index) {
+                                                                const DesignIndex& index, std::uint64_t net_count) {
   EmittedNets out;
+  out.nets.reserve(static_cast<std::size_t>(net_count));
   std::uint64_t work_bytes = 0;
   std::unordered_map<std::string, std::uint64_t> suffix_counters;
   const std::uint64_t name_limit = inputs.limits.max_design_net_name_bytes;

@@ -152,7 +152,8 @@ std::expected<void, CoreError> merge_by_name(DesignInputs& inputs, std::string_v
 
 std::vector<NetGroup> group_subgraphs_by_root(DesignInputs& inputs) { return group_by_root(inputs.union_find); }
 
-std::expected<void, CoreError> build_design_nets(const DesignInputs& inputs, const std::vector<NetGroup>& groups) {
+std::expected<std::uint64_t, CoreError> build_design_nets(const DesignInputs& inputs,
+                                                          const std::vector<NetGroup>& groups) {
   const DesignLimits& limits = inputs.limits;
   std::uint64_t nets = 0;
   std::uint64_t members = 0;
@@ -200,7 +201,7 @@ std::expected<void, CoreError> build_design_nets(const DesignInputs& inputs, con
   if (nets > 0 && nets - 1 > kMax - inputs.first_net_code) {
     return fail(inputs, CoreErrorKind::ResourceLimit, "design net code overflows");
   }
-  return {};
+  return nets;
 }
 
 std::expected<SchematicDesign, CoreError> build_schematic_design(DesignInputs inputs) {
@@ -222,10 +223,11 @@ std::expected<SchematicDesign, CoreError> build_schematic_design(DesignInputs in
   if (!index) return std::unexpected(std::move(index.error()));
   SARVEL_TRY(apply_pairs(inputs, index->union_pairs));
   std::vector<NetGroup> groups = group_subgraphs_by_root(inputs);
-  SARVEL_TRY(build_design_nets(inputs, groups));
+  auto net_count = build_design_nets(inputs, groups);
+  if (!net_count) return std::unexpected(std::move(net_count.error()));
   auto suffixes = assign_sheet_pin_suffixes(inputs);
   if (!suffixes) return std::unexpected(std::move(suffixes.error()));
-  auto emitted = name_and_emit_design_nets(inputs, std::move(groups), *suffixes, *index);
+  auto emitted = name_and_emit_design_nets(inputs, std::move(groups), *suffixes, *index, *net_count);
   if (!emitted) return std::unexpected(std::move(emitted.error()));
   SchematicDesign design;
   design.nets = std::move(emitted->nets);
