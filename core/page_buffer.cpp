@@ -13,6 +13,7 @@ namespace {
 
 // The first mapping: small texts cost one page-rounded call, no more.
 constexpr std::size_t kFirstCapacity = std::size_t{1} << 16;
+constexpr std::size_t kLargePageFrom = std::size_t{4} << 20;
 
 std::size_t round_to_pages(std::size_t bytes) {
   static const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
@@ -60,6 +61,10 @@ void PageBuffer::reserve(std::size_t bytes) {
   if (p == MAP_FAILED) throw std::bad_alloc();
   data_ = static_cast<char*>(p);
   capacity_ = mapped;
+  // A large text is written from one end to the other: large pages take
+  // one fault (and one zeroing) where small ones take five hundred. Only a
+  // hint; a kernel without them keeps small pages.
+  if (mapped >= kLargePageFrom) (void)::madvise(data_, mapped, MADV_HUGEPAGE);
 }
 
 void PageBuffer::grow_for(std::size_t more) {

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <iosfwd>
 #include <string>
@@ -46,10 +47,14 @@ class PageBuffer {
   void reserve(std::size_t bytes);
 
   void append(std::string_view bytes) {
-    if (bytes.size() > capacity_ - size_) grow_for(bytes.size());
-    // An empty view may have no data pointer at all.
-    if (!bytes.empty()) std::memcpy(data_ + size_, bytes.data(), bytes.size());
-    size_ += bytes.size();
+    const std::size_t n = bytes.size();
+    if (n > capacity_ - size_) grow_for(n);
+    if (n <= 16) {
+      copy_short(data_ + size_, bytes.data(), n);
+    } else {
+      std::memcpy(data_ + size_, bytes.data(), n);
+    }
+    size_ += n;
   }
 
   // Room for `bytes` more past the end, to be written in place: returns
@@ -79,6 +84,28 @@ class PageBuffer {
 
  private:
   void grow_for(std::size_t more);
+
+  // Most appends are a few bytes (a tag, an attribute name, a number): two
+  // overlapping moves instead of a call. An empty view may have no data.
+  static void copy_short(char* to, const char* from, std::size_t n) {
+    if (n >= 8) {
+      std::uint64_t head, tail;
+      std::memcpy(&head, from, 8);
+      std::memcpy(&tail, from + n - 8, 8);
+      std::memcpy(to, &head, 8);
+      std::memcpy(to + n - 8, &tail, 8);
+    } else if (n >= 4) {
+      std::uint32_t head, tail;
+      std::memcpy(&head, from, 4);
+      std::memcpy(&tail, from + n - 4, 4);
+      std::memcpy(to, &head, 4);
+      std::memcpy(to + n - 4, &tail, 4);
+    } else if (n > 0) {
+      to[0] = from[0];
+      to[n / 2] = from[n / 2];
+      to[n - 1] = from[n - 1];
+    }
+  }
 
   char* data_ = nullptr;
   std::size_t size_ = 0;

@@ -8,6 +8,7 @@
 #include "core/sha256.h"
 #include "native/bounded_writer.h"
 #include "native/command.h"
+#include "native/heap_pages.h"
 #include "native/json_prescan.h"
 #include "native/json_string_in_place.h"
 #include "svg/plot_render.h"
@@ -26,6 +27,9 @@ constexpr std::array<std::string_view, 4> kSourceKinds = {"MOD", "SYM", "PCB", "
 std::expected<NativeSvgRenderRequestA0, NativeError> read_prescanned(std::string_view request) {
   auto tree = check_json_structure_tree(request, kSvgNodeLimit, "SVG");
   if (!tree) return std::unexpected(std::move(tree.error()));
+  // The typed document takes up to about a byte and a half of heap for
+  // each byte of the request, in blocks of a few dozen bytes.
+  reserve_heap_pages(request.size() / 2 * 3);
   auto typed = read_svg_render_request(request, &*tree);
   if (!typed) return fail(NativeErrorKind::Request, "invalid native SVG request: " + typed.error().display());
   return std::move(*typed);

@@ -305,8 +305,7 @@ SvgStatus write_svg_attribute(SvgSink& sink, std::string_view name, std::string_
 
 SvgStatus register_svg_id(SvgSink& sink, std::string_view id) {
   if (id.empty()) return {};
-  auto [it, inserted] = sink.used_ids.emplace(id);
-  if (!inserted) {
+  if (!sink.used_ids.insert(id)) {
     std::string m = "duplicate nonempty SVG id ";
     m += id;
     return std::unexpected(SvgError{SvgErrorKind::Serialization, std::move(m)});

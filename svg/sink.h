@@ -11,16 +11,16 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 
 #include "core/page_buffer.h"
 #include "svg/errors.h"
+#include "svg/id_set.h"
 
 namespace sarvel::svg {
 
 struct SvgSink {
   PageBuffer output;                         // always valid UTF-8
-  std::unordered_set<std::string> used_ids;  // membership only, never iterated
+  SvgIdSet used_ids;                         // membership only, never iterated
   std::uint64_t max_svg_bytes = 0;
   std::uint64_t max_svg_elements = 0;
   std::uint64_t render_work_budget = 0;
