@@ -12,16 +12,18 @@ namespace {
 
 constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
 constexpr int kMmapFrom = 32 << 20;
-constexpr std::size_t kMaxBlocks = 32;  // 256 MiB, the largest request
+constexpr std::size_t kMaxBlocks = 32;  // 512 MiB, the room of the largest request
+constexpr int kDefaultThreshold = 128 * 1024;
 
 }  // namespace
 
-void reserve_heap_pages(std::size_t bytes) {
+HeapRoom::HeapRoom(std::size_t bytes) {
   if (bytes < kLargePage) return;
   // Served from the heap, and the top of the heap kept when it is freed:
   // the blocks below become the room the later blocks are cut from. Each
   // is under the largest threshold the allocator takes.
-  if (mallopt(M_MMAP_THRESHOLD, kMmapFrom) == 0 || mallopt(M_TRIM_THRESHOLD, INT32_MAX) == 0) return;
+  set_ = mallopt(M_MMAP_THRESHOLD, kMmapFrom) != 0 && mallopt(M_TRIM_THRESHOLD, INT32_MAX) != 0;
+  if (!set_) return;
   constexpr std::size_t kBlock = kMmapFrom / 2;
   void* blocks[kMaxBlocks];
   std::size_t taken = 0;
@@ -38,6 +40,13 @@ void reserve_heap_pages(std::size_t bytes) {
   if (end > begin && end - begin <= bytes + 2 * kBlock) {
     (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
   }
+}
+
+HeapRoom::~HeapRoom() {
+  if (!set_) return;
+  // The allocator's defaults.
+  (void)mallopt(M_MMAP_THRESHOLD, kDefaultThreshold);
+  (void)mallopt(M_TRIM_THRESHOLD, kDefaultThreshold);
 }
 
 }  // namespace sarvel
