@@ -3,7 +3,6 @@
 #include <immintrin.h>
 
 #include <array>
-#include <bit>
 #include <cstdint>
 
 namespace sarvel {
@@ -55,6 +54,7 @@ void escape_backwards_plain(const char* src, std::size_t s, char* dst, std::size
 // sixteen. Lanes below are cleared.
 struct Spread {
   std::array<std::array<std::uint8_t, 16>, 256> shuffle;
+  std::array<std::uint8_t, 256> size;  // 8 + popcount
 };
 constexpr Spread make_spread() {
   Spread t{};
@@ -67,6 +67,7 @@ constexpr Spread make_spread() {
     }
     for (unsigned k = 0; k < 16; ++k) t.shuffle[m][k] = 0x80;
     for (unsigned k = 0; k < n; ++k) t.shuffle[m][16 - n + k] = lanes[k];
+    t.size[m] = static_cast<std::uint8_t>(n);
   }
   return t;
 }
@@ -120,11 +121,11 @@ __attribute__((target("ssse3"))) void escape_backwards_wide(const char* src, std
     const __m128i top = _mm_shuffle_epi8(_mm_unpackhi_epi64(body, backslashes),
                                          _mm_load_si128(reinterpret_cast<const __m128i*>(kSpread.shuffle[high].data())));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + d - 16), top);
-    d -= 8 + static_cast<std::size_t>(std::popcount(high));
+    d -= kSpread.size[high];
     const __m128i bottom = _mm_shuffle_epi8(_mm_unpacklo_epi64(body, backslashes),
                                             _mm_load_si128(reinterpret_cast<const __m128i*>(kSpread.shuffle[low].data())));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + d - 16), bottom);
-    d -= 8 + static_cast<std::size_t>(std::popcount(low));
+    d -= kSpread.size[low];
     s -= 16;
   }
   escape_backwards_plain(src, s, dst, d);

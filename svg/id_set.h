@@ -5,9 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace sarvel::svg {
 
@@ -18,18 +19,21 @@ class SvgIdSet {
   std::size_t size() const { return count_; }
 
  private:
-  // Ids are written into the SVG, which stays below 4 GiB, so their texts
-  // do too.
-  struct Slot {
-    std::uint64_t hash = 0;
-    std::uint32_t offset = 0;  // into texts_
-    std::uint32_t length = 0;  // 0 marks a free slot: empty ids are never kept
+  struct Free {
+    void operator()(std::uint64_t* p) const { std::free(p); }
   };
   void grow();
+  std::string_view text_at(std::uint32_t at) const;
 
-  std::vector<Slot> slots_;  // a power of two, at most half full
-  std::string texts_;
+  // A slot holds the low half of an id's hash, which also places it (the
+  // table stays below 2^32 slots), and where its text starts in texts_,
+  // plus one (0 marks a free slot). Ids are written into the SVG, which
+  // stays below 4 GiB, so their texts do too.
+  std::unique_ptr<std::uint64_t[], Free> slots_;
+  std::size_t capacity_ = 0;  // a power of two, at most half full
   std::size_t count_ = 0;
+  // Each id as its length (four bytes) and its bytes.
+  std::string texts_;
 };
 
 }  // namespace sarvel::svg
