@@ -11,8 +11,8 @@
 namespace sarvel {
 namespace {
 
-// The first mapping: small texts cost one page-rounded call, no more.
-constexpr std::size_t kFirstCapacity = std::size_t{1} << 16;
+// The first mapping is one page: a small text costs one call and one page.
+constexpr std::size_t kFirstCapacity = std::size_t{1} << 12;
 constexpr std::size_t kLargePageFrom = std::size_t{4} << 20;
 
 std::size_t round_to_pages(std::size_t bytes) {

@@ -9,11 +9,12 @@ namespace sarvel {
 namespace {
 
 TEST(PageBuffer, GrowingKeepsEveryByteWritten) {
-  // Appends and in-place writes past several remappings (the first mapping
-  // is 64 KiB), against a plain string.
+  // Appends and in-place writes past many remappings (the first mapping is
+  // a page) and past the size that asks for large pages, against a plain
+  // string.
   PageBuffer b;
   std::string plain;
-  for (std::size_t i = 0; plain.size() < (std::size_t{3} << 20); ++i) {
+  for (std::size_t i = 0; plain.size() < (std::size_t{5} << 20); ++i) {
     const std::string piece(1 + i % 977, static_cast<char>('a' + i % 26));
     if (i % 2 == 0) {
       b.append(piece);
