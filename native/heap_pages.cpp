@@ -17,8 +17,21 @@ constexpr int kDefaultThreshold = 128 * 1024;
 
 }  // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+#define SARVEL_OWN_ALLOCATOR 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SARVEL_OWN_ALLOCATOR 0
+#endif
+#endif
+#ifndef SARVEL_OWN_ALLOCATOR
+#define SARVEL_OWN_ALLOCATOR 1
+#endif
+
 HeapRoom::HeapRoom(std::size_t bytes) {
-  if (bytes < kLargePage) return;
+  // A sanitizer's allocator has no heap top to keep, and would hold the
+  // blocks in its quarantine instead.
+  if (!SARVEL_OWN_ALLOCATOR || bytes < kLargePage) return;
   // Served from the heap, and the top of the heap kept when it is freed:
   // the blocks below become the room the later blocks are cut from. Each
   // is under the largest threshold the allocator takes.
