@@ -24,6 +24,14 @@
 #   BENCH_BEFORE=/path/to/old/sarvel-native bench/process_bench.sh build/release/sarvel-native \
 #     memory_pad_blocks memory_pin_blocks memory_text_lines memory_line_feeds
 #
+# The `peer` cases time the engine against bench/simdjson_walk (simdjson's
+# DOM parse and walk of the same request, built where simdjson is
+# installed), the two run in turn $BENCH_PEER_RUNS times (5 unless set), and
+# print each one's best time, the ratio of the two and each one's largest
+# peak resident size:
+#
+#   BENCH_DIR=/tmp/render-bench bench/process_bench.sh build/release/sarvel-native peer
+#
 # Adding a case: write a gen_<name> function that leaves the request in
 # $dir/<name>.json (and any bundle files under $dir/<name>/), then add a
 # line at the end: `bench_case <name> <command> <file|pipe>`.
@@ -32,6 +40,7 @@ set -eu
 ENGINE=${1:-build/rel/sarvel-native}
 [ $# -gt 0 ] && shift
 RUNS=${BENCH_RUNS:-3}
+PEER_RUNS=${BENCH_PEER_RUNS:-5}
 BENCH_BIN=${BENCH_BIN:-$(dirname "$ENGINE")/bench}
 AS_LIMIT_MIB=${BENCH_AS_LIMIT_MIB:-2048}
 if [ -n "${BENCH_DIR:-}" ]; then
@@ -344,6 +353,49 @@ memory_case() {
   done
 }
 
+# The engine against the simdjson walk of the same request, alternately, so
+# that a drift of the machine's speed touches both alike.
+peer_case() {
+  name=$1
+  [ -z "$selected" ] || case " $selected " in *" $name "* | *" peer "*) ;; *) return 0 ;; esac
+  peer=$BENCH_BIN/simdjson_walk
+  if [ ! -x "$peer" ]; then
+    echo "$name: no $peer (simdjson is not installed), skipped"
+    return 0
+  fi
+  "gen_$name"
+  input=$dir/$name.json
+  engine_best="" peer_best="" engine_peak=0 peer_peak=0
+  r=0
+  while [ $r -lt "$PEER_RUNS" ]; do
+    for who in engine peer; do
+      start=$(now_ns)
+      if [ $who = engine ]; then
+        /usr/bin/time -o "$dir/time.out" -f %M "$ENGINE" render-svg <"$input" >/dev/null 2>"$dir/stderr.out" || true
+      else
+        /usr/bin/time -o "$dir/time.out" -f %M "$peer" <"$input" >/dev/null 2>"$dir/peer.out" || true
+      fi
+      end=$(now_ns)
+      ns=$((end - start))
+      kib=$(tail -n 1 "$dir/time.out")
+      if [ $who = engine ]; then
+        if [ -z "$engine_best" ] || [ $ns -lt $engine_best ]; then engine_best=$ns; fi
+        [ "$kib" -gt $engine_peak ] && engine_peak=$kib
+      else
+        if [ -z "$peer_best" ] || [ $ns -lt $peer_best ]; then peer_best=$ns; fi
+        [ "$kib" -gt $peer_peak ] && peer_peak=$kib
+      fi
+    done
+    r=$((r + 1))
+  done
+  outcome=$(head -c 200 "$dir/stderr.out" | sed -n 's/.*"message":"\([^"]*\)".*/\1/p')
+  [ -s "$dir/peer.out" ] && outcome="${outcome:+$outcome; }simdjson: $(head -c 200 "$dir/peer.out")"
+  awk -v n="$name" -v b="$(wc -c <"$input" | tr -d ' ')" -v e="$engine_best" -v p="$peer_best" -v ek="$engine_peak" \
+    -v pk="$peer_peak" -v runs="$PEER_RUNS" -v o="${outcome:-ok}" 'BEGIN {
+      printf "%-16s vs simdjson  bytes %d  best of %d: engine_s %.3f simdjson_s %.3f ratio %.2f  peak_MiB engine %.1f simdjson %.1f  %s\n", n, b, runs, e / 1e9, p / 1e9, e / p, ek / 1024, pk / 1024, o
+    }'
+}
+
 selected="$*"
 bench_case svg_200m render-svg file
 bench_case svg_200m render-svg pipe
@@ -368,3 +420,5 @@ memory_case memory_pad_blocks
 memory_case memory_pin_blocks
 memory_case memory_text_lines
 memory_case memory_line_feeds
+peer_case render_board
+peer_case render_schematic

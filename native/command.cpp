@@ -12,6 +12,7 @@
 
 #include "native/bounded_writer.h"
 #include "native/input_buffer.h"
+#include "native/render_svg_handler.h"
 
 namespace sarvel {
 namespace {
@@ -58,9 +59,17 @@ int run_working(Command command) {
     return 1;
   }
   const std::string_view text = request->view();
-  HandlerResult result = command == Command::DesignFacts     ? handle_design_facts(text)
-                         : command == Command::DesignFactsA1 ? handle_design_facts_a1(text)
-                                                             : handle_render_svg(text);
+  if (svg) {
+    // Its result may be hundreds of megabytes: written from where it was made.
+    SvgResponse result = respond_render_svg(text);
+    if (!result) {
+      write_error_line(result.error());
+      return 1;
+    }
+    return write_response(result->view());
+  }
+  HandlerResult result =
+      command == Command::DesignFacts ? handle_design_facts(text) : handle_design_facts_a1(text);
   if (!result) {
     write_error_line(result.error());
     return 1;

@@ -258,26 +258,24 @@ SvgStatus write_escaped_xml(SvgSink& sink, std::string_view text) {
       sink.render_work <= sink.render_work_budget ? sink.render_work_budget - sink.render_work : 0;
   const std::uint64_t bytes_left = start <= sink.max_svg_bytes ? sink.max_svg_bytes - start : 0;
   const std::uint64_t room = std::min(work_left, bytes_left);
-  std::string scratch;  // output of the check-only rest, dropped
+  PageBuffer scratch;  // output of the check-only rest, dropped
   std::size_t next = 0;
   bool valid = true;
   bool fits = true;
   while (valid && next < text.size()) {
     const std::size_t end = std::min(text.size(), next + kSegment);
-    std::string& into = fits ? sink.output : scratch;
+    PageBuffer& into = fits ? sink.output : scratch;
     if (!fits) scratch.clear();
-    const std::size_t at = into.size();
-    into.resize_and_overwrite(at + 6 * (end - next) + kEscapeSlack, [&](char* data, std::size_t) {
-      char* stop = check_and_escape(text, next, end, data + at);
-      if (stop == nullptr) {
-        valid = false;
-        return at;
-      }
-      return static_cast<std::size_t>(stop - data);
-    });
+    char* const out = into.grow_tail(6 * (end - next) + kEscapeSlack);
+    char* const stop = check_and_escape(text, next, end, out);
+    if (stop == nullptr) {
+      valid = false;
+      break;
+    }
+    into.commit_tail(static_cast<std::size_t>(stop - out));
     if (fits && sink.output.size() - start > room) fits = false;
   }
-  if (!valid || !fits) sink.output.resize(start);
+  if (!valid || !fits) sink.output.truncate(start);
   if (!valid) return std::unexpected(sink_error(SvgErrorKind::Serialization, kXmlControlCharacter));
   if (!fits) return write_escaped_runs(sink, text);
   sink.render_work += sink.output.size() - start;
@@ -307,8 +305,7 @@ SvgStatus write_svg_attribute(SvgSink& sink, std::string_view name, std::string_
 
 SvgStatus register_svg_id(SvgSink& sink, std::string_view id) {
   if (id.empty()) return {};
-  auto [it, inserted] = sink.used_ids.emplace(id);
-  if (!inserted) {
+  if (!sink.used_ids.insert(id)) {
     std::string m = "duplicate nonempty SVG id ";
     m += id;
     return std::unexpected(SvgError{SvgErrorKind::Serialization, std::move(m)});
