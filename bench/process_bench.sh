@@ -15,6 +15,15 @@
 # `--write DIR`), found beside the engine ($BENCH_BIN overrides): the same
 # requests those benchmarks time in-process.
 #
+# The memory cases (memory_*) print each engine's peak resident size
+# against the bound 64 MiB + 4 bytes per request byte + 1.1 times the
+# result's bytes (the request's max_result_bytes when it fails). With
+# $BENCH_BEFORE set to another engine, that engine runs first on the same
+# requests in the same run, for before and after figures:
+#
+#   BENCH_BEFORE=/path/to/old/sarvel-native bench/process_bench.sh build/release/sarvel-native \
+#     memory_pad_blocks memory_pin_blocks memory_text_lines memory_line_feeds
+#
 # The `peer` cases time the engine against bench/simdjson_walk (simdjson's
 # DOM parse and walk of the same request, built where simdjson is
 # installed), the two run in turn $BENCH_PEER_RUNS times (5 unless set), and
@@ -245,6 +254,16 @@ gen_render_schematic() {
   [ -s "$dir/render_schematic.json" ] || "$BENCH_BIN/schematic_render_bench" --write "$dir"
 }
 
+# The memory shapes: a footprint of 100,000 pad blocks, a placed symbol of
+# 100,000 pin blocks, and multiline texts of many lines and of line feeds.
+gen_memory_shape() {
+  [ -s "$dir/$1.json" ] || "$BENCH_BIN/render_memory_bench" --write "$dir"
+}
+gen_memory_pad_blocks() { gen_memory_shape memory_pad_blocks; }
+gen_memory_pin_blocks() { gen_memory_shape memory_pin_blocks; }
+gen_memory_text_lines() { gen_memory_shape memory_text_lines; }
+gen_memory_line_feeds() { gen_memory_shape memory_line_feeds; }
+
 printf '%-14s %-12s %-5s %12s %10s %10s %7s %12s %12s  %s\n' \
   case command mode bytes engine_s sha256_s ratio peak_MiB limit_MiB outcome
 
@@ -298,6 +317,40 @@ result_case() {
       printf "%-14s %-16s engine_s %.3f peak_MiB %.1f result_bytes %d result_sha256_s %.3f  %s\n", n, c, e / 1e9, k / 1024, b, s / 1e9, o
     }'
   rm -f "$dir/$name.result"
+}
+
+# A render-svg case held to the memory bound: for $BENCH_BEFORE (when set)
+# and then the engine, the request and result sizes, the best time, the
+# peak resident size of that run and the bound, in MB (10^6 bytes).
+memory_header_done=""
+memory_case() {
+  name=$1
+  [ -z "$selected" ] || case " $selected " in *" $name "*) ;; *) return 0 ;; esac
+  "gen_$name"
+  if [ -z "$memory_header_done" ]; then
+    printf '%-18s %-6s %11s %11s %9s %9s %9s  %s\n' case engine request_MB result_MB engine_s peak_MB bound_MB outcome
+    memory_header_done=1
+  fi
+  request_bytes=$(wc -c <"$dir/$name.json" | tr -d ' ')
+  for which in before after; do
+    if [ $which = before ]; then engine=${BENCH_BEFORE:-}; else engine=$ENGINE; fi
+    [ -n "$engine" ] || continue
+    sh -c "ulimit -v $((AS_LIMIT_MIB * 1024)); exec \"\$0\" \"\$@\"" "$engine" render-svg \
+      <"$dir/$name.json" >"$dir/$name.result" 2>"$dir/stderr.out" || true
+    result_bytes=$(wc -c <"$dir/$name.result" | tr -d ' ')
+    outcome=$(head -c 200 "$dir/stderr.out" | sed -n 's/.*"message":"\([^"]*\)".*/\1/p')
+    rm -f "$dir/$name.result"
+    if [ -n "$outcome" ]; then
+      result_bytes=$(sed -n 's/.*"max_result_bytes":"\([0-9]*\)".*/\1/p' "$dir/$name.json")
+    fi
+    set -- $(measure file "$dir/$name.json" sh -c "ulimit -v $((AS_LIMIT_MIB * 1024)); exec \"\$0\" \"\$@\"" "$engine" render-svg)
+    awk -v n="$name" -v w="$which" -v q="$request_bytes" -v r="$result_bytes" -v e="$1" -v k="$2" \
+      -v o="${outcome:-ok}" 'BEGIN {
+        peak = k * 1024; bound = 64 * 1048576 + 4 * q + 1.1 * r
+        printf "%-18s %-6s %11.1f %11.1f %9.3f %9.1f %9.1f  %s%s\n", n, w, q / 1e6, r / 1e6, e / 1e9, peak / 1e6,
+          bound / 1e6, o, (peak > bound ? ", over the bound" : "")
+      }'
+  done
 }
 
 # The engine against the simdjson walk of the same request, alternately, so
@@ -363,5 +416,9 @@ bench_case render_schematic render-svg file
 bench_case render_schematic render-svg pipe
 result_case render_board render-svg
 result_case render_schematic render-svg
+memory_case memory_pad_blocks
+memory_case memory_pin_blocks
+memory_case memory_text_lines
+memory_case memory_line_feeds
 peer_case render_board
 peer_case render_schematic
