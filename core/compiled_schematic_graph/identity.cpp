@@ -613,9 +613,8 @@ void write_ascii_json_string(std::string& out, std::string_view text) {
   out.push_back('"');
 }
 
-SourceIdentity make_source_identity(std::string_view source_path, std::string_view source_uuid,
-                                    std::string_view source_record, std::string_view source_subobject) {
-  auto field = [](std::string_view t) { return t.empty() ? OptionalText() : OptionalText(t); };
+SourceIdentity make_source_identity(Text source_path, Text source_uuid, Text source_record, Text source_subobject) {
+  auto field = [](Text t) { return t.empty() ? OptionalText() : OptionalText(t); };
   SourceIdentity s;
   s.source_path = field(source_path);
   s.source_record = field(source_record);

@@ -30,7 +30,7 @@ inline constexpr std::string_view kSourceKeySourceSubobject = "sch.source_key.so
 inline constexpr std::string_view kSourceKeySourceUuid = "sch.source_key.source_uuid";
 
 // What source object a row stands for; fields in key order, absent ones are
-// never written. The texts are views, like every text of a row.
+// never written. The texts are handles, like every text of a row.
 struct SourceIdentity {
   OptionalText artifact_element;
   OptionalText compiled_net;
@@ -177,9 +177,8 @@ void write_identity_json(std::string& out, const IdentityValue& value);
 void write_identity_object_json(std::string& out, const IdentityObject& object);
 void write_ascii_json_string(std::string& out, std::string_view text);
 
-// Views of the texts given; each empty one stays absent.
-SourceIdentity make_source_identity(std::string_view source_path, std::string_view source_uuid,
-                                    std::string_view source_record, std::string_view source_subobject);
+// The texts given, each empty one left absent.
+SourceIdentity make_source_identity(Text source_path, Text source_uuid, Text source_record, Text source_subobject);
 IdentityObject source_identity_to_map(const SourceIdentity& identity);
 
 CoreError identity_error_to_core_error(const IdentityError& error);

@@ -84,10 +84,10 @@ std::expected<void, CoreError> produce_terminal_occurrences(GraphProducer& produ
   // The occurrence path the graph keeps for its rows; made here only for an
   // occurrence without rows yet.
   const std::size_t k = context.occurrence - 1;
-  const std::string_view path = k < producer.occurrence_paths.size()
+  const Text path = k < producer.occurrence_paths.size()
                                     ? producer.occurrence_paths[k]
                                     : keep(producer, occurrence_path_of(*producer.bundle, *occurrence));
-  const std::string_view subobject = keep(producer, source.source_subobject);
+  const Text subobject = keep(producer, source.source_subobject);
   const SourceIdentity identity = make_source_identity(path, keep(producer, source.source_uuid), "", subobject);
   const std::array<RowId, 2> owners = {context.page_occurrence_id, component_ref};
   auto id = graph_row_id(issue_source_row_id(producer.allocator, kTerminalOccurrenceType, identity, owners));
@@ -242,7 +242,7 @@ std::expected<void, CoreError> produce_local_net_occurrences(GraphProducer& prod
     const HierarchyOccurrence* occurrence = occurrence_of(*producer.bundle, n);
     if (!occurrence) return graph_schematic_error("compiled graph local-net occurrence is missing");
     // Entry k of the occurrence rows came with its path.
-    const std::string_view path = producer.occurrence_paths[k];
+    const Text path = producer.occurrence_paths[k];
     if (auto r = check_graph_string_budget(producer.budget, {kLocalNetOccurrenceType.size(), 72,
                                                              2 * display_name.size(), path.size(), net_uid.size(),
                                                              alias_bytes});
