@@ -187,7 +187,7 @@ gen_design_100k() {
 }
 
 # The same bundle as an a0 request, for design-facts.
-gen_design_100k_a0() { gen_design_100k; }
+gen_design_100k_a0() { (gen_design_100k); }
 
 # The root places each of four sheet files twice; every file holds a chain of
 # <cells> resistors, each resistor's second pin joined to the next one's

@@ -83,25 +83,25 @@ struct IdentityError {
   std::string display() const;
 };
 
-// Every id an allocator has issued, with the digest it came from: an id
-// issued again from the same digest is a repeated address, from another
-// digest a collision. A table of slots over the entries, grown by doubling
-// (how many rows a graph gets is known only at its end); lookups only.
+// The 16 bytes of the row id made from an address's digest.
+RowIdBytes row_id_bytes_of(const Sha256Digest& digest);
+
+// The digest of every address an allocator has issued an id for (the id is
+// made from it): an id met again from the same digest is a repeated
+// address, from another digest a collision. A table of slots over the
+// digests, grown by doubling (how many rows a graph gets is known only at
+// its end); lookups only.
 class IssuedRowIds {
  public:
-  // Records `id` from `digest`, or returns the digest already recorded
-  // under `id` (and records nothing).
-  const Sha256Digest* insert(const RowIdBytes& id, const Sha256Digest& digest);
-  std::size_t size() const { return entries_.size(); }
+  // Records `digest`, or returns the digest already recorded under the
+  // same id (and records nothing).
+  const Sha256Digest* insert(const Sha256Digest& digest);
+  std::size_t size() const { return digests_.size(); }
 
  private:
-  struct Entry {
-    RowIdBytes id;
-    Sha256Digest digest;
-  };
   std::size_t slot_of(const RowIdBytes& id, std::uint64_t hash) const;
 
-  RowTable<Entry> entries_;
+  RowTable<Sha256Digest> digests_;
   HashSlots slots_{512};
 };
 

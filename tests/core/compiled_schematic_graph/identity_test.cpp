@@ -210,15 +210,14 @@ TEST(StableIdentityTest, DuplicatesAndCollisions) {
   ASSERT_TRUE(id_a.has_value() && id_b.has_value());
   EXPECT_EQ(*id_a, *id_b);
 
-  // A different address under an id already issued.
+  // A different address under an id already issued: a digest that differs
+  // from the address's own only in bytes the id does not use.
   StableIdentityAllocator colliding = demo_allocator();
-  std::string want = expected_id(address(R"({"k":"v"})", "sch.x"));
-  RowIdBytes bytes{};
-  for (std::size_t i = 0, j = 0; i < want.size(); i += 2, ++j) {
-    if (want[i] == '-') ++i;
-    bytes[j] = static_cast<std::uint8_t>(std::stoi(want.substr(i, 2), nullptr, 16));
-  }
-  colliding.issued_ids.insert(bytes, Sha256Digest{});
+  const std::string colliding_address = address(R"({"k":"v"})", "sch.x");
+  std::string want = expected_id(colliding_address);
+  Sha256Digest another_digest = sha256(colliding_address);
+  another_digest[31] ^= 1;
+  colliding.issued_ids.insert(another_digest);
   auto collision = allocate_derived_row_id(colliding, "sch.x", {{"k", IdentityValue::of_string("v")}});
   ASSERT_FALSE(collision.has_value());
   EXPECT_EQ(collision.error().display(), "identity_collision: stable schematic identity collision for sch.x: " + want);
