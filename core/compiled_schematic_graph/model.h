@@ -1,7 +1,7 @@
 // The compiled schematic graph: one table per row kind, rows referring to
 // each other only by row id. Row order is output order. The graph literals,
-// every row's `type` and a link's `artifact_key` are views of static texts;
-// producers assign the constants below (tests may assign other literals).
+// every row's `type` and a link's `artifact_key` are static texts; producers
+// keep the constants below (tests may set other literals).
 #pragma once
 
 #include <algorithm>
@@ -29,7 +29,7 @@ inline constexpr std::uint64_t kGraphLiteralBytes =
     kGraphIdentityNamespace.size() + kGraphSchema.size() + kGraphType.size();
 static_assert(kGraphLiteralBytes == 93);
 
-// The row literals, as the texts rows keep and as views.
+// The row literals, as texts for the rows and as views.
 inline constexpr char kUnitDefinitionTypeText[] = "sch.unit_definition";
 inline constexpr char kPageDefinitionTypeText[] = "sch.page_definition";
 inline constexpr char kUnitOccurrenceTypeText[] = "sch.unit_occurrence";
@@ -221,8 +221,8 @@ struct GraphicalArtifactLinkRow {
 };
 
 // Members in ascending key order, as the JSON writes them, then the storage
-// of the texts the rows view. Movable, not copyable: the rows' views stay
-// with the one graph that owns their texts.
+// of the texts the rows keep. Movable, not copyable: a copy's rows would
+// still point into this graph's texts.
 struct CompiledSchematicGraph {
   RowTable<ComponentOccurrenceRow> component_occurrences;
   RowTable<GraphicalArtifactLinkRow> graphical_artifact_links;

@@ -5,9 +5,7 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <expected>
-#include <functional>  // equal_to
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -88,7 +86,7 @@ const HierarchyOccurrence* occurrence_of(const SchematicBundle& bundle, std::uin
 inline Text keep(GraphProducer& p, std::string_view text) { return Text::counted(p.graph.texts.add_counted(text)); }
 
 // An id for a row to keep: the producer's ids are bytes; an id held as a
-// view (as tests hand in) gets its text copied into the graph.
+// text (as tests hand in) gets its text copied into the graph.
 inline RowId kept_id(GraphProducer& p, const RowId& id) {
   return id.is_bytes() ? id : RowId::of_text(keep(p, id.view()));
 }
