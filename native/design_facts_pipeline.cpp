@@ -10,6 +10,8 @@
 #include "core/source_bundle/source_bundle.h"
 #include "core/vodur_netlist/build.h"
 #include "core/vodur_netlist/writer.h"
+#include "native/compiled_graph_json.h"
+#include "native/design_facts_result.h"
 #include "native/source_snapshot.h"
 
 namespace sarvel {
@@ -39,6 +41,9 @@ DesignFactsInput take_input(Request&& request) {
 struct DesignStages {
   CompiledSchematicGraph graph;
   VodurNetlist netlist;
+  // The graph's JSON alone passed max_output_bytes, so the result cannot
+  // fit whatever the netlist: the graph was dropped once known.
+  bool result_exceeds = false;
 };
 
 std::expected<DesignStages, NativeError> run_design_stages(SourceBundleManifestA0&& manifest,
@@ -84,10 +89,18 @@ std::expected<DesignStages, NativeError> run_design_stages(SourceBundleManifestA
   // and is only read from here on. So the second run's outcome is the first
   // one's, success, and it is not run again.
 
+  // A graph whose JSON alone is past the output ceiling can only end in
+  // "result exceeds max_output_bytes", once the netlist stages have passed
+  // (their errors come first): it need not be held through them.
+  CountingSink graph_bytes;
+  write_compiled_graph_object(graph_bytes, *graph);
+  const bool result_exceeds = graph_bytes.size() > limits.max_output_bytes;
+  if (result_exceeds) *graph = CompiledSchematicGraph();
+
   auto netlist = build_vodur_netlist_over_design(*bundle, *design, project ? &*project : nullptr,
                                                  stage_limits.netlist);
   if (!netlist) return std::unexpected(native_error_from_core(std::move(netlist.error())));
-  return DesignStages{std::move(*graph), std::move(*netlist)};
+  return DesignStages{std::move(*graph), std::move(*netlist), result_exceeds};
 }
 
 }  // namespace
@@ -265,6 +278,7 @@ std::expected<DesignFactsOutput, NativeError> run_design_facts(DesignFactsInput 
   auto text = write_vodur_netlist(stages->netlist, input.netlist.source_path, input.netlist.date, input.netlist.tool,
                                   limits->max_output_bytes);
   if (!text) return std::unexpected(native_error_from_core(std::move(text.error())));
+  if (stages->result_exceeds) return std::unexpected(result_exceeds_error());
   output.graph = std::move(stages->graph);
   output.netlist_text = std::move(*text);
   return output;

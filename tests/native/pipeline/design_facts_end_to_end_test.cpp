@@ -576,6 +576,17 @@ TEST_F(DesignStages, AConnectedDesignRunsToTheLastStage) {
   expect_outcome(request(reused_sheet(2)), kPasses, true);
 }
 
+TEST_F(DesignStages, TheNetlistsOwnLimitComesBeforeTheResults) {
+  // A long tool name makes the netlist text longer than the ceiling while
+  // the graph's texts fit it and its JSON does not: the netlist's own
+  // failure is the answer, not the result's.
+  Request r = request({{"top.vodur_sch", sheet_file("R", resistor("R1", 0, 0))}});
+  r.tool = std::string(6000, 't');
+  r.max_output_bytes = "4000";
+  expect_outcome(r, {"resource_limit", "ResourceLimit: VoDur netlist output exceeds max_output_bytes"});
+  expect_outcome(r, {"resource_limit", "ResourceLimit: VoDur netlist output exceeds max_output_bytes"}, true);
+}
+
 TEST_F(DesignStages, AmbiguousSymbolInstancesFailInPinNaming) {
   // The root's instance path is "/R": two records of it.
   Request r = request({{"top.vodur_sch", sheet_file("R", with_instances(instance_path("/R", "R1") +
