@@ -11,9 +11,20 @@ namespace sarvel {
 namespace {
 
 constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
+// Address space only: a page becomes resident when it is first written.
+constexpr std::size_t kReservedHeap = std::size_t{512} << 20;
+// The largest request the allocator may take from the heap rather than
+// from a mapping of its own (its ceiling for this setting).
 constexpr int kMmapFrom = 32 << 20;
 constexpr std::size_t kMaxBlocks = 32;  // 512 MiB, the room of the largest request
 constexpr int kDefaultThreshold = 128 * 1024;
+
+// Huge pages over the whole large pages between two heap addresses.
+void advise_huge_pages(std::uintptr_t from, std::uintptr_t to) {
+  from = (from + kLargePage - 1) & ~(kLargePage - 1);
+  to &= ~(kLargePage - 1);
+  if (to > from) (void)::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
 
 }  // namespace
 
@@ -46,13 +57,11 @@ HeapRoom::HeapRoom(std::size_t bytes) {
     ++taken;
   }
   if (taken == 0) return;
-  const auto begin = (reinterpret_cast<std::uintptr_t>(blocks[0]) + kLargePage - 1) & ~(kLargePage - 1);
-  const auto end = reinterpret_cast<std::uintptr_t>(::sbrk(0)) & ~(kLargePage - 1);
+  const auto begin = reinterpret_cast<std::uintptr_t>(blocks[0]);
+  const auto end = reinterpret_cast<std::uintptr_t>(::sbrk(0));
   while (taken > 0) std::free(blocks[--taken]);
   // Only over the heap's own pages, which the blocks were cut from.
-  if (end > begin && end - begin <= bytes + 2 * kBlock) {
-    (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-  }
+  if (end > begin && end - begin <= bytes + 2 * kBlock + kLargePage) advise_huge_pages(begin, end);
 }
 
 HeapRoom::~HeapRoom() {
@@ -60,6 +69,27 @@ HeapRoom::~HeapRoom() {
   // The allocator's defaults.
   (void)mallopt(M_MMAP_THRESHOLD, kDefaultThreshold);
   (void)mallopt(M_TRIM_THRESHOLD, kDefaultThreshold);
+}
+
+void prefer_huge_heap_pages() {
+  if (!SARVEL_OWN_ALLOCATOR) return;
+  // Freed memory stays in the heap for the next allocation: a page handed
+  // back and taken again costs a fault each time.
+  if (mallopt(M_TRIM_THRESHOLD, static_cast<int>(kReservedHeap * 2)) != 1) return;
+  (void)mallopt(M_MMAP_THRESHOLD, kMmapFrom);
+  void* const heap_start = sbrk(0);
+  // One extension of the heap by the reserve, then the usual padding again:
+  // a request larger than what is left at the heap's top extends it by the
+  // request and the padding.
+  if (mallopt(M_TOP_PAD, static_cast<int>(kReservedHeap)) != 1) return;
+  void* first = std::malloc(kLargePage);
+  // The allocation is the point: it must not be optimised away.
+  asm volatile("" : : "r"(first) : "memory");
+  (void)mallopt(M_TOP_PAD, 128 << 10);
+  void* const heap_end = sbrk(0);
+  std::free(first);
+  if (heap_start == reinterpret_cast<void*>(-1) || heap_end == reinterpret_cast<void*>(-1)) return;
+  advise_huge_pages(reinterpret_cast<std::uintptr_t>(heap_start), reinterpret_cast<std::uintptr_t>(heap_end));
 }
 
 }  // namespace sarvel
