@@ -15,6 +15,23 @@
 # `--write DIR`), found beside the engine ($BENCH_BIN overrides): the same
 # requests those benchmarks time in-process.
 #
+# The memory cases (memory_*) print each engine's peak resident size
+# against the bound 64 MiB + 4 bytes per request byte + 1.1 times the
+# result's bytes (the request's max_result_bytes when it fails). With
+# $BENCH_BEFORE set to another engine, that engine runs first on the same
+# requests in the same run, for before and after figures:
+#
+#   BENCH_BEFORE=/path/to/old/sarvel-native bench/process_bench.sh build/release/sarvel-native \
+#     memory_pad_blocks memory_pin_blocks memory_text_lines memory_line_feeds
+#
+# The `peer` cases time the engine against bench/simdjson_walk (simdjson's
+# DOM parse and walk of the same request, built where simdjson is
+# installed), the two run in turn $BENCH_PEER_RUNS times (5 unless set), and
+# print each one's best time, the ratio of the two and each one's largest
+# peak resident size:
+#
+#   BENCH_DIR=/tmp/render-bench bench/process_bench.sh build/release/sarvel-native peer
+#
 # The budget cases (labels_4k, reuse_long, resistors_1600, parens_64m and
 # their _a1 and _16m variants) print a second table: each run against the
 # memory and time its input and answer allow (see budget_case), e.g.
@@ -35,6 +52,7 @@ set -eu
 ENGINE=${1:-build/rel/sarvel-native}
 [ $# -gt 0 ] && shift
 RUNS=${BENCH_RUNS:-3}
+PEER_RUNS=${BENCH_PEER_RUNS:-5}
 BENCH_BIN=${BENCH_BIN:-$(dirname "$ENGINE")/bench}
 AS_LIMIT_MIB=${BENCH_AS_LIMIT_MIB:-2048}
 if [ -n "${BENCH_DIR:-}" ]; then
@@ -187,7 +205,7 @@ gen_design_100k() {
 }
 
 # The same bundle as an a0 request, for design-facts.
-gen_design_100k_a0() { gen_design_100k; }
+gen_design_100k_a0() { (gen_design_100k); }
 
 # The root places each of four sheet files twice; every file holds a chain of
 # <cells> resistors, each resistor's second pin joined to the next one's
@@ -427,6 +445,16 @@ gen_render_schematic() {
   [ -s "$dir/render_schematic.json" ] || "$BENCH_BIN/schematic_render_bench" --write "$dir"
 }
 
+# The memory shapes: a footprint of 100,000 pad blocks, a placed symbol of
+# 100,000 pin blocks, and multiline texts of many lines and of line feeds.
+gen_memory_shape() {
+  [ -s "$dir/$1.json" ] || "$BENCH_BIN/render_memory_bench" --write "$dir"
+}
+gen_memory_pad_blocks() { gen_memory_shape memory_pad_blocks; }
+gen_memory_pin_blocks() { gen_memory_shape memory_pin_blocks; }
+gen_memory_text_lines() { gen_memory_shape memory_text_lines; }
+gen_memory_line_feeds() { gen_memory_shape memory_line_feeds; }
+
 printf '%-14s %-12s %-5s %12s %10s %10s %7s %12s %12s  %s\n' \
   case command mode bytes engine_s sha256_s ratio peak_MiB limit_MiB outcome
 
@@ -480,6 +508,83 @@ result_case() {
       printf "%-14s %-16s engine_s %.3f peak_MiB %.1f result_bytes %d result_sha256_s %.3f  %s\n", n, c, e / 1e9, k / 1024, b, s / 1e9, o
     }'
   rm -f "$dir/$name.result"
+}
+
+# A render-svg case held to the memory bound: for $BENCH_BEFORE (when set)
+# and then the engine, the request and result sizes, the best time, the
+# peak resident size of that run and the bound, in MB (10^6 bytes).
+memory_header_done=""
+memory_case() {
+  name=$1
+  [ -z "$selected" ] || case " $selected " in *" $name "*) ;; *) return 0 ;; esac
+  "gen_$name"
+  if [ -z "$memory_header_done" ]; then
+    printf '%-18s %-6s %11s %11s %9s %9s %9s  %s\n' case engine request_MB result_MB engine_s peak_MB bound_MB outcome
+    memory_header_done=1
+  fi
+  request_bytes=$(wc -c <"$dir/$name.json" | tr -d ' ')
+  for which in before after; do
+    if [ $which = before ]; then engine=${BENCH_BEFORE:-}; else engine=$ENGINE; fi
+    [ -n "$engine" ] || continue
+    sh -c "ulimit -v $((AS_LIMIT_MIB * 1024)); exec \"\$0\" \"\$@\"" "$engine" render-svg \
+      <"$dir/$name.json" >"$dir/$name.result" 2>"$dir/stderr.out" || true
+    result_bytes=$(wc -c <"$dir/$name.result" | tr -d ' ')
+    outcome=$(head -c 200 "$dir/stderr.out" | sed -n 's/.*"message":"\([^"]*\)".*/\1/p')
+    rm -f "$dir/$name.result"
+    if [ -n "$outcome" ]; then
+      result_bytes=$(sed -n 's/.*"max_result_bytes":"\([0-9]*\)".*/\1/p' "$dir/$name.json")
+    fi
+    set -- $(measure file "$dir/$name.json" sh -c "ulimit -v $((AS_LIMIT_MIB * 1024)); exec \"\$0\" \"\$@\"" "$engine" render-svg)
+    awk -v n="$name" -v w="$which" -v q="$request_bytes" -v r="$result_bytes" -v e="$1" -v k="$2" \
+      -v o="${outcome:-ok}" 'BEGIN {
+        peak = k * 1024; bound = 64 * 1048576 + 4 * q + 1.1 * r
+        printf "%-18s %-6s %11.1f %11.1f %9.3f %9.1f %9.1f  %s%s\n", n, w, q / 1e6, r / 1e6, e / 1e9, peak / 1e6,
+          bound / 1e6, o, (peak > bound ? ", over the bound" : "")
+      }'
+  done
+}
+
+# The engine against the simdjson walk of the same request, alternately, so
+# that a drift of the machine's speed touches both alike.
+peer_case() {
+  name=$1
+  [ -z "$selected" ] || case " $selected " in *" $name "* | *" peer "*) ;; *) return 0 ;; esac
+  peer=$BENCH_BIN/simdjson_walk
+  if [ ! -x "$peer" ]; then
+    echo "$name: no $peer (simdjson is not installed), skipped"
+    return 0
+  fi
+  "gen_$name"
+  input=$dir/$name.json
+  engine_best="" peer_best="" engine_peak=0 peer_peak=0
+  r=0
+  while [ $r -lt "$PEER_RUNS" ]; do
+    for who in engine peer; do
+      start=$(now_ns)
+      if [ $who = engine ]; then
+        /usr/bin/time -o "$dir/time.out" -f %M "$ENGINE" render-svg <"$input" >/dev/null 2>"$dir/stderr.out" || true
+      else
+        /usr/bin/time -o "$dir/time.out" -f %M "$peer" <"$input" >/dev/null 2>"$dir/peer.out" || true
+      fi
+      end=$(now_ns)
+      ns=$((end - start))
+      kib=$(tail -n 1 "$dir/time.out")
+      if [ $who = engine ]; then
+        if [ -z "$engine_best" ] || [ $ns -lt $engine_best ]; then engine_best=$ns; fi
+        [ "$kib" -gt $engine_peak ] && engine_peak=$kib
+      else
+        if [ -z "$peer_best" ] || [ $ns -lt $peer_best ]; then peer_best=$ns; fi
+        [ "$kib" -gt $peer_peak ] && peer_peak=$kib
+      fi
+    done
+    r=$((r + 1))
+  done
+  outcome=$(head -c 200 "$dir/stderr.out" | sed -n 's/.*"message":"\([^"]*\)".*/\1/p')
+  [ -s "$dir/peer.out" ] && outcome="${outcome:+$outcome; }simdjson: $(head -c 200 "$dir/peer.out")"
+  awk -v n="$name" -v b="$(wc -c <"$input" | tr -d ' ')" -v e="$engine_best" -v p="$peer_best" -v ek="$engine_peak" \
+    -v pk="$peer_peak" -v runs="$PEER_RUNS" -v o="${outcome:-ok}" 'BEGIN {
+      printf "%-16s vs simdjson  bytes %d  best of %d: engine_s %.3f simdjson_s %.3f ratio %.2f  peak_MiB engine %.1f simdjson %.1f  %s\n", n, b, runs, e / 1e9, p / 1e9, e / p, ek / 1024, pk / 1024, o
+    }'
 }
 
 # A design-facts case against what it may cost: peak resident memory at
@@ -568,6 +673,12 @@ bench_case render_schematic render-svg file
 bench_case render_schematic render-svg pipe
 result_case render_board render-svg
 result_case render_schematic render-svg
+memory_case memory_pad_blocks
+memory_case memory_pin_blocks
+memory_case memory_text_lines
+memory_case memory_line_feeds
+peer_case render_board
+peer_case render_schematic
 for shape in labels_4k reuse_long resistors_1600; do
   budget_case $shape design-facts $shape
   budget_case ${shape}_a1 design-facts-a1 $shape

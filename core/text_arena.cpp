@@ -1,6 +1,7 @@
 #include "core/text_arena.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace sarvel {
@@ -19,19 +20,32 @@ TextArena::TextArena(std::size_t first_block) {
   room_ = first_block;
 }
 
-std::string_view TextArena::add(std::string_view text) {
-  if (text.empty()) return {};
-  if (room_ - used_ < text.size()) {
+char* TextArena::room_for(std::size_t size) {
+  if (room_ - used_ < size) {
     // Growing never moves what is stored: a new block takes the rest.
     const std::size_t grown = std::clamp(room_ * 2, kFirstGrownBlock, std::max(room_, kLargestGrownBlock));
-    room_ = std::max(text.size(), grown);
+    room_ = std::max(size, grown);
     blocks_.push_back(std::make_unique_for_overwrite<char[]>(room_));
     used_ = 0;
   }
   char* at = blocks_.back().get() + used_;
+  used_ += size;
+  return at;
+}
+
+std::string_view TextArena::add(std::string_view text) {
+  if (text.empty()) return {};
+  char* at = room_for(text.size());
   std::memcpy(at, text.data(), text.size());
-  used_ += text.size();
   return std::string_view(at, text.size());
+}
+
+const char* TextArena::add_counted(std::string_view text) {
+  const auto size = static_cast<std::uint32_t>(text.size());
+  char* at = room_for(sizeof size + text.size());
+  std::memcpy(at, &size, sizeof size);
+  if (!text.empty()) std::memcpy(at + sizeof size, text.data(), text.size());
+  return at + sizeof size;
 }
 
 }  // namespace sarvel

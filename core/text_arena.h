@@ -21,8 +21,13 @@ class TextArena {
 
   // A view of a copy of `text` (the empty view for an empty text).
   std::string_view add(std::string_view text);
+  // The first byte of a copy of `text` preceded by its length in 4 bytes,
+  // host order (`text` is shorter than 4 GiB).
+  const char* add_counted(std::string_view text);
 
  private:
+  char* room_for(std::size_t size);
+
   std::vector<std::unique_ptr<char[]>> blocks_;
   std::size_t used_ = 0;  // of the last block
   std::size_t room_ = 0;  // of the last block

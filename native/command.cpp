@@ -13,6 +13,7 @@
 #include "native/bounded_writer.h"
 #include "native/heap_pages.h"
 #include "native/input_buffer.h"
+#include "native/render_svg_handler.h"
 
 namespace sarvel {
 namespace {
@@ -62,12 +63,13 @@ int run_working(Command command) {
   }
   const std::string_view text = request->view();
   if (svg) {
-    HandlerResult result = handle_render_svg(text);
+    // Its result may be hundreds of megabytes: written from where it was made.
+    SvgResponse result = respond_render_svg(text);
     if (!result) {
       write_error_line(result.error());
       return 1;
     }
-    return write_response(*result);
+    return write_response(result->view());
   }
   // Nothing reaches standard output before the whole result is made and
   // known to fit; then it streams out.

@@ -37,6 +37,10 @@ void DesignFactsResult::write(Sink& sink) const {
   sink.raw("}");
 }
 
+NativeError result_exceeds_error() {
+  return NativeError{"result exceeds max_output_bytes", NativeErrorKind::ResourceLimit};
+}
+
 std::expected<DesignFactsResult, NativeError> design_facts_result(const DesignFactsResultParts& parts, bool a1) {
   DesignFactsResult result(parts, a1 ? "a1" : "a0");
   if (a1) {
@@ -51,7 +55,7 @@ std::expected<DesignFactsResult, NativeError> design_facts_result(const DesignFa
   CountingSink count;
   result.write(count);
   if (count.size() > parts.max_output_bytes) {
-    return std::unexpected(NativeError{"result exceeds max_output_bytes", NativeErrorKind::ResourceLimit});
+    return std::unexpected(result_exceeds_error());
   }
   result.size_ = count.size();
   return result;

@@ -45,6 +45,9 @@ class DesignFactsResult {
   std::uint64_t size_ = 0;
 };
 
+// "result exceeds max_output_bytes", of kind resource_limit.
+NativeError result_exceeds_error();
+
 // Fails with "result exceeds max_output_bytes" when the result would pass
 // the ceiling, and in a1 with "source snapshot was not built" when the
 // digest is absent.

@@ -1,5 +1,7 @@
 #include "core/compiled_schematic_graph/graph_storage.h"
 
+#include <cstdlib>
+
 #include "core/keyed_hash.h"
 
 namespace sarvel {
@@ -16,28 +18,51 @@ int lower_hex_value(char c) {
 
 }  // namespace
 
-RowId RowId::of_text(std::string_view text) {
-  RowId id;
-  if (text.size() == 36) {
-    RowIdBytes bytes{};
-    std::size_t j = 0;
-    bool form = true;
-    for (std::size_t i = 0; i < 36 && form; ++i) {
-      if (i == 8 || i == 13 || i == 18 || i == 23) {
-        form = text[i] == '-';
-        continue;
-      }
-      const int high = lower_hex_value(text[i]);
-      const int low = lower_hex_value(text[i + 1]);
-      form = high >= 0 && low >= 0;
-      bytes[j++] = static_cast<std::uint8_t>(high << 4 | low);
-      ++i;
+std::optional<RowIdBytes> producer_row_id_bytes(std::string_view text) {
+  if (text.size() != 36) return std::nullopt;
+  RowIdBytes bytes{};
+  std::size_t j = 0;
+  for (std::size_t i = 0; i < 36; ++i) {
+    if (i == 8 || i == 13 || i == 18 || i == 23) {
+      if (text[i] != '-') return std::nullopt;
+      continue;
     }
-    if (form) return of_bytes(bytes);
+    const int high = lower_hex_value(text[i]);
+    const int low = lower_hex_value(text[i + 1]);
+    if (high < 0 || low < 0) return std::nullopt;
+    bytes[j++] = static_cast<std::uint8_t>(high << 4 | low);
+    ++i;
   }
-  id.text_ = {text.data(), text.size()};
+  if ((bytes[6] >> 4) != 7 || (bytes[8] >> 6) != 2) return std::nullopt;
+  return bytes;
+}
+
+RowId RowId::of_bytes(const RowIdBytes& bytes) {
+  RowId id;
+  id.bytes_ = bytes;
   return id;
 }
+
+RowId RowId::of_text(Text text) {
+  if (auto bytes = producer_row_id_bytes(text.view())) return of_bytes(*bytes);
+  RowId id;
+  std::memcpy(id.bytes_.data() + 8, &text, sizeof text);
+  return id;
+}
+
+RowId::RowId(const std::string& text) {
+  auto bytes = producer_row_id_bytes(text);
+  if (!bytes) std::abort();
+  bytes_ = *bytes;
+}
+
+Text RowId::kept_text() const {
+  Text text;
+  if (!is_bytes()) std::memcpy(&text, bytes_.data() + 8, sizeof text);
+  return text;
+}
+
+std::string_view RowId::text_view() const { return kept_text().view(); }
 
 void write_row_id_text(const RowIdBytes& bytes, char* out) {
   for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -48,12 +73,13 @@ void write_row_id_text(const RowIdBytes& bytes, char* out) {
 }
 
 char* RowId::write_text(char* out) const {
-  if (uuid_) {
+  if (is_bytes()) {
     write_row_id_text(bytes_, out);
     return out + 36;
   }
-  if (text_.size != 0) std::memcpy(out, text_.data, text_.size);
-  return out + text_.size;
+  const std::string_view text = text_view();
+  if (!text.empty()) std::memcpy(out, text.data(), text.size());
+  return out + text.size();
 }
 
 std::uint64_t row_id_hash(const RowIdBytes& bytes) {

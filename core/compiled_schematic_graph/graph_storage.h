@@ -1,7 +1,7 @@
-// How the compiled graph keeps its rows: row ids as 16-byte values, texts as
-// views (into a TextArena the graph owns), optional texts without a second copy,
-// and row tables that grow in blocks, so that no row is ever moved or copied
-// once made and no table is grown by copying it whole.
+// How the compiled graph keeps its rows: texts as 8-byte handles into the
+// graph's own storage, row ids as 16-byte values, and row tables that grow
+// in blocks, so that rows stay small, no row is moved or copied once made,
+// and no table is grown by copying it whole.
 #pragma once
 
 #include <algorithm>
@@ -20,64 +20,122 @@
 
 namespace sarvel {
 
+// A text a row keeps, in 8 bytes: the address of its first byte. A text the
+// graph stores (see TextArena::add_counted) has its length in the 4 bytes
+// before it; a text written in the code as a literal is marked, and its
+// length is where its terminating NUL is (such a literal holds no NUL). The
+// bytes are not owned: the graph's storage, or static storage for literals,
+// outlives every row that views them.
+class Text {
+ public:
+  constexpr Text() = default;  // the empty text
+  template <std::size_t N>
+  Text(const char (&literal)[N]) : bits_(reinterpret_cast<std::uintptr_t>(literal) | kLiteral) {}
+  // `data` is preceded by its length as 4 bytes in host order.
+  static Text counted(const char* data) {
+    Text t;
+    t.bits_ = reinterpret_cast<std::uintptr_t>(data);
+    return t;
+  }
+
+  std::string_view view() const {
+    if (bits_ == 0) return {};
+    const char* data = reinterpret_cast<const char*>(bits_ & ~kLiteral);
+    if ((bits_ & kLiteral) != 0) return std::string_view(data);
+    std::uint32_t size;
+    std::memcpy(&size, data - sizeof size, sizeof size);
+    return {data, size};
+  }
+  operator std::string_view() const { return view(); }
+  std::size_t size() const { return view().size(); }
+  bool empty() const { return view().empty(); }
+  friend bool operator==(const Text& a, const Text& b) { return a.view() == b.view(); }
+
+ private:
+  friend class OptionalText;
+  // No user-space address has its top bit set.
+  static constexpr std::uintptr_t kLiteral = std::uintptr_t{1} << 63;
+  std::uintptr_t bits_ = 0;
+};
+
+// An optional text in 8 bytes: absent, or present (and possibly empty).
+class OptionalText {
+ public:
+  constexpr OptionalText() = default;
+  constexpr OptionalText(std::nullopt_t) {}
+  template <std::size_t N>
+  OptionalText(const char (&literal)[N]) : text_(literal) {}
+  OptionalText(Text text) : text_(text) {
+    if (text_.bits_ == 0) text_ = Text("");
+  }
+
+  bool has_value() const { return text_.bits_ != 0; }
+  explicit operator bool() const { return has_value(); }
+  std::string_view operator*() const { return text_.view(); }
+  std::string_view value_or(std::string_view fallback) const { return has_value() ? text_.view() : fallback; }
+  // The text, or the empty text when absent.
+  Text text() const { return text_; }
+  void reset() { text_ = Text(); }
+
+  friend bool operator==(const OptionalText& a, const OptionalText& b) {
+    return a.has_value() == b.has_value() && *a == *b;
+  }
+  friend bool operator==(const OptionalText& a, std::nullopt_t) { return !a.has_value(); }
+
+ private:
+  Text text_;
+};
+
 using RowIdBytes = std::array<std::uint8_t, 16>;
 
-// A row id or a reference to one. An id in the lowercase 8-4-4-4-12
-// hexadecimal form (every id the producer makes) is kept as its 16 bytes;
-// any other text, which only a graph built by hand can hold, is kept as a
-// view of that text, whose owner must outlive the id. Two ids are equal
+// A row id or a reference to one, in 16 bytes. An id in the form the
+// producer makes (lowercase 8-4-4-4-12 hexadecimal with the version-7 and
+// variant digits) is kept as its 16 bytes; any other text, which only a
+// graph built by hand can hold, as a Text in the second half, with the
+// version digit's place cleared to tell the two apart. Two ids are equal
 // exactly when their texts are; the default id is the empty text.
 class RowId {
  public:
-  constexpr RowId() : text_{nullptr, 0} {}
-  static RowId of_bytes(const RowIdBytes& bytes) {
-    RowId id;
-    id.bytes_ = bytes;
-    id.uuid_ = true;
-    return id;
-  }
-  static RowId of_text(std::string_view text);
-  // Literals and long-lived strings; a temporary string would leave a view
-  // of freed text behind, so it is refused.
+  constexpr RowId() = default;
+  static RowId of_bytes(const RowIdBytes& bytes);
+  static RowId of_text(Text text);
   template <std::size_t N>
-  RowId(const char (&literal)[N]) : RowId(of_text(std::string_view(literal, N - 1))) {}
-  RowId(const std::string& text) : RowId(of_text(text)) {}
-  RowId(std::string&&) = delete;
+  RowId(const char (&literal)[N]) : RowId(of_text(Text(literal))) {}
+  // An id in the producer's form, kept as bytes; the program stops on any
+  // other text, which could not be kept without its owner.
+  RowId(const std::string& text);
 
-  // Kept as 16 bytes: the text has the 36-byte hexadecimal form.
-  bool is_bytes() const { return uuid_; }
+  // Kept as bytes: the text has the producer's form.
+  bool is_bytes() const { return (bytes_[6] >> 4) == 7; }
   const RowIdBytes& bytes() const { return bytes_; }
-  bool empty() const { return !uuid_ && text_.size == 0; }
-  std::size_t text_size() const { return uuid_ ? 36 : text_.size; }
-  // The text of a view-held id (empty for one held as bytes).
-  std::string_view view() const { return uuid_ ? std::string_view() : std::string_view(text_.data, text_.size); }
+  bool empty() const { return !is_bytes() && text_view().empty(); }
+  std::size_t text_size() const { return is_bytes() ? 36 : text_view().size(); }
+  // The text of an id not kept as bytes (empty for one that is).
+  std::string_view view() const { return is_bytes() ? std::string_view() : text_view(); }
+  Text kept_text() const;
   // Writes the id's text_size() bytes at `out`; returns the end.
   char* write_text(char* out) const;
   std::string text() const;
 
   friend bool operator==(const RowId& a, const RowId& b) {
-    if (a.uuid_ != b.uuid_) return false;
-    if (a.uuid_) return a.bytes_ == b.bytes_;
-    return a.view() == b.view();
+    if (a.is_bytes() != b.is_bytes()) return false;
+    if (a.is_bytes()) return a.bytes_ == b.bytes_;
+    return a.text_view() == b.text_view();
   }
-  // The bytewise order of the texts (for ids held as bytes, the order of
+  // The bytewise order of the texts (for ids kept as bytes, the order of
   // the bytes, as hexadecimal digits sort like the values they stand for).
   friend bool operator<(const RowId& a, const RowId& b) {
-    if (a.uuid_ && b.uuid_) return a.bytes_ < b.bytes_;
+    if (a.is_bytes() && b.is_bytes()) return a.bytes_ < b.bytes_;
     return a.text() < b.text();
   }
 
  private:
-  struct Text {
-    const char* data;
-    std::size_t size;
-  };
-  union {
-    RowIdBytes bytes_;
-    Text text_;
-  };
-  bool uuid_ = false;
+  std::string_view text_view() const;
+  RowIdBytes bytes_{};
 };
+
+// Whether `text` is an id in the producer's form, and its bytes.
+std::optional<RowIdBytes> producer_row_id_bytes(std::string_view text);
 
 // The 36-byte lowercase text of an id's bytes.
 void write_row_id_text(const RowIdBytes& bytes, char* out);
@@ -85,30 +143,6 @@ void write_row_id_text(const RowIdBytes& bytes, char* out);
 // Hashes under the process key, for lookup tables keyed by ids.
 std::uint64_t row_id_hash(const RowIdBytes& bytes);
 std::uint64_t row_id_hash(const RowId& id);
-
-// An optional text: absent, or present as a view (which may be empty).
-class OptionalText {
- public:
-  constexpr OptionalText() = default;
-  constexpr OptionalText(std::nullopt_t) {}
-  constexpr OptionalText(std::string_view text) : data_(text.data() ? text.data() : ""), size_(text.size()) {}
-  constexpr OptionalText(const char* text) : OptionalText(std::string_view(text)) {}
-
-  constexpr bool has_value() const { return data_ != nullptr; }
-  constexpr explicit operator bool() const { return has_value(); }
-  constexpr std::string_view operator*() const { return {data_, size_}; }
-  constexpr std::string_view value_or(std::string_view fallback) const { return has_value() ? **this : fallback; }
-  constexpr void reset() { *this = OptionalText(); }
-
-  friend constexpr bool operator==(const OptionalText& a, const OptionalText& b) {
-    return a.has_value() == b.has_value() && (!a.has_value() || *a == *b);
-  }
-  friend constexpr bool operator==(const OptionalText& a, std::nullopt_t) { return !a.has_value(); }
-
- private:
-  const char* data_ = nullptr;
-  std::size_t size_ = 0;
-};
 
 // A table of rows in blocks of 16, 32, ... 4096 rows, then 4096 each: rows
 // keep their place as the table grows, and a large table wastes at most one

@@ -189,23 +189,8 @@ void append_canonical_ids(std::string& out, std::span<const RowId> ids) {
 // every allocation.
 RowIdResult issue_address(StableIdentityAllocator& allocator, std::string_view trimmed_type, std::string_view address) {
   const Sha256Digest d = allocator.digester->digest(address);
-  const RowIdBytes id = {0x01,
-                         0x9f,
-                         0xd9,
-                         0x85,
-                         0x00,
-                         0x00,
-                         static_cast<std::uint8_t>(0x70 | (d[0] & 0x0F)),
-                         d[1],
-                         static_cast<std::uint8_t>(0x80 | (d[2] & 0x3F)),
-                         d[3],
-                         d[4],
-                         d[5],
-                         d[6],
-                         d[7],
-                         d[8],
-                         d[9]};
-  if (const Sha256Digest* issued = allocator.issued_ids.insert(id, d)) {
+  const RowIdBytes id = row_id_bytes_of(d);
+  if (const Sha256Digest* issued = allocator.issued_ids.insert(d)) {
     if (*issued == d) {
       return std::unexpected(identity_error(
           kDuplicateAddress, concat({"duplicate stable schematic identity address for ", trimmed_type})));
@@ -266,18 +251,25 @@ IdentityValue IdentityValue::of_object(std::vector<IdentityMember> members) {
 
 std::string IdentityError::display() const { return concat({code, ": ", message}); }
 
-std::size_t IssuedRowIds::slot_of(const RowIdBytes& id, std::uint64_t hash) const {
-  return slots_.probe(hash, [&](std::uint32_t e) { return entries_[e].id == id; });
+RowIdBytes row_id_bytes_of(const Sha256Digest& d) {
+  return {0x01, 0x9f, 0xd9, 0x85, 0x00, 0x00, static_cast<std::uint8_t>(0x70 | (d[0] & 0x0F)), d[1],
+          static_cast<std::uint8_t>(0x80 | (d[2] & 0x3F)), d[3], d[4], d[5], d[6], d[7], d[8], d[9]};
 }
 
-const Sha256Digest* IssuedRowIds::insert(const RowIdBytes& id, const Sha256Digest& digest) {
+std::size_t IssuedRowIds::slot_of(const RowIdBytes& id, std::uint64_t hash) const {
+  return slots_.probe(hash, [&](std::uint32_t e) { return row_id_bytes_of(digests_[e]) == id; });
+}
+
+const Sha256Digest* IssuedRowIds::insert(const Sha256Digest& digest) {
+  const RowIdBytes id = row_id_bytes_of(digest);
   const std::uint64_t hash = row_id_hash(id);
   const std::size_t s = slot_of(id, hash);
-  if (slots_.used(s)) return &entries_[slots_.entry(s)].digest;
-  const std::size_t free =
-      slots_.room_for(entries_.size(), s, hash, [&](std::uint32_t e) { return row_id_hash(entries_[e].id); });
-  slots_.set(free, static_cast<std::uint32_t>(entries_.size()), hash);
-  entries_.push_back(Entry{id, digest});
+  if (slots_.used(s)) return &digests_[slots_.entry(s)];
+  const std::size_t free = slots_.room_for(digests_.size(), s, hash, [&](std::uint32_t e) {
+    return row_id_hash(row_id_bytes_of(digests_[e]));
+  });
+  slots_.set(free, static_cast<std::uint32_t>(digests_.size()), hash);
+  digests_.push_back(digest);
   return nullptr;
 }
 
@@ -613,9 +605,8 @@ void write_ascii_json_string(std::string& out, std::string_view text) {
   out.push_back('"');
 }
 
-SourceIdentity make_source_identity(std::string_view source_path, std::string_view source_uuid,
-                                    std::string_view source_record, std::string_view source_subobject) {
-  auto field = [](std::string_view t) { return t.empty() ? OptionalText() : OptionalText(t); };
+SourceIdentity make_source_identity(Text source_path, Text source_uuid, Text source_record, Text source_subobject) {
+  auto field = [](Text t) { return t.empty() ? OptionalText() : OptionalText(t); };
   SourceIdentity s;
   s.source_path = field(source_path);
   s.source_record = field(source_record);

@@ -30,7 +30,7 @@ inline constexpr std::string_view kSourceKeySourceSubobject = "sch.source_key.so
 inline constexpr std::string_view kSourceKeySourceUuid = "sch.source_key.source_uuid";
 
 // What source object a row stands for; fields in key order, absent ones are
-// never written. The texts are views, like every text of a row.
+// never written. The texts are handles, like every text of a row.
 struct SourceIdentity {
   OptionalText artifact_element;
   OptionalText compiled_net;
@@ -83,25 +83,25 @@ struct IdentityError {
   std::string display() const;
 };
 
-// Every id an allocator has issued, with the digest it came from: an id
-// issued again from the same digest is a repeated address, from another
-// digest a collision. A table of slots over the entries, grown by doubling
-// (how many rows a graph gets is known only at its end); lookups only.
+// The 16 bytes of the row id made from an address's digest.
+RowIdBytes row_id_bytes_of(const Sha256Digest& digest);
+
+// The digest of every address an allocator has issued an id for (the id is
+// made from it): an id met again from the same digest is a repeated
+// address, from another digest a collision. A table of slots over the
+// digests, grown by doubling (how many rows a graph gets is known only at
+// its end); lookups only.
 class IssuedRowIds {
  public:
-  // Records `id` from `digest`, or returns the digest already recorded
-  // under `id` (and records nothing).
-  const Sha256Digest* insert(const RowIdBytes& id, const Sha256Digest& digest);
-  std::size_t size() const { return entries_.size(); }
+  // Records `digest`, or returns the digest already recorded under the
+  // same id (and records nothing).
+  const Sha256Digest* insert(const Sha256Digest& digest);
+  std::size_t size() const { return digests_.size(); }
 
  private:
-  struct Entry {
-    RowIdBytes id;
-    Sha256Digest digest;
-  };
   std::size_t slot_of(const RowIdBytes& id, std::uint64_t hash) const;
 
-  RowTable<Entry> entries_;
+  RowTable<Sha256Digest> digests_;
   HashSlots slots_{512};
 };
 
@@ -177,9 +177,8 @@ void write_identity_json(std::string& out, const IdentityValue& value);
 void write_identity_object_json(std::string& out, const IdentityObject& object);
 void write_ascii_json_string(std::string& out, std::string_view text);
 
-// Views of the texts given; each empty one stays absent.
-SourceIdentity make_source_identity(std::string_view source_path, std::string_view source_uuid,
-                                    std::string_view source_record, std::string_view source_subobject);
+// The texts given, each empty one left absent.
+SourceIdentity make_source_identity(Text source_path, Text source_uuid, Text source_record, Text source_subobject);
 IdentityObject source_identity_to_map(const SourceIdentity& identity);
 
 CoreError identity_error_to_core_error(const IdentityError& error);

@@ -1,7 +1,7 @@
 // The compiled schematic graph: one table per row kind, rows referring to
 // each other only by row id. Row order is output order. The graph literals,
-// every row's `type` and a link's `artifact_key` are views of static texts;
-// producers assign the constants below (tests may assign other literals).
+// every row's `type` and a link's `artifact_key` are static texts; producers
+// keep the constants below (tests may set other literals).
 #pragma once
 
 #include <algorithm>
@@ -29,17 +29,29 @@ inline constexpr std::uint64_t kGraphLiteralBytes =
     kGraphIdentityNamespace.size() + kGraphSchema.size() + kGraphType.size();
 static_assert(kGraphLiteralBytes == 93);
 
-inline constexpr std::string_view kUnitDefinitionType = "sch.unit_definition";
-inline constexpr std::string_view kPageDefinitionType = "sch.page_definition";
-inline constexpr std::string_view kUnitOccurrenceType = "sch.unit_occurrence";
-inline constexpr std::string_view kPageOccurrenceType = "sch.page_occurrence";
-inline constexpr std::string_view kHierarchyOccurrenceType = "sch.hierarchy_occurrence";
-inline constexpr std::string_view kComponentOccurrenceType = "sch.component_occurrence";
-inline constexpr std::string_view kLocalNetOccurrenceType = "sch.local_net_occurrence";
-inline constexpr std::string_view kTerminalOccurrenceType = "sch.terminal_occurrence";
-inline constexpr std::string_view kHierarchyTerminalBindingType = "sch.hierarchy_terminal_binding";
-inline constexpr std::string_view kGraphicalArtifactLinkType = "sch.graphical_artifact_link";
-inline constexpr std::string_view kDrawingSceneArtifactKey = "sch.dwg_scene";
+// The row literals, as texts for the rows and as views.
+inline constexpr char kUnitDefinitionTypeText[] = "sch.unit_definition";
+inline constexpr char kPageDefinitionTypeText[] = "sch.page_definition";
+inline constexpr char kUnitOccurrenceTypeText[] = "sch.unit_occurrence";
+inline constexpr char kPageOccurrenceTypeText[] = "sch.page_occurrence";
+inline constexpr char kHierarchyOccurrenceTypeText[] = "sch.hierarchy_occurrence";
+inline constexpr char kComponentOccurrenceTypeText[] = "sch.component_occurrence";
+inline constexpr char kLocalNetOccurrenceTypeText[] = "sch.local_net_occurrence";
+inline constexpr char kTerminalOccurrenceTypeText[] = "sch.terminal_occurrence";
+inline constexpr char kHierarchyTerminalBindingTypeText[] = "sch.hierarchy_terminal_binding";
+inline constexpr char kGraphicalArtifactLinkTypeText[] = "sch.graphical_artifact_link";
+inline constexpr char kDrawingSceneArtifactKeyText[] = "sch.dwg_scene";
+inline constexpr std::string_view kUnitDefinitionType = kUnitDefinitionTypeText;
+inline constexpr std::string_view kPageDefinitionType = kPageDefinitionTypeText;
+inline constexpr std::string_view kUnitOccurrenceType = kUnitOccurrenceTypeText;
+inline constexpr std::string_view kPageOccurrenceType = kPageOccurrenceTypeText;
+inline constexpr std::string_view kHierarchyOccurrenceType = kHierarchyOccurrenceTypeText;
+inline constexpr std::string_view kComponentOccurrenceType = kComponentOccurrenceTypeText;
+inline constexpr std::string_view kLocalNetOccurrenceType = kLocalNetOccurrenceTypeText;
+inline constexpr std::string_view kTerminalOccurrenceType = kTerminalOccurrenceTypeText;
+inline constexpr std::string_view kHierarchyTerminalBindingType = kHierarchyTerminalBindingTypeText;
+inline constexpr std::string_view kGraphicalArtifactLinkType = kGraphicalArtifactLinkTypeText;
+inline constexpr std::string_view kDrawingSceneArtifactKey = kDrawingSceneArtifactKeyText;
 
 enum class TerminalRole : std::uint8_t {
   ComponentPin = 0,  // "component_pin"
@@ -96,44 +108,44 @@ class DiagnosticList {
   std::uint8_t size_ = 0;
 };
 
-// Members of every row type in ascending key order. Texts are views: of the
-// graph's own `texts` in a produced graph, of literals in a hand-built one.
+// Members of every row type in ascending key order. Texts are the graph's
+// own (its `texts`) in a produced graph, literals in a hand-built one.
 
 struct UnitDefinitionRow {
-  std::string_view display_name;
+  Text display_name;
   RowId id;
   std::vector<RowId> page_definition_refs;
   SourceIdentity source_identity;
-  std::string_view type = kUnitDefinitionType;
+  Text type = kUnitDefinitionTypeText;
 };
 
 struct PageDefinitionRow {
-  std::string_view display_name;
+  Text display_name;
   RowId id;
   SourceIdentity source_identity;
-  std::string_view type = kPageDefinitionType;
+  Text type = kPageDefinitionTypeText;
   RowId unit_definition_ref;
 };
 
 struct UnitOccurrenceRow {
-  std::string_view display_name;
+  Text display_name;
   RowId id;
   std::vector<RowId> page_occurrence_refs;
   std::optional<RowId> parent_hierarchy_occurrence_ref;  // absent for the root
   SourceIdentity source_identity;
-  std::string_view type = kUnitOccurrenceType;
+  Text type = kUnitOccurrenceTypeText;
   RowId unit_definition_ref;
 };
 
 struct PageOccurrenceRow {
   OptionalText address_key;
-  std::string_view display_name;
+  Text display_name;
   RowId id;
   std::uint32_t instance_order = 0;
   RowId page_definition_ref;
   OptionalText sheet_number;
   SourceIdentity source_identity;
-  std::string_view type = kPageOccurrenceType;
+  Text type = kPageOccurrenceTypeText;
   RowId unit_occurrence_ref;
 };
 
@@ -143,19 +155,19 @@ struct HierarchyOccurrenceRow {
   RowId parent_page_occurrence_ref;
   RowId parent_unit_occurrence_ref;
   SourceIdentity source_identity;
-  std::string_view type = kHierarchyOccurrenceType;
+  Text type = kHierarchyOccurrenceTypeText;
 };
 
 struct ComponentOccurrenceRow {
   std::uint32_t body_style = 0;
   OptionalText design_component_ref;
-  std::string_view display_designator;
+  Text display_designator;
   RowId id;
   RowId page_occurrence_ref;
-  std::string_view physical_designator;
-  std::string_view source_designator;
+  Text physical_designator;
+  Text source_designator;
   SourceIdentity source_identity;
-  std::string_view type = kComponentOccurrenceType;
+  Text type = kComponentOccurrenceTypeText;
   std::uint64_t unit = 1;
 };
 
@@ -165,26 +177,26 @@ struct TerminalOccurrenceRow {
   OptionalText design_net_ref;
   RowId id;
   std::optional<RowId> local_net_occurrence_ref;
-  std::string_view name;
+  Text name;
   RowId page_occurrence_ref;
-  std::string_view pin_designator;
+  Text pin_designator;
   DiagnosticList resolution_diagnostics;  // key left out when empty
   TerminalRole role = TerminalRole::ComponentPin;
   SourceIdentity source_identity;
-  std::string_view type = kTerminalOccurrenceType;
+  Text type = kTerminalOccurrenceTypeText;
 
   bool carries(ResolutionDiagnostic d) const;
 };
 
 struct LocalNetOccurrenceRow {
-  std::vector<std::string_view> aliases;
+  std::vector<Text> aliases;
   OptionalText design_net_ref;
-  std::string_view display_name;
+  Text display_name;
   RowId id;
   RowId page_occurrence_ref;
   OptionalText qualified_name;
   SourceIdentity source_identity;
-  std::string_view type = kLocalNetOccurrenceType;
+  Text type = kLocalNetOccurrenceTypeText;
 };
 
 struct HierarchyTerminalBindingRow {
@@ -194,23 +206,23 @@ struct HierarchyTerminalBindingRow {
   RowId id;
   RowId parent_terminal_occurrence_ref;
   SourceIdentity source_identity;
-  std::string_view type = kHierarchyTerminalBindingType;
+  Text type = kHierarchyTerminalBindingTypeText;
 };
 
 struct GraphicalArtifactLinkRow {
-  std::string_view artifact_key = kDrawingSceneArtifactKey;
-  std::string_view element_id;
+  Text artifact_key = kDrawingSceneArtifactKeyText;
+  Text element_id;
   RowId id;
   RowId page_occurrence_ref;
   SourceIdentity source_identity;
   RowId target_ref;
   ArtifactTargetType target_type = ArtifactTargetType::ComponentOccurrence;
-  std::string_view type = kGraphicalArtifactLinkType;
+  Text type = kGraphicalArtifactLinkTypeText;
 };
 
 // Members in ascending key order, as the JSON writes them, then the storage
-// of the texts the rows view. Movable, not copyable: the rows' views stay
-// with the one graph that owns their texts.
+// of the texts the rows keep. Movable, not copyable: a copy's rows would
+// still point into this graph's texts.
 struct CompiledSchematicGraph {
   RowTable<ComponentOccurrenceRow> component_occurrences;
   RowTable<GraphicalArtifactLinkRow> graphical_artifact_links;

@@ -38,7 +38,7 @@ using ValidationResult = std::expected<void, ContractError>;
 
 // Every row id of a graph with its table and its position there: one slot
 // table over all ten tables, made once with room for the rows it will hold,
-// looked up by id value (an id's bytes, or the text of one held as a view).
+// looked up by id value (an id's bytes, or its text when it is not held as bytes).
 // Holds copies of the ids, so it may outlive the rows; lookups only.
 class GraphRowIndex {
  public:

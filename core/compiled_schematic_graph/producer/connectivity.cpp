@@ -13,19 +13,20 @@ std::size_t mix(std::size_t seed, std::size_t value) { return static_cast<std::s
 
 std::size_t text_hash(std::string_view text) { return static_cast<std::size_t>(keyed_hash(text)); }
 
-void register_terminal(const TerminalSource& source, TerminalBuildContext& context, const RowId& id,
-                       std::string_view kept_source_uuid, std::size_t index, bool needs_binding) {
+void register_terminal(const TerminalSource& source, TerminalBuildContext& context, std::string_view kept_source_uuid,
+                       std::size_t index, bool needs_binding) {
   GraphLookupTables& lookups = *context.lookups;
-  lookups.terminal_index.insert_or_assign(TerminalIndexKey{context.occurrence, source.role, kept_source_uuid}, id);
+  lookups.terminal_index.insert_or_assign(TerminalIndexKey{context.occurrence, source.role, kept_source_uuid}, index);
   context.current_net.terminal_indexes.push_back(index);
   if (!source.artifact_element.empty()) context.current_net.element_ids.emplace(source.artifact_element);
-  if (needs_binding) lookups.ports_to_bind.try_emplace(PortKey{context.occurrence, source.display_name}, id);
+  if (needs_binding) lookups.ports_to_bind.try_emplace(PortKey{context.occurrence, source.display_name}, index);
 }
 
-const RowId* find_terminal(const GraphLookupTables& lookups, std::uint64_t occurrence, TerminalRole role,
-                           std::string_view source_uuid) {
+std::optional<std::size_t> find_terminal(const GraphLookupTables& lookups, std::uint64_t occurrence, TerminalRole role,
+                                         std::string_view source_uuid) {
   auto it = lookups.terminal_index.find(TerminalIndexKey{occurrence, role, source_uuid});
-  return it == lookups.terminal_index.end() ? nullptr : &it->second;
+  if (it == lookups.terminal_index.end()) return std::nullopt;
+  return it->second;
 }
 
 }  // namespace
@@ -36,10 +37,6 @@ std::size_t TerminalIndexKeyHash::operator()(const TerminalIndexKey& k) const {
 
 std::size_t PortKeyHash::operator()(const PortKey& k) const {
   return mix(std::hash<std::uint64_t>{}(k.occurrence), text_hash(k.display_name));
-}
-
-std::size_t NetMemberKeyHash::operator()(const NetMemberKey& k) const {
-  return mix(std::hash<std::uint64_t>{}(k.occurrence), std::hash<std::uint64_t>{}(k.subgraph));
 }
 
 std::size_t TerminalKeyHash::operator()(const TerminalKey& k) const {
@@ -64,8 +61,7 @@ std::expected<void, CoreError> produce_terminal_occurrences(GraphProducer& produ
       if (auto r = check_graph_string_budget(producer.budget, {source.display_name.size()}); !r) return r;
       row.name = keep(producer, source.display_name);
     }
-    register_terminal(source, context, row.id, row.source_identity.source_uuid.value_or(""), found->second,
-                      needs_binding);
+    register_terminal(source, context, row.source_identity.source_uuid.value_or(""), found->second, needs_binding);
     return {};
   }
 
@@ -84,10 +80,10 @@ std::expected<void, CoreError> produce_terminal_occurrences(GraphProducer& produ
   // The occurrence path the graph keeps for its rows; made here only for an
   // occurrence without rows yet.
   const std::size_t k = context.occurrence - 1;
-  const std::string_view path = k < producer.occurrence_paths.size()
+  const Text path = k < producer.occurrence_paths.size()
                                     ? producer.occurrence_paths[k]
                                     : keep(producer, occurrence_path_of(*producer.bundle, *occurrence));
-  const std::string_view subobject = keep(producer, source.source_subobject);
+  const Text subobject = keep(producer, source.source_subobject);
   const SourceIdentity identity = make_source_identity(path, keep(producer, source.source_uuid), "", subobject);
   const std::array<RowId, 2> owners = {context.page_occurrence_id, component_ref};
   auto id = graph_row_id(issue_source_row_id(producer.allocator, kTerminalOccurrenceType, identity, owners));
@@ -109,9 +105,8 @@ std::expected<void, CoreError> produce_terminal_occurrences(GraphProducer& produ
   const std::size_t index = terminals.size();
   terminals.push_back(row);
   context.terminal_keys.emplace(key, index);
-  context.lookups->terminal_positions.emplace(*id, index);
 
-  register_terminal(source, context, *id, identity.source_uuid.value_or(""), index, needs_binding);
+  register_terminal(source, context, identity.source_uuid.value_or(""), index, needs_binding);
   if (source.artifact_element.empty()) return {};
   return produce_graphical_artifact_links(producer, context.page_occurrence_id, ArtifactTargetType::TerminalOccurrence,
                                           *id, source.artifact_element);
@@ -221,9 +216,7 @@ std::expected<void, CoreError> produce_local_net_occurrences(GraphProducer& prod
     if (selectors.empty() && terminal_refs.empty()) continue;
 
     std::optional<NetNameView> net;
-    if (auto j = lookups.net_index_by_member.find(NetMemberKey{n, i}); j != lookups.net_index_by_member.end()) {
-      net = net_at ? net_at(j->second) : std::nullopt;
-    }
+    if (auto j = lookups.net_of(n, i)) net = net_at ? net_at(*j) : std::nullopt;
     const std::optional<std::string_view> unrouted = unrouted_name_of ? unrouted_name_of(i) : std::nullopt;
     if (auto r = check_graph_count_limit(g.local_net_occurrences.size(), producer.limits.max_local_net_occurrence_rows,
                                          "compiled graph local-net-occurrence count");
@@ -242,7 +235,7 @@ std::expected<void, CoreError> produce_local_net_occurrences(GraphProducer& prod
     const HierarchyOccurrence* occurrence = occurrence_of(*producer.bundle, n);
     if (!occurrence) return graph_schematic_error("compiled graph local-net occurrence is missing");
     // Entry k of the occurrence rows came with its path.
-    const std::string_view path = producer.occurrence_paths[k];
+    const Text path = producer.occurrence_paths[k];
     if (auto r = check_graph_string_budget(producer.budget, {kLocalNetOccurrenceType.size(), 72,
                                                              2 * display_name.size(), path.size(), net_uid.size(),
                                                              alias_bytes});
@@ -274,11 +267,9 @@ std::expected<void, CoreError> produce_local_net_occurrences(GraphProducer& prod
   return {};
 }
 
-void mark_binding_unresolved(RowTable<TerminalOccurrenceRow>& terminals, const RowId& id,
-                             const GraphLookupTables& lookups) {
-  auto it = lookups.terminal_positions.find(id);
-  if (it == lookups.terminal_positions.end() || it->second >= terminals.size()) return;
-  TerminalOccurrenceRow& row = terminals[it->second];
+void mark_binding_unresolved(RowTable<TerminalOccurrenceRow>& terminals, std::size_t position) {
+  if (position >= terminals.size()) return;
+  TerminalOccurrenceRow& row = terminals[position];
   if (!row.carries(ResolutionDiagnostic::HierarchyTerminalBindingUnresolved)) {
     row.resolution_diagnostics.push_back(ResolutionDiagnostic::HierarchyTerminalBindingUnresolved);
   }
@@ -293,17 +284,17 @@ std::expected<void, CoreError> produce_hierarchy_terminal_bindings(GraphProducer
   for (const HierarchyOccurrenceRow& h : g.hierarchy_occurrences) {
     hierarchy_by_child_unit.emplace(h.child_unit_occurrence_ref, h.id);
   }
-  std::unordered_set<RowId, RowIdHash> bound_ports;
+  std::vector<bool> bound_ports(g.terminal_occurrences.size(), false);
   for (const HierarchyBindingView& b : bindings) {
-    const RowId* parent = find_terminal(lookups, b.parent_occurrence, TerminalRole::SheetEntry, b.sheet_pin_key);
+    const std::optional<std::size_t> parent = find_terminal(lookups, b.parent_occurrence, TerminalRole::SheetEntry, b.sheet_pin_key);
     if (!b.label_uuid) {
-      if (parent) mark_binding_unresolved(g.terminal_occurrences, *parent, lookups);
+      if (parent) mark_binding_unresolved(g.terminal_occurrences, *parent);
       continue;
     }
-    const RowId* child = find_terminal(lookups, b.child_occurrence, TerminalRole::Port, *b.label_uuid);
+    const std::optional<std::size_t> child = find_terminal(lookups, b.child_occurrence, TerminalRole::Port, *b.label_uuid);
     if (!parent) continue;  // an unbound child port is marked by the sweep below
     if (!child) {
-      mark_binding_unresolved(g.terminal_occurrences, *parent, lookups);
+      mark_binding_unresolved(g.terminal_occurrences, *parent);
       continue;
     }
     const std::size_t k = b.child_occurrence == 0 ? 0 : b.child_occurrence - 1;
@@ -319,26 +310,28 @@ std::expected<void, CoreError> produce_hierarchy_terminal_bindings(GraphProducer
     if (auto r = check_graph_string_budget(producer.budget, {174, b.sheet_pin_key.size(), b.pin_name.size()}); !r) {
       return r;
     }
+    const RowId child_id = g.terminal_occurrences[*child].id;
+    const RowId parent_id = g.terminal_occurrences[*parent].id;
     auto id = graph_row_id(DerivedIdentity(producer.allocator)
-                               .id("child_terminal_occurrence_ref", *child)
+                               .id("child_terminal_occurrence_ref", child_id)
                                .id("hierarchy_occurrence_ref", hierarchy->second)
-                               .id("parent_terminal_occurrence_ref", *parent)
+                               .id("parent_terminal_occurrence_ref", parent_id)
                                .issue(kHierarchyTerminalBindingType));
     if (!id) return std::unexpected(std::move(id.error()));
-    bound_ports.insert(*child);
+    if (*child < bound_ports.size()) bound_ports[*child] = true;
     HierarchyTerminalBindingRow row;
-    row.child_terminal_occurrence_ref = kept_id(producer, *child);
+    row.child_terminal_occurrence_ref = child_id;
     row.hierarchy_occurrence_ref = hierarchy->second;
     row.id = *id;
-    row.parent_terminal_occurrence_ref = kept_id(producer, *parent);
+    row.parent_terminal_occurrence_ref = parent_id;
     row.source_identity =
         make_source_identity("", keep(producer, b.sheet_pin_key), "", keep(producer, b.pin_name));
     g.hierarchy_terminal_bindings.push_back(row);
   }
   // Each unbound port is marked once whatever the order of this sweep.
-  for (const auto& [port, id] : lookups.ports_to_bind) {
+  for (const auto& [port, position] : lookups.ports_to_bind) {
     (void)port;
-    if (!bound_ports.contains(id)) mark_binding_unresolved(g.terminal_occurrences, id, lookups);
+    if (position >= bound_ports.size() || !bound_ports[position]) mark_binding_unresolved(g.terminal_occurrences, position);
   }
   return {};
 }

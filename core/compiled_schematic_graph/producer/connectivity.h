@@ -55,26 +55,25 @@ struct PortKeyHash {
   std::size_t operator()(const PortKey& k) const;
 };
 
-// (occurrence number, local subgraph index) of a design net member.
-struct NetMemberKey {
-  std::uint64_t occurrence = 0;
-  std::uint64_t subgraph = 0;
-  friend bool operator==(const NetMemberKey&, const NetMemberKey&) = default;
-};
-struct NetMemberKeyHash {
-  std::size_t operator()(const NetMemberKey& k) const;
-};
-
-// Shared by all occurrences of one graph build; lookups only.
+// Shared by all occurrences of one graph build; lookups only. The terminal
+// tables give a terminal's position in terminal_occurrences, which also
+// finds its row id.
 struct GraphLookupTables {
-  // To the position of the design net in the design's nets; the later net wins.
-  std::unordered_map<NetMemberKey, std::size_t, NetMemberKeyHash> net_index_by_member;
+  // By occurrence number and local subgraph index, the position of its net
+  // in the design's nets (kNoNet for none); the later net wins a member.
+  std::vector<std::vector<std::uint32_t>> net_index_by_member;
+  static constexpr std::uint32_t kNoNet = UINT32_MAX;
   // A later registration replaces an earlier one.
-  std::unordered_map<TerminalIndexKey, RowId, TerminalIndexKeyHash> terminal_index;
-  // Terminal row id to its position in terminal_occurrences.
-  std::unordered_map<RowId, std::size_t, RowIdHash> terminal_positions;
+  std::unordered_map<TerminalIndexKey, std::size_t, TerminalIndexKeyHash> terminal_index;
   // The first registration of a key wins.
-  std::unordered_map<PortKey, RowId, PortKeyHash> ports_to_bind;
+  std::unordered_map<PortKey, std::size_t, PortKeyHash> ports_to_bind;
+
+  std::optional<std::size_t> net_of(std::uint64_t occurrence, std::size_t subgraph) const {
+    if (occurrence >= net_index_by_member.size() || subgraph >= net_index_by_member[occurrence].size()) return {};
+    const std::uint32_t j = net_index_by_member[occurrence][subgraph];
+    if (j == kNoNet) return {};
+    return j;
+  }
 };
 
 // (role, component ref or none, source uuid, source subobject): equal keys
@@ -112,10 +111,9 @@ struct TerminalBuildContext {
 std::expected<void, CoreError> produce_terminal_occurrences(GraphProducer& producer, const TerminalSource& source,
                                                             TerminalBuildContext& context);
 
-// Adds hierarchy_terminal_binding_unresolved to the terminal with `id` once;
-// an unknown id does nothing.
-void mark_binding_unresolved(RowTable<TerminalOccurrenceRow>& terminals, const RowId& id,
-                             const GraphLookupTables& lookups);
+// Adds hierarchy_terminal_binding_unresolved to the terminal at `position`
+// once.
+void mark_binding_unresolved(RowTable<TerminalOccurrenceRow>& terminals, std::size_t position);
 
 // What the local-net producer reads of one wire subgraph of an occurrence:
 // its pins, its drivers, its drawn elements and its own name. Views borrow
@@ -192,14 +190,20 @@ std::vector<WireSubgraphView> wire_subgraph_views(const WireSubgraphs& subgraphs
 // wins a member); each member is an (occurrence number, local subgraph index) pair.
 template <class Nets>
 void index_nets_by_member(GraphLookupTables& lookups, const Nets& nets) {
-  std::size_t members = 0;
-  for (const auto& net : nets) members += net.members.size();
-  lookups.net_index_by_member.reserve(members);
-  std::size_t j = 0;
+  // Sized once from the largest member of each occurrence.
+  auto& table = lookups.net_index_by_member;
+  std::vector<std::size_t> sizes;
   for (const auto& net : nets) {
     for (const auto& [occurrence, subgraph] : net.members) {
-      lookups.net_index_by_member.insert_or_assign(NetMemberKey{occurrence, subgraph}, j);
+      if (occurrence >= sizes.size()) sizes.resize(occurrence + 1, 0);
+      sizes[occurrence] = std::max<std::size_t>(sizes[occurrence], subgraph + 1);
     }
+  }
+  table.assign(sizes.size(), {});
+  for (std::size_t n = 0; n < sizes.size(); ++n) table[n].assign(sizes[n], GraphLookupTables::kNoNet);
+  std::uint32_t j = 0;
+  for (const auto& net : nets) {
+    for (const auto& [occurrence, subgraph] : net.members) table[occurrence][subgraph] = j;
     ++j;
   }
 }

@@ -5,9 +5,7 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <expected>
-#include <functional>  // equal_to
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -48,7 +46,7 @@ struct GraphProducer {
   // Entry k belongs to occurrence number k + 1.
   std::vector<OccurrenceRowIds> occurrence_rows;
   // The occurrence path of entry k, as the graph keeps it.
-  std::vector<std::string_view> occurrence_paths;
+  std::vector<Text> occurrence_paths;
   const SchematicBundle* bundle = nullptr;  // borrowed; outlives the producer
   StableIdentityAllocator allocator;
   // Schematic bundle path to its definition rows.
@@ -85,12 +83,12 @@ inline std::string instance_path_of(const SchematicBundle& bundle, const Hierarc
 const HierarchyOccurrence* occurrence_of(const SchematicBundle& bundle, std::uint64_t number);
 
 // The texts a row keeps, copied into the graph once they are paid for.
-inline std::string_view keep(GraphProducer& p, std::string_view text) { return p.graph.texts.add(text); }
+inline Text keep(GraphProducer& p, std::string_view text) { return Text::counted(p.graph.texts.add_counted(text)); }
 
 // An id for a row to keep: the producer's ids are bytes; an id held as a
-// view (as tests hand in) gets its text copied into the graph.
+// text (as tests hand in) gets its text copied into the graph.
 inline RowId kept_id(GraphProducer& p, const RowId& id) {
-  return id.is_bytes() ? id : RowId::of_text(p.graph.texts.add(id.view()));
+  return id.is_bytes() ? id : RowId::of_text(keep(p, id.view()));
 }
 
 // An id from the allocator, or the identity failure as the graph reports it.

@@ -22,11 +22,9 @@ std::expected<void, CoreError> produce_occurrence_graph_rows(GraphProducer& prod
   return nets;
 }
 
-std::expected<CompiledSchematicGraph, CoreError> finish_compiled_graph(GraphProducer&& producer) {
-  if (auto valid = validate_compiled_graph(producer.graph); !valid) {
-    return graph_schematic_error(valid.error().display());
-  }
-  return std::move(producer.graph);
+std::expected<CompiledSchematicGraph, CoreError> finish_compiled_graph(CompiledSchematicGraph&& graph) {
+  if (auto valid = validate_compiled_graph(graph); !valid) return graph_schematic_error(valid.error().display());
+  return std::move(graph);
 }
 
 }  // namespace sarvel

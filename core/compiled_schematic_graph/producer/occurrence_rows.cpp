@@ -44,7 +44,7 @@ std::string_view source_designator_of(const PlacedSymbol& symbol) {
 }
 
 // A source identity whose texts the graph keeps; `path` is kept already.
-SourceIdentity kept_identity(GraphProducer& p, std::string_view path, std::string_view uuid, std::string_view record) {
+SourceIdentity kept_identity(GraphProducer& p, Text path, std::string_view uuid, std::string_view record) {
   return make_source_identity(path, keep(p, uuid), keep(p, record), "");
 }
 
@@ -79,7 +79,7 @@ std::expected<DefinitionRowIds, CoreError> definition_rows_for(GraphProducer& p,
   auto page_id = allocate(p, kPageDefinitionType, identity, unit_owner);
   if (!page_id) return std::unexpected(page_id.error());
 
-  const std::string_view name = keep(p, display_name);
+  const Text name = keep(p, display_name);
   UnitDefinitionRow unit;
   unit.display_name = name;
   unit.id = *unit_id;
@@ -99,7 +99,7 @@ std::expected<DefinitionRowIds, CoreError> definition_rows_for(GraphProducer& p,
 
 // Step D: one component occurrence per kept placed symbol, each followed by its link.
 std::expected<void, CoreError> produce_component_rows(GraphProducer& p, const SchematicSource& schematic,
-                                                      std::uint64_t occurrence_number, std::string_view occurrence_path,
+                                                      std::uint64_t occurrence_number, Text occurrence_path,
                                                       const RowId& page_id) {
   auto resolved = find_occurrence_definition(*p.bundle, occurrence_number, std::nullopt);
   if (!resolved) return std::unexpected(std::move(resolved.error()));
@@ -133,7 +133,7 @@ std::expected<void, CoreError> produce_component_rows(GraphProducer& p, const Sc
     if (symbol.convert < 0 || static_cast<std::uint64_t>(symbol.convert) > std::numeric_limits<std::uint32_t>::max()) {
       return graph_schematic_error("compiled graph component body style exceeds uint32");
     }
-    const std::string_view reference = keep(p, instance.reference);
+    const Text reference = keep(p, instance.reference);
     ComponentOccurrenceRow row;
     row.body_style = static_cast<std::uint32_t>(symbol.convert);
     row.display_designator = reference;
@@ -213,7 +213,7 @@ std::expected<void, CoreError> produce_occurrence_rows(GraphProducer& p, const H
       !r) {
     return r;
   }
-  const std::string_view path = keep(p, occurrence_path);
+  const Text path = keep(p, occurrence_path);
   const SourceIdentity identity = kept_identity(p, path, *source_uuid, source_record);
   auto unit_id = allocate(p, kUnitOccurrenceType, identity, {});
   if (!unit_id) return std::unexpected(unit_id.error());
@@ -224,7 +224,7 @@ std::expected<void, CoreError> produce_occurrence_rows(GraphProducer& p, const H
   if (instance_order > std::numeric_limits<std::uint32_t>::max()) {
     return graph_schematic_error("compiled graph instance order exceeds uint32");
   }
-  const std::string_view name = keep(p, display_name);
+  const Text name = keep(p, display_name);
   UnitOccurrenceRow unit;
   unit.display_name = name;
   unit.id = *unit_id;

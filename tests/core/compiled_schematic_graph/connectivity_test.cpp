@@ -72,8 +72,8 @@ TEST(TerminalOccurrencesTest, RowsDiagnosticsAndRegistrations) {
   // One link per new terminal with an element: the pin and the two labels.
   EXPECT_EQ(p.producer.graph.graphical_artifact_links.size(), links_before + 3);
   EXPECT_EQ(p.lookups.ports_to_bind.size(), 1u);
-  EXPECT_EQ(p.lookups.ports_to_bind.at(PortKey{2, "IN"}), t[3].id);
-  EXPECT_EQ(p.lookups.terminal_index.at(TerminalIndexKey{2, TerminalRole::Port, "g1"}), t[2].id);
+  EXPECT_EQ(p.lookups.ports_to_bind.at(PortKey{2, "IN"}), 3u);
+  EXPECT_EQ(p.lookups.terminal_index.at(TerminalIndexKey{2, TerminalRole::Port, "g1"}), 2u);
 
   // The id rests on the page, the component, the uuid and the pin number.
   const std::string page = c.page_occurrence_id.text();
@@ -189,7 +189,8 @@ TEST(HierarchyBindingsTest, Failures) {
     Produced p(l);
     TerminalBuildContext root = p.context(1);
     ASSERT_TRUE(produce_terminal_occurrences(p.producer, label(TerminalRole::SheetEntry, "pin", "IN"), root));
-    p.lookups.terminal_index.emplace(TerminalIndexKey{c.child_occurrence, TerminalRole::Port, "lbl"}, "port-id");
+    // A port the lookups know of in the child (the only terminal made here).
+    p.lookups.terminal_index.emplace(TerminalIndexKey{c.child_occurrence, TerminalRole::Port, "lbl"}, 0);
     const std::vector<HierarchyBindingView> bindings = {{1, c.child_occurrence, "pin", "IN", "lbl"}};
     auto r = produce_hierarchy_terminal_bindings(p.producer, std::span(bindings), p.lookups);
     ASSERT_FALSE(r.has_value());

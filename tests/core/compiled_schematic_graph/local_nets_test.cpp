@@ -77,7 +77,7 @@ TEST(LocalNetOccurrencesTest, RowsTerminalsAndLinks) {
   const LocalNetOccurrenceRow& vin = g.local_net_occurrences[0];
   EXPECT_EQ(vin.display_name, "/VIN");
   EXPECT_EQ(vin.qualified_name, "/VIN");
-  EXPECT_EQ(vin.aliases, (std::vector<std::string_view>{"A", "B", "C"}));
+  EXPECT_EQ(vin.aliases, (std::vector<Text>{"A", "B", "C"}));
   EXPECT_EQ(vin.source_identity, make_source_identity("/S1/", "", "net-uid:00000000001a", ""));
   EXPECT_EQ(g.local_net_occurrences[1].display_name, "unrouted-2");
   EXPECT_EQ(g.local_net_occurrences[1].source_identity, make_source_identity("/S1/", "", "", ""));

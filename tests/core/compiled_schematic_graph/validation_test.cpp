@@ -59,14 +59,14 @@ const Mutation kMutations[] = {
      literal_at("$.schema")},
     {"type", [](auto& g) { g.type = "sch.compiled_graph"; }, literal_at("$.type")},
     {"namespace", [](auto& g) { g.identity_namespace = ""; }, literal_at("$.identity_namespace")},
-    {"row literal", [](auto& g) { g.unit_definitions[0].type = kPageDefinitionType; },
+    {"row literal", [](auto& g) { g.unit_definitions[0].type = kPageDefinitionTypeText; },
      literal_at("$.unit_definitions[0].type")},
     {"row literal of a later row", [](auto& g) { g.graphical_artifact_links[2].type = "sch.graphical_artifact"; },
      literal_at("$.graphical_artifact_links[2].type")},
     {"artifact key after every row literal",
      [](auto& g) {
        g.graphical_artifact_links[0].artifact_key = "sch.dwg_scene ";
-       g.terminal_occurrences[2].type = kPageOccurrenceType;
+       g.terminal_occurrences[2].type = kPageOccurrenceTypeText;
      },
      literal_at("$.terminal_occurrences[2].type")},
     {"artifact key", [](auto& g) { g.graphical_artifact_links[0].artifact_key = "sch.dwg_scene "; },

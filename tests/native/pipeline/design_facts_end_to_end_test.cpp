@@ -14,6 +14,7 @@
 #include "bundle_fixture.h"
 #include "core/schematic_design/design_fixture.h"
 #include "support/run_engine.h"
+#include "support/sanitizers.h"
 
 namespace sarvel::testing {
 namespace {
@@ -410,7 +411,7 @@ TEST_F(DesignFacts, AnUnreadableSlotFailsWhenItIsOpened) {
 }
 
 TEST_F(DesignFacts, RunningOutOfMemoryAnswersOneEnvelope) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(SARVEL_ADDRESS_SANITIZER)
   GTEST_SKIP() << "the sanitizers need more address space than the limit leaves";
 #endif
   const std::string limited = "ulimit -v 65536 && exec \"$ENGINE\" design-facts";
@@ -428,7 +429,7 @@ TEST_F(DesignFacts, RunningOutOfMemoryAnswersOneEnvelope) {
 }
 
 TEST_F(DesignFacts, AnExplodingHierarchyFailsWithinASmallMemory) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(SARVEL_ADDRESS_SANITIZER)
   GTEST_SKIP() << "the sanitizers need more address space than the limit leaves";
 #endif
   // s0 to s16 each place the next schematic twice, with 230-byte uuids and
@@ -574,6 +575,17 @@ std::string instance_path(const std::string& path, const std::string& reference)
 TEST_F(DesignStages, AConnectedDesignRunsToTheLastStage) {
   expect_outcome(request(reused_sheet(2)), kPasses);
   expect_outcome(request(reused_sheet(2)), kPasses, true);
+}
+
+TEST_F(DesignStages, TheNetlistsOwnLimitComesBeforeTheResults) {
+  // A long tool name makes the netlist text longer than the ceiling while
+  // the graph's texts fit it and its JSON does not: the netlist's own
+  // failure is the answer, not the result's.
+  Request r = request({{"top.vodur_sch", sheet_file("R", resistor("R1", 0, 0))}});
+  r.tool = std::string(6000, 't');
+  r.max_output_bytes = "4000";
+  expect_outcome(r, {"resource_limit", "ResourceLimit: VoDur netlist output exceeds max_output_bytes"});
+  expect_outcome(r, {"resource_limit", "ResourceLimit: VoDur netlist output exceeds max_output_bytes"}, true);
 }
 
 TEST_F(DesignStages, AmbiguousSymbolInstancesFailInPinNaming) {
