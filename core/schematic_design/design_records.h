@@ -131,8 +131,42 @@ struct DesignNet {
   friend bool operator==(const DesignNet&, const DesignNet&) = default;
 };
 
-// (occurrence number, local subgraph index) to a name; lookups only.
-using UnroutedNetNames = std::unordered_map<DesignMember, std::string, DesignMemberHash>;
+// (occurrence number, local subgraph index) to the name of its group when
+// the group produced no net; lookups only. Each name is kept once, and each
+// design subgraph holds the number of its name: a group of many subgraphs
+// costs a word per subgraph, not a node and a copy of the name.
+class UnroutedNetNames {
+ public:
+  // `first`: each record's first design subgraph id, then the total (record
+  // k belongs to occurrence k + 1).
+  void name_group(std::string name, const std::vector<std::uint64_t>& ids, const std::vector<std::uint64_t>& first) {
+    if (name_of_.empty()) {
+      first_ = first;
+      name_of_.assign(static_cast<std::size_t>(first.empty() ? 0 : first.back()), kNone);
+    }
+    for (std::uint64_t id : ids) {
+      if (name_of_[id] == kNone) ++named_;
+      name_of_[id] = names_.size();
+    }
+    names_.push_back(std::move(name));
+  }
+  std::optional<std::string_view> find(DesignMember member) const {
+    const auto [occurrence, subgraph] = member;
+    if (occurrence == 0 || occurrence >= first_.size()) return std::nullopt;
+    const std::uint64_t id = first_[occurrence - 1] + subgraph;
+    if (id >= first_[occurrence] || name_of_[id] == kNone) return std::nullopt;
+    return std::string_view(names_[name_of_[id]]);
+  }
+  std::size_t size() const { return named_; }  // subgraphs named
+  const std::vector<std::string>& names() const { return names_; }  // one per group, in naming order
+
+ private:
+  static constexpr std::uint64_t kNone = ~std::uint64_t{0};
+  std::vector<std::string> names_;
+  std::vector<std::uint64_t> first_;
+  std::vector<std::uint64_t> name_of_;  // by design subgraph id
+  std::size_t named_ = 0;
+};
 
 struct SchematicDesign {
   std::vector<DesignNet> nets;  // in emission order

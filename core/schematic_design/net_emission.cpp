@@ -126,10 +126,7 @@ std::expected<void, CoreError> emit_design_net(DesignInputs& inputs, NamedGroup 
     }
     SARVEL_TRY(charge_design_bytes(work_bytes, bytes, inputs.limits.max_design_work_string_bytes,
                                    root_source_path(records), "design work string bytes"));
-    for (std::uint64_t id : named.group) {
-      const auto [r, s] = inputs.design_subgraphs[id];
-      out.unrouted_net_names.insert_or_assign({records[r].occurrence_number, s}, named.name);
-    }
+    out.unrouted_net_names.name_group(std::move(named.name), named.group, inputs.first_design_subgraph);
     return {};
   }
 

@@ -167,8 +167,8 @@ TEST(SchematicDesign, GroupsWithoutComponentPinsLeaveOnlyTheirNames) {
   std::vector<std::string> unrouted;
   for (const ConnectivityRecord& record : design->occurrence_records) {
     for (std::uint64_t s = 0; s < record.wire_subgraphs.size(); ++s) {
-      const auto it = design->unrouted_net_names.find({record.occurrence_number, s});
-      if (it != design->unrouted_net_names.end()) unrouted.push_back(std::to_string(record.occurrence_number) + " " + it->second);
+      const auto name = design->unrouted_net_names.find({record.occurrence_number, s});
+      if (name) unrouted.push_back(std::to_string(record.occurrence_number) + " " + std::string(*name));
     }
   }
   EXPECT_EQ(unrouted, (std::vector<std::string>{"1 /D[0..1]", "2 /D[0..1]"}));
@@ -180,7 +180,7 @@ TEST(SchematicDesign, GroupsWithoutComponentPinsLeaveOnlyTheirNames) {
   EXPECT_EQ(dump_nets(*lone), (std::vector<std::string>{"1 unconnected-(R1-Pad1) k0 r1 auto | R1/1 | o1",
                                                         "2 unconnected-(R1-Pad2) k0 r1 auto | R1/2 | o1"}));
   EXPECT_EQ(lone->unrouted_net_names.size(), 1u);
-  EXPECT_EQ(lone->unrouted_net_names.begin()->second, "GND");
+  EXPECT_EQ(lone->unrouted_net_names.names(), std::vector<std::string>{"GND"});
 }
 
 TEST(SchematicDesign, NetlistRunGivesTheGraphRunsNetsAndBindings) {
