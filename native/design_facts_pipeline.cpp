@@ -280,7 +280,7 @@ std::expected<DesignFactsOutput, NativeError> run_design_facts(DesignFactsInput 
   // The bundles and the design are gone: their pages go back before the
   // netlist text takes a mapping of its own.
   malloc_trim(0);
-  auto text = write_vodur_netlist(stages->netlist, input.netlist.source_path, input.netlist.date, input.netlist.tool,
+  auto text = write_vodur_netlist(std::move(stages->netlist), input.netlist.source_path, input.netlist.date, input.netlist.tool,
                                   limits->max_output_bytes);
   if (!text) return std::unexpected(native_error_from_core(std::move(text.error())));
   if (stages->result_exceeds) return std::unexpected(result_exceeds_error());

@@ -1,5 +1,7 @@
 #include "core/vodur_netlist/writer.h"
 
+#include <malloc.h>
+
 #include "core/vodur_netlist/limits.h"
 
 namespace sarvel {
@@ -155,8 +157,19 @@ Written write_netlist_nets(NetlistEmitter& e, const std::vector<NetlistNet>& net
 
 namespace {
 
+// Everything of a written component but its reference, which the net
+// nodes are checked against.
+void release_all_but_ref(NetlistComponent& c) {
+  std::string ref = std::move(c.ref);
+  c = NetlistComponent{};
+  c.ref = std::move(ref);
+}
+
+// With `spent` (the model itself, which the caller gives up), each component
+// is released once written and the freed pages go back before the rest of
+// the text is written: the text's own pages come from a mapping of their own.
 Written write_netlist(NetlistEmitter& e, const VodurNetlist& model, std::string_view source, std::string_view date,
-                      std::string_view tool) {
+                      std::string_view tool, VodurNetlist* spent = nullptr) {
   std::unordered_set<std::string_view> written;
   written.reserve(model.components.size());
   SARVEL_NETLIST_TRY(e.open_form("export"));
@@ -168,11 +181,15 @@ Written write_netlist(NetlistEmitter& e, const VodurNetlist& model, std::string_
   for (const NetlistSheet& sheet : model.sheets) SARVEL_NETLIST_TRY(write_sheet(e, sheet));
   SARVEL_NETLIST_TRY(e.close_form());
   SARVEL_NETLIST_TRY(e.open_form("components"));
-  for (const NetlistComponent& c : model.components) {
-    if (!c.on_board) continue;
-    written.insert(c.ref);
-    SARVEL_NETLIST_TRY(write_component(e, c));
+  for (std::size_t i = 0; i < model.components.size(); ++i) {
+    const NetlistComponent& c = model.components[i];
+    if (c.on_board) {
+      SARVEL_NETLIST_TRY(write_component(e, c));
+      if (spent != nullptr) release_all_but_ref(spent->components[i]);
+      written.insert(c.ref);
+    }
   }
+  if (spent != nullptr) malloc_trim(0);
   SARVEL_NETLIST_TRY(e.close_form());
   SARVEL_NETLIST_TRY(write_netlist_libparts(e, model.libparts));
   SARVEL_NETLIST_TRY(e.open_form("libraries"));
@@ -186,18 +203,35 @@ Written write_netlist(NetlistEmitter& e, const VodurNetlist& model, std::string_
 
 }  // namespace
 
-std::expected<std::string, CoreError> write_vodur_netlist(const VodurNetlist& model, std::string_view source,
-                                                          std::string_view date, std::string_view tool,
-                                                          std::uint64_t max_output_bytes) {
+namespace {
+
+std::expected<std::string, CoreError> count_and_write(const VodurNetlist& model, std::string_view source,
+                                                      std::string_view date, std::string_view tool,
+                                                      std::uint64_t max_output_bytes, VodurNetlist* spent) {
   // Counted first, with every failure at its place, then written into a
-  // buffer of that size: the text is never copied to grow.
+  // buffer of that size: the text is never copied to grow. The count has
+  // met every failure, so the write runs to its end.
   NetlistEmitter counter(max_output_bytes, true);
   SARVEL_NETLIST_TRY(write_netlist(counter, model, source, date, tool));
   SARVEL_NETLIST_TRY(std::move(counter).finish_netlist_output());
   NetlistEmitter e(max_output_bytes);
   e.reserve(counter.size() + 1);
-  SARVEL_NETLIST_TRY(write_netlist(e, model, source, date, tool));
+  SARVEL_NETLIST_TRY(write_netlist(e, model, source, date, tool, spent));
   return std::move(e).finish_netlist_output();
+}
+
+}  // namespace
+
+std::expected<std::string, CoreError> write_vodur_netlist(const VodurNetlist& model, std::string_view source,
+                                                          std::string_view date, std::string_view tool,
+                                                          std::uint64_t max_output_bytes) {
+  return count_and_write(model, source, date, tool, max_output_bytes, nullptr);
+}
+
+std::expected<std::string, CoreError> write_vodur_netlist(VodurNetlist&& model, std::string_view source,
+                                                          std::string_view date, std::string_view tool,
+                                                          std::uint64_t max_output_bytes) {
+  return count_and_write(model, source, date, tool, max_output_bytes, &model);
 }
 
 }  // namespace sarvel
