@@ -166,8 +166,9 @@ void release_all_but_ref(NetlistComponent& c) {
 }
 
 // With `spent` (the model itself, which the caller gives up), each component
-// is released once written and the freed pages go back before the rest of
-// the text is written: the text's own pages come from a mapping of their own.
+// is released once written, and the freed pages go back after every stretch
+// of text as long as the pages it took: the text's own pages come from a
+// mapping of their own, so the heap would not reuse them.
 Written write_netlist(NetlistEmitter& e, const VodurNetlist& model, std::string_view source, std::string_view date,
                       std::string_view tool, VodurNetlist* spent = nullptr) {
   std::unordered_set<std::string_view> written;
@@ -181,12 +182,18 @@ Written write_netlist(NetlistEmitter& e, const VodurNetlist& model, std::string_
   for (const NetlistSheet& sheet : model.sheets) SARVEL_NETLIST_TRY(write_sheet(e, sheet));
   SARVEL_NETLIST_TRY(e.close_form());
   SARVEL_NETLIST_TRY(e.open_form("components"));
+  constexpr std::uint64_t kTrimStretch = std::uint64_t{16} << 20;
+  std::uint64_t trimmed_at = e.size();
   for (std::size_t i = 0; i < model.components.size(); ++i) {
     const NetlistComponent& c = model.components[i];
     if (c.on_board) {
       SARVEL_NETLIST_TRY(write_component(e, c));
       if (spent != nullptr) release_all_but_ref(spent->components[i]);
       written.insert(c.ref);
+    }
+    if (spent != nullptr && e.size() - trimmed_at >= kTrimStretch) {
+      malloc_trim(0);
+      trimmed_at = e.size();
     }
   }
   if (spent != nullptr) malloc_trim(0);
