@@ -92,11 +92,11 @@ BusExpansionLimits bus_expansion_limits(const DesignLimits& limits) {
   return BusExpansionLimits{
       .max_bus_expression_bytes = limits.max_bus_expression_bytes,
       .max_bus_group_members = limits.max_bus_group_members,
-      .max_bus_members = limits.max_bus_expansion_members,
+      .max_bus_members = limits.max_bus_members,
       .max_bus_group_member_bytes = limits.max_bus_group_member_bytes,
       .max_bus_expansion_work_items = limits.max_bus_expansion_work_items,
       .max_bus_expansion_work_bytes = limits.max_bus_expansion_work_bytes,
-      .max_bus_member_bytes = limits.max_bus_expansion_member_bytes,
+      .max_bus_member_bytes = limits.max_bus_member_bytes,
       .max_bus_expansion_nesting = limits.max_bus_expansion_nesting,
   };
 }
@@ -104,15 +104,15 @@ BusExpansionLimits bus_expansion_limits(const DesignLimits& limits) {
 BusLimits bus_limits(const DesignLimits& limits) {
   return BusLimits{
       .expansion = bus_expansion_limits(limits),
-      .max_bus_query_work = limits.max_bus_segment_query_work,
+      .max_bus_query_work = limits.max_bus_query_work,
       .max_bus_subgraphs = limits.max_bus_subgraphs,
       .max_bus_drivers = limits.max_bus_drivers,
       .max_bus_taps = limits.max_bus_taps,
       .max_bus_graph_points = limits.max_bus_graph_points,
       .max_bus_retained_points = limits.max_bus_retained_points,
       .max_bus_retained_string_bytes = limits.max_bus_retained_string_bytes,
-      .max_bus_member_total = limits.max_bus_members,
-      .max_bus_member_bytes_total = limits.max_bus_member_bytes,
+      .max_bus_member_total = limits.max_bus_member_total,
+      .max_bus_member_bytes_total = limits.max_bus_member_bytes_total,
   };
 }
 

@@ -50,8 +50,7 @@ struct BusLimits {
   std::uint64_t max_bus_member_bytes_total = 0;  // member bytes of all labels of one run
 };
 
-// The design limits record names a few of these differently; this is the one
-// place that maps them.
+// The blocks cut from the design limits record, field for field.
 BusExpansionLimits bus_expansion_limits(const DesignLimits& limits);
 BusLimits bus_limits(const DesignLimits& limits);
 

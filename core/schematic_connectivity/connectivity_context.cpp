@@ -23,7 +23,7 @@ std::expected<void, CoreError> charge_connectivity_strings(ConnectivityContext& 
         make_core_error(CoreErrorKind::ResourceLimit, context.source.path, kConnectivityStringBytesOverflowMessage));
   }
   context.retained_string_bytes += bytes;
-  if (context.retained_string_bytes > context.limits.max_connectivity_string_bytes) {
+  if (context.retained_string_bytes > context.limits.max_connectivity_retained_string_bytes) {
     return std::unexpected(
         make_core_error(CoreErrorKind::ResourceLimit, context.source.path, kConnectivityStringBytesLimitMessage));
   }

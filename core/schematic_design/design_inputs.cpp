@@ -203,7 +203,7 @@ std::expected<ConnectivityRecord, CoreError> connect_occurrence(const SchematicB
     if (entry.size.x == 0 && entry.size.y == 0) continue;
     entry_segments.push_back({entry.at.x, entry.at.y, end.x, end.y, entry_segments.size()});
   }
-  auto entry_index = build_segment_index(std::move(entry_segments), limits.max_bus_entry_segment_index_nodes, path);
+  auto entry_index = build_segment_index(std::move(entry_segments), limits.max_bus_entry_index_nodes, path);
   if (!entry_index) return std::unexpected(std::move(entry_index.error()));
 
   // The wire graph: wires joined along themselves, bus and bus-entry points alone.

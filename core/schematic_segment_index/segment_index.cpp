@@ -150,7 +150,7 @@ std::expected<SegmentIndex, CoreError> build_segment_index(std::vector<Segment> 
 std::expected<void, CoreError> query_segment_index(ConnectivityContext& context, WireGraph& graph, std::int64_t x,
                                                    std::int64_t y, const SegmentIndex& index) {
   const SchematicPoint point{x, y};
-  return walk_segments_at(index, x, y, context.wire_query_work, context.limits.max_segment_query_work,
+  return walk_segments_at(index, x, y, context.wire_query_work, context.limits.max_wire_query_work,
                           context.source.path, [&](const Segment& s) {
                             const SchematicPoint a{s.x1, s.y1};
                             const SchematicPoint b{s.x2, s.y2};

@@ -133,7 +133,7 @@ std::expected<std::vector<PinRecord>, CoreError> name_pins(ConnectivityContext& 
   const SchematicSource& source = context.source;
   const std::string_view path = source.path;
   const DesignLimits& limits = context.limits;
-  const std::uint64_t string_limit = limits.max_connectivity_string_bytes;
+  const std::uint64_t string_limit = limits.max_connectivity_retained_string_bytes;
 
   auto instances = find_occurrence_definition(context.bundle, context.occurrence_number, std::nullopt);
   if (!instances) return std::unexpected(std::move(instances.error()));
