@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "contracts/decimal.h"
+#include "core/core_result.h"
 
 namespace sarvel {
 
@@ -98,9 +99,7 @@ std::expected<void, BusError> expand_alias(BusExpansionState& state, BusWorkItem
   if (members.empty()) return {};
   auto depth = deeper(item.depth, limits);
   if (!depth) return std::unexpected(std::move(depth.error()));
-  if (auto checked = check_bus_expansion_bytes(state, members, item.qualifier.size(), 1, limits); !checked) {
-    return checked;
-  }
+  SARVEL_TRY(check_bus_expansion_bytes(state, members, item.qualifier.size(), 1, limits));
   if (state.alias_path.contains(alias_name)) {
     return std::unexpected(BusError{std::string(kBusAliasCyclePrefix) + alias_name, kBusErrorMalformed});
   }
@@ -138,9 +137,7 @@ std::expected<void, BusError> expand_item(BusExpansionState& state, BusWorkItem&
   if (!depth) return std::unexpected(std::move(depth.error()));
   auto qualifier_bytes = add_qualifier_bytes(item.qualifier.size(), (*group)->prefix.size());
   if (!qualifier_bytes) return std::unexpected(std::move(qualifier_bytes.error()));
-  if (auto checked = check_bus_expansion_bytes(state, (*group)->members, *qualifier_bytes, 0, limits); !checked) {
-    return checked;
-  }
+  SARVEL_TRY(check_bus_expansion_bytes(state, (*group)->members, *qualifier_bytes, 0, limits));
   return push_members_reversed(state, (*group)->members, join_bus_member_name(item.qualifier, (*group)->prefix),
                                *depth, limits);
 }
@@ -263,7 +260,7 @@ std::expected<void, BusError> expand_bus_name(BusExpansionState& state, std::str
       state.alias_path.erase(*item.exit_alias);
       continue;
     }
-    if (auto expanded = expand_item(state, item, aliases, limits); !expanded) return expanded;
+    SARVEL_TRY(expand_item(state, item, aliases, limits));
   }
   return {};
 }
@@ -284,7 +281,7 @@ std::expected<void, CoreError> expand_bus_labels(BusContext& context, std::vecto
     }
     if (chosen == nullptr) continue;
 
-    if (auto charged = charge_bus_retained_strings(context, chosen->name.size()); !charged) return charged;
+    SARVEL_TRY(charge_bus_retained_strings(context, chosen->name.size()));
     if (chosen->name.size() > limits.expansion.max_bus_expression_bytes) {
       return limit_failure(context, kBusExpressionBytesMessage);
     }

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "contracts/unicode.h"
+#include "core/core_result.h"
 
 namespace sarvel {
 
@@ -279,7 +280,7 @@ std::expected<std::optional<GroupBus>, BusError> parse_group_bus(std::string_vie
     if (take_shared_step(chars, pos, in_quote, member)) continue;
     const char32_t c = chars[pos];
     if (c == U' ' || c == U',') {
-      if (auto pushed = push_bus_member(group, member); !pushed) return std::unexpected(std::move(pushed.error()));
+      SARVEL_TRY(push_bus_member(group, member));
       ++pos;
       continue;
     }
@@ -288,7 +289,7 @@ std::expected<std::optional<GroupBus>, BusError> parse_group_bus(std::string_vie
       ++member_depth;
     } else if (c == U'}') {
       if (member_depth == 0) {
-        if (auto pushed = push_bus_member(group, member); !pushed) return std::unexpected(std::move(pushed.error()));
+        SARVEL_TRY(push_bus_member(group, member));
         if (pos + 1 != chars.size() || group.count == 0) return std::nullopt;
         bus.members = std::move(group.members);
         return bus;

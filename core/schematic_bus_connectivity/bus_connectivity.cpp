@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "core/core_result.h"
 #include "core/schematic_bus/bus_expansion.h"
 #include "core/schematic_bus/bus_grammar.h"
 
@@ -92,7 +93,7 @@ std::expected<void, CoreError> collect_bus_drivers(BusContext& context, std::vec
   if (__builtin_add_overflow(name.size(), uuid.size(), &bytes)) {
     return failure(context, CoreErrorKind::ResourceLimit, kBusDriverBytesOverflowMessage);
   }
-  if (auto charged = charge_bus_retained_strings(context, bytes); !charged) return charged;
+  SARVEL_TRY(charge_bus_retained_strings(context, bytes));
   drivers.push_back(BusDriver{std::string(name), std::string(uuid), x, y, drivers.size(), kind, rank});
   return {};
 }
@@ -106,9 +107,7 @@ std::expected<std::vector<BusSubgraph>, CoreError> connect_buses(const Schematic
 
   auto taps = attach_bus_entries(context, source, indexes);
   if (!taps) return std::unexpected(std::move(taps.error()));
-  if (auto charged = charge_retained_points(context, graph.points.size()); !charged) {
-    return std::unexpected(std::move(charged.error()));
-  }
+  SARVEL_TRY(charge_retained_points(context, graph.points.size()));
 
   // Group the points by root (ordered by root), then order the groups by
   // their smallest point.
@@ -218,10 +217,8 @@ std::expected<std::vector<BusSubgraph>, CoreError> connect_buses(const Schematic
       if (subgraphs.size() >= limits.max_bus_subgraphs) {
         return failure(context, CoreErrorKind::ResourceLimit, kBusSubgraphCountMessage);
       }
-      if (auto charged = charge_retained_points(context, 1); !charged) return std::unexpected(std::move(charged.error()));
-      if (auto charged = charge_bus_retained_strings(context, driver->name.size()); !charged) {
-        return std::unexpected(std::move(charged.error()));
-      }
+      SARVEL_TRY(charge_retained_points(context, 1));
+      SARVEL_TRY(charge_bus_retained_strings(context, driver->name.size()));
       FloatingBus& bus = floating_by_name[driver->name];
       bus.subgraph = subgraphs.size();
       bus.points.insert(at);
@@ -233,7 +230,7 @@ std::expected<std::vector<BusSubgraph>, CoreError> connect_buses(const Schematic
     }
     BusSubgraph& subgraph = subgraphs[found->second.subgraph];
     if (found->second.points.insert(at).second) {
-      if (auto charged = charge_retained_points(context, 1); !charged) return std::unexpected(std::move(charged.error()));
+      SARVEL_TRY(charge_retained_points(context, 1));
       subgraph.points.push_back(at);
     }
     subgraph.drivers.push_back(*driver);
@@ -242,7 +239,7 @@ std::expected<std::vector<BusSubgraph>, CoreError> connect_buses(const Schematic
     std::sort(subgraphs[i].points.begin(), subgraphs[i].points.end());
   }
 
-  if (auto expanded = expand_bus_labels(context, subgraphs); !expanded) return std::unexpected(std::move(expanded.error()));
+  SARVEL_TRY(expand_bus_labels(context, subgraphs));
   return subgraphs;
 }
 

@@ -4,10 +4,10 @@
 #include <tuple>
 #include <utility>
 
+#include "core/core_result.h"
 #include "core/schematic_bundle/occurrence_paths.h"
 #include "core/schematic_bus/bus_grammar.h"
 #include "core/schematic_connectivity/net_driver.h"
-#include "core/schematic_design/try_result.h"
 
 namespace sarvel {
 namespace {

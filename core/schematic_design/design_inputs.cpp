@@ -3,6 +3,7 @@
 #include <limits>
 #include <utility>
 
+#include "core/core_result.h"
 #include "core/schematic_bundle/occurrence_paths.h"
 #include "core/schematic_bus/bus_grammar.h"
 #include "core/schematic_bus_connectivity/bus_connectivity.h"
@@ -12,7 +13,6 @@
 #include "core/schematic_connectivity/label_drivers.h"
 #include "core/schematic_connectivity/pin_naming/pin_naming.h"
 #include "core/schematic_design/bus_promotion.h"
-#include "core/schematic_design/try_result.h"
 #include "core/schematic_segment_index/segment_index.h"
 
 namespace sarvel {
@@ -100,15 +100,11 @@ std::expected<DesignBusAliases, CoreError> collect_design_bus_aliases(const Sche
       return fail(CoreErrorKind::Schematic, path, "design bus alias source definition is missing");
     }
     for (const SchematicBusAlias& alias : definition->bus_aliases) {
-      if (auto added = add_bus_alias(aliases, alias.name, alias.members, limits, definition->path); !added) {
-        return std::unexpected(std::move(added.error()));
-      }
+      SARVEL_TRY(add_bus_alias(aliases, alias.name, alias.members, limits, definition->path));
     }
   }
   for (const ProjectBusAlias& alias : bundle.settings.bus_aliases) {
-    if (auto added = add_bus_alias(aliases, alias.name, alias.members, limits, std::nullopt); !added) {
-      return std::unexpected(std::move(added.error()));
-    }
+    SARVEL_TRY(add_bus_alias(aliases, alias.name, alias.members, limits, std::nullopt));
   }
   return aliases;
 }

@@ -3,6 +3,8 @@
 #include <limits>
 #include <unordered_map>
 
+#include "core/core_result.h"
+
 namespace sarvel {
 
 UnionFind new_union_find(std::uint64_t count) {
@@ -40,11 +42,7 @@ std::expected<void, CoreError> charge_work_unit(std::uint64_t& counter, std::uin
 std::expected<void, CoreError> union_counted(UnionFind& sets, std::uint64_t& work, std::uint64_t limit,
                                              std::optional<std::string_view> source_path, std::uint64_t a,
                                              std::uint64_t b) {
-  if (auto charged = charge_work_unit(work, limit, source_path, kDesignUnionWorkOverflowMessage,
-                                      kDesignUnionWorkLimitMessage);
-      !charged) {
-    return charged;
-  }
+  SARVEL_TRY(charge_work_unit(work, limit, source_path, kDesignUnionWorkOverflowMessage, kDesignUnionWorkLimitMessage));
   union_by_rank(sets, a, b);
   return {};
 }

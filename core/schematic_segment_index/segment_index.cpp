@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "core/core_result.h"
 #include "core/schematic_design/union_find.h"
 
 namespace sarvel {
@@ -64,7 +65,7 @@ std::expected<void, CoreError> walk_segments_at(const SegmentIndex& index, std::
   stack[depth++] = *index.root;
   while (depth > 0) {
     const SegmentIndexNode& node = index.nodes[stack[--depth]];
-    if (auto counted = count_unit(); !counted) return counted;
+    SARVEL_TRY(count_unit());
     if (!inside(x, y, Box{node.min_x, node.min_y, node.max_x, node.max_y})) continue;
     if (node.kind == SegmentIndexNodeKind::Branch) {
       stack[depth++] = node.right();
@@ -72,7 +73,7 @@ std::expected<void, CoreError> walk_segments_at(const SegmentIndex& index, std::
       continue;
     }
     for (std::uint64_t i = node.start(); i < node.end(); ++i) {
-      if (auto counted = count_unit(); !counted) return counted;
+      SARVEL_TRY(count_unit());
       auto on = point_on_segment(index.segments[i], x, y, source_path);
       if (!on) return std::unexpected(std::move(on.error()));
       if (*on && !on_hit(index.segments[i])) return {};
@@ -191,7 +192,7 @@ std::expected<void, CoreError> query_segment_indexes(ConnectivityContext& contex
                                                      const SegmentIndex& bus_entry_index) {
   for (const NetDriver& driver : drivers) {
     for (const SegmentIndex* index : {&wire_index, &bus_index, &bus_entry_index}) {
-      if (auto queried = query_segment_index(context, graph, driver.x, driver.y, *index); !queried) return queried;
+      SARVEL_TRY(query_segment_index(context, graph, driver.x, driver.y, *index));
     }
   }
   return {};

@@ -3,6 +3,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "core/core_result.h"
 #include "core/schematic_bundle_indexes/library_lookup_index.h"
 #include "core/schematic_design/union_find.h"
 
@@ -59,7 +60,7 @@ std::expected<void, CoreError> union_jumper_pins(const SchematicSource& source, 
       for (std::string_view number : roots.numbers) {
         const std::vector<std::uint64_t>& list = roots.by_number.at(number);
         for (std::size_t i = 0; i < list.size(); ++i) {
-          if (auto charged = charge(); !charged) return charged;
+          SARVEL_TRY(charge());
           if (i > 0) union_wire_roots(graph, list[0], list[i]);
         }
       }
@@ -70,7 +71,7 @@ std::expected<void, CoreError> union_jumper_pins(const SchematicSource& source, 
         const auto list = roots.by_number.find(member);
         if (list == roots.by_number.end()) continue;
         for (std::uint64_t root : list->second) {
-          if (auto charged = charge(); !charged) return charged;
+          SARVEL_TRY(charge());
           if (anchor) {
             union_wire_roots(graph, *anchor, root);
           } else {

@@ -1,10 +1,11 @@
-// Early return of the error of an std::expected step, for the long step
-// chains of the design stages.
+// How the stages forward the failure of a step.
 #pragma once
 
 #include <expected>
 #include <utility>
 
+// Returns the error of a failed std::expected step from the enclosing
+// function; a step that succeeds goes on, its value dropped.
 #define SARVEL_TRY(expr)                                        \
   do {                                                          \
     if (auto sarvel_result = (expr); !sarvel_result) {          \
