@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "contracts/decimal.h"
+#include "core/budget.h"
 #include "core/core_result.h"
 
 namespace sarvel {
@@ -229,19 +230,9 @@ std::expected<void, BusError> push_vector_member(std::vector<std::string>& membe
   return {};
 }
 
-std::expected<void, CoreError> charge_bus_total(const BusContext& context, std::uint64_t& total,
-                                                std::uint64_t amount, std::uint64_t limit,
-                                                std::string_view overflow_message, std::string_view limit_message) {
-  std::uint64_t sum = 0;
-  if (__builtin_add_overflow(total, amount, &sum)) return limit_failure(context, overflow_message);
-  if (sum > limit) return limit_failure(context, limit_message);
-  total = sum;
-  return {};
-}
-
 std::expected<void, CoreError> charge_bus_retained_strings(BusContext& context, std::uint64_t bytes) {
-  return charge_bus_total(context, context.retained_string_bytes, bytes, context.limits.max_bus_retained_string_bytes,
-                          kBusRetainedStringOverflowMessage, kBusRetainedStringLimitMessage);
+  return charge_budget(context.retained_string_bytes, bytes, context.limits.max_bus_retained_string_bytes,
+                       context.source_path, kBusRetainedStringOverflowMessage, kBusRetainedStringLimitMessage);
 }
 
 std::expected<void, BusError> expand_bus_name(BusExpansionState& state, std::string_view name,

@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "core/budget.h"
 #include "core/core_result.h"
 #include "core/schematic_bus/bus_expansion.h"
 #include "core/schematic_bus/bus_grammar.h"
@@ -24,8 +25,8 @@ std::unexpected<CoreError> failure(const BusContext& context, CoreErrorKind kind
 }
 
 std::expected<void, CoreError> charge_retained_points(BusContext& context, std::uint64_t points) {
-  return charge_bus_total(context, context.retained_points, points, context.limits.max_bus_retained_points,
-                          kBusRetainedPointOverflowMessage, kBusRetainedPointsMessage);
+  return charge_budget(context.retained_points, points, context.limits.max_bus_retained_points, context.source_path,
+                       kBusRetainedPointOverflowMessage, kBusRetainedPointsMessage);
 }
 
 bool sum_point(SchematicPoint at, SchematicPoint size, SchematicPoint& end) {

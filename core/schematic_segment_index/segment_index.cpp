@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "core/budget.h"
 #include "core/core_result.h"
-#include "core/schematic_design/union_find.h"
 
 namespace sarvel {
 namespace {
@@ -57,8 +57,8 @@ std::expected<void, CoreError> walk_segments_at(const SegmentIndex& index, std::
                                                 std::string_view source_path, OnHit&& on_hit) {
   if (!index.root) return {};
   const auto count_unit = [&] {
-    return charge_work_unit(work, work_limit, source_path, kSegmentQueryWorkOverflowMessage,
-                            kSegmentQueryWorkLimitMessage);
+    return charge_budget(work, 1, work_limit, source_path, kSegmentQueryWorkOverflowMessage,
+                         kSegmentQueryWorkLimitMessage);
   };
   std::array<std::uint64_t, kQueryStackCapacity> stack;
   std::size_t depth = 0;

@@ -3,6 +3,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "core/budget.h"
 #include "core/core_result.h"
 #include "core/schematic_bundle_indexes/library_lookup_index.h"
 #include "core/schematic_design/union_find.h"
@@ -49,7 +50,7 @@ std::expected<void, CoreError> union_jumper_pins(const SchematicSource& source, 
 
   std::uint64_t work = 0;
   auto charge = [&]() {
-    return charge_work_unit(work, work_limit, source.path, kJumperWorkOverflowMessage, kJumperWorkLimitMessage);
+    return charge_budget(work, 1, work_limit, source.path, kJumperWorkOverflowMessage, kJumperWorkLimitMessage);
   };
   for (std::size_t k = 0; k < jumper_library.size(); ++k) {
     const auto found = collected.find(k);
