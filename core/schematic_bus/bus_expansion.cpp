@@ -259,18 +259,11 @@ std::expected<void, BusError> expand_bus_name(BusExpansionState& state, std::str
 std::expected<void, CoreError> expand_bus_labels(BusContext& context, std::vector<BusSubgraph>& subgraphs) {
   const BusLimits& limits = context.limits;
   for (BusSubgraph& subgraph : subgraphs) {
-    const BusDriver* chosen = nullptr;
-    for (const BusDriver& driver : subgraph.drivers) {
-      auto is_bus = lookup_bus_alias_members(context, driver.name);
-      if (!is_bus) return std::unexpected(std::move(is_bus.error()));
-      if (!*is_bus) continue;
-      if (chosen == nullptr || driver.rank > chosen->rank ||
-          (driver.rank == chosen->rank &&
-           (driver.name < chosen->name || (driver.name == chosen->name && driver.sequence < chosen->sequence)))) {
-        chosen = &driver;
-      }
-    }
-    if (chosen == nullptr) continue;
+    auto label = choose_bus_label(subgraph.drivers,
+                                  [&](const BusDriver& driver) { return lookup_bus_alias_members(context, driver.name); });
+    if (!label) return std::unexpected(std::move(label.error()));
+    if (!*label) continue;
+    const BusDriver* chosen = &subgraph.drivers[**label];
 
     SARVEL_TRY(charge_bus_retained_strings(context, chosen->name.size()));
     if (chosen->name.size() > limits.expansion.max_bus_expression_bytes) {

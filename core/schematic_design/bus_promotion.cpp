@@ -168,20 +168,9 @@ std::expected<void, CoreError> map_design_bus_members(BusPhase& phase) {
   phase.labels.resize(inputs.records.size());
   for (std::uint64_t r = 0; r < inputs.records.size(); ++r) {
     for (const BusSubgraph& bus : inputs.records[r].bus_subgraphs) {
-      std::optional<std::uint64_t> chosen;
-      for (std::uint64_t d = 0; d < bus.drivers.size(); ++d) {
-        const BusDriver& driver = bus.drivers[d];
-        auto is_bus = names_bus(driver, inputs);
-        if (!is_bus) return std::unexpected(std::move(is_bus.error()));
-        if (!*is_bus) continue;
-        if (chosen) {
-          const BusDriver& best = bus.drivers[*chosen];
-          if (driver.rank < best.rank) continue;
-          if (driver.rank == best.rank && driver.name >= best.name) continue;
-        }
-        chosen = d;
-      }
-      phase.labels[r].push_back(chosen);
+      auto chosen = choose_bus_label(bus.drivers, [&](const BusDriver& driver) { return names_bus(driver, inputs); });
+      if (!chosen) return std::unexpected(std::move(chosen.error()));
+      phase.labels[r].push_back(*chosen);
     }
   }
   return {};
