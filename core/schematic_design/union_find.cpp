@@ -1,6 +1,5 @@
 #include "core/schematic_design/union_find.h"
 
-#include <limits>
 #include <unordered_map>
 
 #include "core/budget.h"
