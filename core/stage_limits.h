@@ -85,6 +85,9 @@ struct DesignLimits {
   std::uint64_t max_bus_subgraphs = 0;
   std::uint64_t max_bus_drivers = 0;
   std::uint64_t max_bus_taps = 0;
+  // The record keeps this slot open at its place, with its value; no
+  // design stage reads it.
+  std::uint64_t reserved_bus_limit = 0;
   std::uint64_t max_bus_graph_points = 0;
   std::uint64_t max_bus_retained_points = 0;
   std::uint64_t max_bus_retained_string_bytes = 0;
@@ -176,8 +179,8 @@ struct VodurNetlistLimits {
 // The stored field counts of the records.
 static_assert(sizeof(SourceBundleLimits) == 4 * sizeof(std::uint64_t));
 static_assert(sizeof(SchematicSourceLimits) == 43 * sizeof(std::uint64_t));
-static_assert(sizeof(DesignLimits) == 55 * sizeof(std::uint64_t));
-static_assert(sizeof(CompiledGraphLimits) == 66 * sizeof(std::uint64_t));
-static_assert(sizeof(VodurNetlistLimits) == 70 * sizeof(std::uint64_t));
+static_assert(sizeof(DesignLimits) == 56 * sizeof(std::uint64_t));
+static_assert(sizeof(CompiledGraphLimits) == 67 * sizeof(std::uint64_t));
+static_assert(sizeof(VodurNetlistLimits) == 71 * sizeof(std::uint64_t));
 
 }  // namespace sarvel

@@ -31,6 +31,7 @@ DesignLimits build_design_limits(const EffectiveRequestLimits& r) {
   d.max_bus_subgraphs = kCount;
   d.max_bus_drivers = kCount;
   d.max_bus_taps = kCount;
+  d.reserved_bus_limit = kCount;
   d.max_bus_graph_points = kCount;
   d.max_bus_retained_points = kCount;
   d.max_bus_retained_string_bytes = std::min(mob, 512 * kMiB);

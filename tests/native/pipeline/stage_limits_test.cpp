@@ -119,6 +119,7 @@ TEST(StageLimits, EveryDesignFieldFollowsItsRule) {
       {&DesignLimits::max_bus_subgraphs, 250000},
       {&DesignLimits::max_bus_drivers, 250000},
       {&DesignLimits::max_bus_taps, 250000},
+      {&DesignLimits::reserved_bus_limit, 250000},
       {&DesignLimits::max_bus_graph_points, 250000},
       {&DesignLimits::max_bus_retained_points, 250000},
       {&DesignLimits::max_bus_retained_string_bytes, 200000000},
