@@ -52,7 +52,7 @@ std::expected<void, CoreError> NetlistEmitter::write_break(std::uint64_t depth, 
 std::expected<void, CoreError> NetlistEmitter::open_form(std::string_view keyword) {
   const std::uint64_t head = 1 + keyword.size();
   if (size_ != 0) {
-    SARVEL_NETLIST_TRY(write_break(depth_, head));
+    SARVEL_TRY(write_break(depth_, head));
   } else if (!fits(size_, max_output_bytes_, head)) {
     return output_limit();
   }
@@ -63,7 +63,7 @@ std::expected<void, CoreError> NetlistEmitter::open_form(std::string_view keywor
 }
 
 std::expected<void, CoreError> NetlistEmitter::write_quoted_atom(std::string_view text) {
-  SARVEL_NETLIST_TRY(append(" \""));
+  SARVEL_TRY(append(" \""));
   std::size_t plain = 0;  // start of the run of bytes written unchanged
   for (std::size_t i = 0; i < text.size(); ++i) {
     std::string_view escape;
@@ -74,38 +74,38 @@ std::expected<void, CoreError> NetlistEmitter::write_quoted_atom(std::string_vie
       case '\\': escape = "\\\\"; break;
       default: continue;
     }
-    SARVEL_NETLIST_TRY(append(text.substr(plain, i - plain)));
-    SARVEL_NETLIST_TRY(append(escape));
+    SARVEL_TRY(append(text.substr(plain, i - plain)));
+    SARVEL_TRY(append(escape));
     plain = i + 1;
   }
-  SARVEL_NETLIST_TRY(append(text.substr(plain)));
+  SARVEL_TRY(append(text.substr(plain)));
   return append("\"");
 }
 
 std::expected<void, CoreError> NetlistEmitter::close_form() {
   if (depth_ == 0) return state_error();
   --depth_;
-  SARVEL_NETLIST_TRY(write_break(depth_, 1));
+  SARVEL_TRY(write_break(depth_, 1));
   put(")");
   return {};
 }
 
 std::expected<void, CoreError> NetlistEmitter::write_leaf_form(std::string_view keyword, std::string_view value) {
-  SARVEL_NETLIST_TRY(open_form(keyword));
-  SARVEL_NETLIST_TRY(write_quoted_atom(value));
+  SARVEL_TRY(open_form(keyword));
+  SARVEL_TRY(write_quoted_atom(value));
   return close_form();
 }
 
 std::expected<void, CoreError> NetlistEmitter::write_leaf_form_bare_if_empty(std::string_view keyword,
                                                                              std::string_view value) {
-  SARVEL_NETLIST_TRY(open_form(keyword));
-  if (!value.empty()) SARVEL_NETLIST_TRY(write_quoted_atom(value));
+  SARVEL_TRY(open_form(keyword));
+  if (!value.empty()) SARVEL_TRY(write_quoted_atom(value));
   return close_form();
 }
 
 std::expected<std::string, CoreError> NetlistEmitter::finish_netlist_output() && {
   if (depth_ != 0) return state_error();
-  SARVEL_NETLIST_TRY(append("\n"));
+  SARVEL_TRY(append("\n"));
   return std::move(output_);
 }
 

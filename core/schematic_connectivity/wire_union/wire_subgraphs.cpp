@@ -5,6 +5,7 @@
 #include <limits>
 #include <unordered_set>
 
+#include "core/core_result.h"
 #include "core/schematic_bus/bus_grammar.h"
 
 namespace sarvel {
@@ -120,7 +121,7 @@ std::expected<void, CoreError> retain_connectivity_strings(ConnectivityContext& 
     bytes += text.size();
     fresh.push_back(text);
   }
-  if (auto charged = charge_connectivity_strings(context, bytes); !charged) return charged;
+  SARVEL_TRY(charge_connectivity_strings(context, bytes));
   target.insert(target.end(), fresh.begin(), fresh.end());
   return {};
 }
@@ -210,13 +211,9 @@ std::expected<WireSubgraphs, CoreError> build_wire_subgraphs(ConnectivityContext
   std::vector<std::string_view>& texts = pools.texts;
   for (std::uint64_t slot = 0; slot < roots; ++slot) {
     text_runs[slot][0] = texts.size();
-    if (auto kept = retain_connectivity_strings(context, texts, texts.size(), wires[slot].texts); !kept) {
-      return std::unexpected(std::move(kept.error()));
-    }
+    SARVEL_TRY(retain_connectivity_strings(context, texts, texts.size(), wires[slot].texts));
     text_runs[slot][1] = texts.size();
-    if (auto kept = retain_connectivity_strings(context, texts, texts.size(), junctions[slot].texts); !kept) {
-      return std::unexpected(std::move(kept.error()));
-    }
+    SARVEL_TRY(retain_connectivity_strings(context, texts, texts.size(), junctions[slot].texts));
     text_runs[slot][2] = texts.size();
   }
   // The later lists follow each subgraph's first two: the runs are moved
@@ -258,9 +255,7 @@ std::expected<WireSubgraphs, CoreError> build_wire_subgraphs(ConnectivityContext
     late_runs[slot][0] = late.size();
     std::size_t k = 1;
     for (const TextList* list : {&sheet_pins, &hierarchical, &labels, &power_symbols}) {
-      if (auto kept = retain_connectivity_strings(context, late, late.size(), list->texts); !kept) {
-        return std::unexpected(std::move(kept.error()));
-      }
+      SARVEL_TRY(retain_connectivity_strings(context, late, late.size(), list->texts));
       late_runs[slot][k++] = late.size();
     }
 
@@ -275,9 +270,7 @@ std::expected<WireSubgraphs, CoreError> build_wire_subgraphs(ConnectivityContext
       keep_preferred_candidate(preferred,
                                {pin_candidate_name(pin), driver_count + i, pin.implicit_power, pin.kind, pin.rank});
     }
-    if (auto charged = charge_connectivity_strings(context, preferred ? preferred->name.size() : 0); !charged) {
-      return std::unexpected(std::move(charged.error()));
-    }
+    SARVEL_TRY(charge_connectivity_strings(context, preferred ? preferred->name.size() : 0));
     subgraph.no_connect = std::any_of(group_points.begin(), group_points.end(),
                                       [&](const SchematicPoint& p) { return no_connects.contains(p); });
     if (preferred) {
