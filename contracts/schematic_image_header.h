@@ -15,8 +15,8 @@ namespace sarvel {
 
 // Strict standard base64: the alphabet, "=" only closing the last group
 // with zero pad bits, no white space, a length that is a multiple of 4.
-// Checks the whole text and writes its first decoded bytes to `head` (all
-// of them when it holds fewer than `head`); returns how many bytes the
+// Checks the whole text and writes its first `head.size()` decoded bytes
+// to `head` (all of them when there are fewer); returns how many bytes the
 // whole text decodes to, or none on any breach.
 std::optional<std::size_t> decode_strict_base64_head(std::string_view text, std::span<std::uint8_t> head);
 

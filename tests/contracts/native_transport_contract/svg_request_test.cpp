@@ -190,7 +190,8 @@ TEST(PlotContractRules, KindTextMustMatchItsVariant) {
       {"footprint kind before index", true, kind_and_index, footprint_kind},
       {"footprint kind before state", true, kind_and_state, footprint_kind},
       {"an image before its kind", true, in_place_of_rect<plot::PlotImageOperation>,
-       "invalid_footprint_operation at $.records[0].operations[3]: operation is outside the footprint producer contract"},
+       "invalid_footprint_operation at $.records[0].operations[3]: "
+       "operation is outside the footprint producer contract"},
   };
   for (const Case& c : cases) {
     const std::string got =

@@ -357,6 +357,9 @@ TEST(BoardContract, EmbeddedFootprints) {
   };
   auto at = [](std::size_t j) { return op(8, j); };
   const std::string second_line = replaced(kChildLine, R"("footprint_subop_index":0)", R"("footprint_subop_index":1)");
+  const std::string bezier =
+      R"({"ctrl1_x":0,"ctrl1_y":0,"ctrl2_x":0,"ctrl2_y":0,"end_x":0,"end_y":0,"index":@,"kind":"BezierCurve",)"
+      R"("start_x":0,"start_y":0,"tolerance_nm":1,"width_nm":1})";
   const std::string order = "footprint children must remain in canonical source-kind and object order";
   const std::string kind_index = "operation kind and index must match its structural variant and array position";
   // The footprint record with two changes.
@@ -368,8 +371,9 @@ TEST(BoardContract, EmbeddedFootprints) {
   run_cases({
       {"identity", record_changed(8, R"("object_id":"Lib:R")", R"("object_id":"Lib:S")"), kFp, rec(8),
        "embedded footprint identity and finite placement must be canonical"},
-      {"identity before the children", record_twice(R"("object_id":"Lib:R")", R"("object_id":"Lib:S")", R"("label":"l1")", R"("label":"")"),
-       kFp, rec(8), "embedded footprint identity and finite placement must be canonical"},
+      {"identity before the children",
+       record_twice(R"("object_id":"Lib:R")", R"("object_id":"Lib:S")", R"("label":"l1")", R"("label":"")"), kFp, rec(8),
+       "embedded footprint identity and finite placement must be canonical"},
       {"child after pad blocks", fp([](auto& o) { o.push_back(kChildLine); }), kFp, at(8),
        "footprint child operations cannot follow the terminal pad-block phase"},
       {"lone EndBlock among children", fp([](auto& o) { o.insert(o.begin() + 1, kEnd); }), kFp, at(1), direct},
@@ -395,27 +399,22 @@ TEST(BoardContract, EmbeddedFootprints) {
          o[3] = replaced(o[3], R"("mask_margin_nm":0,)", "");
        }),
        kFp, at(2), pad_meta},
-      {"Bezier child",
-       fp([](auto& o) {
-         o[1] = R"({"ctrl1_x":0,"ctrl1_y":0,"ctrl2_x":0,"ctrl2_y":0,"end_x":0,"end_y":0,"index":@,"kind":"BezierCurve","start_x":0,"start_y":0,"tolerance_nm":1,"width_nm":1})";
-       }),
-       kFp, at(1), direct},
-      {"Bezier child before its index",
-       fp([](auto& o) {
-         o[1] = R"({"ctrl1_x":0,"ctrl1_y":0,"ctrl2_x":0,"ctrl2_y":0,"end_x":0,"end_y":0,"index":9@,"kind":"BezierCurve","start_x":0,"start_y":0,"tolerance_nm":1,"width_nm":1})";
-       }),
+      {"Bezier child", fp([&](auto& o) { o[1] = bezier; }), kFp, at(1), direct},
+      {"Bezier child before its index", fp([&](auto& o) { o[1] = replaced(bezier, R"("index":@)", R"("index":9@)"); }),
        kFp, at(1), direct},
       {"child index", record_changed(8, R"("index":1)", R"("index":5)"), kFp, at(1),
        "operation kind and index must match its structural variant and array position"},
       {"child index before its metadata fields",
-       fp([](auto& o) { o[1] = replaced(replaced(o[1], R"("index":@)", R"("index":9@)"), R"("label":"l1",)", ""); }), kFp,
-       at(1), kind_index},
+       fp([](auto& o) { o[1] = replaced(replaced(o[1], R"("index":@)", R"("index":9@)"), R"("label":"l1",)", ""); }),
+       kFp, at(1), kind_index},
       {"EndBlock index", record_changed(8, R"("index":4)", R"("index":9)"), kFp, at(4),
        "operation kind and index must match its structural variant and array position"},
       {"child without label", record_changed(8, R"("label":"l1",)", ""), kFp, at(1),
        "direct footprint child metadata fields are all required together"},
       {"metadata fields before their values",
-       fp([](auto& o) { o[1] = replaced(replaced(o[1], R"("data_uuid":"d1",)", ""), R"("component":"R1")", R"("component":"R2")"); }),
+       fp([](auto& o) {
+         o[1] = replaced(replaced(o[1], R"("data_uuid":"d1",)", ""), R"("component":"R1")", R"("component":"R2")");
+       }),
        kFp, at(1), "direct footprint child metadata fields are all required together"},
       {"empty label", record_changed(8, R"("label":"l1")", R"("label":"")"), kFp, at(1), metadata},
       {"component differs", record_changed(8, R"("component":"R1")", R"("component":"R2")", R"("data_uuid":"d1")"),
@@ -440,8 +439,8 @@ TEST(BoardContract, EmbeddedFootprints) {
        "embedded footprint segments do not emit stroke_color"},
       {"metadata before segment colour",
        fp([](auto& o) {
-         o[1] = replaced(replaced(o[1], R"("layer":"F.Fab",)", R"("layer":"F.Fab","stroke_color":"#fff",)"), R"("label":"l1")",
-                         R"("label":"")");
+         o[1] = replaced(replaced(o[1], R"("layer":"F.Fab",)", R"("layer":"F.Fab","stroke_color":"#fff",)"),
+                         R"("label":"l1")", R"("label":"")");
        }),
        kFp, at(1), metadata},
       {"segment colour before shape",
@@ -478,8 +477,8 @@ TEST(BoardContract, EmbeddedFootprints) {
       {"object index before piece",
        fp([&](auto& o) {
          o[1] = second_line;
-         o.insert(o.begin() + 2, replaced(replaced(kChildLine, R"("footprint_object_index":0)", R"("footprint_object_index":1)"),
-                                          R"("label":"l1")", R"("label":"l2")"));
+         const std::string next = replaced(kChildLine, R"("footprint_object_index":0)", R"("footprint_object_index":1)");
+         o.insert(o.begin() + 2, replaced(next, R"("label":"l1")", R"("label":"l2")"));
        }),
        "", "", ""},
       {"shape before order",
