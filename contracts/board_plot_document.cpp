@@ -6,6 +6,9 @@
 #include <utility>
 
 #include "contracts/json/merged_record.h"
+#include "contracts/json/plot_values.h"
+#include "contracts/plot/board_footprint_operation_records.h"
+#include "contracts/plot/plotter_operation_records.h"
 #include "contracts/plot_document_forms.h"
 
 namespace sarvel {

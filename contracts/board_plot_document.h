@@ -21,7 +21,7 @@
 
 #include "contracts/contract_error.h"
 #include "contracts/json/enums.h"
-#include "contracts/json/plot_values.h"
+#include "contracts/json/plot_value_types.h"
 #include "contracts/plot/board_footprint_operation.h"
 #include "contracts/plot/plotter_operation.h"
 #include "svg/svg_error.h"

@@ -1,5 +1,7 @@
 #include "contracts/footprint_plot_document.h"
 
+#include "contracts/json/plot_values.h"
+#include "contracts/plot/plotter_operation_records.h"
 #include "contracts/plot_document_forms.h"
 
 namespace sarvel {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "contracts/contract_error.h"
-#include "contracts/json/plot_values.h"
+#include "contracts/json/plot_value_types.h"
 #include "contracts/plot/plotter_operation.h"
 #include "svg/svg_error.h"
 

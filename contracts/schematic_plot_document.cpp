@@ -3,7 +3,9 @@
 #include <tuple>
 #include <utility>
 
+#include "contracts/json/plot_values.h"
 #include "contracts/plot/kind_dispatch.h"
+#include "contracts/plot/schematic_operation_records.h"
 #include "contracts/plot_document_forms.h"
 
 namespace sarvel {

@@ -22,7 +22,7 @@
 
 #include "contracts/contract_error.h"
 #include "contracts/json/enums.h"
-#include "contracts/json/plot_values.h"
+#include "contracts/json/plot_value_types.h"
 #include "contracts/plot/boxed.h"
 #include "contracts/plot/plotter_operation.h"
 #include "contracts/plot/schematic_operations.h"

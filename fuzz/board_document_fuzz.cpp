@@ -23,7 +23,7 @@ void check_record(json::Value v) {
 
 void check_footprint_operation(json::Value v) {
   auto fast = plot::read_board_footprint_operation(v);
-  auto ordered = json::read_buffered(plot::ordered_board_footprint_operation_union, v);
+  auto ordered = plot::read_board_footprint_operation_in_order(v);
   if (fast.has_value() != ordered.has_value()) std::abort();
   if (!fast) {
     if (fast.error().message != ordered.error().message) std::abort();

@@ -7,7 +7,6 @@
 #include <string>
 #include <utility>
 
-#include "contracts/json/record.h"
 #include "contracts/json/value.h"
 #include "contracts/plot/plotter_operation.h"
 
@@ -18,7 +17,7 @@ using namespace sarvel;
 template <plot::PlotterFamily F>
 void check(json::Value v) {
   auto fast = plot::read_plotter_operation<F>(v);
-  auto ordered = json::read_buffered(plot::ordered_plotter_operation_union<F>, v);
+  auto ordered = plot::read_plotter_operation_in_order<F>(v);
   if (fast.has_value() != ordered.has_value()) std::abort();
   if (fast ? !(*fast == *ordered) : fast.error().message != ordered.error().message) std::abort();
 

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "contracts/json/record.h"
 #include "contracts/json/value.h"
 #include "contracts/plot/schematic_operations.h"
 #include "contracts/schematic_plot_document.h"
@@ -23,10 +22,8 @@ void same(const Fast& fast, const Slow& slow) {
 
 void check_element(json::Value v) {
   same(read_schematic_plot_record(v), read_schematic_plot_record_in_order(v));
-  static constexpr auto sheet = plot::schematic_sheet_operation_union.ordered();
-  static constexpr auto symbol = plot::schematic_symbol_operation_union.ordered();
-  same(plot::read_schematic_sheet_operation(v), json::read_buffered(sheet, v));
-  same(plot::read_schematic_symbol_operation(v), json::read_buffered(symbol, v));
+  same(plot::read_schematic_sheet_operation(v), plot::read_schematic_sheet_operation_in_order(v));
+  same(plot::read_schematic_symbol_operation(v), plot::read_schematic_symbol_operation_in_order(v));
 }
 
 }  // namespace

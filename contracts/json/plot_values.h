@@ -1,6 +1,5 @@
-// Values shared by every plot-document family: points and the lists built
-// from them, the coordinate space of a document and the hyperlink of a
-// text operation's context.
+// The readers of the values shared by every plot-document family (their
+// types are in plot_value_types.h).
 #pragma once
 
 #include <array>
@@ -11,20 +10,11 @@
 #include <utility>
 #include <vector>
 
+#include "contracts/json/plot_value_types.h"
 #include "contracts/json/readers.h"
 #include "contracts/json/record.h"
 
 namespace sarvel::json {
-
-struct Point {
-  std::int64_t x = 0;
-  std::int64_t y = 0;
-  bool operator==(const Point&) const = default;
-};
-using PointList = std::vector<Point>;
-using PolylineList = std::vector<PointList>;
-using WidthList = std::vector<std::int64_t>;
-using TrapezCorners = std::array<Point, 4>;
 
 // [x, y] of two JavaScript-safe integers; "an array of length 2".
 struct PointReader {
@@ -75,12 +65,6 @@ inline Read<std::int64_t> read_js_safe_integer_value(Value v) {
   return js_safe_integer_reader.read(v, Origin::Document);
 }
 
-// The unit and y-axis direction of a document; any two texts.
-struct PlotterCoordinateSpace {
-  std::string unit;
-  std::string y_axis;
-  bool operator==(const PlotterCoordinateSpace&) const = default;
-};
 inline constexpr auto plotter_coordinate_space_record = record<PlotterCoordinateSpace>(
     "PlotterCoordinateSpace", required("unit", &PlotterCoordinateSpace::unit, string_reader),
     required("y_axis", &PlotterCoordinateSpace::y_axis, string_reader));
@@ -89,11 +73,6 @@ inline Read<PlotterCoordinateSpace> read_plotter_coordinate_space(Value v) {
   return plotter_coordinate_space_record.read(v, Origin::Document);
 }
 
-// The link target of a text; at least one character.
-struct PlotterHyperlink {
-  std::string href;
-  bool operator==(const PlotterHyperlink&) const = default;
-};
 inline constexpr auto nonempty_href_reader = nonempty_text_reader;
 inline constexpr auto plotter_hyperlink_record =
     record<PlotterHyperlink>("PlotterHyperlink", required("href", &PlotterHyperlink::href, nonempty_href_reader));
@@ -102,30 +81,6 @@ inline Read<PlotterHyperlink> read_plotter_hyperlink(Value v) {
   return plotter_hyperlink_record.read(v, Origin::Buffered);
 }
 inline Read<std::string> read_nonempty_href(Value v) { return nonempty_href_reader.read(v, Origin::Buffered); }
-
-// A map from text to text kept in ascending byte order of its keys (a key
-// that is a prefix of another comes first), one entry per key. Texts are
-// views into the parsed document; a flat sorted list keeps it small.
-class OrderedTextMap {
- public:
-  using Entry = std::pair<std::string_view, std::string_view>;
-  OrderedTextMap() = default;
-  // Entries in any order; a key given again replaces the earlier value.
-  explicit OrderedTextMap(std::vector<Entry> entries);
-
-  auto begin() const { return entries_.begin(); }
-  auto end() const { return entries_.end(); }
-  std::size_t size() const { return entries_.size(); }
-  bool empty() const { return entries_.empty(); }
-  const std::vector<Entry>& entries() const { return entries_; }
-  // The value of `key`, if the map holds it.
-  std::optional<std::string_view> find(std::string_view key) const;
-
-  bool operator==(const OrderedTextMap&) const = default;
-
- private:
-  std::vector<Entry> entries_;
-};
 
 // A JSON object whose values are all texts; "a map". A value that is not a
 // text fails at its entry.

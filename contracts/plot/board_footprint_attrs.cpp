@@ -1,5 +1,7 @@
 #include "contracts/plot/board_footprint_attrs.h"
 
+#include "contracts/plot/board_footprint_attr_records.h"
+
 namespace sarvel::plot {
 namespace {
 

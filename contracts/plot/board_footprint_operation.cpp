@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "contracts/json/messages.h"
+#include "contracts/plot/board_footprint_operation_records.h"
 
 namespace sarvel::plot {
 namespace {
@@ -16,6 +17,12 @@ Read<std::variant_alternative_t<I, BoardFootprintOperation>> read_variant(json::
 
 Read<BoardFootprintOperation> read_board_footprint_operation(json::Value v) {
   return KindFirst<board_footprint_operation_union>::read(v);
+}
+
+// In the file of the kind-first read, the reference read shares its
+// instantiated record readers.
+Read<BoardFootprintOperation> read_board_footprint_operation_in_order(json::Value v) {
+  return json::read_buffered(ordered_board_footprint_operation_union, v);
 }
 
 Read<BoardFootprintOperationList> read_board_footprint_operation_list(json::Value v, json::Origin origin) {

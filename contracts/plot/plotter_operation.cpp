@@ -1,7 +1,10 @@
 #include "contracts/plot/plotter_operation.h"
 
+#include <array>
+#include <cstddef>
 #include <utility>
 
+#include "contracts/plot/plotter_operation_records.h"
 
 namespace sarvel::plot {
 namespace {
@@ -15,6 +18,18 @@ static_assert(all_match_by_table(std::make_index_sequence<kPlotterOperationTypes
               "every operation table matches its keys through its signature table");
 static_assert(KindFirst<plotter_operation_union<PlotterFamily::Board>>::kOneWalk,
               "operation objects are read in one walk over their keys");
+
+template <PlotterFamily F, std::size_t I>
+Read<PlotterOperation> read_alone(json::Value v) {
+  auto r = json::read_buffered(std::get<I>(plotter_operation_variants<F>), v);
+  if (!r) return std::unexpected(std::move(r.error()));
+  return PlotterOperation(std::in_place_index<I>, std::move(*r));
+}
+
+template <PlotterFamily F, std::size_t... I>
+constexpr auto alone_readers(std::index_sequence<I...>) {
+  return std::array<Read<PlotterOperation> (*)(json::Value), sizeof...(I)>{&read_alone<F, I>...};
+}
 
 }  // namespace
 
@@ -35,10 +50,25 @@ Read<std::optional<PlotterOperationList>> next_plotter_operation_list_element(js
   return json::next_element(cursor, plotter_operation_list_reader<F>);
 }
 
+// In the file of the kind-first reads, the reference reads share their
+// instantiated record readers.
+template <PlotterFamily F>
+Read<PlotterOperation> read_plotter_operation_in_order(json::Value v) {
+  return json::read_buffered(ordered_plotter_operation_union<F>, v);
+}
+
+template <PlotterFamily F>
+Read<PlotterOperation> read_plotter_operation_as(std::size_t variant, json::Value v) {
+  static constexpr auto readers = alone_readers<F>(std::make_index_sequence<kPlotterOperationTypes>{});
+  return readers[variant](v);
+}
+
 #define SARVEL_PLOTTER_FAMILY(F)                                                                             \
   template Read<PlotterOperation> read_plotter_operation<F>(json::Value);                                    \
   template Read<PlotterOperationList> read_plotter_operation_list<F>(json::Value, json::Origin);             \
-  template Read<std::optional<PlotterOperationList>> next_plotter_operation_list_element<F>(json::ElementCursor&);
+  template Read<std::optional<PlotterOperationList>> next_plotter_operation_list_element<F>(json::ElementCursor&); \
+  template Read<PlotterOperation> read_plotter_operation_in_order<F>(json::Value);                           \
+  template Read<PlotterOperation> read_plotter_operation_as<F>(std::size_t, json::Value);
 SARVEL_PLOTTER_FAMILY(PlotterFamily::Symbol)
 SARVEL_PLOTTER_FAMILY(PlotterFamily::Footprint)
 SARVEL_PLOTTER_FAMILY(PlotterFamily::Board)

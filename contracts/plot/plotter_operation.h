@@ -14,7 +14,8 @@
 // `kind` names, an array only the types whose key count is its length and
 // whose kind position holds their literal. That accepts, refuses and
 // chooses exactly as trying the fourteen types in order does
-// (ordered_plotter_operation_union<F> is that order, kept for tests).
+// (ordered_plotter_operation_union<F> is that order, kept for tests). The
+// union's tables are in plotter_operation_records.h.
 //
 // Texts in an operation are views into the parsed document: the operations
 // are valid while the json::Document lives.
@@ -30,10 +31,8 @@
 #include <variant>
 #include <vector>
 
-#include "contracts/json/record.h"
 #include "contracts/json/value.h"
 #include "contracts/plot/family.h"
-#include "contracts/plot/kind_dispatch.h"
 #include "contracts/plot/operations.h"
 #include "contracts/plot/text_operation.h"
 
@@ -61,24 +60,6 @@ inline constexpr std::array<std::string_view, kPlotterOperationTypes> kPlotterOp
 inline std::string_view plotter_operation_kind(const PlotterOperation& op) {
   return kPlotterOperationKinds[op.index()];
 }
-
-// The fourteen readers of family F, in try order.
-template <PlotterFamily F>
-inline constexpr auto plotter_operation_variants = std::make_tuple(
-    thick_segment_record<F>, arc_three_point_record, circle_reader<F>, rect_record, plot_poly_record,
-    bezier_curve_record, text_operation_record<F>, plot_image_record, flash_pad_circle_record,
-    flash_pad_oval_record, flash_pad_rect_record, flash_pad_round_rect_record, flash_pad_custom_record,
-    flash_pad_trapez_record);
-
-// The union of family F, read kind first (see kind_dispatch.h).
-template <PlotterFamily F>
-inline constexpr auto plotter_operation_union =
-    kind_first_union(kPlotterOperationUnion, kPlotterOperationKinds, plotter_operation_variants<F>);
-static_assert(std::is_same_v<decltype(plotter_operation_union<PlotterFamily::Board>)::value_type, PlotterOperation>);
-
-// Trying the variants in order, as the JSON engine's untagged union does.
-template <PlotterFamily F>
-inline constexpr auto ordered_plotter_operation_union = plotter_operation_union<F>.ordered();
 
 // One operation element: the buffering failure of a wide integer anywhere
 // in it, unchanged, or "data did not match any variant of untagged enum
@@ -109,6 +90,16 @@ struct PlotterOperationListReader {
 };
 template <PlotterFamily F>
 inline constexpr PlotterOperationListReader<F> plotter_operation_list_reader{};
+
+// The reference reads the tests and fuzz targets hold the kind-first read
+// against, instantiated once in the library: the element tried against the
+// fourteen types in order (ordered_plotter_operation_union<F>), and type
+// `variant`'s own reader of family F alone (variant < kPlotterOperationTypes);
+// both as buffered elements.
+template <PlotterFamily F>
+Read<PlotterOperation> read_plotter_operation_in_order(json::Value v);
+template <PlotterFamily F>
+Read<PlotterOperation> read_plotter_operation_as(std::size_t variant, json::Value v);
 
 // The same, with the family chosen at run time.
 Read<PlotterOperation> read_plotter_operation(PlotterFamily family, json::Value v);

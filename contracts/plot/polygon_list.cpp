@@ -4,6 +4,7 @@
 #include <new>
 
 #include "contracts/json/node_access.h"
+#include "contracts/json/plot_values.h"
 #include "contracts/plot/list_readers.h"
 
 namespace sarvel::plot {

@@ -12,7 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "contracts/json/plot_values.h"
+#include "contracts/json/plot_value_types.h"
+#include "contracts/json/text_reader.h"
 
 namespace sarvel::plot {
 

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "contracts/plot/schematic_operation_records.h"
+
 namespace sarvel::plot {
 
 Read<SchematicSheetOperation> read_schematic_sheet_operation(json::Value v) {
@@ -9,6 +11,17 @@ Read<SchematicSheetOperation> read_schematic_sheet_operation(json::Value v) {
 }
 Read<SchematicSymbolOperation> read_schematic_symbol_operation(json::Value v) {
   return KindFirst<schematic_symbol_operation_union>::read(v);
+}
+
+// In the file of the kind-first reads, the reference reads share their
+// instantiated record readers.
+Read<SchematicSheetOperation> read_schematic_sheet_operation_in_order(json::Value v) {
+  static constexpr auto ordered = schematic_sheet_operation_union.ordered();
+  return json::read_buffered(ordered, v);
+}
+Read<SchematicSymbolOperation> read_schematic_symbol_operation_in_order(json::Value v) {
+  static constexpr auto ordered = schematic_symbol_operation_union.ordered();
+  return json::read_buffered(ordered, v);
 }
 
 Read<SchematicSheetOperationList> read_schematic_sheet_operations(json::Value v, json::Origin origin) {

@@ -6,7 +6,8 @@
 //   SchematicSymbolOperation: the fourteen plotter operations, start block, end block
 //
 // Both are read kind first over the operation model's own record tables
-// (see kind_dispatch.h). Texts are views into the parsed document.
+// (see kind_dispatch.h); their tables are in schematic_operation_records.h.
+// Texts are views into the parsed document.
 #pragma once
 
 #include <cstddef>
@@ -17,9 +18,7 @@
 #include <variant>
 #include <vector>
 
-#include "contracts/json/plot_values.h"
-#include "contracts/json/record.h"
-#include "contracts/plot/kind_dispatch.h"
+#include "contracts/json/plot_value_types.h"
 #include "contracts/plot/plotter_operation.h"
 #include "contracts/plot_blocks.h"
 
@@ -50,64 +49,23 @@ struct SchematicSymbolBlocks {};
 using SchematicSheetEndBlockOperation = EndBlock<SchematicSheetBlocks>;
 using SchematicSymbolEndBlockOperation = EndBlock<SchematicSymbolBlocks>;
 
-// One key table for both start blocks; the name picks the type.
-template <class T>
-constexpr auto schematic_start_block_record(std::string_view type_name) {
-  return json::record<T>(type_name, json::required("data_ref", &T::data_ref, json::text_view_reader),
-                         json::required("data_uuid", &T::data_uuid, json::text_view_reader),
-                         json::required("extra_attrs", &T::extra_attrs, json::ordered_text_map_reader),
-                         json::required("index", &T::index, json::u32_reader),
-                         json::required("kind", &T::kind, json::kind_literal_view(kStartBlockKind)),
-                         json::required("label", &T::label, json::text_view_reader),
-                         json::required("object_id", &T::object_id, json::text_view_reader));
-}
-inline constexpr auto schematic_sheet_start_block_record =
-    schematic_start_block_record<SchematicSheetStartBlockOperation>("SchematicSheetStartBlockOperation");
-inline constexpr auto schematic_symbol_start_block_record =
-    schematic_start_block_record<SchematicSymbolStartBlockOperation>("SchematicSymbolStartBlockOperation");
-inline constexpr auto schematic_sheet_end_block_record =
-    end_block_record<SchematicSheetEndBlockOperation>("SchematicSheetEndBlockOperation");
-inline constexpr auto schematic_symbol_end_block_record =
-    end_block_record<SchematicSymbolEndBlockOperation>("SchematicSymbolEndBlockOperation");
-
 // ---- the unions ----
 
 inline constexpr std::string_view kSchematicSheetOperationUnion = "SchematicSheetOperation";
 inline constexpr std::string_view kSchematicSymbolOperationUnion = "SchematicSymbolOperation";
 
-namespace detail {
-inline constexpr auto& schematic_variants = plotter_operation_variants<PlotterFamily::Schematic>;
-}  // namespace detail
-
-// Tried in this order: the schematic thick segment, rectangle, polygon and
-// text, then the sheet's two blocks.
-inline constexpr auto schematic_sheet_operation_union = kind_first_union(
-    kSchematicSheetOperationUnion,
-    {kPlotterOperationKinds[0], kPlotterOperationKinds[3], kPlotterOperationKinds[4], kPlotterOperationKinds[6],
-     kStartBlockKind, kEndBlockKind},
-    std::make_tuple(std::get<0>(detail::schematic_variants), std::get<3>(detail::schematic_variants),
-                    std::get<4>(detail::schematic_variants), std::get<6>(detail::schematic_variants),
-                    schematic_sheet_start_block_record, schematic_sheet_end_block_record));
-
-// Tried in this order: the fourteen schematic plotter operations in their
-// own order, then the symbol's two blocks.
-inline constexpr auto schematic_symbol_operation_union = [] {
-  typename decltype(kind_first_union(
-      kSchematicSymbolOperationUnion, {},
-      std::tuple_cat(detail::schematic_variants,
-                     std::make_tuple(schematic_symbol_start_block_record, schematic_symbol_end_block_record))))::Kinds
-      kinds{};
-  for (std::size_t i = 0; i < kPlotterOperationTypes; ++i) kinds[i] = kPlotterOperationKinds[i];
-  kinds[kPlotterOperationTypes] = kStartBlockKind;
-  kinds[kPlotterOperationTypes + 1] = kEndBlockKind;
-  return kind_first_union(
-      kSchematicSymbolOperationUnion, kinds,
-      std::tuple_cat(detail::schematic_variants,
-                     std::make_tuple(schematic_symbol_start_block_record, schematic_symbol_end_block_record)));
-}();
-
-using SchematicSheetOperation = decltype(schematic_sheet_operation_union)::value_type;
-using SchematicSymbolOperation = decltype(schematic_symbol_operation_union)::value_type;
+// The sheet's: the thick segment, rectangle, polygon and text, then its
+// two blocks, in try order.
+using SchematicSheetOperation =
+    std::variant<ThickSegmentOperation, RectOperation, PlotPolyOperation, TextOperation,
+                 SchematicSheetStartBlockOperation, SchematicSheetEndBlockOperation>;
+// The symbol's: the fourteen plotter operations in their own order, then
+// its two blocks.
+using SchematicSymbolOperation =
+    std::variant<ThickSegmentOperation, ArcThreePointOperation, CircleOperation, RectOperation, PlotPolyOperation,
+                 BezierCurveOperation, TextOperation, PlotImageOperation, FlashPadCircleOperation,
+                 FlashPadOvalOperation, FlashPadRectOperation, FlashPadRoundRectOperation, FlashPadCustomOperation,
+                 FlashPadTrapezOperation, SchematicSymbolStartBlockOperation, SchematicSymbolEndBlockOperation>;
 using SchematicSheetOperationList = std::vector<SchematicSheetOperation>;
 using SchematicSymbolOperationList = std::vector<SchematicSymbolOperation>;
 
@@ -117,6 +75,11 @@ inline constexpr std::size_t kSchematicOperationReserve = 3048;
 // One element of a sheet's or a symbol's `operations`.
 Read<SchematicSheetOperation> read_schematic_sheet_operation(json::Value v);
 Read<SchematicSymbolOperation> read_schematic_symbol_operation(json::Value v);
+
+// The same tried against the union's types in order: the reference the
+// tests and fuzz targets hold the kind-first read against.
+Read<SchematicSheetOperation> read_schematic_sheet_operation_in_order(json::Value v);
+Read<SchematicSymbolOperation> read_schematic_symbol_operation_in_order(json::Value v);
 
 // An `operations` value: a JSON array ("a sequence"); the first element
 // that no variant reads ends the list with "data did not match any variant

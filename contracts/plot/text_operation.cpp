@@ -1,5 +1,7 @@
 #include "contracts/plot/text_operation.h"
 
+#include "contracts/plot/text_operation_records.h"
+
 namespace sarvel::plot {
 
 Read<TextRenderCache> read_text_render_cache(json::Value v) {

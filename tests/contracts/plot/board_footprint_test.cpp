@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "contracts/json/value.h"
-#include "contracts/plot/board_footprint_operation.h"
+#include "contracts/plot/board_footprint_operation_records.h"
 #include "contracts/plot_documents/board_fixtures.h"
 
 namespace sarvel::plot {
@@ -388,7 +388,7 @@ TEST(BoardFootprintOperations, KindFirstMatchesOrderedTrials) {
     auto doc = json::parse_document(input);
     ASSERT_TRUE(doc) << input;
     auto fast = read_board_footprint_operation(doc->root());
-    auto ordered = ordered_board_footprint_operation_union.read(doc->root(), json::Origin::Buffered);
+    auto ordered = read_board_footprint_operation_in_order(doc->root());
     ASSERT_EQ(fast.has_value(), ordered.has_value()) << input;
     if (!fast) {
       EXPECT_EQ(fast.error().message, ordered.error().message) << input;

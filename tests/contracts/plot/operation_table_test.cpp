@@ -506,16 +506,10 @@ PlotterOperation expected_in(const Fixture& fx, PlotterFamily f) {
 // ---- reading ----
 
 // The type's own reader of family F, alone: "ok" or its message.
-template <PlotterFamily F, std::size_t... I>
-std::string read_alone(std::size_t variant, json::Value v, std::index_sequence<I...>) {
-  std::string out;
-  ((I == variant ? (void)(out = [&] {
-     auto r = json::read_buffered(std::get<I>(plotter_operation_variants<F>), v);
-     return r ? std::string("ok") : r.error().message;
-   }())
-                 : (void)0),
-   ...);
-  return out;
+template <PlotterFamily F>
+std::string read_alone(std::size_t variant, json::Value v) {
+  auto r = read_plotter_operation_as<F>(variant, v);
+  return r ? std::string("ok") : r.error().message;
 }
 
 struct Outcome {
@@ -527,7 +521,7 @@ template <PlotterFamily F>
 Outcome read_both(const Fixture& fx, const std::string& text) {
   auto doc = json::parse_document(text);
   if (!doc) return {"parse: " + doc.error().display(), std::unexpected(json::ReadError{"parse"})};
-  return {read_alone<F>(fx.variant, doc->root(), std::make_index_sequence<kPlotterOperationTypes>{}),
+  return {read_alone<F>(fx.variant, doc->root()),
           read_plotter_operation<F>(doc->root())};
 }
 

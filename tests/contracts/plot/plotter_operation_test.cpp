@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "contracts/json/value.h"
+#include "contracts/plot/plotter_operation_records.h"
 
 namespace sarvel::plot {
 namespace {
@@ -54,7 +55,7 @@ TEST(PlotterOperationFamilies, CircleLayersLeftOutAreNoneOnlyOnBoards) {
 TEST(PlotterOperationFamilies, SchematicSegmentsRefuseLayersWhereTheyStand) {
   auto segment = [](std::string_view text) {
     auto doc = json::parse_document(text);
-    auto r = json::read_buffered(thick_segment_record<PlotterFamily::Schematic>, doc->root());
+    auto r = read_plotter_operation_as<PlotterFamily::Schematic>(0, doc->root());
     return r ? std::string("ok") : r.error().message;
   };
   const std::string base = R"("end_x":1,"end_y":2,"index":0,"start_x":3,"start_y":4,"width_nm":5)";
@@ -249,7 +250,7 @@ void compare_with_ordered_trials(std::uint32_t seed, int rounds, bool element_fo
     ASSERT_TRUE(doc) << text;
     json::Value element = element_followed ? first_element(*doc) : doc->root();
     auto fast = read_plotter_operation<F>(element);
-    auto ordered = json::read_buffered(ordered_plotter_operation_union<F>, element);
+    auto ordered = read_plotter_operation_in_order<F>(element);
     ASSERT_EQ(fast.has_value(), ordered.has_value()) << plotter_family_name(F) << " " << text;
     if (fast) {
       ++read;
@@ -293,7 +294,7 @@ void read_as_ordered_trials(std::string_view input, std::string_view expected) {
     ASSERT_TRUE(doc);
     json::Value element = text == input ? doc->root() : first_element(*doc);
     auto fast = read_plotter_operation<F>(element);
-    auto ordered = json::read_buffered(ordered_plotter_operation_union<F>, element);
+    auto ordered = read_plotter_operation_in_order<F>(element);
     std::string outcome = fast ? std::to_string(fast->index()) : fast.error().message;
     if (expected == "0 or refused") expected = F == PlotterFamily::Schematic ? kNoVariant : "0";
     EXPECT_EQ(outcome, expected);

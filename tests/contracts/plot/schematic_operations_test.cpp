@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "contracts/json/value.h"
+#include "contracts/plot/schematic_operation_records.h"
 #include "contracts/plot_documents/schematic_fixtures.h"
 
 namespace sarvel::plot {
@@ -195,8 +196,6 @@ std::string mutate(std::mt19937& rng) {
 }
 
 TEST(SchematicOperationUnions, KindFirstAgreesWithOrderedTrials) {
-  static constexpr auto sheet_ordered = schematic_sheet_operation_union.ordered();
-  static constexpr auto symbol_ordered = schematic_symbol_operation_union.ordered();
   std::mt19937 rng(19);
   int read = 0, refused = 0;
   for (int i = 0; i < 6000; ++i) {
@@ -204,12 +203,12 @@ TEST(SchematicOperationUnions, KindFirstAgreesWithOrderedTrials) {
     auto doc = json::parse_document(text);
     ASSERT_TRUE(doc) << text;
     auto fast_sheet = read_schematic_sheet_operation(doc->root());
-    auto slow_sheet = json::read_buffered(sheet_ordered, doc->root());
+    auto slow_sheet = read_schematic_sheet_operation_in_order(doc->root());
     ASSERT_EQ(fast_sheet.has_value(), slow_sheet.has_value()) << text;
     if (fast_sheet) ASSERT_EQ(*fast_sheet, *slow_sheet) << text;
     else ASSERT_EQ(fast_sheet.error().message, slow_sheet.error().message) << text;
     auto fast = read_schematic_symbol_operation(doc->root());
-    auto slow = json::read_buffered(symbol_ordered, doc->root());
+    auto slow = read_schematic_symbol_operation_in_order(doc->root());
     ASSERT_EQ(fast.has_value(), slow.has_value()) << text;
     if (fast) {
       ++read;

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "contracts/json/record.h"
 #include "contracts/json/value.h"
 #include "contracts/plot/plotter_operation.h"
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/run_engine.h"
+#include "support/sanitizers.h"
 
 namespace sarvel::testing {
 namespace {
@@ -257,7 +258,7 @@ namespace sarvel::testing {
 namespace {
 
 TEST(CommandEntry, RunningOutOfMemoryAnswersOneEnvelope) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(SARVEL_ADDRESS_SANITIZER)
   GTEST_SKIP() << "the sanitizers need more address space than the limit leaves";
 #endif
   const std::string limited = "ulimit -v 65536 && exec \"$ENGINE\" ";

@@ -14,6 +14,7 @@
 #include "bundle_fixture.h"
 #include "core/schematic_design/design_fixture.h"
 #include "support/run_engine.h"
+#include "support/sanitizers.h"
 
 namespace sarvel::testing {
 namespace {
@@ -410,7 +411,7 @@ TEST_F(DesignFacts, AnUnreadableSlotFailsWhenItIsOpened) {
 }
 
 TEST_F(DesignFacts, RunningOutOfMemoryAnswersOneEnvelope) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(SARVEL_ADDRESS_SANITIZER)
   GTEST_SKIP() << "the sanitizers need more address space than the limit leaves";
 #endif
   const std::string limited = "ulimit -v 65536 && exec \"$ENGINE\" design-facts";
@@ -428,7 +429,7 @@ TEST_F(DesignFacts, RunningOutOfMemoryAnswersOneEnvelope) {
 }
 
 TEST_F(DesignFacts, AnExplodingHierarchyFailsWithinASmallMemory) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(SARVEL_ADDRESS_SANITIZER)
   GTEST_SKIP() << "the sanitizers need more address space than the limit leaves";
 #endif
   // s0 to s16 each place the next schematic twice, with 230-byte uuids and
