@@ -140,7 +140,7 @@ int main(int argc, char** argv) {
   return run_each_in_child({copies}, [](std::uint64_t n) {
     const std::string text = generate(n);
     // The peak of one answer, before anything else is held.
-    if (!handle_render_svg(text)) std::_Exit(1);
+    if (!respond_render_svg(text)) std::_Exit(1);
     struct rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     const double peak = usage.ru_maxrss * 1024.0 / static_cast<double>(text.size());
@@ -148,7 +148,7 @@ int main(int argc, char** argv) {
     if (!out) std::_Exit(1);
 
     bool ok = true;
-    const double whole = best_seconds([&] { ok = ok && handle_render_svg(text).has_value(); });
+    const double whole = best_seconds([&] { ok = ok && respond_render_svg(text).has_value(); });
     const double sha_both = best_seconds([&] {
       (void)sha256(text);
       (void)sha256(out->svg);

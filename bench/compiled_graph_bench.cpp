@@ -1,7 +1,7 @@
 // Times the compiled graph rows that need no design: a root placing one
 // sheet 1,000 times, the sheet holding 100 resistors, a bus and a bus entry,
 // so 100,000 component occurrences with their links. Then validates the
-// graph, writes it as JSON and hashes the bytes.
+// graph, counts and writes it as JSON and hashes the bytes.
 #include <sys/resource.h>
 
 #include <chrono>
@@ -89,14 +89,16 @@ int main() {
   auto valid = sarvel::validate_compiled_graph(graph);
   std::printf("validation: %.3f s, %s\n", seconds_since(start), valid ? "ok" : valid.error().display().c_str());
 
+  // As the result writer does it: counted, then written into a text of that size.
   start = std::chrono::steady_clock::now();
-  sarvel::BoundedWriter writer(268435456);
-  auto object = writer.begin_object();
-  if (!object || !sarvel::write_compiled_graph_json(writer, *object, graph) || !writer.end_object(*object)) {
-    std::printf("writing failed\n");
-    return 1;
-  }
-  const std::string bytes = std::move(writer).into_bytes();
+  sarvel::CountingSink count;
+  sarvel::write_compiled_graph_object(count, graph);
+  std::printf("json count: %.3f s, %llu bytes\n", seconds_since(start), static_cast<unsigned long long>(count.size()));
+  start = std::chrono::steady_clock::now();
+  std::string bytes;
+  bytes.reserve(count.size());
+  sarvel::StringSink sink(bytes);
+  sarvel::write_compiled_graph_object(sink, graph);
   std::printf("json: %.3f s, %zu bytes\n", seconds_since(start), bytes.size());
 
   start = std::chrono::steady_clock::now();

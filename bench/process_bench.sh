@@ -15,6 +15,35 @@
 # `--write DIR`), found beside the engine ($BENCH_BIN overrides): the same
 # requests those benchmarks time in-process.
 #
+# The memory cases (memory_*) print each engine's peak resident size
+# against the bound 64 MiB + 4 bytes per request byte + 1.1 times the
+# result's bytes (the request's max_result_bytes when it fails). With
+# $BENCH_BEFORE set to another engine, that engine runs first on the same
+# requests in the same run, for before and after figures:
+#
+#   BENCH_BEFORE=/path/to/old/sarvel-native bench/process_bench.sh build/release/sarvel-native \
+#     memory_pad_blocks memory_pin_blocks memory_text_lines memory_line_feeds
+#
+# The `peer` cases time the engine against bench/simdjson_walk (simdjson's
+# DOM parse and walk of the same request, built where simdjson is
+# installed), the two run in turn $BENCH_PEER_RUNS times (5 unless set), and
+# print each one's best time, the ratio of the two and each one's largest
+# peak resident size:
+#
+#   BENCH_DIR=/tmp/render-bench bench/process_bench.sh build/release/sarvel-native peer
+#
+# The budget cases (labels_4k, reuse_long, resistors_1600, parens_64m and
+# their _a1 and _16m variants) print a second table: each run against the
+# memory and time its input and answer allow (see budget_case), e.g.
+#
+#   BENCH_RUNS=1 bench/process_bench.sh build/release/sarvel-native reuse_long reuse_long_16m
+#
+# The reused-sheet resistor chains (chain_250, chain_2500) and design_100k
+# go through the same table as a0 and a1 runs, then the growth from
+# chain_250 to chain_2500 when both ran:
+#
+#   bench/process_bench.sh build/release/sarvel-native chain_250 chain_250_a1 chain_2500 chain_2500_a1
+#
 # Adding a case: write a gen_<name> function that leaves the request in
 # $dir/<name>.json (and any bundle files under $dir/<name>/), then add a
 # line at the end: `bench_case <name> <command> <file|pipe>`.
@@ -23,6 +52,7 @@ set -eu
 ENGINE=${1:-build/rel/sarvel-native}
 [ $# -gt 0 ] && shift
 RUNS=${BENCH_RUNS:-3}
+PEER_RUNS=${BENCH_PEER_RUNS:-5}
 BENCH_BIN=${BENCH_BIN:-$(dirname "$ENGINE")/bench}
 AS_LIMIT_MIB=${BENCH_AS_LIMIT_MIB:-2048}
 if [ -n "${BENCH_DIR:-}" ]; then
@@ -39,7 +69,7 @@ command -v openssl >/dev/null || { echo "needs openssl" >&2; exit 2; }
 # --- generators -------------------------------------------------------------
 
 # `n` copies of the character `c`.
-repeat() { awk -v n="$1" -v c="$2" 'BEGIN { s = ""; while (length(s) < n) s = s c; printf "%s", substr(s, 1, n) }'; }
+repeat() { head -c "$1" /dev/zero | tr '\0' "$2"; }
 
 # A render-svg request of about 200 MiB: nested objects and long strings,
 # with one stray byte after the value, so the pre-scan walks the whole text
@@ -63,14 +93,11 @@ gen_svg_200m() {
 write_design_request() {
   name=$1 root=$2
   bundle=$dir/$name
-  slots="" sources="" slot=0
-  for f in $(cd "$bundle" && ls); do
-    bytes=$(wc -c <"$bundle/$f" | tr -d ' ')
-    sep=$([ $slot -gt 0 ] && echo , || true)
-    slots="$slots$sep{\"path\":\"$f\",\"slot\":$slot}"
-    sources="$sources$sep{\"kind\":\"schematic\",\"path\":\"$f\",\"slot\":$slot,\"source_bytes\":\"$bytes\"}"
-    slot=$((slot + 1))
-  done
+  # One stat and one awk for the whole folder: bundles have thousands of files.
+  listing=$(cd "$bundle" && ls | tr '\n' '\0' | xargs -0 stat -c '%s %n')
+  slots=$(printf '%s\n' "$listing" | awk '{ printf "%s{\"path\":\"%s\",\"slot\":%d}", (NR > 1 ? "," : ""), $2, NR - 1 }')
+  sources=$(printf '%s\n' "$listing" | awk '{
+    printf "%s{\"kind\":\"schematic\",\"path\":\"%s\",\"slot\":%d,\"source_bytes\":\"%s\"}", (NR > 1 ? "," : ""), $2, NR - 1, $1 }')
   printf '{"bundle_root":"%s","file_slots":[%s],"limits":{"max_output_bytes":"268435456","max_path_bytes":4096,"max_source_bytes":"67108864","max_sources":4096,"max_total_source_bytes":"268435456"},"manifest":{"root_schematic_path":"%s","schema":"sarvel.source_bundle_manifest.a0","sources":[%s],"type":"sarvel.source_bundle_manifest","version":"a0"},"netlist":{"date":"2026-01-01","source_path":"%s","tool":"bench"},"type":"sarvel.native.design_facts.request","version":"a0"}' \
     "$bundle" "$slots" "$root" "$sources" "$root" >"$dir/$name.json"
 }
@@ -173,15 +200,196 @@ gen_design_100k() {
     printf ')\n'
   } >"$dir/$name/l.vodur_sch"
   write_design_request $name a_top.vodur_sch
-  sed -i 's/"type":"sarvel.native.design_facts.request","version":"a0"}$/"resource_profile":"design-facts-bounded-a1","type":"sarvel.native.design_facts.request","version":"a1"}/' "$dir/$name.json"
+  cp "$dir/$name.json" "$dir/${name}_a0.json"
+  request_variant $name $name 268435456 a1
 }
 
 # The same bundle as an a0 request, for design-facts.
-gen_design_100k_a0() {
-  (gen_design_100k)
-  [ -s "$dir/design_100k_a0.json" ] && return
-  sed 's/"resource_profile":"design-facts-bounded-a1",//; s/"version":"a1"}$/"version":"a0"}/' \
-    "$dir/design_100k.json" >"$dir/design_100k_a0.json"
+gen_design_100k_a0() { (gen_design_100k); }
+
+# The root places each of four sheet files twice; every file holds a chain of
+# <cells> resistors, each resistor's second pin joined to the next one's
+# first by four wire segments, with drawn pins, pin uuids and an instance
+# per placement. At 2,500 cells: 16 MB of sources, 20,000 component
+# occurrences, 40,000 terminals, 20,008 local nets and 140,008 artifact
+# links, a 130 MB a0 result.
+gen_chain_bundle() {
+  name=$1 cells=$2
+  [ -s "$dir/$name.json" ] && return
+  mkdir -p "$dir/$name"
+  awk -v dir="$dir/$name" -v sheets=4 -v cells="$cells" '
+    function coord(v) { return sprintf("%d.%02d", v / 100, v % 100) }
+    function uuid(a, b, c) { return sprintf("%08x-%04x-4%03x-8%03x-%012x", a, b, c % 4096, int(c / 4096), c) }
+    function wire(x1, y1, x2, y2, n) {
+      printf "  (wire (pts (xy %s %s) (xy %s %s)) (stroke (width 0) (type default)) (uuid \"%s\"))\n",
+        coord(x1), coord(y1), coord(x2), coord(y2), uuid(f, 2, n) >> out
+    }
+    BEGIN {
+      root = uuid(0, 0, 0)
+      top = dir "/a_top.vodur_sch"
+      printf "(vodur_sch (version 20250114) (generator \"bench\") (uuid \"%s\") (paper \"A4\")\n", root > top
+      for (s = 0; s < sheets; ++s) for (p = 0; p < 2; ++p) {
+        printf "  (sheet (at %d 20) (size 20 20) (fields_autoplaced yes) (stroke (width 0.1524) (type solid)) (fill (color 0 0 0 0.0000))\n    (uuid \"%s\")\n", 30 * (2 * s + p), uuid(0, 1, 2 * s + p) >> top
+        printf "    (property \"Sheetname\" \"Chain %d%s\" (at 0 0 0) (effects (font (size 1.27 1.27)) (justify left bottom)))\n", s + 1, p ? "B" : "A" >> top
+        printf "    (property \"Sheetfile\" \"chain_%d.vodur_sch\" (at 0 0 0) (effects (font (size 1.27 1.27)) (justify left top)))\n", s + 1 >> top
+        printf "    (instances (project \"bench\" (path \"/%s\" (page \"%d\")))))\n", root, 2 * s + p + 2 >> top
+      }
+      printf "  (sheet_instances (path \"/\" (page \"1\")))\n)\n" >> top
+      close(top)
+      font = "(effects (font (size 1.27 1.27))"
+      for (s = 0; s < sheets; ++s) {
+        f = s + 1
+        out = dir "/chain_" f ".vodur_sch"
+        printf "(vodur_sch (version 20250114) (generator \"bench\") (uuid \"%s\") (paper \"A4\")\n", uuid(f, 0, 0) > out
+        printf "  (lib_symbols\n    (symbol \"Device:R\" (pin_names (offset 0)) (exclude_from_sim no) (in_bom yes) (on_board yes)\n" >> out
+        printf "      (property \"Reference\" \"R\" (at 0 2.54 0) %s))\n      (property \"Value\" \"R\" (at 0 -2.54 0) %s))\n", font, font >> out
+        printf "      (symbol \"R_0_1\" (rectangle (start -2.54 -1.016) (end 2.54 1.016) (stroke (width 0.254) (type default)) (fill (type none))))\n" >> out
+        printf "      (symbol \"R_1_1\"\n        (pin passive line (at -3.81 0 0) (length 1.27) (name \"~\" %s)) (number \"1\" %s)))\n", font, font >> out
+        printf "        (pin passive line (at 3.81 0 180) (length 1.27) (name \"~\" %s)) (number \"2\" %s))))))\n", font, font >> out
+        y = 5080
+        for (k = 0; k < cells; ++k) {
+          x = 2540 + 1016 * k
+          ref_a = 2 * s * cells + k + 1
+          ref_b = (2 * s + 1) * cells + k + 1
+          at = sprintf("(at %s %s 0)", coord(x), coord(y))
+          printf "  (symbol (lib_id \"Device:R\") %s (unit 1) (exclude_from_sim no) (in_bom yes) (on_board yes) (dnp no) (fields_autoplaced yes)\n    (uuid \"%s\")\n", at, uuid(f, 1, k) >> out
+          printf "    (property \"Reference\" \"R%d\" (at %s %s 0) %s (justify left)))\n", ref_a, coord(x), coord(y - 254), font >> out
+          printf "    (property \"Value\" \"10k\" (at %s %s 0) %s))\n", coord(x), coord(y + 254), font >> out
+          printf "    (property \"Footprint\" \"Resistor_SMD:R_0603_1608Metric\" %s %s (hide yes)))\n", at, font >> out
+          printf "    (property \"Datasheet\" \"~\" %s %s (hide yes)))\n", at, font >> out
+          printf "    (property \"Description\" \"Resistor\" %s %s (hide yes)))\n", at, font >> out
+          printf "    (pin \"1\" (uuid \"%s\"))\n    (pin \"2\" (uuid \"%s\"))\n", uuid(f, 3, 2 * k), uuid(f, 3, 2 * k + 1) >> out
+          printf "    (instances (project \"bench\" (path \"/%s/%s\" (reference \"R%d\") (unit 1)) (path \"/%s/%s\" (reference \"R%d\") (unit 1)))))\n", root, uuid(0, 1, 2 * s), ref_a, root, uuid(0, 1, 2 * s + 1), ref_b >> out
+          x1 = x + 381; x2 = x + 1016 - 381; ym = y - 254
+          wire(x1, y, x1, ym, 4 * k)
+          wire(x1, ym, x1 + 127, ym, 4 * k + 1)
+          wire(x1 + 127, ym, x2, ym, 4 * k + 2)
+          wire(x2, ym, x2, y, 4 * k + 3)
+        }
+        printf "  (sheet_instances (path \"/\" (page \"1\")))\n)\n" >> out
+        close(out)
+      }
+    }'
+  write_design_request "$name" a_top.vodur_sch
+  request_variant "$name" "${name}_a1" 268435456 a1
+}
+gen_chain_2500() { gen_chain_bundle chain_2500 2500; }
+gen_chain_250() { gen_chain_bundle chain_250 250; }
+
+# The shapes of design-facts whose cost must stay within the input and the
+# answer (see budget_case). Each writes its bundle under $dir/<name>/ and
+# its requests.
+
+# A copy of request <from> as <to>, with max_output_bytes <bytes> and, when
+# <version> is a1, as an a1 request.
+request_variant() {
+  from=$1 to=$2 bytes=$3 version=$4
+  sed "s/\"max_output_bytes\":\"[0-9]*\"/\"max_output_bytes\":\"$bytes\"/" "$dir/$from.json" >"$dir/$to.json.new"
+  if [ "$version" = a1 ]; then
+    sed -i 's/"type":"sarvel.native.design_facts.request","version":"a0"}$/"resource_profile":"design-facts-bounded-a1","type":"sarvel.native.design_facts.request","version":"a1"}/' "$dir/$to.json.new"
+  fi
+  mv "$dir/$to.json.new" "$dir/$to.json"
+}
+
+# The requests of a shape: <name> as written, <name>_16m with max_output_bytes
+# 16 MiB, and _a1 copies of both.
+shape_requests() {
+  request_variant "$1" "${1}_a1" 268435456 a1
+  request_variant "$1" "${1}_16m" 16777216 a0
+  request_variant "$1" "${1}_16m_a1" 16777216 a1
+}
+
+# A two-pin resistor in a sheet's library symbols, and one placed copy.
+resistor_library='(lib_symbols (symbol "Device:R" (property "Reference" "R") (symbol "R_0_1"
+  (pin passive line (at 0 0 0) (length 1) (name "~") (number "1"))
+  (pin passive line (at 10 0 0) (length 1) (name "~") (number "2")))))'
+# x, uuid and reference number.
+resistor_format='(symbol (lib_id "Device:R") (at %d 0 0) (unit 1) (uuid "r%s") (property "Reference" "R%d") (property "Value" "10k"))\n'
+
+# The root places 4,000 sheet files once each; each file holds 60 global
+# labels named "G" at distinct points, all joined into one net.
+gen_labels_4k() {
+  name=labels_4k
+  [ -s "$dir/$name.json" ] && return
+  mkdir -p "$dir/$name"
+  awk -v d="$dir/$name" 'BEGIN {
+    root = d "/a_top.vodur_sch"
+    printf "(vodur_sch (version 20231120) (generator \"bench\") (uuid \"R\")\n" >root
+    for (f = 0; f < 4000; ++f) {
+      printf "(sheet (at %d 10) (size 20 20) (uuid \"s%04d\") (property \"Sheetname\" \"n%04d\") (property \"Sheetfile\" \"g%04d.vodur_sch\"))\n", 30 * f, f, f, f >root
+      file = sprintf("%s/g%04d.vodur_sch", d, f)
+      printf "(vodur_sch (version 20231120) (generator \"bench\") (uuid \"F%04d\")\n", f >file
+      for (l = 0; l < 60; ++l) printf "(global_label \"G\" (shape input) (at %d 20 0) (uuid \"g%04d-%02d\"))\n", 10 * l, f, l >file
+      printf ")\n" >file
+      close(file)
+    }
+    printf ")\n" >root
+  }'
+  write_design_request $name a_top.vodur_sch
+  shape_requests $name
+}
+
+# Two levels of reuse with 1,900-byte sheet names and uuids: the root places
+# 120 sheets of one file, which places 100 sheets of a leaf holding two
+# resistors joined by a wire.
+gen_reuse_long() {
+  name=reuse_long
+  [ -s "$dir/$name.json" ] && return
+  mkdir -p "$dir/$name"
+  place() {
+    awk -v n="$1" -v file="$2" -v tag="$3" -v pad="$(repeat 1895 p)" 'BEGIN {
+      for (i = 0; i < n; ++i)
+        printf "(sheet (at %d 10) (size 20 20) (uuid \"%s%04d%s\") (property \"Sheetname\" \"%s%04d%s\") (property \"Sheetfile\" \"%s\"))\n", 30 * i, tag, i, pad, tag, i, pad, file
+    }'
+  }
+  { schematic_head R; place 120 mid.vodur_sch m; printf ')\n'; } >"$dir/$name/a_top.vodur_sch"
+  { schematic_head M; place 100 leaf.vodur_sch l; printf ')\n'; } >"$dir/$name/mid.vodur_sch"
+  {
+    schematic_head L
+    printf '%s\n' "$resistor_library"
+    printf "$resistor_format" 0 1 1
+    printf "$resistor_format" 20 2 2
+    printf '(wire (pts (xy 10 0) (xy 20 0)) (uuid "w1"))\n)\n'
+  } >"$dir/$name/leaf.vodur_sch"
+  write_design_request $name a_top.vodur_sch
+  shape_requests $name
+}
+
+# The root places one sheet of 50 unconnected two-pin resistors 1,600 times.
+gen_resistors_1600() {
+  name=resistors_1600
+  [ -s "$dir/$name.json" ] && return
+  mkdir -p "$dir/$name"
+  {
+    schematic_head R
+    awk 'BEGIN {
+      for (i = 0; i < 1600; ++i)
+        printf "(sheet (at %d 10) (size 20 20) (uuid \"s%04d\") (property \"Sheetname\" \"n%04d\") (property \"Sheetfile\" \"r.vodur_sch\"))\n", 30 * i, i, i
+    }'
+    printf ')\n'
+  } >"$dir/$name/a_top.vodur_sch"
+  {
+    schematic_head S
+    printf '%s\n' "$resistor_library"
+    i=1
+    while [ $i -le 50 ]; do printf "$resistor_format" $((30 * i)) $i $i; i=$((i + 1)); done
+    printf ')\n'
+  } >"$dir/$name/r.vodur_sch"
+  write_design_request $name a_top.vodur_sch
+  shape_requests $name
+}
+
+# One source of 64 MiB of "()", the densest token text: it lexes and
+# balances, then has no vodur_sch root. A 1 MiB output ceiling keeps the
+# allowance of the failure small.
+gen_parens_64m() {
+  name=parens_64m
+  [ -s "$dir/$name.json" ] && return
+  mkdir -p "$dir/$name"
+  yes '()' | tr -d '\n' | head -c 67108864 >"$dir/$name/top.vodur_sch"
+  write_design_request $name top.vodur_sch
+  request_variant $name ${name}_a1 1048576 a1
+  request_variant $name $name 1048576 a0
 }
 
 # --- measuring ---------------------------------------------------------------
@@ -189,7 +397,8 @@ gen_design_100k_a0() {
 now_ns() { date +%s%N; }
 
 # Runs "$@" with standard input from <input> (a file, or `cat` through a
-# pipe); prints "<seconds> <peak KiB>" of the best run.
+# pipe) and standard output to $MEASURE_OUT (default /dev/null); prints
+# "<nanoseconds> <peak KiB>" of the best run.
 measure() {
   mode=$1 input=$2
   shift 2
@@ -198,9 +407,9 @@ measure() {
   while [ $r -lt "$RUNS" ]; do
     start=$(now_ns)
     if [ "$mode" = pipe ]; then
-      cat "$input" | /usr/bin/time -o "$dir/time.out" -f %M "$@" >/dev/null 2>"$dir/stderr.out" || true
+      cat "$input" | /usr/bin/time -o "$dir/time.out" -f %M "$@" >"${MEASURE_OUT:-/dev/null}" 2>"$dir/stderr.out" || true
     else
-      /usr/bin/time -o "$dir/time.out" -f %M "$@" <"$input" >/dev/null 2>"$dir/stderr.out" || true
+      /usr/bin/time -o "$dir/time.out" -f %M "$@" <"$input" >"${MEASURE_OUT:-/dev/null}" 2>"$dir/stderr.out" || true
     fi
     end=$(now_ns)
     ns=$((end - start))
@@ -235,6 +444,16 @@ gen_render_board() {
 gen_render_schematic() {
   [ -s "$dir/render_schematic.json" ] || "$BENCH_BIN/schematic_render_bench" --write "$dir"
 }
+
+# The memory shapes: a footprint of 100,000 pad blocks, a placed symbol of
+# 100,000 pin blocks, and multiline texts of many lines and of line feeds.
+gen_memory_shape() {
+  [ -s "$dir/$1.json" ] || "$BENCH_BIN/render_memory_bench" --write "$dir"
+}
+gen_memory_pad_blocks() { gen_memory_shape memory_pad_blocks; }
+gen_memory_pin_blocks() { gen_memory_shape memory_pin_blocks; }
+gen_memory_text_lines() { gen_memory_shape memory_text_lines; }
+gen_memory_line_feeds() { gen_memory_shape memory_line_feeds; }
 
 printf '%-14s %-12s %-5s %12s %10s %10s %7s %12s %12s  %s\n' \
   case command mode bytes engine_s sha256_s ratio peak_MiB limit_MiB outcome
@@ -291,6 +510,149 @@ result_case() {
   rm -f "$dir/$name.result"
 }
 
+# A render-svg case held to the memory bound: for $BENCH_BEFORE (when set)
+# and then the engine, the request and result sizes, the best time, the
+# peak resident size of that run and the bound, in MB (10^6 bytes).
+memory_header_done=""
+memory_case() {
+  name=$1
+  [ -z "$selected" ] || case " $selected " in *" $name "*) ;; *) return 0 ;; esac
+  "gen_$name"
+  if [ -z "$memory_header_done" ]; then
+    printf '%-18s %-6s %11s %11s %9s %9s %9s  %s\n' case engine request_MB result_MB engine_s peak_MB bound_MB outcome
+    memory_header_done=1
+  fi
+  request_bytes=$(wc -c <"$dir/$name.json" | tr -d ' ')
+  for which in before after; do
+    if [ $which = before ]; then engine=${BENCH_BEFORE:-}; else engine=$ENGINE; fi
+    [ -n "$engine" ] || continue
+    sh -c "ulimit -v $((AS_LIMIT_MIB * 1024)); exec \"\$0\" \"\$@\"" "$engine" render-svg \
+      <"$dir/$name.json" >"$dir/$name.result" 2>"$dir/stderr.out" || true
+    result_bytes=$(wc -c <"$dir/$name.result" | tr -d ' ')
+    outcome=$(head -c 200 "$dir/stderr.out" | sed -n 's/.*"message":"\([^"]*\)".*/\1/p')
+    rm -f "$dir/$name.result"
+    if [ -n "$outcome" ]; then
+      result_bytes=$(sed -n 's/.*"max_result_bytes":"\([0-9]*\)".*/\1/p' "$dir/$name.json")
+    fi
+    set -- $(measure file "$dir/$name.json" sh -c "ulimit -v $((AS_LIMIT_MIB * 1024)); exec \"\$0\" \"\$@\"" "$engine" render-svg)
+    awk -v n="$name" -v w="$which" -v q="$request_bytes" -v r="$result_bytes" -v e="$1" -v k="$2" \
+      -v o="${outcome:-ok}" 'BEGIN {
+        peak = k * 1024; bound = 64 * 1048576 + 4 * q + 1.1 * r
+        printf "%-18s %-6s %11.1f %11.1f %9.3f %9.1f %9.1f  %s%s\n", n, w, q / 1e6, r / 1e6, e / 1e9, peak / 1e6,
+          bound / 1e6, o, (peak > bound ? ", over the bound" : "")
+      }'
+  done
+}
+
+# The engine against the simdjson walk of the same request, alternately, so
+# that a drift of the machine's speed touches both alike.
+peer_case() {
+  name=$1
+  [ -z "$selected" ] || case " $selected " in *" $name "* | *" peer "*) ;; *) return 0 ;; esac
+  peer=$BENCH_BIN/simdjson_walk
+  if [ ! -x "$peer" ]; then
+    echo "$name: no $peer (simdjson is not installed), skipped"
+    return 0
+  fi
+  "gen_$name"
+  input=$dir/$name.json
+  engine_best="" peer_best="" engine_peak=0 peer_peak=0
+  r=0
+  while [ $r -lt "$PEER_RUNS" ]; do
+    for who in engine peer; do
+      start=$(now_ns)
+      if [ $who = engine ]; then
+        /usr/bin/time -o "$dir/time.out" -f %M "$ENGINE" render-svg <"$input" >/dev/null 2>"$dir/stderr.out" || true
+      else
+        /usr/bin/time -o "$dir/time.out" -f %M "$peer" <"$input" >/dev/null 2>"$dir/peer.out" || true
+      fi
+      end=$(now_ns)
+      ns=$((end - start))
+      kib=$(tail -n 1 "$dir/time.out")
+      if [ $who = engine ]; then
+        if [ -z "$engine_best" ] || [ $ns -lt $engine_best ]; then engine_best=$ns; fi
+        [ "$kib" -gt $engine_peak ] && engine_peak=$kib
+      else
+        if [ -z "$peer_best" ] || [ $ns -lt $peer_best ]; then peer_best=$ns; fi
+        [ "$kib" -gt $peer_peak ] && peer_peak=$kib
+      fi
+    done
+    r=$((r + 1))
+  done
+  outcome=$(head -c 200 "$dir/stderr.out" | sed -n 's/.*"message":"\([^"]*\)".*/\1/p')
+  [ -s "$dir/peer.out" ] && outcome="${outcome:+$outcome; }simdjson: $(head -c 200 "$dir/peer.out")"
+  awk -v n="$name" -v b="$(wc -c <"$input" | tr -d ' ')" -v e="$engine_best" -v p="$peer_best" -v ek="$engine_peak" \
+    -v pk="$peer_peak" -v runs="$PEER_RUNS" -v o="${outcome:-ok}" 'BEGIN {
+      printf "%-16s vs simdjson  bytes %d  best of %d: engine_s %.3f simdjson_s %.3f ratio %.2f  peak_MiB engine %.1f simdjson %.1f  %s\n", n, b, runs, e / 1e9, p / 1e9, e / p, ek / 1024, pk / 1024, o
+    }'
+}
+
+# A design-facts case against what it may cost: peak resident memory at
+# most 64 MiB + 4 bytes per input byte (request and sources) + the answer's
+# allowance, which is the result's bytes on success and the request's
+# max_output_bytes on failure; time at most the larger of 2 s and 10 times
+# SHA-256 over the input bytes and the allowance, timed in the same run.
+# <bundle> names the folder of sources when it differs from <name>.
+budget_case() {
+  [ -z "$selected" ] || case " $selected " in *" $1 "*) ;; *) return 0 ;; esac
+  budget_header
+  "gen_${3:-$1}"
+  name=$1 command=$2 bundle=${3:-$1}
+  { cat "$dir/$name.json"; for f in $(cd "$dir/$bundle" && ls); do cat "$dir/$bundle/$f"; done; } >"$dir/$name.all"
+  input=$(wc -c <"$dir/$name.all" | tr -d ' ')
+  best="" best_kib=0 r=0
+  while [ $r -lt "$RUNS" ]; do
+    start=$(now_ns)
+    sh -c "ulimit -v $((AS_LIMIT_MIB * 1024)); exec /usr/bin/time -o \"$dir/time.out\" -f %M \"\$0\" \"\$@\"" \
+      "$ENGINE" "$command" <"$dir/$name.json" >"$dir/$name.result" 2>"$dir/stderr.out" || true
+    end=$(now_ns)
+    kib=$(tail -n 1 "$dir/time.out")
+    if [ -z "$best" ] || [ $((end - start)) -lt "$best" ]; then best=$((end - start)) best_kib=$kib; fi
+    r=$((r + 1))
+  done
+  engine_ns=$best
+  echo "$engine_ns" >"$dir/$name.ns"
+  outcome=$(head -c 300 "$dir/stderr.out" | sed -n 's/.*"message":"\([^"]*\)".*/\1/p')
+  if [ -s "$dir/stderr.out" ]; then
+    allowance=$(sed -n 's/.*"max_output_bytes":"\([0-9]*\)".*/\1/p' "$dir/$name.json")
+    [ -s "$dir/zeros.$allowance" ] || head -c "$allowance" /dev/zero >"$dir/zeros.$allowance"
+    answer=$dir/zeros.$allowance
+  else
+    allowance=$(wc -c <"$dir/$name.result" | tr -d ' ')
+    answer=$dir/$name.result
+    outcome=ok
+  fi
+  set -- $(measure file /dev/null openssl dgst -sha256 "$dir/$name.all" "$answer")
+  sha_ns=$1
+  rm -f "$dir/$name.all" "$dir/$name.result"
+  awk -v n="$name" -v c="$command" -v i="$input" -v a="$allowance" -v e="$engine_ns" -v s="$sha_ns" -v k="$best_kib" \
+    -v o="$outcome" 'BEGIN {
+      time_target = 10 * s / 1e9; if (time_target < 2) time_target = 2
+      rss_target = 64 + (4 * i + a) / 1048576
+      verdict = (e / 1e9 <= time_target ? "time-ok" : "TIME") " " (k / 1024 <= rss_target ? "mem-ok" : "MEM")
+      printf "%-20s %-16s %10d %10d %8.3f %8.3f %7.2f %7.2f %9.1f %9.1f %-15s %s\n", n, c, i, a, e / 1e9, s / 1e9, e / s, time_target, k / 1024, rss_target, verdict, o
+    }'
+}
+
+budget_header() {
+  [ -n "${budget_header_done:-}" ] && return
+  budget_header_done=1
+  printf '%-20s %-16s %10s %10s %8s %8s %7s %7s %9s %9s %-15s %s\n' \
+    case command input_B allowance engine_s sha256_s ratio max_s peak_MiB max_MiB verdict outcome
+}
+
+# Ten times the design against the design: the engine times of two
+# budget_case runs of this invocation, a0 and a1 (target at most 11).
+growth_case() {
+  for pair in "$1 $2" "${1}_a1 ${2}_a1"; do
+    set -- $pair
+    [ -s "$dir/$1.ns" ] && [ -s "$dir/$2.ns" ] || continue
+    awk -v a="$1" -v b="$2" -v s="$(cat "$dir/$1.ns")" -v l="$(cat "$dir/$2.ns")" 'BEGIN {
+      printf "growth %s / %s: %.2f (target at most 11)\n", b, a, l / s
+    }'
+  done
+}
+
 selected="$*"
 bench_case svg_200m render-svg file
 bench_case svg_200m render-svg pipe
@@ -311,3 +673,24 @@ bench_case render_schematic render-svg file
 bench_case render_schematic render-svg pipe
 result_case render_board render-svg
 result_case render_schematic render-svg
+memory_case memory_pad_blocks
+memory_case memory_pin_blocks
+memory_case memory_text_lines
+memory_case memory_line_feeds
+peer_case render_board
+peer_case render_schematic
+for shape in labels_4k reuse_long resistors_1600; do
+  budget_case $shape design-facts $shape
+  budget_case ${shape}_a1 design-facts-a1 $shape
+  budget_case ${shape}_16m design-facts $shape
+  budget_case ${shape}_16m_a1 design-facts-a1 $shape
+done
+budget_case parens_64m design-facts
+budget_case parens_64m_a1 design-facts-a1 parens_64m
+budget_case design_100k_a0 design-facts design_100k
+budget_case design_100k design-facts-a1
+for chain in chain_250 chain_2500; do
+  budget_case $chain design-facts
+  budget_case ${chain}_a1 design-facts-a1 $chain
+done
+growth_case chain_250 chain_2500

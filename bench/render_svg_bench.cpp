@@ -115,7 +115,7 @@ std::uint64_t operation_count_for_target(bool footprint) {
 double peak_bytes_per_byte(bool footprint, std::uint64_t count) {
   return child_peak_bytes_per_byte([&]() -> std::size_t {
     const std::string text = generate(footprint, count);
-    return sarvel::handle_render_svg(text) ? text.size() : 0;
+    return sarvel::respond_render_svg(text) ? text.size() : 0;
   });
 }
 
@@ -126,12 +126,12 @@ void run(const char* name, bool footprint) {
   const std::string text = generate(footprint, count);
   auto out = render(text);
   if (!out) return;
-  if (auto r = sarvel::handle_render_svg(text); !r) {
+  if (auto r = sarvel::respond_render_svg(text); !r) {
     std::fprintf(stderr, "%s: %s\n", name, r.error().message.c_str());
     return;
   }
   bool ok = true;
-  const double whole = best_seconds([&] { ok = ok && sarvel::handle_render_svg(text).has_value(); });
+  const double whole = best_seconds([&] { ok = ok && sarvel::respond_render_svg(text).has_value(); });
   const double sha = best_seconds([&] {
     (void)sarvel::sha256(text);
     (void)sarvel::sha256(out->svg);

@@ -200,7 +200,7 @@ int main(int argc, char** argv) {
   std::string svg;
   bool ok = true;
   const long long peak = peak_of([&] {
-    auto result = sarvel::handle_render_svg(request);
+    auto result = sarvel::respond_render_svg(request);
     ok = result.has_value();
     if (!ok) std::printf("render failed: %s\n", result.error().message.c_str());
   });
@@ -214,7 +214,7 @@ int main(int argc, char** argv) {
     write_peak = peak_of([&] { (void)sarvel::write_svg_result(*output); });
     svg = std::move(output->svg);
   }
-  const double render_s = best_seconds([&] { (void)sarvel::handle_render_svg(request); });
+  const double render_s = best_seconds([&] { (void)sarvel::respond_render_svg(request); });
   const double sha_s = best_seconds([&] {
     (void)sarvel::sha256(request);
     (void)sarvel::sha256(svg);

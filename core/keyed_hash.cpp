@@ -38,6 +38,15 @@ struct SipState {
 
 }  // namespace
 
+std::uint64_t keyed_mix(std::uint64_t a, std::uint64_t b) {
+  const auto& k = process_key();
+  std::uint64_t x = (a ^ k[0]) * 0x9E3779B97F4A7C15ull;
+  x ^= rotl(b ^ k[1], 29) * 0xBF58476D1CE4E5B9ull;
+  x ^= x >> 31;
+  x *= 0x94D049BB133111EBull;
+  return x ^ (x >> 29);
+}
+
 std::uint64_t keyed_hash(std::string_view bytes) {
   const auto& k = process_key();
   SipState s{k[0] ^ 0x736f6d6570736575ull, k[1] ^ 0x646f72616e646f6dull, k[0] ^ 0x6c7967656e657261ull,

@@ -13,6 +13,11 @@ namespace sarvel {
 // SipHash-1-3 of `bytes` under the process key.
 std::uint64_t keyed_hash(std::string_view bytes);
 
+// A fast keyed mix of two words, for keys whose bits are already uniform
+// (row ids are SHA-256 bits): the process key keeps an input from aiming
+// many keys at one slot.
+std::uint64_t keyed_mix(std::uint64_t a, std::uint64_t b);
+
 // Folds one more keyed hash into a running one, for keys of several parts.
 inline std::uint64_t keyed_hash_combine(std::uint64_t seed, std::uint64_t value) {
   seed ^= value + 0x9E3779B97F4A7C15ull + (seed << 6) + (seed >> 2);

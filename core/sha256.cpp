@@ -54,6 +54,27 @@ Sha256Digest sha256(std::string_view bytes) {
   return h.finish();
 }
 
+Sha256Digester::Sha256Digester()
+    : md_(EVP_MD_fetch(nullptr, "SHA256", nullptr)), ctx_(EVP_MD_CTX_new()) {
+  if (md_ == nullptr || ctx_ == nullptr) std::abort();
+}
+
+Sha256Digester::~Sha256Digester() {
+  EVP_MD_CTX_free(static_cast<EVP_MD_CTX*>(ctx_));
+  EVP_MD_free(static_cast<EVP_MD*>(md_));
+}
+
+Sha256Digest Sha256Digester::digest(std::string_view bytes) {
+  auto* ctx = static_cast<EVP_MD_CTX*>(ctx_);
+  Sha256Digest out{};
+  unsigned int len = 0;
+  if (EVP_DigestInit_ex(ctx, static_cast<EVP_MD*>(md_), nullptr) != 1 ||
+      EVP_DigestUpdate(ctx, bytes.data(), bytes.size()) != 1 || EVP_DigestFinal_ex(ctx, out.data(), &len) != 1) {
+    std::abort();
+  }
+  return out;
+}
+
 std::string encode_hex_lower(const Sha256Digest& digest) {
   static constexpr char kDigits[] = "0123456789abcdef";
   std::string out(64, '0');

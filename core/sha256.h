@@ -33,6 +33,22 @@ class Sha256 {
 
 Sha256Digest sha256(std::string_view bytes);
 
+// Digests of many short texts, one at a time, through one context made once:
+// making a context per digest costs more than hashing a few hundred bytes.
+class Sha256Digester {
+ public:
+  Sha256Digester();
+  ~Sha256Digester();
+  Sha256Digester(const Sha256Digester&) = delete;
+  Sha256Digester& operator=(const Sha256Digester&) = delete;
+
+  Sha256Digest digest(std::string_view bytes);
+
+ private:
+  void* md_;   // EVP_MD
+  void* ctx_;  // EVP_MD_CTX
+};
+
 // 64 lowercase hexadecimal characters, high nibble first.
 std::string encode_hex_lower(const Sha256Digest& digest);
 

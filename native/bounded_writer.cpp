@@ -4,36 +4,9 @@
 #include <cassert>
 #include <charconv>
 
-#include "core/json_special_bytes.h"
+#include "native/json_escape.h"
 
 namespace sarvel {
-namespace {
-
-// Escape form of a byte below 0x20, a quotation mark or a reverse solidus;
-// empty for bytes written as they are.
-std::string_view escape_of(unsigned char c, char (&buf)[6]) {
-  switch (c) {
-    case '"': return "\\\"";
-    case '\\': return "\\\\";
-    case '\b': return "\\b";
-    case '\t': return "\\t";
-    case '\n': return "\\n";
-    case '\f': return "\\f";
-    case '\r': return "\\r";
-    default: break;
-  }
-  if (c >= 0x20) return {};
-  static constexpr char kHex[] = "0123456789abcdef";
-  buf[0] = '\\';
-  buf[1] = 'u';
-  buf[2] = '0';
-  buf[3] = '0';
-  buf[4] = kHex[c >> 4];
-  buf[5] = kHex[c & 0x0F];
-  return {buf, 6};
-}
-
-}  // namespace
 
 BoundedWriter BoundedWriter::counting(std::uint64_t ceiling) {
   BoundedWriter w(ceiling);
@@ -57,27 +30,13 @@ WriteResult BoundedWriter::write_all(std::string_view bytes) {
 
 WriteResult BoundedWriter::write_json_string(std::string_view text) {
   if (auto r = write_all("\""); !r) return r;
-  std::size_t run_start = 0;
-  char buf[6];
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    // Plain bytes are skipped sixteen at a time, up to the next special one.
-    while (i + 16 <= text.size()) {
-      const JsonSpecialMasks m = json_special_masks16(text.data() + i);
-      const std::uint32_t special = m.quote_or_backslash | m.control;
-      if (special != 0) {
-        i += static_cast<std::size_t>(std::countr_zero(special));
-        break;
-      }
-      i += 16;
-    }
-    if (i >= text.size()) break;
-    std::string_view esc = escape_of(static_cast<unsigned char>(text[i]), buf);
-    if (esc.empty()) continue;
-    if (auto r = write_all(text.substr(run_start, i - run_start)); !r) return r;
-    if (auto r = write_all(esc); !r) return r;
-    run_start = i + 1;
-  }
-  if (auto r = write_all(text.substr(run_start)); !r) return r;
+  WriteResult result;
+  // One write (and one ceiling test) per run of plain bytes and per escape.
+  for_each_escaped_piece(text, [&](std::string_view piece) {
+    result = write_all(piece);
+    return result.has_value();
+  });
+  if (!result) return result;
   return write_all("\"");
 }
 

@@ -11,7 +11,9 @@
 #include <stdexcept>
 
 #include "native/bounded_writer.h"
+#include "native/heap_pages.h"
 #include "native/input_buffer.h"
+#include "native/render_svg_handler.h"
 
 namespace sarvel {
 namespace {
@@ -50,6 +52,8 @@ bool write_fd(int fd, std::string_view bytes) {
 
 int run_working(Command command) {
   bool svg = command == Command::RenderSvg;
+  // A design-facts run holds nearly all of its memory on the heap.
+  if (!svg) prefer_huge_heap_pages();
   // One byte past the ceiling is enough to tell that the request exceeds it.
   auto request = read_all_input(0, (svg ? kSvgRequestCeiling : kDesignFactsRequestCeiling) + 1);
   if (!request) {
@@ -58,14 +62,23 @@ int run_working(Command command) {
     return 1;
   }
   const std::string_view text = request->view();
-  HandlerResult result = command == Command::DesignFacts     ? handle_design_facts(text)
-                         : command == Command::DesignFactsA1 ? handle_design_facts_a1(text)
-                                                             : handle_render_svg(text);
+  if (svg) {
+    // Its result may be hundreds of megabytes: written from where it was made.
+    SvgResponse result = respond_render_svg(text);
+    if (!result) {
+      write_error_line(result.error());
+      return 1;
+    }
+    return write_response(result->view());
+  }
+  // Nothing reaches standard output before the whole result is made and
+  // known to fit; then it streams out.
+  StreamHandlerResult result = command == Command::DesignFacts ? handle_design_facts(text) : handle_design_facts_a1(text);
   if (!result) {
     write_error_line(result.error());
     return 1;
   }
-  return write_response(*result);
+  return (*result)(1) ? 0 : 1;
 }
 
 int run_entry(std::span<const std::string_view> args) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <expected>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -13,6 +14,12 @@ namespace sarvel {
 
 // The result of a handler: the whole response, or the failure.
 using HandlerResult = std::expected<std::string, NativeError>;
+
+// A response complete but not yet written: it writes itself to a file
+// descriptor in pieces (a design-facts result, which can be large) and
+// returns false when a write fails.
+using ResponseStream = std::function<bool(int fd)>;
+using StreamHandlerResult = std::expected<ResponseStream, NativeError>;
 
 inline constexpr std::size_t kDesignFactsRequestCeiling = 1048576;
 inline constexpr std::size_t kSvgRequestCeiling = 268435456;
@@ -38,8 +45,8 @@ int write_response(std::string_view bytes);
 // Writes the envelope of `error` and one line feed to standard error.
 void write_error_line(const NativeError& error);
 
-HandlerResult handle_design_facts(std::string_view request);
-HandlerResult handle_design_facts_a1(std::string_view request);
+StreamHandlerResult handle_design_facts(std::string_view request);
+StreamHandlerResult handle_design_facts_a1(std::string_view request);
 HandlerResult handle_render_svg(std::string_view request);
 
 }  // namespace sarvel

@@ -1,189 +1,277 @@
 #include "native/compiled_graph_json.h"
 
+#include <cassert>
 #include <optional>
-#include <ranges>  // views::transform
-#include <span>
-#include <string>
 #include <string_view>
 
 namespace sarvel {
 namespace {
 
-// Stops the enclosing function at the first failed write step.
-#define SARVEL_WRITE(expr)             \
-  do {                                 \
-    if (auto r_ = (expr); !r_) return r_; \
-  } while (false)
+// ',"name":', the form a member key takes after the first member.
+#define SARVEL_KEY(name) ",\"" name "\":"
 
-WriteResult write_optional_member(BoundedWriter& w, ObjectState& o, std::string_view key,
-                                  const std::optional<std::string>& value) {
-  if (!value) return {};
-  return w.write_string_member(o, key, *value);
-}
-
-WriteResult write_source_identity(BoundedWriter& w, ObjectState& row, const SourceIdentity& s) {
-  SARVEL_WRITE(w.write_key(row, "source_identity"));
-  const bool any = s.artifact_element || s.compiled_net || s.source_path || s.source_record || s.source_subobject ||
-                   s.source_uuid;
-  auto o = w.begin_object(any);
-  if (!o) return std::unexpected(o.error());
-  SARVEL_WRITE(write_optional_member(w, *o, kSourceKeyArtifactElement, s.artifact_element));
-  SARVEL_WRITE(write_optional_member(w, *o, kSourceKeyCompiledNet, s.compiled_net));
-  SARVEL_WRITE(write_optional_member(w, *o, kSourceKeySourcePath, s.source_path));
-  SARVEL_WRITE(write_optional_member(w, *o, kSourceKeySourceRecord, s.source_record));
-  SARVEL_WRITE(write_optional_member(w, *o, kSourceKeySourceSubobject, s.source_subobject));
-  SARVEL_WRITE(write_optional_member(w, *o, kSourceKeySourceUuid, s.source_uuid));
-  return w.end_object(*o);
-}
-
-WriteResult write_row(BoundedWriter& w, ObjectState& o, const ComponentOccurrenceRow& r) {
-  SARVEL_WRITE(w.write_u32_member(o, "body_style", r.body_style));
-  SARVEL_WRITE(write_optional_member(w, o, "design_component_ref", r.design_component_ref));
-  SARVEL_WRITE(w.write_string_member(o, "display_designator", r.display_designator));
-  SARVEL_WRITE(w.write_string_member(o, "id", r.id));
-  SARVEL_WRITE(w.write_string_member(o, "page_occurrence_ref", r.page_occurrence_ref));
-  SARVEL_WRITE(w.write_string_member(o, "physical_designator", r.physical_designator));
-  SARVEL_WRITE(w.write_string_member(o, "source_designator", r.source_designator));
-  SARVEL_WRITE(write_source_identity(w, o, r.source_identity));
-  SARVEL_WRITE(w.write_string_member(o, "type", r.type));
-  return w.write_u64_member(o, "unit", r.unit);
-}
-
-WriteResult write_row(BoundedWriter& w, ObjectState& o, const GraphicalArtifactLinkRow& r) {
-  SARVEL_WRITE(w.write_string_member(o, "artifact_key", r.artifact_key));
-  SARVEL_WRITE(w.write_string_member(o, "element_id", r.element_id));
-  SARVEL_WRITE(w.write_string_member(o, "id", r.id));
-  SARVEL_WRITE(w.write_string_member(o, "page_occurrence_ref", r.page_occurrence_ref));
-  SARVEL_WRITE(write_source_identity(w, o, r.source_identity));
-  SARVEL_WRITE(w.write_string_member(o, "target_ref", r.target_ref));
-  SARVEL_WRITE(w.write_string_member(o, "target_type", format_occurrence_kind(r.target_type)));
-  return w.write_string_member(o, "type", r.type);
-}
-
-WriteResult write_row(BoundedWriter& w, ObjectState& o, const HierarchyOccurrenceRow& r) {
-  SARVEL_WRITE(w.write_string_member(o, "child_unit_occurrence_ref", r.child_unit_occurrence_ref));
-  SARVEL_WRITE(w.write_string_member(o, "id", r.id));
-  SARVEL_WRITE(w.write_string_member(o, "parent_page_occurrence_ref", r.parent_page_occurrence_ref));
-  SARVEL_WRITE(w.write_string_member(o, "parent_unit_occurrence_ref", r.parent_unit_occurrence_ref));
-  SARVEL_WRITE(write_source_identity(w, o, r.source_identity));
-  return w.write_string_member(o, "type", r.type);
-}
-
-WriteResult write_row(BoundedWriter& w, ObjectState& o, const HierarchyTerminalBindingRow& r) {
-  SARVEL_WRITE(w.write_string_member(o, "child_terminal_occurrence_ref", r.child_terminal_occurrence_ref));
-  SARVEL_WRITE(write_optional_member(w, o, "design_net_ref", r.design_net_ref));
-  SARVEL_WRITE(w.write_string_member(o, "hierarchy_occurrence_ref", r.hierarchy_occurrence_ref));
-  SARVEL_WRITE(w.write_string_member(o, "id", r.id));
-  SARVEL_WRITE(w.write_string_member(o, "parent_terminal_occurrence_ref", r.parent_terminal_occurrence_ref));
-  SARVEL_WRITE(write_source_identity(w, o, r.source_identity));
-  return w.write_string_member(o, "type", r.type);
-}
-
-WriteResult write_row(BoundedWriter& w, ObjectState& o, const LocalNetOccurrenceRow& r) {
-  SARVEL_WRITE(w.write_string_list_member(o, "aliases", r.aliases));
-  SARVEL_WRITE(write_optional_member(w, o, "design_net_ref", r.design_net_ref));
-  SARVEL_WRITE(w.write_string_member(o, "display_name", r.display_name));
-  SARVEL_WRITE(w.write_string_member(o, "id", r.id));
-  SARVEL_WRITE(w.write_string_member(o, "page_occurrence_ref", r.page_occurrence_ref));
-  SARVEL_WRITE(write_optional_member(w, o, "qualified_name", r.qualified_name));
-  SARVEL_WRITE(write_source_identity(w, o, r.source_identity));
-  return w.write_string_member(o, "type", r.type);
-}
-
-WriteResult write_row(BoundedWriter& w, ObjectState& o, const PageDefinitionRow& r) {
-  SARVEL_WRITE(w.write_string_member(o, "display_name", r.display_name));
-  SARVEL_WRITE(w.write_string_member(o, "id", r.id));
-  SARVEL_WRITE(write_source_identity(w, o, r.source_identity));
-  SARVEL_WRITE(w.write_string_member(o, "type", r.type));
-  return w.write_string_member(o, "unit_definition_ref", r.unit_definition_ref);
-}
-
-WriteResult write_row(BoundedWriter& w, ObjectState& o, const PageOccurrenceRow& r) {
-  SARVEL_WRITE(write_optional_member(w, o, "address_key", r.address_key));
-  SARVEL_WRITE(w.write_string_member(o, "display_name", r.display_name));
-  SARVEL_WRITE(w.write_string_member(o, "id", r.id));
-  SARVEL_WRITE(w.write_u32_member(o, "instance_order", r.instance_order));
-  SARVEL_WRITE(w.write_string_member(o, "page_definition_ref", r.page_definition_ref));
-  SARVEL_WRITE(write_optional_member(w, o, "sheet_number", r.sheet_number));
-  SARVEL_WRITE(write_source_identity(w, o, r.source_identity));
-  SARVEL_WRITE(w.write_string_member(o, "type", r.type));
-  return w.write_string_member(o, "unit_occurrence_ref", r.unit_occurrence_ref);
-}
-
-WriteResult write_row(BoundedWriter& w, ObjectState& o, const TerminalOccurrenceRow& r) {
-  SARVEL_WRITE(write_optional_member(w, o, "component_occurrence_ref", r.component_occurrence_ref));
-  SARVEL_WRITE(write_optional_member(w, o, "design_component_pin_ref", r.design_component_pin_ref));
-  SARVEL_WRITE(write_optional_member(w, o, "design_net_ref", r.design_net_ref));
-  SARVEL_WRITE(w.write_string_member(o, "id", r.id));
-  SARVEL_WRITE(write_optional_member(w, o, "local_net_occurrence_ref", r.local_net_occurrence_ref));
-  SARVEL_WRITE(w.write_string_member(o, "name", r.name));
-  SARVEL_WRITE(w.write_string_member(o, "page_occurrence_ref", r.page_occurrence_ref));
-  SARVEL_WRITE(w.write_string_member(o, "pin_designator", r.pin_designator));
-  if (!r.resolution_diagnostics.empty()) {
-    SARVEL_WRITE(w.write_string_list_member(
-        o, "resolution_diagnostics", r.resolution_diagnostics | std::views::transform(resolution_diagnostic_text)));
+// One JSON object being written: members in the order given, a comma before
+// all but the first, absent optional ones left out.
+template <class Sink>
+class Object {
+ public:
+  explicit Object(Sink& sink) : sink_(sink) { sink_.raw("{"); }
+  void key(std::string_view key) {
+#ifndef NDEBUG
+    assert(first_ || last_key_ < key);
+    last_key_ = key;
+#endif
+    sink_.raw(first_ ? key.substr(1) : key);
+    first_ = false;
   }
-  SARVEL_WRITE(w.write_string_member(o, "role", terminal_role_text(r.role)));
-  SARVEL_WRITE(write_source_identity(w, o, r.source_identity));
-  return w.write_string_member(o, "type", r.type);
+  void text(std::string_view key, std::string_view value) {
+    this->key(key);
+    sink_.string(value);
+  }
+  void optional(std::string_view key, const OptionalText& value) {
+    if (value) text(key, *value);
+  }
+  void id(std::string_view key, const RowId& value) {
+    this->key(key);
+    sink_.id(value);
+  }
+  void optional_id(std::string_view key, const std::optional<RowId>& value) {
+    if (value) id(key, *value);
+  }
+  void u64(std::string_view key, std::uint64_t value) {
+    this->key(key);
+    sink_.u64(value);
+  }
+  // A list written even when empty; `write` writes one element.
+  template <class List, class Write>
+  void list(std::string_view key, const List& items, Write write) {
+    this->key(key);
+    sink_.raw("[");
+    bool first = true;
+    for (const auto& item : items) {
+      if (!first) sink_.raw(",");
+      first = false;
+      write(item);
+    }
+    sink_.raw("]");
+  }
+  void end() { sink_.raw("}"); }
+  Sink& sink() { return sink_; }
+
+ private:
+  Sink& sink_;
+  bool first_ = true;
+#ifndef NDEBUG
+  std::string_view last_key_;  // keys must come in ascending byte order
+#endif
+};
+
+template <class Sink>
+void write_source_identity(Object<Sink>& row, const SourceIdentity& s) {
+  row.key(SARVEL_KEY("source_identity"));
+  Object<Sink> o(row.sink());
+  o.optional(SARVEL_KEY("sch.source_key.artifact_element"), s.artifact_element);
+  o.optional(SARVEL_KEY("sch.source_key.compiled_net"), s.compiled_net);
+  o.optional(SARVEL_KEY("sch.source_key.source_path"), s.source_path);
+  o.optional(SARVEL_KEY("sch.source_key.source_record"), s.source_record);
+  o.optional(SARVEL_KEY("sch.source_key.source_subobject"), s.source_subobject);
+  o.optional(SARVEL_KEY("sch.source_key.source_uuid"), s.source_uuid);
+  o.end();
 }
 
-WriteResult write_row(BoundedWriter& w, ObjectState& o, const UnitDefinitionRow& r) {
-  SARVEL_WRITE(w.write_string_member(o, "display_name", r.display_name));
-  SARVEL_WRITE(w.write_string_member(o, "id", r.id));
-  SARVEL_WRITE(w.write_string_list_member(o, "page_definition_refs", r.page_definition_refs));
-  SARVEL_WRITE(write_source_identity(w, o, r.source_identity));
-  return w.write_string_member(o, "type", r.type);
+template <class Sink>
+void write_ids(Object<Sink>& o, std::string_view key, const std::vector<RowId>& ids) {
+  o.list(key, ids, [&](const RowId& id) { o.sink().id(id); });
 }
 
-WriteResult write_row(BoundedWriter& w, ObjectState& o, const UnitOccurrenceRow& r) {
-  SARVEL_WRITE(w.write_string_member(o, "display_name", r.display_name));
-  SARVEL_WRITE(w.write_string_member(o, "id", r.id));
-  SARVEL_WRITE(w.write_string_list_member(o, "page_occurrence_refs", r.page_occurrence_refs));
-  SARVEL_WRITE(write_optional_member(w, o, "parent_hierarchy_occurrence_ref", r.parent_hierarchy_occurrence_ref));
-  SARVEL_WRITE(write_source_identity(w, o, r.source_identity));
-  SARVEL_WRITE(w.write_string_member(o, "type", r.type));
-  return w.write_string_member(o, "unit_definition_ref", r.unit_definition_ref);
+template <class Sink>
+void write_row(Object<Sink>& o, const ComponentOccurrenceRow& r) {
+  o.u64(SARVEL_KEY("body_style"), r.body_style);
+  o.optional(SARVEL_KEY("design_component_ref"), r.design_component_ref);
+  o.text(SARVEL_KEY("display_designator"), r.display_designator);
+  o.id(SARVEL_KEY("id"), r.id);
+  o.id(SARVEL_KEY("page_occurrence_ref"), r.page_occurrence_ref);
+  o.text(SARVEL_KEY("physical_designator"), r.physical_designator);
+  o.text(SARVEL_KEY("source_designator"), r.source_designator);
+  write_source_identity(o, r.source_identity);
+  o.text(SARVEL_KEY("type"), r.type);
+  o.u64(SARVEL_KEY("unit"), r.unit);
+}
+
+template <class Sink>
+void write_row(Object<Sink>& o, const GraphicalArtifactLinkRow& r) {
+  o.text(SARVEL_KEY("artifact_key"), r.artifact_key);
+  o.text(SARVEL_KEY("element_id"), r.element_id);
+  o.id(SARVEL_KEY("id"), r.id);
+  o.id(SARVEL_KEY("page_occurrence_ref"), r.page_occurrence_ref);
+  write_source_identity(o, r.source_identity);
+  o.id(SARVEL_KEY("target_ref"), r.target_ref);
+  o.text(SARVEL_KEY("target_type"), format_occurrence_kind(r.target_type));
+  o.text(SARVEL_KEY("type"), r.type);
+}
+
+template <class Sink>
+void write_row(Object<Sink>& o, const HierarchyOccurrenceRow& r) {
+  o.id(SARVEL_KEY("child_unit_occurrence_ref"), r.child_unit_occurrence_ref);
+  o.id(SARVEL_KEY("id"), r.id);
+  o.id(SARVEL_KEY("parent_page_occurrence_ref"), r.parent_page_occurrence_ref);
+  o.id(SARVEL_KEY("parent_unit_occurrence_ref"), r.parent_unit_occurrence_ref);
+  write_source_identity(o, r.source_identity);
+  o.text(SARVEL_KEY("type"), r.type);
+}
+
+template <class Sink>
+void write_row(Object<Sink>& o, const HierarchyTerminalBindingRow& r) {
+  o.id(SARVEL_KEY("child_terminal_occurrence_ref"), r.child_terminal_occurrence_ref);
+  o.optional(SARVEL_KEY("design_net_ref"), r.design_net_ref);
+  o.id(SARVEL_KEY("hierarchy_occurrence_ref"), r.hierarchy_occurrence_ref);
+  o.id(SARVEL_KEY("id"), r.id);
+  o.id(SARVEL_KEY("parent_terminal_occurrence_ref"), r.parent_terminal_occurrence_ref);
+  write_source_identity(o, r.source_identity);
+  o.text(SARVEL_KEY("type"), r.type);
+}
+
+template <class Sink>
+void write_row(Object<Sink>& o, const LocalNetOccurrenceRow& r) {
+  o.list(SARVEL_KEY("aliases"), r.aliases, [&](std::string_view alias) { o.sink().string(alias); });
+  o.optional(SARVEL_KEY("design_net_ref"), r.design_net_ref);
+  o.text(SARVEL_KEY("display_name"), r.display_name);
+  o.id(SARVEL_KEY("id"), r.id);
+  o.id(SARVEL_KEY("page_occurrence_ref"), r.page_occurrence_ref);
+  o.optional(SARVEL_KEY("qualified_name"), r.qualified_name);
+  write_source_identity(o, r.source_identity);
+  o.text(SARVEL_KEY("type"), r.type);
+}
+
+template <class Sink>
+void write_row(Object<Sink>& o, const PageDefinitionRow& r) {
+  o.text(SARVEL_KEY("display_name"), r.display_name);
+  o.id(SARVEL_KEY("id"), r.id);
+  write_source_identity(o, r.source_identity);
+  o.text(SARVEL_KEY("type"), r.type);
+  o.id(SARVEL_KEY("unit_definition_ref"), r.unit_definition_ref);
+}
+
+template <class Sink>
+void write_row(Object<Sink>& o, const PageOccurrenceRow& r) {
+  o.optional(SARVEL_KEY("address_key"), r.address_key);
+  o.text(SARVEL_KEY("display_name"), r.display_name);
+  o.id(SARVEL_KEY("id"), r.id);
+  o.u64(SARVEL_KEY("instance_order"), r.instance_order);
+  o.id(SARVEL_KEY("page_definition_ref"), r.page_definition_ref);
+  o.optional(SARVEL_KEY("sheet_number"), r.sheet_number);
+  write_source_identity(o, r.source_identity);
+  o.text(SARVEL_KEY("type"), r.type);
+  o.id(SARVEL_KEY("unit_occurrence_ref"), r.unit_occurrence_ref);
+}
+
+template <class Sink>
+void write_row(Object<Sink>& o, const TerminalOccurrenceRow& r) {
+  o.optional_id(SARVEL_KEY("component_occurrence_ref"), r.component_occurrence_ref);
+  o.optional(SARVEL_KEY("design_component_pin_ref"), r.design_component_pin_ref);
+  o.optional(SARVEL_KEY("design_net_ref"), r.design_net_ref);
+  o.id(SARVEL_KEY("id"), r.id);
+  o.optional_id(SARVEL_KEY("local_net_occurrence_ref"), r.local_net_occurrence_ref);
+  o.text(SARVEL_KEY("name"), r.name);
+  o.id(SARVEL_KEY("page_occurrence_ref"), r.page_occurrence_ref);
+  o.text(SARVEL_KEY("pin_designator"), r.pin_designator);
+  if (!r.resolution_diagnostics.empty()) {
+    o.list(SARVEL_KEY("resolution_diagnostics"), r.resolution_diagnostics,
+           [&](ResolutionDiagnostic d) { o.sink().string(resolution_diagnostic_text(d)); });
+  }
+  o.text(SARVEL_KEY("role"), terminal_role_text(r.role));
+  write_source_identity(o, r.source_identity);
+  o.text(SARVEL_KEY("type"), r.type);
+}
+
+template <class Sink>
+void write_row(Object<Sink>& o, const UnitDefinitionRow& r) {
+  o.text(SARVEL_KEY("display_name"), r.display_name);
+  o.id(SARVEL_KEY("id"), r.id);
+  write_ids(o, SARVEL_KEY("page_definition_refs"), r.page_definition_refs);
+  write_source_identity(o, r.source_identity);
+  o.text(SARVEL_KEY("type"), r.type);
+}
+
+template <class Sink>
+void write_row(Object<Sink>& o, const UnitOccurrenceRow& r) {
+  o.text(SARVEL_KEY("display_name"), r.display_name);
+  o.id(SARVEL_KEY("id"), r.id);
+  write_ids(o, SARVEL_KEY("page_occurrence_refs"), r.page_occurrence_refs);
+  o.optional_id(SARVEL_KEY("parent_hierarchy_occurrence_ref"), r.parent_hierarchy_occurrence_ref);
+  write_source_identity(o, r.source_identity);
+  o.text(SARVEL_KEY("type"), r.type);
+  o.id(SARVEL_KEY("unit_definition_ref"), r.unit_definition_ref);
 }
 
 // One table: the key, then the rows as objects separated by ",".
-template <class Row>
-WriteResult write_table(BoundedWriter& w, ObjectState& graph, std::string_view key, std::span<const Row> rows) {
-  SARVEL_WRITE(w.write_key(graph, key));
-  SARVEL_WRITE(w.write_all("["));
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (i > 0) SARVEL_WRITE(w.write_all(","));
-    auto o = w.begin_object();
-    if (!o) return std::unexpected(o.error());
-    SARVEL_WRITE(write_row(w, *o, rows[i]));
-    SARVEL_WRITE(w.end_object(*o));
-  }
-  return w.write_all("]");
+template <class Sink, class Row>
+void write_table(Object<Sink>& graph, std::string_view key, const RowTable<Row>& rows) {
+  graph.list(key, rows, [&](const Row& row) {
+    Object<Sink> o(graph.sink());
+    write_row(o, row);
+    o.end();
+  });
 }
+
+template <class Sink>
+void write_graph(Sink& sink, const CompiledSchematicGraph& g) {
+  Object<Sink> o(sink);
+  write_table(o, SARVEL_KEY("component_occurrences"), g.component_occurrences);
+  write_table(o, SARVEL_KEY("graphical_artifact_links"), g.graphical_artifact_links);
+  write_table(o, SARVEL_KEY("hierarchy_occurrences"), g.hierarchy_occurrences);
+  write_table(o, SARVEL_KEY("hierarchy_terminal_bindings"), g.hierarchy_terminal_bindings);
+  o.text(SARVEL_KEY("identity_namespace"), g.identity_namespace);
+  write_table(o, SARVEL_KEY("local_net_occurrences"), g.local_net_occurrences);
+  write_table(o, SARVEL_KEY("page_definitions"), g.page_definitions);
+  write_table(o, SARVEL_KEY("page_occurrences"), g.page_occurrences);
+  o.text(SARVEL_KEY("schema"), g.schema);
+  write_table(o, SARVEL_KEY("terminal_occurrences"), g.terminal_occurrences);
+  o.text(SARVEL_KEY("type"), g.type);
+  write_table(o, SARVEL_KEY("unit_definitions"), g.unit_definitions);
+  write_table(o, SARVEL_KEY("unit_occurrences"), g.unit_occurrences);
+  o.end();
+}
+
+#undef SARVEL_KEY
+
+// A bounded writer as a sink: every piece goes through its ceiling test,
+// and after the first refusal nothing more is written.
+class BoundedSink {
+ public:
+  explicit BoundedSink(BoundedWriter& writer) : writer_(writer) {}
+  void raw(std::string_view bytes) {
+    if (result_) result_ = writer_.write_all(bytes);
+  }
+  void string(std::string_view text) {
+    if (result_) result_ = writer_.write_json_string(text);
+  }
+  void id(const RowId& id) {
+    if (!id.is_bytes()) return string(id.view());
+    char text[38];
+    raw(quoted_row_id(id.bytes(), text));
+  }
+  void u64(std::uint64_t value) {
+    raw(std::to_string(value));
+  }
+  const WriteResult& result() const { return result_; }
+
+ private:
+  BoundedWriter& writer_;
+  WriteResult result_;
+};
 
 }  // namespace
 
-WriteResult write_compiled_graph_json(BoundedWriter& w, ObjectState& result, const CompiledSchematicGraph& g) {
-  SARVEL_WRITE(w.write_key(result, "compiled_schematic_graph"));
-  auto o = w.begin_object();
-  if (!o) return std::unexpected(o.error());
-  SARVEL_WRITE(write_table<ComponentOccurrenceRow>(w, *o, "component_occurrences", g.component_occurrences));
-  SARVEL_WRITE(write_table<GraphicalArtifactLinkRow>(w, *o, "graphical_artifact_links", g.graphical_artifact_links));
-  SARVEL_WRITE(write_table<HierarchyOccurrenceRow>(w, *o, "hierarchy_occurrences", g.hierarchy_occurrences));
-  SARVEL_WRITE(write_table<HierarchyTerminalBindingRow>(w, *o, "hierarchy_terminal_bindings",
-                                                        g.hierarchy_terminal_bindings));
-  SARVEL_WRITE(w.write_string_member(*o, "identity_namespace", g.identity_namespace));
-  SARVEL_WRITE(write_table<LocalNetOccurrenceRow>(w, *o, "local_net_occurrences", g.local_net_occurrences));
-  SARVEL_WRITE(write_table<PageDefinitionRow>(w, *o, "page_definitions", g.page_definitions));
-  SARVEL_WRITE(write_table<PageOccurrenceRow>(w, *o, "page_occurrences", g.page_occurrences));
-  SARVEL_WRITE(w.write_string_member(*o, "schema", g.schema));
-  SARVEL_WRITE(write_table<TerminalOccurrenceRow>(w, *o, "terminal_occurrences", g.terminal_occurrences));
-  SARVEL_WRITE(w.write_string_member(*o, "type", g.type));
-  SARVEL_WRITE(write_table<UnitDefinitionRow>(w, *o, "unit_definitions", g.unit_definitions));
-  SARVEL_WRITE(write_table<UnitOccurrenceRow>(w, *o, "unit_occurrences", g.unit_occurrences));
-  return w.end_object(*o);
-}
+void write_compiled_graph_object(CountingSink& sink, const CompiledSchematicGraph& graph) { write_graph(sink, graph); }
+void write_compiled_graph_object(StringSink& sink, const CompiledSchematicGraph& graph) { write_graph(sink, graph); }
+void write_compiled_graph_object(FdSink& sink, const CompiledSchematicGraph& graph) { write_graph(sink, graph); }
 
-#undef SARVEL_WRITE
+WriteResult write_compiled_graph_json(BoundedWriter& w, ObjectState& result, const CompiledSchematicGraph& g) {
+  if (auto r = w.write_key(result, "compiled_schematic_graph"); !r) return r;
+  BoundedSink sink(w);
+  write_graph(sink, g);
+  return sink.result();
+}
 
 }  // namespace sarvel

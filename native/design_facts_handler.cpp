@@ -1,5 +1,7 @@
 // The "design-facts" and "design-facts-a1" handlers: size, structure, typed
 // reading, identity, then the pipeline.
+#include <memory>
+
 #include "contracts/native_transport_contract.h"
 #include "native/command.h"
 #include "native/design_facts_pipeline.h"
@@ -20,10 +22,15 @@ std::expected<void, NativeError> check_size_and_structure(std::string_view reque
   return check_json_structure(request, kDesignFactsNodeLimit, "design-facts");
 }
 
-HandlerResult write_result(const DesignFactsOutput& output, bool a1) {
-  DesignFactsResultParts parts{output.graph, output.netlist_text, output.max_output_bytes, std::nullopt};
-  if (output.source_snapshot_sha256) parts.source_snapshot_sha256 = *output.source_snapshot_sha256;
-  return a1 ? write_design_facts_result_a1(parts) : write_design_facts_result_a0(parts);
+// The result over the pipeline's output, counted against max_output_bytes;
+// it streams out when called, and keeps the output it views alive.
+StreamHandlerResult result_stream(DesignFactsOutput&& output, bool a1) {
+  auto held = std::make_shared<const DesignFactsOutput>(std::move(output));
+  DesignFactsResultParts parts{held->graph, held->netlist_text, held->max_output_bytes, std::nullopt};
+  if (held->source_snapshot_sha256) parts.source_snapshot_sha256 = *held->source_snapshot_sha256;
+  auto result = design_facts_result(parts, a1);
+  if (!result) return std::unexpected(std::move(result.error()));
+  return [held, result = std::move(*result)](int fd) { return result.write_to(fd); };
 }
 
 }  // namespace
@@ -43,24 +50,24 @@ std::expected<void, NativeError> check_request_identity(const NativeDesignFactsR
   return {};
 }
 
-HandlerResult handle_design_facts(std::string_view request) {
+StreamHandlerResult handle_design_facts(std::string_view request) {
   if (auto r = check_size_and_structure(request); !r) return std::unexpected(std::move(r.error()));
   auto typed = read_design_facts_request_a0(request);
   if (!typed) return fail(NativeErrorKind::Request, "invalid native request: " + typed.error().display());
   if (auto identity = check_request_identity(*typed); !identity) return std::unexpected(identity.error());
   auto output = run_design_facts(design_facts_input(std::move(*typed)), false);
   if (!output) return std::unexpected(std::move(output.error()));
-  return write_result(*output, false);
+  return result_stream(std::move(*output), false);
 }
 
-HandlerResult handle_design_facts_a1(std::string_view request) {
+StreamHandlerResult handle_design_facts_a1(std::string_view request) {
   if (auto r = check_size_and_structure(request); !r) return std::unexpected(std::move(r.error()));
   auto typed = read_design_facts_request_a1(request);
   if (!typed) return fail(NativeErrorKind::Request, "invalid native a1 request: " + typed.error().display());
   if (auto identity = check_request_identity(*typed); !identity) return std::unexpected(identity.error());
   auto output = run_design_facts(design_facts_input(std::move(*typed)), true);
   if (!output) return std::unexpected(std::move(output.error()));
-  return write_result(*output, true);
+  return result_stream(std::move(*output), true);
 }
 
 }  // namespace sarvel

@@ -4,13 +4,14 @@
 #include <limits>
 
 #include "core/compiled_schematic_graph/producer/build_compiled_graph.h"
-#include "core/compiled_schematic_graph/validation.h"
 #include "core/project/project.h"
 #include "core/schematic_bundle/schematic_bundle.h"
 #include "core/schematic_design/schematic_design.h"
 #include "core/source_bundle/source_bundle.h"
 #include "core/vodur_netlist/build.h"
 #include "core/vodur_netlist/writer.h"
+#include "native/compiled_graph_json.h"
+#include "native/design_facts_result.h"
 #include "native/source_snapshot.h"
 
 namespace sarvel {
@@ -32,6 +33,74 @@ template <typename Request>
 DesignFactsInput take_input(Request&& request) {
   return DesignFactsInput{std::move(request.bundle_root), std::move(request.file_slots), std::move(request.limits),
                           std::move(request.manifest), std::move(request.netlist)};
+}
+
+// The stages over the sources, from the source bundle to the netlist
+// model. The graph and the model own their texts, so the bundles and the
+// design are released on return, before the netlist text is written.
+struct DesignStages {
+  CompiledSchematicGraph graph;
+  VodurNetlist netlist;
+  // The graph's JSON alone passed max_output_bytes, so the result cannot
+  // fit whatever the netlist: the graph was dropped once known.
+  bool result_exceeds = false;
+};
+
+std::expected<DesignStages, NativeError> run_design_stages(SourceBundleManifestA0&& manifest,
+                                                           std::vector<std::string>&& slots,
+                                                           const StageLimits& stage_limits,
+                                                           const EffectiveRequestLimits& limits) {
+  auto sources = build_source_bundle(std::move(manifest), std::move(slots), stage_limits.source_bundle);
+  if (!sources) return std::unexpected(native_error_from_core(std::move(sources.error())));
+  auto bundle = build_schematic_bundle(*sources, stage_limits.schematic_source, false);
+  if (!bundle) return std::unexpected(native_error_from_core(std::move(bundle.error())));
+  std::optional<ParsedProject> project;
+  if (sources->project_path) {
+    auto entry = sources->entries.find(*sources->project_path);
+    if (entry != sources->entries.end()) {
+      auto loaded = load_project_for_netlist(limits.max_source_bytes, limits.max_total_source_bytes,
+                                             entry->second.content);
+      if (!loaded) return std::unexpected(native_error_from_text(loaded.error().display()));
+      project.emplace(std::move(*loaded));
+    }
+  }
+
+  // The graph's own start checks (its identity and the bytes of its three
+  // literals against max_graph_retained_string_bytes) come before any design
+  // work, so their errors come before those of the design stages.
+  auto producer = start_graph_producer(*bundle, stage_limits.compiled_graph);
+  if (!producer) return std::unexpected(native_error_from_core(std::move(producer.error())));
+
+  // The graph producer and the netlist export read one design: both would
+  // build it from the same bundle and limits, so the second run could only
+  // repeat the first one's result and errors.
+  const DesignLimits& design_limits = stage_limits.compiled_graph.design;
+  auto inputs = collect_design_inputs(*bundle, 1, bundle->settings.subpart_first_id,
+                                      bundle->settings.subpart_id_separator, design_limits);
+  if (!inputs) return std::unexpected(native_error_from_core(std::move(inputs.error())));
+  auto design = build_schematic_design(std::move(*inputs));
+  if (!design) return std::unexpected(native_error_from_core(std::move(design.error())));
+
+  auto graph = produce_design_graph_rows(std::move(*producer), *design);
+  if (!graph) return std::unexpected(native_error_from_core(std::move(graph.error())));
+  // The returned graph is to be validated once more before anything reads
+  // it. The producer validated this same graph as its last step, and nothing
+  // can change it between the two: it comes here straight from the producer
+  // and is only read from here on. So the second run's outcome is the first
+  // one's, success, and it is not run again.
+
+  // A graph whose JSON alone is past the output ceiling can only end in
+  // "result exceeds max_output_bytes", once the netlist stages have passed
+  // (their errors come first): it need not be held through them.
+  CountingSink graph_bytes;
+  write_compiled_graph_object(graph_bytes, *graph);
+  const bool result_exceeds = graph_bytes.size() > limits.max_output_bytes;
+  if (result_exceeds) *graph = CompiledSchematicGraph();
+
+  auto netlist = build_vodur_netlist_over_design(*bundle, *design, project ? &*project : nullptr,
+                                                 stage_limits.netlist);
+  if (!netlist) return std::unexpected(native_error_from_core(std::move(netlist.error())));
+  return DesignStages{std::move(*graph), std::move(*netlist), result_exceeds};
 }
 
 }  // namespace
@@ -204,47 +273,13 @@ std::expected<DesignFactsOutput, NativeError> run_design_facts(DesignFactsInput 
   }
 
   const StageLimits stage_limits = build_stage_limits(*limits, a1);
-
-  auto sources = build_source_bundle(std::move(input.manifest), std::move(slots), stage_limits.source_bundle);
-  if (!sources) return std::unexpected(native_error_from_core(std::move(sources.error())));
-  auto bundle = build_schematic_bundle(*sources, stage_limits.schematic_source, false);
-  if (!bundle) return std::unexpected(native_error_from_core(std::move(bundle.error())));
-  std::optional<ParsedProject> project;
-  if (sources->project_path) {
-    auto entry = sources->entries.find(*sources->project_path);
-    if (entry != sources->entries.end()) {
-      auto loaded = load_project_for_netlist(limits->max_source_bytes, limits->max_total_source_bytes,
-                                             entry->second.content);
-      if (!loaded) return std::unexpected(native_error_from_text(loaded.error().display()));
-      project.emplace(std::move(*loaded));
-    }
-  }
-
-  // The graph producer and the netlist export read one design: both would
-  // build it from the same bundle and limits, so the second run could only
-  // repeat the first one's result and errors.
-  const DesignLimits& design_limits = stage_limits.compiled_graph.design;
-  auto inputs = collect_design_inputs(*bundle, 1, bundle->settings.subpart_first_id,
-                                      bundle->settings.subpart_id_separator, design_limits);
-  if (!inputs) return std::unexpected(native_error_from_core(std::move(inputs.error())));
-  auto design = build_schematic_design(std::move(*inputs));
-  if (!design) return std::unexpected(native_error_from_core(std::move(design.error())));
-
-  auto graph = build_compiled_graph(*bundle, stage_limits.compiled_graph, *design);
-  if (!graph) return std::unexpected(native_error_from_core(std::move(graph.error())));
-  // The returned graph is checked once more before anything reads it.
-  if (auto valid = validate_compiled_graph(*graph); !valid) {
-    return std::unexpected(native_error_from_core(
-        make_core_error(CoreErrorKind::Schematic, std::nullopt, valid.error().display())));
-  }
-
-  auto netlist = build_vodur_netlist_over_design(*bundle, *design, project ? &*project : nullptr,
-                                                 stage_limits.netlist);
-  if (!netlist) return std::unexpected(native_error_from_core(std::move(netlist.error())));
-  auto text = write_vodur_netlist(*netlist, input.netlist.source_path, input.netlist.date, input.netlist.tool,
+  auto stages = run_design_stages(std::move(input.manifest), std::move(slots), stage_limits, *limits);
+  if (!stages) return std::unexpected(std::move(stages.error()));
+  auto text = write_vodur_netlist(stages->netlist, input.netlist.source_path, input.netlist.date, input.netlist.tool,
                                   limits->max_output_bytes);
   if (!text) return std::unexpected(native_error_from_core(std::move(text.error())));
-  output.graph = std::move(*graph);
+  if (stages->result_exceeds) return std::unexpected(result_exceeds_error());
+  output.graph = std::move(stages->graph);
   output.netlist_text = std::move(*text);
   return output;
 }

@@ -1,9 +1,12 @@
 // The design-facts result objects (a0 and a1): the compiled graph, the
-// netlist and their metadata as one compact JSON object, written through a
-// bounded writer whose ceiling is the request's max_output_bytes.
+// netlist and their metadata as one compact JSON object, held to the
+// request's max_output_bytes. The result is counted first, so one over its
+// ceiling fails before any of it is written anywhere; then it is written
+// into a text sized once, or streamed to standard output in pieces.
 #pragma once
 
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,8 +23,38 @@ struct DesignFactsResultParts {
   std::optional<std::string_view> source_snapshot_sha256;  // a1 only
 };
 
+// A result whose length is known and within its ceiling. It borrows the
+// graph and the texts of its parts, which must outlive it.
+class DesignFactsResult {
+ public:
+  std::uint64_t size() const { return size_; }
+  std::string text() const;
+  // Writes the whole result to `fd`; false when a write fails.
+  bool write_to(int fd) const;
+
+ private:
+  friend std::expected<DesignFactsResult, NativeError> design_facts_result(const DesignFactsResultParts&, bool a1);
+  DesignFactsResult(const DesignFactsResultParts& parts, std::string_view version) : parts_(parts), version_(version) {}
+  template <class Sink>
+  void write(Sink& sink) const;
+
+  DesignFactsResultParts parts_;
+  std::string_view version_;
+  std::optional<std::string> netlist_bytes;   // a1 only
+  std::optional<std::string> netlist_sha256;  // a1 only
+  std::uint64_t size_ = 0;
+};
+
+// "result exceeds max_output_bytes", of kind resource_limit.
+NativeError result_exceeds_error();
+
+// Fails with "result exceeds max_output_bytes" when the result would pass
+// the ceiling, and in a1 with "source snapshot was not built" when the
+// digest is absent.
+std::expected<DesignFactsResult, NativeError> design_facts_result(const DesignFactsResultParts& parts, bool a1);
+
+// The whole result as one text.
 HandlerResult write_design_facts_result_a0(const DesignFactsResultParts& parts);
-// Fails with "source snapshot was not built" when the digest is absent.
 HandlerResult write_design_facts_result_a1(const DesignFactsResultParts& parts);
 
 }  // namespace sarvel

@@ -16,6 +16,7 @@ namespace {
 
 constexpr std::size_t kFirstCapacity = std::size_t{1} << 16;
 constexpr int kPipeBytes = 1 << 20;
+constexpr std::size_t kLargePagesFrom = std::size_t{4} << 20;
 // One read asks for at most this much, so a single call never has to be
 // split by the kernel's own limit.
 constexpr std::size_t kMaxReadBytes = std::size_t{1} << 30;
@@ -74,7 +75,12 @@ void InputBuffer::reserve(std::size_t capacity, bool populate) {
   // When the new pages are all about to be written, faulting them in with
   // one call is cheaper than one fault each; a kernel without it faults
   // them one at a time as before.
-  if (populate) (void)::madvise(data_ + old_bytes, bytes - old_bytes, MADV_POPULATE_WRITE);
+  if (populate) {
+    // Large pages, where the kernel gives them, make a large request a few
+    // dozen faults instead of thousands.
+    if (bytes - old_bytes >= kLargePagesFrom) (void)::madvise(data_ + old_bytes, bytes - old_bytes, MADV_HUGEPAGE);
+    (void)::madvise(data_ + old_bytes, bytes - old_bytes, MADV_POPULATE_WRITE);
+  }
 }
 
 std::expected<InputBuffer, std::string> read_all_input(int fd, std::size_t limit) {

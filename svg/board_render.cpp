@@ -1,10 +1,7 @@
 #include "svg/board_render.h"
 
 #include "contracts/board_plot_contract.h"
-#include "svg/board_attributes.h"
-#include "svg/board_normalize.h"
 #include "svg/counting.h"
-#include "svg/normalize.h"
 
 namespace sarvel::svg {
 
@@ -12,64 +9,38 @@ namespace {
 
 LayerNames names_of(const BoardTextList& layers) { return LayerNames(layers.data(), layers.size()); }
 
-RenderOperation& unwrap_metadata_mut(RenderOperation& operation) {
-  RenderOperation* op = &operation;
-  while (auto* group = std::get_if<render::MetadataGroup>(&op->value)) op = group->inner.get();
-  return *op;
-}
-
-// Each fill operation is drawn on its own fill layer, whatever layer it
-// names itself.
-void override_fill_layers(std::vector<RenderOperation>& operations, const BoardTextList& fill_layers) {
-  const std::size_t n = std::min(operations.size(), fill_layers.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    std::visit(
-        [&](auto& v) {
-          using T = std::decay_t<decltype(v)>;
-          if constexpr (std::is_same_v<T, render::Text>) {
-            v.layer = fill_layers[i];
-          } else if constexpr (requires { v.style; }) {
-            v.style.layer = fill_layers[i];
-          }
-        },
-        unwrap_metadata_mut(operations[i]).value);
-  }
-}
-
-RenderRecord footprint_record(const BoardFootprintPlotRecord& record, std::pmr::memory_resource* memory) {
-  RenderRecord out;
-  out.placement = RecordPlacement{record.placement.x_nm, record.placement.y_nm, record.placement.angle_deg};
-  out.kind = record.kind;
-  out.operations.reserve(record.operations.size());
-  for (const plot::BoardFootprintOperation& op : record.operations)
-    out.operations.push_back(build_board_data_attributes(op, memory));
-  out.uuid = record.uuid;
-  out.object_id = record.object_id;
-  return out;
-}
-
 }  // namespace
 
-RenderRecord convert_board_record(const BoardPlotRecord& record, std::pmr::memory_resource* memory) {
+RecordView board_record_view(const BoardPlotRecord& record) {
   return std::visit(
-      [memory](const auto& r) -> RenderRecord {
+      [](const auto& r) -> RecordView {
         using T = std::decay_t<decltype(r)>;
         if constexpr (std::is_same_v<T, BoardFootprintPlotRecord>) {
-          return footprint_record(r, memory);
+          return {RecordPlacement{r.placement.x_nm, r.placement.y_nm, r.placement.angle_deg},
+                  r.kind,
+                  RecordOperations(std::span(r.operations)),
+                  r.uuid,
+                  r.object_id,
+                  {},
+                  std::nullopt};
         } else if constexpr (std::is_same_v<T, BoardGraphicPlotRecord>) {
-          return normalize_board_operation(r.uuid, json::enum_word(r.kind), r.object_id, r.layer, {}, r.operations,
-                                           memory);
+          return {std::nullopt, json::enum_word(r.kind), RecordOperations(std::span(r.operations)), r.uuid,
+                  r.object_id,  {},                      r.layer};
         } else if constexpr (requires { r.layers; }) {
-          RenderRecord out = normalize_board_operation(r.uuid, r.kind, r.object_id, std::nullopt,
-                                                       names_of(r.layers), r.operations, memory);
-          if constexpr (std::is_same_v<T, ZoneFillPlotRecord>) override_fill_layers(out.operations, r.fill_layers);
-          return out;
+          LayerNames fill_layers;
+          if constexpr (std::is_same_v<T, ZoneFillPlotRecord>) fill_layers = names_of(r.fill_layers);
+          return {std::nullopt, r.kind, RecordOperations(std::span(r.operations), fill_layers), r.uuid, r.object_id,
+                  names_of(r.layers), std::nullopt};
         } else {
           // Tracks, texts and text boxes: one layer.
-          return normalize_board_operation(r.uuid, r.kind, r.object_id, r.layer, {}, r.operations, memory);
+          return {std::nullopt, r.kind, RecordOperations(std::span(r.operations)), r.uuid, r.object_id, {}, r.layer};
         }
       },
       record);
+}
+
+RenderRecord convert_board_record(const BoardPlotRecord& record, std::pmr::memory_resource* memory) {
+  return collect_record(board_record_view(record), memory);
 }
 
 namespace {
@@ -111,13 +82,10 @@ SvgResult<SvgRenderOutput> render_board_document(const BoardPlotDocumentA0& docu
   }
   SVG_TRY(count_typed_work(document, limits));
 
-  // Each pass converts the records again, so only one is alive at a time.
+  // Each pass makes the operations again, one at a time.
   return render_record_stream(
       "PCB", document.document_id, document.records.size(),
-      [&document](std::size_t i, std::pmr::memory_resource* memory) {
-        return convert_board_record(document.records[i], memory);
-      },
-      viewport, context, limits);
+      [&document](std::size_t i) { return board_record_view(document.records[i]); }, viewport, context, limits);
 }
 
 SvgResult<SvgRenderOutput> drive_board_document(const TypedPlotDocument& document, const ViewportMode& viewport,

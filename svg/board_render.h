@@ -16,10 +16,13 @@
 
 namespace sarvel::svg {
 
-// One record as the record stream takes it: the footprint's placement and
-// data attributes, each other kind through normalize_board_operation with
-// its layer or layers, and a zone's fills moved onto their fill layers.
-// Point lists go to `memory`.
+// One record as the record stream reads it: the footprint's placement and
+// operations with their data attributes, each other kind's plotter
+// operations with its layer or layers, and a zone's fills drawn on their
+// fill layers. Borrows the record.
+RecordView board_record_view(const BoardPlotRecord& record);
+
+// The same with its operations normalised, point lists in `memory`.
 RenderRecord convert_board_record(const BoardPlotRecord& record,
                                   std::pmr::memory_resource* memory = std::pmr::get_default_resource());
 

@@ -4,6 +4,7 @@
 #include <memory_resource>
 #include <vector>
 
+#include "svg/block_walk.h"
 #include "svg/emit.h"
 #include "svg/normalize.h"
 #include "svg/roles.h"
@@ -240,44 +241,11 @@ SvgStatus accumulate_operation_bounds(const RenderOperation& operation, const Op
 SvgStatus accumulate_block_bounds(std::span<const RenderOperation> operations, const OperationScope& scope,
                                   const SvgContext& context, const PlacementTransform& placement,
                                   VisibleBounds& bounds) {
-  // Blocks are paired in one pass first, so a deep nest costs no rescans.
-  constexpr std::size_t kUnmatched = static_cast<std::size_t>(-1);
-  std::vector<std::size_t> match(operations.size(), kUnmatched);
-  {
-    std::vector<std::size_t> starts;
-    for (std::size_t i = 0; i < operations.size(); ++i) {
-      if (std::holds_alternative<render::StartBlock>(operations[i].value)) {
-        starts.push_back(i);
-      } else if (std::holds_alternative<render::EndBlock>(operations[i].value) && !starts.empty()) {
-        match[starts.back()] = i;
-        match[i] = starts.back();
-        starts.pop_back();
-      }
-    }
-  }
-  std::vector<OperationScope> open;
-  for (std::size_t i = 0; i < operations.size(); ++i) {
-    const OperationScope& current = open.empty() ? scope : open.back();
-    const auto& value = operations[i].value;
-    if (const auto* start = std::get_if<render::StartBlock>(&value)) {
-      if (match[i] == kUnmatched) return std::unexpected(unbalanced_block_error(kUnclosedDocumentBlock));
-      open.push_back(inner_block_scope(*start, current));
-      continue;
-    }
-    if (std::holds_alternative<render::EndBlock>(value)) {
-      if (match[i] == kUnmatched) return std::unexpected(unbalanced_block_error(kOrphanEndBlock));
-      open.pop_back();
-      continue;
-    }
-    OperationScope op_scope = current;
-    op_scope.pin_text = PinText::Unset;
-    if (current.role == SemanticRole::Pin) {
-      if (const auto* text = std::get_if<render::Text>(&value))
-        op_scope.pin_text = current.pin_value && text->text == *current.pin_value ? PinText::Yes : PinText::No;
-    }
-    SVG_TRY(accumulate_operation_bounds(operations[i], op_scope, context, placement, bounds));
-  }
-  return {};
+  BlockSurvey survey;
+  survey.bounds = &bounds;
+  ScratchArena arena;  // a normalised list makes nothing
+  SVG_TRY(survey_block_operations(RecordOperations(operations), scope, context, placement, survey, arena));
+  return survey.bounds_status;
 }
 
 namespace {

@@ -29,7 +29,7 @@ SvgStatus accumulate_operation_bounds(const RenderOperation& operation, const Op
                                       const SvgContext& context, const PlacementTransform& placement,
                                       VisibleBounds& bounds);
 // Pairs blocks within the list and walks their contents with the block's
-// scope, without recursion.
+// scope, without recursion (the survey of the block walk, bounds alone).
 SvgStatus accumulate_block_bounds(std::span<const RenderOperation> operations, const OperationScope& scope,
                                   const SvgContext& context, const PlacementTransform& placement,
                                   VisibleBounds& bounds);

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "contracts/native_transport_contract/svg_request.h"
+#include "core/page_buffer.h"
 #include "svg/context.h"
 #include "svg/errors.h"
 #include "svg/limits.h"
@@ -24,7 +25,7 @@ namespace sarvel {
 struct SvgRenderOutput {
   svg::ResolvedViewport viewport;
   std::string document_id;
-  std::string svg;
+  PageBuffer svg;
   std::string source_kind;  // "MOD", "SYM", "PCB" or "SCH"
   std::uint64_t max_result_bytes = 0;
   std::uint64_t records = 0;

@@ -1,13 +1,13 @@
 #include "svg/plot_render.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <string>
 #include <vector>
 
 #include "contracts/footprint_plot_contract.h"
-#include "core/json_special_bytes.h"
 #include "contracts/symbol_plot_contract.h"
 #include "svg/bounds.h"
 #include "svg/counting.h"
@@ -227,13 +227,25 @@ SvgStatus check_strict_footprint_selector(const FootprintPlotDocumentA0& documen
 std::uint64_t json_string_length(std::string_view text) {
   // Every byte counts one, lead and continuation bytes alike; a quote or a
   // backslash one more, a named control ("\n") one more, any other control
-  // ("\u0001") five more.
+  // ("\u0001") five more. Sixteen bytes at a time, their extras summed
+  // across the lanes as they come.
   std::uint64_t n = 2 + text.size();
   std::size_t i = 0;
+  __m128i sums = _mm_setzero_si128();
+  const __m128i one = _mm_set1_epi8(1);
+  const __m128i five = _mm_set1_epi8(5);
   for (; i + 16 <= text.size(); i += 16) {
-    const JsonSpecialMasks m = json_special_masks16(text.data() + i);
-    n += std::popcount(m.quote_or_backslash) + 5 * std::popcount(m.control) - 4 * std::popcount(m.named_control);
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+    auto eq = [&](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+    const __m128i control = _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(0x1F)), _mm_set1_epi8(0x1F));
+    const __m128i named =
+        _mm_or_si128(_mm_or_si128(eq('\b'), eq('\t')), _mm_or_si128(_mm_or_si128(eq('\n'), eq('\f')), eq('\r')));
+    const __m128i one_more = _mm_or_si128(_mm_or_si128(eq('"'), eq('\\')), named);
+    const __m128i extra =
+        _mm_or_si128(_mm_and_si128(one_more, one), _mm_and_si128(_mm_andnot_si128(named, control), five));
+    sums = _mm_add_epi64(sums, _mm_sad_epu8(extra, _mm_setzero_si128()));
   }
+  n += static_cast<std::uint64_t>(_mm_cvtsi128_si64(sums)) + static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
   for (; i < text.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
     const bool named = c == '\b' || c == '\t' || c == '\n' || c == '\f' || c == '\r';

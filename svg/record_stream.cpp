@@ -1,18 +1,28 @@
 #include "svg/record_stream.h"
 
-#include "svg/block_walk.h"
 #include "svg/bounds.h"
 #include "svg/counting.h"
 #include "svg/roles.h"
 
 namespace sarvel::svg {
 
-SvgStatus open_record_group(SvgSink& sink, const RenderRecord& record, bool suppress_metadata) {
+namespace {
+
+PlacementTransform placement_of(const RecordView& record) {
+  if (!record.placement) return {};
+  // The group rotates by the negated angle; the bounds follow it.
+  return {static_cast<double>(record.placement->x_nm), static_cast<double>(record.placement->y_nm),
+          -record.placement->angle_deg};
+}
+
+}  // namespace
+
+SvgStatus open_record_group(SvgSink& sink, const RecordView& record, bool suppress_metadata) {
   return open_record_group(sink, RecordGroup{record.uuid, record.kind, record.object_id, record.placement},
                            suppress_metadata);
 }
 
-OperationScope record_scope(std::string_view code, const RenderRecord& record) {
+OperationScope record_scope(std::string_view code, const RecordView& record) {
   OperationScope scope;
   scope.record_layer = record.record_layer;
   scope.record_layers = record.record_layers;
@@ -20,34 +30,41 @@ OperationScope record_scope(std::string_view code, const RenderRecord& record) {
   return scope;
 }
 
-SvgStatus write_render_record(std::string_view code, const RenderRecord& record, SvgSink& sink,
-                              const SvgContext& context, BlockDepthCounter& counter) {
+SvgStatus survey_record(std::string_view code, const RecordView& record, const SvgContext& context,
+                        BlockSurvey& survey, ScratchArena& arena) {
+  return survey_block_operations(record.operations, record_scope(code, record), context, placement_of(record),
+                                 survey, arena);
+}
+
+SvgStatus write_render_record(std::string_view code, const RecordView& record, std::span<const BlockState> states,
+                              SvgSink& sink, const SvgContext& context, BlockDepthCounter& counter,
+                              ScratchArena& arena) {
   SVG_TRY(open_record_group(sink, record, context.suppress_group_metadata));
-  SVG_TRY(write_block_operations(record.operations, sink, context, record_scope(code, record), counter));
+  SVG_TRY(write_block_operations(record.operations, states, sink, context, record_scope(code, record), counter,
+                                 arena));
   if (counter.open_depth != 0) return std::unexpected(unbalanced_block_error(kUnclosedRecordBlock));
   return write_svg_text(sink, "</g>\n");
 }
 
-SvgStatus accumulate_record_work(const RenderRecord& record, OperationCounts& totals) {
-  for (const RenderOperation& op : record.operations) SVG_TRY(accumulate_render_work(op, totals));
-  return {};
-}
-
-SvgStatus accumulate_record_bounds(const RenderRecord& record, std::string_view code, const SvgContext& context,
-                                   VisibleBounds& bounds) {
-  PlacementTransform placement;
-  if (record.placement) {
-    // The group rotates by the negated angle; the bounds follow it.
-    placement = {static_cast<double>(record.placement->x_nm), static_cast<double>(record.placement->y_nm),
-                 -record.placement->angle_deg};
-  }
-  return accumulate_block_bounds(record.operations, record_scope(code, record), context, placement, bounds);
+SvgStatus write_render_record(std::string_view code, const RenderRecord& record, SvgSink& sink,
+                              const SvgContext& context, BlockDepthCounter& counter) {
+  const RecordView view = view_of(record);
+  ScratchArena arena;  // a normalised record makes nothing
+  BlockSurvey survey;
+  SVG_TRY(survey_record(code, view, context, survey, arena));
+  return write_render_record(code, view, survey.states, sink, context, counter, arena);
 }
 
 SvgResult<ResolvedViewport> compute_document_viewport(const std::vector<RenderRecord>& records, std::string_view code,
                                                       const ViewportMode& mode, const SvgContext& context) {
   VisibleBounds bounds;
-  for (const RenderRecord& record : records) SVG_TRY(accumulate_record_bounds(record, code, context, bounds));
+  BlockSurvey survey;
+  survey.bounds = &bounds;
+  ScratchArena arena;
+  for (const RenderRecord& record : records) {
+    SVG_TRY(survey_record(code, view_of(record), context, survey, arena));
+    SVG_TRY(survey.bounds_status);
+  }
   return compute_viewport(mode, bounds);
 }
 
@@ -64,10 +81,26 @@ SvgResult<SvgRenderOutput> render_record_stream(std::string_view code, std::stri
                                                 std::vector<RenderRecord> records, const ViewportMode& viewport,
                                                 const SvgContext& context, const EffectiveRenderLimits& limits) {
   auto out = render_record_stream(
-      code, document_id, records.size(),
-      [&records](std::size_t i, std::pmr::memory_resource*) -> const RenderRecord& { return records[i]; }, viewport,
+      code, document_id, records.size(), [&records](std::size_t i) { return view_of(records[i]); }, viewport,
       context, limits);
   std::vector<RenderRecord>().swap(records);
+  return out;
+}
+
+RenderRecord collect_record(const RecordView& view, std::pmr::memory_resource* memory) {
+  RenderRecord out;
+  out.placement = view.placement;
+  out.kind = view.kind;
+  out.operations.reserve(view.operations.size());
+  for (std::size_t i = 0; i < view.operations.size(); ++i) {
+    std::optional<RenderOperation> slot;
+    (void)view.operations.at(i, slot, memory);
+    if (slot) out.operations.push_back(std::move(*slot));
+  }
+  out.uuid = view.uuid;
+  out.object_id = view.object_id;
+  out.record_layers = view.record_layers;
+  out.record_layer = view.record_layer;
   return out;
 }
 

@@ -1,13 +1,14 @@
 // The second half of the board and schematic drivers: records whose
-// operations are already render operations, written as one SVG document.
+// operations become render operations one at a time, written as one SVG
+// document.
 //
-//   std::vector<RenderRecord> records;   // built by the family driver
-//   records.push_back(RenderRecord{.kind = "wire", .operations = std::move(ops), .uuid = uuid, .object_id = id});
-//   return render_record_stream("SCH", document.document_id, std::move(records), viewport, context, limits);
+//   return render_record_stream("SCH", document.document_id, document.records.size(),
+//                               [&](std::size_t i) { return record_view(document.records[i]); },
+//                               viewport, context, limits);
 //
-// render_record_stream checks the records limit and the work of the render
-// operations against the limits, fixes the viewport over every visible
-// operation (placements applied), then writes the header, one group per
+// render_record_stream checks the records limit and, after one pass over
+// every operation, their work against the limits, fixes the viewport over
+// every visible operation (placements applied), then writes the header, one group per
 // record (open_record_group) around write_block_operations of its
 // operations, and the trailer; it returns the SvgRenderOutput of the
 // render. A record's blocks must close within the record ("plot record
@@ -19,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "svg/block_walk.h"
 #include "svg/context.h"
 #include "svg/counting.h"
 #include "svg/header.h"
@@ -41,37 +43,38 @@ SvgResult<SvgRenderOutput> render_record_stream(std::string_view code, std::stri
                                                 std::vector<RenderRecord> records, const ViewportMode& viewport,
                                                 const SvgContext& context, const EffectiveRenderLimits& limits);
 
-// The same over `count` records that are built again in each pass by
-// `build(i, memory)` (a RenderRecord, or a reference to one), its point
-// lists in `memory`. Only one record lives at a time, so the peak does not
-// grow with the document.
-template <class Build>
+// The same over `count` records, `view(i)` giving record i (a RecordView)
+// in each pass. A record's operations are made one at a time, so the peak
+// grows with neither the document nor its largest record.
+template <class View>
 SvgResult<SvgRenderOutput> render_record_stream(std::string_view code, std::string_view document_id,
-                                                std::size_t count, Build build, const ViewportMode& viewport,
+                                                std::size_t count, View view, const ViewportMode& viewport,
                                                 const SvgContext& context, const EffectiveRenderLimits& limits);
 
-// The operations of one record added to `totals` (the second counting pass).
-SvgStatus accumulate_record_work(const RenderRecord& record, OperationCounts& totals);
-
-// One record's visible bounds under its scope and placement.
-SvgStatus accumulate_record_bounds(const RenderRecord& record, std::string_view code, const SvgContext& context,
-                                   VisibleBounds& bounds);
+// The first pass over one record: its work, its visible bounds under its
+// scope and placement, and its blocks (survey_block_operations).
+SvgStatus survey_record(std::string_view code, const RecordView& record, const SvgContext& context,
+                        BlockSurvey& survey, ScratchArena& arena);
 
 // The header of a record stream, once its work is known.
 SvgResult<SvgSink> open_record_stream(const ViewBox& view_box, const RenderWork& work, const SvgContext& context,
                                       const EffectiveRenderLimits& limits);
 
 // The record's group opening, with its placement as the transform.
-SvgStatus open_record_group(SvgSink& sink, const RenderRecord& record, bool suppress_metadata);
+SvgStatus open_record_group(SvgSink& sink, const RecordView& record, bool suppress_metadata);
 
 // The scope a record lends its operations: its layer and layers, the
 // default role of `code` and its kind.
-OperationScope record_scope(std::string_view code, const RenderRecord& record);
+OperationScope record_scope(std::string_view code, const RecordView& record);
 
-// One record written into an open document: its group, its operations and
-// "</g>\n". A counter whose open depth is not 0 afterwards fails with
-// UnbalancedBlock "plot record contains an unclosed block", so no block
-// spans two records.
+// One record written into an open document: its group, its operations
+// (with the states its survey found) and "</g>\n". A counter whose open
+// depth is not 0 afterwards fails with UnbalancedBlock "plot record
+// contains an unclosed block", so no block spans two records.
+SvgStatus write_render_record(std::string_view code, const RecordView& record, std::span<const BlockState> states,
+                              SvgSink& sink, const SvgContext& context, BlockDepthCounter& counter,
+                              ScratchArena& arena);
+// The same for a normalised record, surveyed first.
 SvgStatus write_render_record(std::string_view code, const RenderRecord& record, SvgSink& sink,
                               const SvgContext& context, BlockDepthCounter& counter);
 
@@ -80,45 +83,39 @@ SvgStatus write_render_record(std::string_view code, const RenderRecord& record,
 SvgResult<ResolvedViewport> compute_document_viewport(const std::vector<RenderRecord>& records, std::string_view code,
                                                       const ViewportMode& mode, const SvgContext& context);
 
-template <class Build>
+template <class View>
 SvgResult<SvgRenderOutput> render_record_stream(std::string_view code, std::string_view document_id,
-                                                std::size_t count, Build build, const ViewportMode& viewport,
+                                                std::size_t count, View view, const ViewportMode& viewport,
                                                 const SvgContext& context, const EffectiveRenderLimits& limits) {
   SVG_TRY(check_record_limit(count, limits));
-  // Declared first, so each record is gone before the arena is rewound.
   ScratchArena arena;
-  auto each = [&](auto&& step) -> SvgStatus {
-    for (std::size_t i = 0; i < count; ++i) {
-      SvgStatus status;
-      {
-        const RenderRecord& record = build(i, static_cast<std::pmr::memory_resource*>(&arena));
-        status = step(record);
-      }
-      arena.reset();
-      if (!status) return status;
-    }
-    return {};
-  };
-  // Work and bounds in one pass; a bounds failure waits until the work
-  // limits have been checked, which come first.
+  // Work, bounds and blocks in one pass; a bounds failure waits until the
+  // work limits have been checked, which come first.
   OperationCounts totals;
   VisibleBounds bounds;
-  SvgStatus bounds_status;
-  SVG_TRY(each([&](const RenderRecord& r) -> SvgStatus {
-    SVG_TRY(accumulate_record_work(r, totals));
-    if (bounds_status) bounds_status = accumulate_record_bounds(r, code, context, bounds);
-    return SvgStatus{};
-  }));
+  BlockSurvey survey;
+  survey.totals = &totals;
+  survey.bounds = &bounds;
+  std::size_t operations = 0;  // counted without making any, so the states are sized once
+  for (std::size_t i = 0; i < count; ++i) operations += view(i).operations.size();
+  survey.states.reserve(operations);
+  for (std::size_t i = 0; i < count; ++i) SVG_TRY(survey_record(code, view(i), context, survey, arena));
   auto work = check_render_limits(totals, limits);
   if (!work) return std::unexpected(std::move(work.error()));
-  SVG_TRY(bounds_status);
+  SVG_TRY(survey.bounds_status);
   auto resolved = compute_viewport(viewport, bounds);
   if (!resolved) return std::unexpected(std::move(resolved.error()));
 
   auto sink = open_record_stream(resolved->view_box, *work, context, limits);
   if (!sink) return std::unexpected(std::move(sink.error()));
   BlockDepthCounter counter{0, 0, limits.max_block_depth};
-  SVG_TRY(each([&](const RenderRecord& r) { return write_render_record(code, r, *sink, context, counter); }));
+  std::span<const BlockState> states = survey.states;
+  for (std::size_t i = 0; i < count; ++i) {
+    const RecordView record = view(i);
+    const std::size_t n = record.operations.size();
+    SVG_TRY(write_render_record(code, record, states.first(n), *sink, context, counter, arena));
+    states = states.subspan(n);
+  }
   SVG_TRY(write_svg_text(*sink, kSvgTrailer));
   return finish_render(std::move(*sink), code, document_id, count, *work, counter.deepest_depth,
                        std::move(*resolved), limits);

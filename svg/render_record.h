@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "svg/record_group.h"
+#include "svg/record_operations.h"
 #include "svg/render_operation.h"
 
 namespace sarvel::svg {
@@ -23,5 +24,26 @@ struct RenderRecord {
   LayerNames record_layers;                  // lent to operations without a layer list
   std::optional<std::string_view> record_layer;  // lent to operations without a layer
 };
+
+// The same record as the record stream reads it, its operations made one
+// at a time (from the typed document) or read in place; borrows everything.
+struct RecordView {
+  std::optional<RecordPlacement> placement;
+  std::string_view kind;
+  RecordOperations operations;
+  std::string_view uuid;
+  std::string_view object_id;
+  LayerNames record_layers;
+  std::optional<std::string_view> record_layer;
+};
+
+inline RecordView view_of(const RenderRecord& r) {
+  return {r.placement, r.kind, RecordOperations(r.operations), r.uuid, r.object_id, r.record_layers, r.record_layer};
+}
+
+// A view of typed operations with each one normalised (point lists in
+// `memory`) and collected into one record. A view of a normalised list has
+// nothing to collect: its operations are not copied.
+RenderRecord collect_record(const RecordView& view, std::pmr::memory_resource* memory);
 
 }  // namespace sarvel::svg

@@ -52,21 +52,17 @@ SvgResult<OperationCounts> count_schematic_document_work(const SchematicPlotDocu
   return totals;
 }
 
-RenderRecord schematic_render_record(const SchematicPlotRecord& record, std::pmr::memory_resource* memory) {
+RecordView schematic_record_view(const SchematicPlotRecord& record) {
   return std::visit(
-      [memory](const auto& r) {
-        using List = std::decay_t<decltype(r.operations)>;
-        RenderOperationList operations;
-        if constexpr (std::is_same_v<List, plot::SchematicSymbolOperationList>) {
-          operations = normalize_schematic_symbol_operation(r.operations, memory);
-        } else if constexpr (std::is_same_v<List, plot::SchematicSheetOperationList>) {
-          operations = normalize_schematic_sheet_operations(r.operations, memory);
-        } else {
-          operations = normalize_schematic_operation(r.operations, memory);
-        }
-        return RenderRecord{std::nullopt, r.kind, std::move(operations), r.uuid, r.object_id, {}, std::nullopt};
+      [](const auto& r) {
+        return RecordView{std::nullopt, r.kind, RecordOperations(std::span(r.operations)), r.uuid, r.object_id, {},
+                          std::nullopt};
       },
       record);
+}
+
+RenderRecord schematic_render_record(const SchematicPlotRecord& record, std::pmr::memory_resource* memory) {
+  return collect_record(schematic_record_view(record), memory);
 }
 
 std::vector<RenderRecord> schematic_render_records(const SchematicPlotDocumentA0& document) {
@@ -81,13 +77,11 @@ SvgResult<SvgRenderOutput> render_schematic_document(const SchematicPlotDocument
                                                      const EffectiveRenderLimits& limits) {
   SVG_TRY(check_schematic_render_inputs(document, context));
   SVG_TRY(count_schematic_document_work(document, limits));
-  // Each pass normalises the records again, so only one is alive at a time.
+  // Each pass makes the operations again, one at a time.
   return render_record_stream(
       "SCH", document.document_id, document.records.size(),
-      [&document](std::size_t i, std::pmr::memory_resource* memory) {
-        return schematic_render_record(document.records[i], memory);
-      },
-      viewport, context, limits);
+      [&document](std::size_t i) { return schematic_record_view(document.records[i]); }, viewport, context,
+      limits);
 }
 
 SvgResult<SvgRenderOutput> drive_schematic_document(const TypedPlotDocument& document, const ViewportMode& viewport,

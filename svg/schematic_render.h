@@ -44,6 +44,9 @@ SvgResult<SvgRenderOutput> drive_schematic_document(const TypedPlotDocument& doc
 // never a placement, a record layer or record layers.
 std::vector<RenderRecord> schematic_render_records(const SchematicPlotDocumentA0& document);
 
+// One record as the record stream reads it; borrows the record.
+RecordView schematic_record_view(const SchematicPlotRecord& record);
+
 // One record of it, its point lists in `memory`.
 RenderRecord schematic_render_record(const SchematicPlotRecord& record,
                                      std::pmr::memory_resource* memory = std::pmr::get_default_resource());

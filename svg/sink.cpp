@@ -258,26 +258,24 @@ SvgStatus write_escaped_xml(SvgSink& sink, std::string_view text) {
       sink.render_work <= sink.render_work_budget ? sink.render_work_budget - sink.render_work : 0;
   const std::uint64_t bytes_left = start <= sink.max_svg_bytes ? sink.max_svg_bytes - start : 0;
   const std::uint64_t room = std::min(work_left, bytes_left);
-  std::string scratch;  // output of the check-only rest, dropped
+  PageBuffer scratch;  // output of the check-only rest, dropped
   std::size_t next = 0;
   bool valid = true;
   bool fits = true;
   while (valid && next < text.size()) {
     const std::size_t end = std::min(text.size(), next + kSegment);
-    std::string& into = fits ? sink.output : scratch;
+    PageBuffer& into = fits ? sink.output : scratch;
     if (!fits) scratch.clear();
-    const std::size_t at = into.size();
-    into.resize_and_overwrite(at + 6 * (end - next) + kEscapeSlack, [&](char* data, std::size_t) {
-      char* stop = check_and_escape(text, next, end, data + at);
-      if (stop == nullptr) {
-        valid = false;
-        return at;
-      }
-      return static_cast<std::size_t>(stop - data);
-    });
+    char* const out = into.grow_tail(6 * (end - next) + kEscapeSlack);
+    char* const stop = check_and_escape(text, next, end, out);
+    if (stop == nullptr) {
+      valid = false;
+      break;
+    }
+    into.commit_tail(static_cast<std::size_t>(stop - out));
     if (fits && sink.output.size() - start > room) fits = false;
   }
-  if (!valid || !fits) sink.output.resize(start);
+  if (!valid || !fits) sink.output.truncate(start);
   if (!valid) return std::unexpected(sink_error(SvgErrorKind::Serialization, kXmlControlCharacter));
   if (!fits) return write_escaped_runs(sink, text);
   sink.render_work += sink.output.size() - start;
@@ -294,10 +292,53 @@ bool is_safe_attribute_name(std::string_view name) {
   return true;
 }
 
+namespace {
+
+// Bytes an attribute value may hold to be written as it is: printable
+// ASCII but the five escaped characters.
+constexpr std::array<bool, 256> make_plain_bytes() {
+  std::array<bool, 256> t{};
+  for (int c = 0x20; c < 0x7F; ++c) t[c] = kEntities[c].length == 0;
+  return t;
+}
+constexpr std::array<bool, 256> kPlainBytes = make_plain_bytes();
+
+constexpr std::size_t kShortValue = 64;
+
+// The attribute in one append, when its value is short and needs no
+// escape and the whole of it fits both budgets. Then each of the writes
+// the rule makes would fit too, and their sum is what they would write
+// and count; otherwise nothing is written and false is returned.
+bool write_plain_attribute(SvgSink& sink, std::string_view name, std::string_view value) {
+  if (value.size() > kShortValue) return false;
+  for (char c : value) {
+    if (!kPlainBytes[static_cast<unsigned char>(c)]) return false;
+  }
+  const std::size_t n = name.size() + value.size() + 4;
+  const std::uint64_t work_left =
+      sink.render_work <= sink.render_work_budget ? sink.render_work_budget - sink.render_work : 0;
+  const std::uint64_t bytes_left = sink.output.size() <= sink.max_svg_bytes ? sink.max_svg_bytes - sink.output.size() : 0;
+  if (n > work_left || n > bytes_left) return false;
+  char* out = sink.output.grow_tail(n);
+  *out++ = ' ';
+  std::memcpy(out, name.data(), name.size());
+  out += name.size();
+  *out++ = '=';
+  *out++ = '"';
+  if (!value.empty()) std::memcpy(out, value.data(), value.size());
+  out[value.size()] = '"';
+  sink.output.commit_tail(n);
+  sink.render_work += n;
+  return true;
+}
+
+}  // namespace
+
 SvgStatus write_svg_attribute(SvgSink& sink, std::string_view name, std::string_view value) {
   if (!is_safe_attribute_name(name))
     return std::unexpected(sink_error(SvgErrorKind::Serialization,
                                       "SVG attribute name may hold only ASCII letters, digits, \"-\", \"_\", \".\" and \":\""));
+  if (write_plain_attribute(sink, name, value)) return {};
   SVG_TRY(write_svg_text(sink, " "));
   SVG_TRY(write_svg_text(sink, name));
   SVG_TRY(write_svg_text(sink, "=\""));
@@ -307,8 +348,7 @@ SvgStatus write_svg_attribute(SvgSink& sink, std::string_view name, std::string_
 
 SvgStatus register_svg_id(SvgSink& sink, std::string_view id) {
   if (id.empty()) return {};
-  auto [it, inserted] = sink.used_ids.emplace(id);
-  if (!inserted) {
+  if (!sink.used_ids.insert(id)) {
     std::string m = "duplicate nonempty SVG id ";
     m += id;
     return std::unexpected(SvgError{SvgErrorKind::Serialization, std::move(m)});

@@ -11,15 +11,16 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 
+#include "core/page_buffer.h"
 #include "svg/errors.h"
+#include "svg/id_set.h"
 
 namespace sarvel::svg {
 
 struct SvgSink {
-  std::string output;                       // always valid UTF-8
-  std::unordered_set<std::string> used_ids;  // membership only, never iterated
+  PageBuffer output;                         // always valid UTF-8
+  SvgIdSet used_ids;                         // membership only, never iterated
   std::uint64_t max_svg_bytes = 0;
   std::uint64_t max_svg_elements = 0;
   std::uint64_t render_work_budget = 0;
@@ -28,7 +29,7 @@ struct SvgSink {
 };
 
 struct FinishedSvg {
-  std::string svg;
+  PageBuffer svg;
   std::uint64_t element_count = 0;
   std::uint64_t render_work = 0;
 };

@@ -1,8 +1,8 @@
 // Text in its three forms: cache outlines as paths, glyph polygons, and
 // text elements one per line at a pitch of 1.68 text heights.
+#include <algorithm>
 #include <cmath>
 #include <string>
-#include <vector>
 
 #include "svg/emit.h"
 #include "svg/format.h"
@@ -182,33 +182,20 @@ SvgStatus write_text_operation(SvgSink& sink, const render::Text& text, const Sv
     return {};
   }
 
-  std::vector<std::string_view> lines;
-  const bool has_feed = text.text.find('\n') != std::string_view::npos;
-  if (text.multiline) {
-    std::size_t start = 0;
-    while (true) {
-      const std::size_t at = text.text.find('\n', start);
-      if (at == std::string_view::npos) {
-        lines.push_back(text.text.substr(start));
-        break;
-      }
-      lines.push_back(text.text.substr(start, at - start));
-      start = at + 1;
-    }
-  } else {
-    lines.push_back(text.text);
-  }
+  // Lines are counted first (the layout needs their number) and then
+  // written one by one as views into the text, never collected.
+  const bool split = text.multiline && text.text.find('\n') != std::string_view::npos;
+  const std::uint64_t line_count =
+      split ? static_cast<std::uint64_t>(std::count(text.text.begin(), text.text.end(), '\n')) + 1 : 1;
   TextLayout layout{text.position.x, text.position.y, 0, 0};
-  const bool split = text.multiline && has_feed;
   if (split) {
-    auto l = layout_text_lines(text, lines.size());
+    auto l = layout_text_lines(text, line_count);
     if (!l) return std::unexpected(std::move(l.error()));
     layout = *l;
   }
   const std::string_view family =
       context.font_override ? std::string_view(*context.font_override) : text.font_face;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (split && lines[i].empty()) continue;
+  auto write_line = [&](std::uint64_t i, std::string_view line) -> SvgStatus {
     const std::int64_t index = static_cast<std::int64_t>(i);
     std::int64_t dx = 0, dy = 0, x = 0, y = 0;
     if (__builtin_mul_overflow(index, layout.step_x, &dx) || __builtin_mul_overflow(index, layout.step_y, &dy))
@@ -232,8 +219,27 @@ SvgStatus write_text_operation(SvgSink& sink, const render::Text& text, const Sv
       SVG_TRY(write_svg_attribute(sink, "transform", t));
     }
     SVG_TRY(write_svg_text(sink, ">"));
-    SVG_TRY(write_escaped_xml(sink, lines[i]));
-    SVG_TRY(write_svg_text(sink, "</text>\n"));
+    SVG_TRY(write_escaped_xml(sink, line));
+    return write_svg_text(sink, "</text>\n");
+  };
+  if (!split) return write_line(0, text.text);
+  // An empty line is skipped but keeps its index, so the next line keeps
+  // its place.
+  const std::string_view t = text.text;
+  std::uint64_t index = 0;
+  std::size_t start = 0;
+  while (true) {
+    if (start < t.size() && t[start] == '\n') {  // an empty line, found without a search
+      ++index;
+      ++start;
+      continue;
+    }
+    const std::size_t at = t.find('\n', start);
+    const std::size_t end = at == std::string_view::npos ? t.size() : at;
+    if (end > start) SVG_TRY(write_line(index, t.substr(start, end - start)));
+    if (at == std::string_view::npos) break;
+    ++index;
+    start = at + 1;
   }
   return {};
 }

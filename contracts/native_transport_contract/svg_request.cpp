@@ -119,13 +119,19 @@ std::expected<void, ContractError> validate(const NativeSvgRenderRequestA0& requ
   if (auto r = check_document_kind(request.document.kind, family.kind_word); !r) return r;
   if (!family.read_for_contract) return {};
   std::shared_ptr<const TypedPlotDocument> typed = request.typed_document;
+  // A kept document has passed this family's contract already: it is kept
+  // only once the whole validation passed, and a contract is a function of
+  // the document alone, so running it again would give the same success.
+  // The checks before and after it depend on the rest of the request and
+  // run every time, in their order.
+  const bool contract_passed = typed != nullptr;
   if (!typed) {
     auto read = family.read_for_contract(request.document.value.value());
     if (!read) return std::unexpected(std::move(read.error()));
     typed = std::make_shared<const TypedPlotDocument>(std::move(*read));
   }
   if (auto r = check_document_id_present(family.document_id(*typed)); !r) return r;
-  if (family.contract) {
+  if (family.contract && !contract_passed) {
     if (auto r = family.contract(*typed); !r) return r;
   }
   if (family.viewport_check) {

@@ -70,9 +70,11 @@ struct NativeSvgRenderRequestA0 {
   std::string version;
   NativeSvgViewport viewport;
 
-  // The typed document read by the first validation. Every later use (the
-  // second validation, the renderer) reads this one instead of the value
-  // again: the readers are pure, so the answer is the same.
+  // The typed document read by the first validation, kept once that whole
+  // validation passed. Every later use (the second validation, the
+  // renderer) reads this one instead of the value again: the readers are
+  // pure, so the answer is the same; the second validation does not run
+  // its contract again either.
   std::shared_ptr<const TypedPlotDocument> typed_document;
 };
 

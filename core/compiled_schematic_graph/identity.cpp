@@ -2,10 +2,11 @@
 
 #include <algorithm>     // stable_sort
 #include <charconv>      // from_chars
-#include <cstring>       // memcpy
+#include <array>
 #include <system_error>  // errc
 
 #include "contracts/unicode.h"
+#include "core/keyed_hash.h"
 #include "core/source_bundle/text.h"
 #include "core/unicode/case_tables.h"
 
@@ -126,6 +127,95 @@ void append_u_escape(std::string& out, unsigned unit) {
   out.push_back(hex_digit(unit));
 }
 
+IdentityError missing_source_identity_error(std::string_view object_type) {
+  return identity_error(kMissingSourceIdentity,
+                        concat({object_type, " requires governed source identity for stable allocation"}));
+}
+
+IdentityError missing_derived_identity_error(std::string_view object_type) {
+  return identity_error(kMissingDerivedIdentity, concat({object_type, " derived identity must not be empty"}));
+}
+
+IdentityError invalid_object_type_error() {
+  return identity_error(kInvalidObjectType, "schematic occurrence identity object_type must use the sch. namespace");
+}
+
+bool valid_object_type(std::string_view trimmed) { return trimmed.size() >= 4 && trimmed.starts_with("sch."); }
+
+// An id as a JSON string: 36 characters of hexadecimal and dashes, or the
+// trimmed text of an id held as a view.
+void append_row_id_json(std::string& out, const RowId& id) {
+  if (!id.is_bytes()) {
+    write_ascii_json_string(out, trim_unicode_whitespace(id.view()));
+    return;
+  }
+  const std::size_t at = out.size();
+  out.resize(at + 38);
+  out[at] = '"';
+  write_row_id_text(id.bytes(), out.data() + at + 1);
+  out[at + 37] = '"';
+}
+
+// A canonical list of texts: each element's trimmed text, left out when
+// nothing is left; `text_of` gives an element's untrimmed text.
+template <class Items, class TextOf>
+void append_canonical_list(std::string& out, const Items& items, TextOf text_of) {
+  out.push_back('[');
+  bool first = true;
+  for (const auto& item : items) {
+    const std::string_view t = trim_unicode_whitespace(text_of(item));
+    if (t.empty()) continue;
+    if (!first) out.push_back(',');
+    first = false;
+    write_ascii_json_string(out, t);
+  }
+  out.push_back(']');
+}
+
+// The same for ids; one held as bytes is written as it is.
+void append_canonical_ids(std::string& out, std::span<const RowId> ids) {
+  out.push_back('[');
+  bool first = true;
+  for (const RowId& id : ids) {
+    if (!id.is_bytes() && trim_unicode_whitespace(id.view()).empty()) continue;
+    if (!first) out.push_back(',');
+    first = false;
+    append_row_id_json(out, id);
+  }
+  out.push_back(']');
+}
+
+// The digest of `address` made into an id and recorded: the last step of
+// every allocation.
+RowIdResult issue_address(StableIdentityAllocator& allocator, std::string_view trimmed_type, std::string_view address) {
+  const Sha256Digest d = allocator.digester->digest(address);
+  const RowIdBytes id = row_id_bytes_of(d);
+  if (const Sha256Digest* issued = allocator.issued_ids.insert(d)) {
+    if (*issued == d) {
+      return std::unexpected(identity_error(
+          kDuplicateAddress, concat({"duplicate stable schematic identity address for ", trimmed_type})));
+    }
+    return std::unexpected(identity_error(
+        kIdentityCollision,
+        concat({"stable schematic identity collision for ", trimmed_type, ": ", RowId::of_bytes(id).text()})));
+  }
+  return RowId::of_bytes(id);
+}
+
+// Closes the address in the allocator's buffer with the namespace and the
+// object type, then issues it.
+RowIdResult finish_address(StableIdentityAllocator& allocator, std::string_view object_type) {
+  const std::string_view type = trim_unicode_whitespace(object_type);
+  if (!valid_object_type(type)) return std::unexpected(invalid_object_type_error());
+  std::string& out = allocator.address;
+  out.append(",\"namespace\":");
+  write_ascii_json_string(out, kIdentityNamespace);
+  out.append(",\"object_type\":");
+  write_ascii_json_string(out, type);
+  out.push_back('}');
+  return issue_address(allocator, type, out);
+}
+
 }  // namespace
 
 IdentityValue IdentityValue::of_bool(bool b) {
@@ -161,11 +251,26 @@ IdentityValue IdentityValue::of_object(std::vector<IdentityMember> members) {
 
 std::string IdentityError::display() const { return concat({code, ": ", message}); }
 
-std::size_t RowIdBytesHash::operator()(const RowIdBytes& id) const {
-  // Bytes 8 to 15 are digest bytes; the leading ones are fixed.
-  std::uint64_t h;
-  std::memcpy(&h, id.data() + 8, sizeof h);
-  return static_cast<std::size_t>(h);
+RowIdBytes row_id_bytes_of(const Sha256Digest& d) {
+  return {0x01, 0x9f, 0xd9, 0x85, 0x00, 0x00, static_cast<std::uint8_t>(0x70 | (d[0] & 0x0F)), d[1],
+          static_cast<std::uint8_t>(0x80 | (d[2] & 0x3F)), d[3], d[4], d[5], d[6], d[7], d[8], d[9]};
+}
+
+std::size_t IssuedRowIds::slot_of(const RowIdBytes& id, std::uint64_t hash) const {
+  return slots_.probe(hash, [&](std::uint32_t e) { return row_id_bytes_of(digests_[e]) == id; });
+}
+
+const Sha256Digest* IssuedRowIds::insert(const Sha256Digest& digest) {
+  const RowIdBytes id = row_id_bytes_of(digest);
+  const std::uint64_t hash = row_id_hash(id);
+  const std::size_t s = slot_of(id, hash);
+  if (slots_.used(s)) return &digests_[slots_.entry(s)];
+  const std::size_t free = slots_.room_for(digests_.size(), s, hash, [&](std::uint32_t e) {
+    return row_id_hash(row_id_bytes_of(digests_[e]));
+  });
+  slots_.set(free, static_cast<std::uint32_t>(digests_.size()), hash);
+  digests_.push_back(digest);
+  return nullptr;
 }
 
 std::expected<IdentityObject, IdentityError> build_project_identity(std::string_view source_cad,
@@ -192,6 +297,9 @@ std::expected<StableIdentityAllocator, IdentityError> create_identity_allocator(
   if (allocator.design_scope.empty()) {
     return std::unexpected(identity_error(kMissingDesignScope, "schematic identity design_scope must not be empty"));
   }
+  allocator.address_prefix = "{\"design_scope\":";
+  write_identity_object_json(allocator.address_prefix, allocator.design_scope);
+  allocator.address_prefix.append(",\"identity\":");
   return allocator;
 }
 
@@ -282,10 +390,7 @@ IdentityResult allocate_source_row_id(StableIdentityAllocator& allocator, std::s
       if (!governing.empty()) break;
     }
   }
-  if (governing.empty()) {
-    return std::unexpected(identity_error(
-        kMissingSourceIdentity, concat({object_type, " requires governed source identity for stable allocation"})));
-  }
+  if (governing.empty()) return std::unexpected(missing_source_identity_error(object_type));
   std::vector<IdentityValue> owners;
   owners.reserve(owner_refs.size());
   for (std::string_view owner : owner_refs) {
@@ -301,56 +406,119 @@ IdentityResult allocate_source_row_id(StableIdentityAllocator& allocator, std::s
 IdentityResult allocate_derived_row_id(StableIdentityAllocator& allocator, std::string_view object_type,
                                        const IdentityObject& identity) {
   IdentityObject canonical = canonicalize_identity_map(identity);
-  if (canonical.empty()) {
-    return std::unexpected(
-        identity_error(kMissingDerivedIdentity, concat({object_type, " derived identity must not be empty"})));
-  }
+  if (canonical.empty()) return std::unexpected(missing_derived_identity_error(object_type));
   return derive_stable_row_id(allocator, object_type, std::move(canonical));
 }
 
 IdentityResult derive_stable_row_id(StableIdentityAllocator& allocator, std::string_view object_type,
                                     IdentityObject identity) {
   std::string_view type = trim_unicode_whitespace(object_type);
-  if (type.size() < 4 || !type.starts_with("sch.")) {
-    return std::unexpected(identity_error(
-        kInvalidObjectType, "schematic occurrence identity object_type must use the sch. namespace"));
-  }
-  const Sha256Digest d = sha256(identity_address(allocator.design_scope, type, identity));
-  const RowIdBytes id = {0x01,
-                         0x9f,
-                         0xd9,
-                         0x85,
-                         0x00,
-                         0x00,
-                         static_cast<std::uint8_t>(0x70 | (d[0] & 0x0F)),
-                         d[1],
-                         static_cast<std::uint8_t>(0x80 | (d[2] & 0x3F)),
-                         d[3],
-                         d[4],
-                         d[5],
-                         d[6],
-                         d[7],
-                         d[8],
-                         d[9]};
-  auto [it, inserted] = allocator.issued_ids.try_emplace(id, d);
-  if (!inserted) {
-    if (it->second == d) {
-      return std::unexpected(
-          identity_error(kDuplicateAddress, concat({"duplicate stable schematic identity address for ", type})));
+  if (!valid_object_type(type)) return std::unexpected(invalid_object_type_error());
+  auto id = issue_address(allocator, type, identity_address(allocator.design_scope, type, identity));
+  if (!id) return std::unexpected(std::move(id.error()));
+  return id->text();
+}
+
+RowIdResult issue_source_row_id(StableIdentityAllocator& allocator, std::string_view object_type,
+                                const SourceIdentity& source, std::span<const RowId> owner_refs) {
+  // The canonical members: trimmed, and gone when nothing is left.
+  const auto canonical = [](const OptionalText& t) { return t ? trim_unicode_whitespace(*t) : std::string_view(); };
+  struct Member {
+    std::string_view key, value;
+  };
+  std::array<Member, 2> governing;
+  std::size_t count = 0;
+  const auto take = [&](std::string_view key, const OptionalText& t) {
+    const std::string_view v = canonical(t);
+    if (!v.empty()) governing[count++] = {key, v};
+  };
+  if (object_type == "sch.unit_occurrence") {
+    take(kSourceKeySourcePath, source.source_path);
+  } else if (object_type == "sch.unit_definition" || object_type == "sch.page_definition") {
+    take(kSourceKeySourcePath, source.source_path);
+    take(kSourceKeySourceUuid, source.source_uuid);
+  } else if (object_type == "sch.terminal_occurrence") {
+    // The subobject governs only together with the uuid.
+    if (!canonical(source.source_uuid).empty()) {
+      take(kSourceKeySourceSubobject, source.source_subobject);
+      take(kSourceKeySourceUuid, source.source_uuid);
+    }
+  } else if (object_type != "sch.local_net_occurrence") {
+    const std::pair<std::string_view, const OptionalText*> order[] = {
+        {kSourceKeySourceUuid, &source.source_uuid},     {kSourceKeyCompiledNet, &source.compiled_net},
+        {kSourceKeySourcePath, &source.source_path},     {kSourceKeyArtifactElement, &source.artifact_element},
+        {kSourceKeySourceRecord, &source.source_record},
+    };
+    for (const auto& [key, text] : order) {
+      take(key, *text);
+      if (count != 0) break;
     }
   }
-  std::string text;
-  text.reserve(36);
-  for (std::size_t i = 0; i < id.size(); ++i) {
-    if (i == 4 || i == 6 || i == 8 || i == 10) text.push_back('-');
-    text.push_back(hex_digit(id[i] >> 4));
-    text.push_back(hex_digit(id[i]));
+  if (count == 0) return std::unexpected(missing_source_identity_error(object_type));
+  std::string& out = allocator.address;
+  out.assign(allocator.address_prefix);
+  out.append("{\"owner_refs\":");
+  append_canonical_ids(out, owner_refs);
+  out.append(",\"source_identity\":{");
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i > 0) out.push_back(',');
+    write_ascii_json_string(out, governing[i].key);
+    out.push_back(':');
+    write_ascii_json_string(out, governing[i].value);
   }
-  if (!inserted) {
-    return std::unexpected(
-        identity_error(kIdentityCollision, concat({"stable schematic identity collision for ", type, ": ", text})));
-  }
-  return text;
+  out.append("}}");
+  return finish_address(allocator, object_type);
+}
+
+DerivedIdentity::DerivedIdentity(StableIdentityAllocator& allocator) : allocator_(allocator) {
+  allocator_.address.assign(allocator_.address_prefix);
+  allocator_.address.push_back('{');
+}
+
+void DerivedIdentity::key(std::string_view key) {
+  std::string& out = allocator_.address;
+  if (!empty_) out.push_back(',');
+  empty_ = false;
+  out.push_back('"');
+  out.append(key);
+  out.append("\":");
+}
+
+DerivedIdentity& DerivedIdentity::text(std::string_view key, std::string_view value) {
+  const std::string_view t = trim_unicode_whitespace(value);
+  if (t.empty()) return *this;
+  this->key(key);
+  write_ascii_json_string(allocator_.address, t);
+  return *this;
+}
+
+DerivedIdentity& DerivedIdentity::id(std::string_view key, const RowId& value) {
+  if (!value.is_bytes()) return text(key, value.view());
+  this->key(key);
+  append_row_id_json(allocator_.address, value);
+  return *this;
+}
+
+DerivedIdentity& DerivedIdentity::ids(std::string_view key, std::span<const RowId> values) {
+  this->key(key);
+  append_canonical_ids(allocator_.address, values);
+  return *this;
+}
+
+DerivedIdentity& DerivedIdentity::texts(std::string_view key, std::string_view prefix,
+                                        std::span<const std::string_view> values) {
+  this->key(key);
+  append_canonical_list(allocator_.address, values, [&](std::string_view v) -> std::string_view {
+    scratch_.assign(prefix).append(v);
+    return scratch_;
+  });
+  return *this;
+}
+
+RowIdResult DerivedIdentity::issue(std::string_view object_type) {
+  if (empty_) return std::unexpected(missing_derived_identity_error(object_type));
+  allocator_.address.push_back('}');
+  return finish_address(allocator_, object_type);
 }
 
 std::string identity_address(const IdentityObject& design_scope, std::string_view trimmed_object_type,
@@ -437,12 +605,8 @@ void write_ascii_json_string(std::string& out, std::string_view text) {
   out.push_back('"');
 }
 
-SourceIdentity make_source_identity(std::string_view source_path, std::string_view source_uuid,
-                                    std::string_view source_record, std::string_view source_subobject) {
-  auto field = [](std::string_view t) -> std::optional<std::string> {
-    if (t.empty()) return std::nullopt;
-    return std::string(t);
-  };
+SourceIdentity make_source_identity(Text source_path, Text source_uuid, Text source_record, Text source_subobject) {
+  auto field = [](Text t) { return t.empty() ? OptionalText() : OptionalText(t); };
   SourceIdentity s;
   s.source_path = field(source_path);
   s.source_record = field(source_record);
@@ -453,8 +617,8 @@ SourceIdentity make_source_identity(std::string_view source_path, std::string_vi
 
 IdentityObject source_identity_to_map(const SourceIdentity& identity) {
   IdentityObject out;
-  auto add = [&](std::string_view key, const std::optional<std::string>& value) {
-    if (value) out.push_back({std::string(key), IdentityValue::of_string(*value)});
+  auto add = [&](std::string_view key, const OptionalText& value) {
+    if (value) out.push_back({std::string(key), IdentityValue::of_string(std::string(*value))});
   };
   add(kSourceKeyArtifactElement, identity.artifact_element);
   add(kSourceKeyCompiledNet, identity.compiled_net);

@@ -5,17 +5,17 @@
 // The same design and source give the same ids on every run and machine.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <expected>
-#include <optional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "core/compiled_schematic_graph/graph_storage.h"
 #include "core/core_error.h"
+#include "core/hash_slots.h"
 #include "core/sha256.h"
 
 namespace sarvel {
@@ -30,14 +30,14 @@ inline constexpr std::string_view kSourceKeySourceSubobject = "sch.source_key.so
 inline constexpr std::string_view kSourceKeySourceUuid = "sch.source_key.source_uuid";
 
 // What source object a row stands for; fields in key order, absent ones are
-// never written.
+// never written. The texts are handles, like every text of a row.
 struct SourceIdentity {
-  std::optional<std::string> artifact_element;
-  std::optional<std::string> compiled_net;
-  std::optional<std::string> source_path;
-  std::optional<std::string> source_record;
-  std::optional<std::string> source_subobject;
-  std::optional<std::string> source_uuid;
+  OptionalText artifact_element;
+  OptionalText compiled_net;
+  OptionalText source_path;
+  OptionalText source_record;
+  OptionalText source_subobject;
+  OptionalText source_uuid;
 
   friend bool operator==(const SourceIdentity&, const SourceIdentity&) = default;
 };
@@ -83,22 +83,42 @@ struct IdentityError {
   std::string display() const;
 };
 
-// Row id bytes, the key of the allocator's map.
-using RowIdBytes = std::array<std::uint8_t, 16>;
-struct RowIdBytesHash {
-  std::size_t operator()(const RowIdBytes& id) const;
+// The 16 bytes of the row id made from an address's digest.
+RowIdBytes row_id_bytes_of(const Sha256Digest& digest);
+
+// The digest of every address an allocator has issued an id for (the id is
+// made from it): an id met again from the same digest is a repeated
+// address, from another digest a collision. A table of slots over the
+// digests, grown by doubling (how many rows a graph gets is known only at
+// its end); lookups only.
+class IssuedRowIds {
+ public:
+  // Records `digest`, or returns the digest already recorded under the
+  // same id (and records nothing).
+  const Sha256Digest* insert(const Sha256Digest& digest);
+  std::size_t size() const { return digests_.size(); }
+
+ private:
+  std::size_t slot_of(const RowIdBytes& id, std::uint64_t hash) const;
+
+  RowTable<Sha256Digest> digests_;
+  HashSlots slots_{512};
 };
 
-// One per compiled graph. An issued address is kept as its SHA-256 digest
-// (the id is derived from it), so a repeated address is a repeated digest
-// under the same id and a collision is a different digest under one id.
-// Never iterated; only membership matters.
+// One per compiled graph. Never iterated; only membership matters.
 struct StableIdentityAllocator {
-  std::unordered_map<RowIdBytes, Sha256Digest, RowIdBytesHash> issued_ids;
+  IssuedRowIds issued_ids;
   IdentityObject design_scope;
+  // '{"design_scope":' and the scope, then ',"identity":': how every
+  // address of this allocator begins.
+  std::string address_prefix;
+  // The address being made, reused from row to row.
+  std::string address;
+  std::unique_ptr<Sha256Digester> digester = std::make_unique<Sha256Digester>();
 };
 
 using IdentityResult = std::expected<std::string, IdentityError>;
+using RowIdResult = std::expected<RowId, IdentityError>;
 
 std::expected<IdentityObject, IdentityError> build_project_identity(std::string_view source_cad,
                                                                     std::string_view project_file);
@@ -117,6 +137,35 @@ IdentityResult allocate_derived_row_id(StableIdentityAllocator& allocator, std::
 IdentityResult derive_stable_row_id(StableIdentityAllocator& allocator, std::string_view object_type,
                                     IdentityObject identity);
 
+// The producer's ids, by the rules of allocate_source_row_id and
+// allocate_derived_row_id but with the canonical address written straight
+// from the row's texts into the allocator's buffer: no identity object is
+// built. `owner_refs` are row ids, each left out when its trimmed text is
+// empty.
+RowIdResult issue_source_row_id(StableIdentityAllocator& allocator, std::string_view object_type,
+                                const SourceIdentity& source, std::span<const RowId> owner_refs);
+
+// A derived identity whose members are texts, row ids or lists of them,
+// given in ascending key order (the keys need no trimming or escapes).
+// Members are canonical as written: texts trimmed, and left out when
+// nothing is left; list elements likewise; a list stays even when empty.
+class DerivedIdentity {
+ public:
+  explicit DerivedIdentity(StableIdentityAllocator& allocator);
+  DerivedIdentity& text(std::string_view key, std::string_view value);
+  DerivedIdentity& id(std::string_view key, const RowId& value);
+  DerivedIdentity& ids(std::string_view key, std::span<const RowId> values);
+  // Each element is `prefix` followed by one of `values`.
+  DerivedIdentity& texts(std::string_view key, std::string_view prefix, std::span<const std::string_view> values);
+  RowIdResult issue(std::string_view object_type);
+
+ private:
+  void key(std::string_view key);
+  StableIdentityAllocator& allocator_;
+  std::string scratch_;
+  bool empty_ = true;
+};
+
 IdentityObject canonicalize_identity_map(const IdentityObject& object);
 std::vector<IdentityValue> canonicalize_identity_array(const std::vector<IdentityValue>& elements);
 bool identity_value_truthy(const IdentityValue& value);
@@ -128,8 +177,8 @@ void write_identity_json(std::string& out, const IdentityValue& value);
 void write_identity_object_json(std::string& out, const IdentityObject& object);
 void write_ascii_json_string(std::string& out, std::string_view text);
 
-SourceIdentity make_source_identity(std::string_view source_path, std::string_view source_uuid,
-                                    std::string_view source_record, std::string_view source_subobject);
+// The texts given, each empty one left absent.
+SourceIdentity make_source_identity(Text source_path, Text source_uuid, Text source_record, Text source_subobject);
 IdentityObject source_identity_to_map(const SourceIdentity& identity);
 
 CoreError identity_error_to_core_error(const IdentityError& error);

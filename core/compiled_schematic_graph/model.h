@@ -1,9 +1,11 @@
 // The compiled schematic graph: one table per row kind, rows referring to
 // each other only by row id. Row order is output order. The graph literals,
-// every row's `type` and a link's `artifact_key` are views of static texts;
-// producers assign the constants below (tests may assign other literals).
+// every row's `type` and a link's `artifact_key` are static texts; producers
+// keep the constants below (tests may set other literals).
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <initializer_list>
@@ -12,8 +14,10 @@
 #include <string_view>
 #include <vector>
 
+#include "core/compiled_schematic_graph/graph_storage.h"
 #include "core/compiled_schematic_graph/identity.h"
 #include "core/core_error.h"
+#include "core/text_arena.h"
 
 namespace sarvel {
 
@@ -25,17 +29,29 @@ inline constexpr std::uint64_t kGraphLiteralBytes =
     kGraphIdentityNamespace.size() + kGraphSchema.size() + kGraphType.size();
 static_assert(kGraphLiteralBytes == 93);
 
-inline constexpr std::string_view kUnitDefinitionType = "sch.unit_definition";
-inline constexpr std::string_view kPageDefinitionType = "sch.page_definition";
-inline constexpr std::string_view kUnitOccurrenceType = "sch.unit_occurrence";
-inline constexpr std::string_view kPageOccurrenceType = "sch.page_occurrence";
-inline constexpr std::string_view kHierarchyOccurrenceType = "sch.hierarchy_occurrence";
-inline constexpr std::string_view kComponentOccurrenceType = "sch.component_occurrence";
-inline constexpr std::string_view kLocalNetOccurrenceType = "sch.local_net_occurrence";
-inline constexpr std::string_view kTerminalOccurrenceType = "sch.terminal_occurrence";
-inline constexpr std::string_view kHierarchyTerminalBindingType = "sch.hierarchy_terminal_binding";
-inline constexpr std::string_view kGraphicalArtifactLinkType = "sch.graphical_artifact_link";
-inline constexpr std::string_view kDrawingSceneArtifactKey = "sch.dwg_scene";
+// The row literals, as texts for the rows and as views.
+inline constexpr char kUnitDefinitionTypeText[] = "sch.unit_definition";
+inline constexpr char kPageDefinitionTypeText[] = "sch.page_definition";
+inline constexpr char kUnitOccurrenceTypeText[] = "sch.unit_occurrence";
+inline constexpr char kPageOccurrenceTypeText[] = "sch.page_occurrence";
+inline constexpr char kHierarchyOccurrenceTypeText[] = "sch.hierarchy_occurrence";
+inline constexpr char kComponentOccurrenceTypeText[] = "sch.component_occurrence";
+inline constexpr char kLocalNetOccurrenceTypeText[] = "sch.local_net_occurrence";
+inline constexpr char kTerminalOccurrenceTypeText[] = "sch.terminal_occurrence";
+inline constexpr char kHierarchyTerminalBindingTypeText[] = "sch.hierarchy_terminal_binding";
+inline constexpr char kGraphicalArtifactLinkTypeText[] = "sch.graphical_artifact_link";
+inline constexpr char kDrawingSceneArtifactKeyText[] = "sch.dwg_scene";
+inline constexpr std::string_view kUnitDefinitionType = kUnitDefinitionTypeText;
+inline constexpr std::string_view kPageDefinitionType = kPageDefinitionTypeText;
+inline constexpr std::string_view kUnitOccurrenceType = kUnitOccurrenceTypeText;
+inline constexpr std::string_view kPageOccurrenceType = kPageOccurrenceTypeText;
+inline constexpr std::string_view kHierarchyOccurrenceType = kHierarchyOccurrenceTypeText;
+inline constexpr std::string_view kComponentOccurrenceType = kComponentOccurrenceTypeText;
+inline constexpr std::string_view kLocalNetOccurrenceType = kLocalNetOccurrenceTypeText;
+inline constexpr std::string_view kTerminalOccurrenceType = kTerminalOccurrenceTypeText;
+inline constexpr std::string_view kHierarchyTerminalBindingType = kHierarchyTerminalBindingTypeText;
+inline constexpr std::string_view kGraphicalArtifactLinkType = kGraphicalArtifactLinkTypeText;
+inline constexpr std::string_view kDrawingSceneArtifactKey = kDrawingSceneArtifactKeyText;
 
 enum class TerminalRole : std::uint8_t {
   ComponentPin = 0,  // "component_pin"
@@ -64,132 +80,164 @@ std::string_view resolution_diagnostic_text(ResolutionDiagnostic diagnostic);
 // The target type's text, which is also the row literal of the target table.
 std::string_view format_occurrence_kind(ArtifactTargetType type);
 
-// Members of every row type in ascending key order.
+// The diagnostics of a terminal in the order given; each at most once, so
+// four places hold any list the producer makes.
+class DiagnosticList {
+ public:
+  DiagnosticList() = default;
+  DiagnosticList(std::initializer_list<ResolutionDiagnostic> list) {
+    for (ResolutionDiagnostic d : list) push_back(d);
+  }
+  // False, and nothing added, when the list is full.
+  bool push_back(ResolutionDiagnostic d) {
+    if (size_ == items_.size()) return false;
+    items_[size_++] = d;
+    return true;
+  }
+  void clear() { size_ = 0; }
+  bool empty() const { return size_ == 0; }
+  std::size_t size() const { return size_; }
+  const ResolutionDiagnostic* begin() const { return items_.data(); }
+  const ResolutionDiagnostic* end() const { return items_.data() + size_; }
+  friend bool operator==(const DiagnosticList& a, const DiagnosticList& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+  }
+
+ private:
+  std::array<ResolutionDiagnostic, 4> items_{};
+  std::uint8_t size_ = 0;
+};
+
+// Members of every row type in ascending key order. Texts are the graph's
+// own (its `texts`) in a produced graph, literals in a hand-built one.
 
 struct UnitDefinitionRow {
-  std::string display_name;
-  std::string id;
-  std::vector<std::string> page_definition_refs;
+  Text display_name;
+  RowId id;
+  std::vector<RowId> page_definition_refs;
   SourceIdentity source_identity;
-  std::string_view type = kUnitDefinitionType;
+  Text type = kUnitDefinitionTypeText;
 };
 
 struct PageDefinitionRow {
-  std::string display_name;
-  std::string id;
+  Text display_name;
+  RowId id;
   SourceIdentity source_identity;
-  std::string_view type = kPageDefinitionType;
-  std::string unit_definition_ref;
+  Text type = kPageDefinitionTypeText;
+  RowId unit_definition_ref;
 };
 
 struct UnitOccurrenceRow {
-  std::string display_name;
-  std::string id;
-  std::vector<std::string> page_occurrence_refs;
-  std::optional<std::string> parent_hierarchy_occurrence_ref;  // absent for the root
+  Text display_name;
+  RowId id;
+  std::vector<RowId> page_occurrence_refs;
+  std::optional<RowId> parent_hierarchy_occurrence_ref;  // absent for the root
   SourceIdentity source_identity;
-  std::string_view type = kUnitOccurrenceType;
-  std::string unit_definition_ref;
+  Text type = kUnitOccurrenceTypeText;
+  RowId unit_definition_ref;
 };
 
 struct PageOccurrenceRow {
-  std::optional<std::string> address_key;
-  std::string display_name;
-  std::string id;
+  OptionalText address_key;
+  Text display_name;
+  RowId id;
   std::uint32_t instance_order = 0;
-  std::string page_definition_ref;
-  std::optional<std::string> sheet_number;
+  RowId page_definition_ref;
+  OptionalText sheet_number;
   SourceIdentity source_identity;
-  std::string_view type = kPageOccurrenceType;
-  std::string unit_occurrence_ref;
+  Text type = kPageOccurrenceTypeText;
+  RowId unit_occurrence_ref;
 };
 
 struct HierarchyOccurrenceRow {
-  std::string child_unit_occurrence_ref;
-  std::string id;
-  std::string parent_page_occurrence_ref;
-  std::string parent_unit_occurrence_ref;
+  RowId child_unit_occurrence_ref;
+  RowId id;
+  RowId parent_page_occurrence_ref;
+  RowId parent_unit_occurrence_ref;
   SourceIdentity source_identity;
-  std::string_view type = kHierarchyOccurrenceType;
+  Text type = kHierarchyOccurrenceTypeText;
 };
 
 struct ComponentOccurrenceRow {
   std::uint32_t body_style = 0;
-  std::optional<std::string> design_component_ref;
-  std::string display_designator;
-  std::string id;
-  std::string page_occurrence_ref;
-  std::string physical_designator;
-  std::string source_designator;
+  OptionalText design_component_ref;
+  Text display_designator;
+  RowId id;
+  RowId page_occurrence_ref;
+  Text physical_designator;
+  Text source_designator;
   SourceIdentity source_identity;
-  std::string_view type = kComponentOccurrenceType;
+  Text type = kComponentOccurrenceTypeText;
   std::uint64_t unit = 1;
 };
 
 struct TerminalOccurrenceRow {
-  std::optional<std::string> component_occurrence_ref;
-  std::optional<std::string> design_component_pin_ref;
-  std::optional<std::string> design_net_ref;
-  std::string id;
-  std::optional<std::string> local_net_occurrence_ref;
-  std::string name;
-  std::string page_occurrence_ref;
-  std::string pin_designator;
-  std::vector<ResolutionDiagnostic> resolution_diagnostics;  // key left out when empty
+  std::optional<RowId> component_occurrence_ref;
+  OptionalText design_component_pin_ref;
+  OptionalText design_net_ref;
+  RowId id;
+  std::optional<RowId> local_net_occurrence_ref;
+  Text name;
+  RowId page_occurrence_ref;
+  Text pin_designator;
+  DiagnosticList resolution_diagnostics;  // key left out when empty
   TerminalRole role = TerminalRole::ComponentPin;
   SourceIdentity source_identity;
-  std::string_view type = kTerminalOccurrenceType;
+  Text type = kTerminalOccurrenceTypeText;
 
   bool carries(ResolutionDiagnostic d) const;
 };
 
 struct LocalNetOccurrenceRow {
-  std::vector<std::string> aliases;
-  std::optional<std::string> design_net_ref;
-  std::string display_name;
-  std::string id;
-  std::string page_occurrence_ref;
-  std::optional<std::string> qualified_name;
+  std::vector<Text> aliases;
+  OptionalText design_net_ref;
+  Text display_name;
+  RowId id;
+  RowId page_occurrence_ref;
+  OptionalText qualified_name;
   SourceIdentity source_identity;
-  std::string_view type = kLocalNetOccurrenceType;
+  Text type = kLocalNetOccurrenceTypeText;
 };
 
 struct HierarchyTerminalBindingRow {
-  std::string child_terminal_occurrence_ref;
-  std::optional<std::string> design_net_ref;
-  std::string hierarchy_occurrence_ref;
-  std::string id;
-  std::string parent_terminal_occurrence_ref;
+  RowId child_terminal_occurrence_ref;
+  OptionalText design_net_ref;
+  RowId hierarchy_occurrence_ref;
+  RowId id;
+  RowId parent_terminal_occurrence_ref;
   SourceIdentity source_identity;
-  std::string_view type = kHierarchyTerminalBindingType;
+  Text type = kHierarchyTerminalBindingTypeText;
 };
 
 struct GraphicalArtifactLinkRow {
-  std::string_view artifact_key = kDrawingSceneArtifactKey;
-  std::string element_id;
-  std::string id;
-  std::string page_occurrence_ref;
+  Text artifact_key = kDrawingSceneArtifactKeyText;
+  Text element_id;
+  RowId id;
+  RowId page_occurrence_ref;
   SourceIdentity source_identity;
-  std::string target_ref;
+  RowId target_ref;
   ArtifactTargetType target_type = ArtifactTargetType::ComponentOccurrence;
-  std::string_view type = kGraphicalArtifactLinkType;
+  Text type = kGraphicalArtifactLinkTypeText;
 };
 
-// Members in ascending key order, as the JSON writes them.
+// Members in ascending key order, as the JSON writes them, then the storage
+// of the texts the rows keep. Movable, not copyable: a copy's rows would
+// still point into this graph's texts.
 struct CompiledSchematicGraph {
-  std::vector<ComponentOccurrenceRow> component_occurrences;
-  std::vector<GraphicalArtifactLinkRow> graphical_artifact_links;
-  std::vector<HierarchyOccurrenceRow> hierarchy_occurrences;
-  std::vector<HierarchyTerminalBindingRow> hierarchy_terminal_bindings;
+  RowTable<ComponentOccurrenceRow> component_occurrences;
+  RowTable<GraphicalArtifactLinkRow> graphical_artifact_links;
+  RowTable<HierarchyOccurrenceRow> hierarchy_occurrences;
+  RowTable<HierarchyTerminalBindingRow> hierarchy_terminal_bindings;
   std::string_view identity_namespace = kGraphIdentityNamespace;
-  std::vector<LocalNetOccurrenceRow> local_net_occurrences;
-  std::vector<PageDefinitionRow> page_definitions;
-  std::vector<PageOccurrenceRow> page_occurrences;
+  RowTable<LocalNetOccurrenceRow> local_net_occurrences;
+  RowTable<PageDefinitionRow> page_definitions;
+  RowTable<PageOccurrenceRow> page_occurrences;
   std::string_view schema = kGraphSchema;
-  std::vector<TerminalOccurrenceRow> terminal_occurrences;
+  RowTable<TerminalOccurrenceRow> terminal_occurrences;
   std::string_view type = kGraphType;
-  std::vector<UnitDefinitionRow> unit_definitions;
-  std::vector<UnitOccurrenceRow> unit_occurrences;
+  RowTable<UnitDefinitionRow> unit_definitions;
+  RowTable<UnitOccurrenceRow> unit_occurrences;
+  TextArena texts;
 };
 
 // Bytes of every text the graph keeps; starts with the literals.

@@ -1,7 +1,10 @@
 #include "core/compiled_schematic_graph/validation.h"
 
+#include <algorithm>  // sort, unique
 #include <string>
 #include <vector>
+
+#include "core/keyed_hash.h"
 
 namespace sarvel {
 namespace {
@@ -20,7 +23,8 @@ constexpr std::string_view kRowIdUnique = "compiled schematic graph row ids must
 constexpr std::string_view kReferenceUnresolved = "compiled schematic graph reference does not resolve";
 constexpr std::string_view kHierarchyAcyclic = "schematic hierarchy occurrences must be acyclic";
 
-using RowKinds = RowKindMap;
+using K = GraphRowKind;
+using Position = std::optional<std::uint32_t>;
 
 ContractError contract_error(std::string_view code, std::string path, std::string_view message) {
   return ContractError{code, std::move(path), message};
@@ -45,17 +49,21 @@ std::string element_path(std::string_view table, std::size_t row, std::string_vi
 
 bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
-bool has_row_id_form(std::string_view id) {
-  if (id.size() != 36) return false;
-  for (std::size_t i = 0; i < id.size(); ++i) {
+bool has_row_id_form(const RowId& id) {
+  if (id.is_bytes()) return id.bytes()[6] >> 4 == 7 && id.bytes()[8] >> 6 == 2;
+  // A text held as a view: anything but the lowercase form, which is held
+  // as bytes; upper-case digits pass.
+  const std::string_view text = id.view();
+  if (text.size() != 36) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
     if (i == 8 || i == 13 || i == 18 || i == 23) {
-      if (id[i] != '-') return false;
-    } else if (!is_hex(id[i])) {
+      if (text[i] != '-') return false;
+    } else if (!is_hex(text[i])) {
       return false;
     }
   }
-  if (id[14] != '7') return false;
-  switch (id[19]) {
+  if (text[14] != '7') return false;
+  switch (text[19]) {
     case '8': case '9': case 'a': case 'b': case 'A': case 'B': return true;
     default: return false;
   }
@@ -63,19 +71,19 @@ bool has_row_id_form(std::string_view id) {
 
 // The reference check with the path made only on failure.
 template <class PathFn>
-ValidationResult check_reference(const RowKinds& row_kinds, std::string_view reference, GraphRowKind expected,
+ValidationResult check_reference(const GraphRowIndex& index, const RowId& reference, GraphRowKind expected,
                                  PathFn path) {
   if (reference.empty()) return {};
-  auto it = row_kinds.find(reference);
-  if (it == row_kinds.end()) return std::unexpected(contract_error(kUnresolvedReference, path(), kReferenceUnresolved));
-  if (it->second != expected) {
+  const auto row = index.find(reference);
+  if (!row) return std::unexpected(contract_error(kUnresolvedReference, path(), kReferenceUnresolved));
+  if (row->kind != expected) {
     return std::unexpected(contract_error(kWrongReferenceType, path(), graph_row_literal(expected)));
   }
   return {};
 }
 
 template <class Row>
-ValidationResult check_row_type_literal(std::string_view table, const std::vector<Row>& rows,
+ValidationResult check_row_type_literal(std::string_view table, const RowTable<Row>& rows,
                                         std::string_view literal) {
   for (std::size_t i = 0; i < rows.size(); ++i) {
     if (rows[i].type != literal) {
@@ -92,95 +100,76 @@ ValidationResult check_artifact_key_literal(std::size_t link, std::string_view a
 }
 
 template <class Row>
-ValidationResult index_rows(GraphRowIndex& index, const std::vector<Row>& rows, GraphRowKind kind,
-                            std::unordered_map<std::string_view, const Row*, KeyedTextHash>* by_id) {
-  if (by_id) by_id->reserve(rows.size());  // sized once, never rehashed
-  for (const Row& row : rows) {
-    if (auto r = check_graph_row_id(index.row_kinds, row.id, kind); !r) return r;
-    if (by_id) by_id->emplace(row.id, &row);
+ValidationResult index_rows(GraphRowIndex& index, const RowTable<Row>& rows, GraphRowKind kind) {
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (auto r = check_graph_row_id(index, rows[i].id, kind, i); !r) return r;
   }
   return {};
 }
 
-ValidationResult build_row_index(const CompiledSchematicGraph& g, GraphRowIndex& index) {
-  index.row_kinds.reserve(g.unit_definitions.size() + g.page_definitions.size() + g.unit_occurrences.size() +
-                          g.page_occurrences.size() + g.hierarchy_occurrences.size() +
-                          g.component_occurrences.size() + g.local_net_occurrences.size() +
-                          g.terminal_occurrences.size() + g.hierarchy_terminal_bindings.size() +
-                          g.graphical_artifact_links.size());
-  using K = GraphRowKind;
-  if (auto r = index_rows(index, g.unit_definitions, K::UnitDefinition, &index.unit_definitions_by_id); !r) return r;
-  if (auto r = index_rows(index, g.page_definitions, K::PageDefinition, &index.page_definitions_by_id); !r) return r;
-  if (auto r = index_rows(index, g.unit_occurrences, K::UnitOccurrence, &index.unit_occurrences_by_id); !r) return r;
-  if (auto r = index_rows(index, g.page_occurrences, K::PageOccurrence, &index.page_occurrences_by_id); !r) return r;
-  if (auto r = index_rows(index, g.hierarchy_occurrences, K::HierarchyOccurrence, &index.hierarchy_occurrences_by_id);
-      !r) {
-    return r;
-  }
-  if (auto r = index_rows(index, g.component_occurrences, K::ComponentOccurrence, &index.component_occurrences_by_id);
-      !r) {
-    return r;
-  }
-  if (auto r = index_rows(index, g.local_net_occurrences, K::LocalNetOccurrence, &index.local_net_occurrences_by_id);
-      !r) {
-    return r;
-  }
-  if (auto r = index_rows(index, g.terminal_occurrences, K::TerminalOccurrence, &index.terminal_occurrences_by_id);
-      !r) {
-    return r;
-  }
-  if (auto r = index_rows<HierarchyTerminalBindingRow>(index, g.hierarchy_terminal_bindings,
-                                                       K::HierarchyTerminalBinding, nullptr);
-      !r) {
-    return r;
-  }
-  return index_rows<GraphicalArtifactLinkRow>(index, g.graphical_artifact_links, K::GraphicalArtifactLink, nullptr);
+std::size_t row_count(const CompiledSchematicGraph& g) {
+  return g.unit_definitions.size() + g.page_definitions.size() + g.unit_occurrences.size() +
+         g.page_occurrences.size() + g.hierarchy_occurrences.size() + g.component_occurrences.size() +
+         g.local_net_occurrences.size() + g.terminal_occurrences.size() + g.hierarchy_terminal_bindings.size() +
+         g.graphical_artifact_links.size();
 }
 
-ValidationResult check_references(const CompiledSchematicGraph& g, const RowKinds& kinds) {
-  using K = GraphRowKind;
+ValidationResult build_row_index(const CompiledSchematicGraph& g, GraphRowIndex& index) {
+  if (auto r = index_rows(index, g.unit_definitions, K::UnitDefinition); !r) return r;
+  if (auto r = index_rows(index, g.page_definitions, K::PageDefinition); !r) return r;
+  if (auto r = index_rows(index, g.unit_occurrences, K::UnitOccurrence); !r) return r;
+  if (auto r = index_rows(index, g.page_occurrences, K::PageOccurrence); !r) return r;
+  if (auto r = index_rows(index, g.hierarchy_occurrences, K::HierarchyOccurrence); !r) return r;
+  if (auto r = index_rows(index, g.component_occurrences, K::ComponentOccurrence); !r) return r;
+  if (auto r = index_rows(index, g.local_net_occurrences, K::LocalNetOccurrence); !r) return r;
+  if (auto r = index_rows(index, g.terminal_occurrences, K::TerminalOccurrence); !r) return r;
+  if (auto r = index_rows(index, g.hierarchy_terminal_bindings, K::HierarchyTerminalBinding); !r) return r;
+  return index_rows(index, g.graphical_artifact_links, K::GraphicalArtifactLink);
+}
+
+ValidationResult check_references(const CompiledSchematicGraph& g, const GraphRowIndex& index) {
   auto field = [](std::string_view table, std::size_t row, std::string_view name) {
     return [=] { return row_path(table, row, std::string(".").append(name)); };
   };
   for (std::size_t i = 0; i < g.unit_definitions.size(); ++i) {
     const auto& refs = g.unit_definitions[i].page_definition_refs;
     for (std::size_t e = 0; e < refs.size(); ++e) {
-      auto r = check_reference(kinds, refs[e], K::PageDefinition,
+      auto r = check_reference(index, refs[e], K::PageDefinition,
                                [&] { return element_path("unit_definitions", i, "page_definition_refs", e); });
       if (!r) return r;
     }
   }
   for (std::size_t i = 0; i < g.page_definitions.size(); ++i) {
-    auto r = check_reference(kinds, g.page_definitions[i].unit_definition_ref, K::UnitDefinition,
+    auto r = check_reference(index, g.page_definitions[i].unit_definition_ref, K::UnitDefinition,
                              field("page_definitions", i, "unit_definition_ref"));
     if (!r) return r;
   }
   for (std::size_t i = 0; i < g.unit_occurrences.size(); ++i) {
     const UnitOccurrenceRow& u = g.unit_occurrences[i];
-    if (auto r = check_reference(kinds, u.unit_definition_ref, K::UnitDefinition,
+    if (auto r = check_reference(index, u.unit_definition_ref, K::UnitDefinition,
                                  field("unit_occurrences", i, "unit_definition_ref"));
         !r) {
       return r;
     }
     if (u.parent_hierarchy_occurrence_ref) {
-      auto r = check_reference(kinds, *u.parent_hierarchy_occurrence_ref, K::HierarchyOccurrence,
+      auto r = check_reference(index, *u.parent_hierarchy_occurrence_ref, K::HierarchyOccurrence,
                                field("unit_occurrences", i, "parent_hierarchy_occurrence_ref"));
       if (!r) return r;
     }
     for (std::size_t e = 0; e < u.page_occurrence_refs.size(); ++e) {
-      auto r = check_reference(kinds, u.page_occurrence_refs[e], K::PageOccurrence,
+      auto r = check_reference(index, u.page_occurrence_refs[e], K::PageOccurrence,
                                [&] { return element_path("unit_occurrences", i, "page_occurrence_refs", e); });
       if (!r) return r;
     }
   }
   for (std::size_t i = 0; i < g.page_occurrences.size(); ++i) {
     const PageOccurrenceRow& p = g.page_occurrences[i];
-    if (auto r = check_reference(kinds, p.page_definition_ref, K::PageDefinition,
+    if (auto r = check_reference(index, p.page_definition_ref, K::PageDefinition,
                                  field("page_occurrences", i, "page_definition_ref"));
         !r) {
       return r;
     }
-    if (auto r = check_reference(kinds, p.unit_occurrence_ref, K::UnitOccurrence,
+    if (auto r = check_reference(index, p.unit_occurrence_ref, K::UnitOccurrence,
                                  field("page_occurrences", i, "unit_occurrence_ref"));
         !r) {
       return r;
@@ -188,82 +177,114 @@ ValidationResult check_references(const CompiledSchematicGraph& g, const RowKind
   }
   for (std::size_t i = 0; i < g.hierarchy_occurrences.size(); ++i) {
     const HierarchyOccurrenceRow& h = g.hierarchy_occurrences[i];
-    const std::pair<std::string_view, std::pair<const std::string*, K>> checks[] = {
+    const std::pair<std::string_view, std::pair<const RowId*, K>> checks[] = {
         {"parent_unit_occurrence_ref", {&h.parent_unit_occurrence_ref, K::UnitOccurrence}},
         {"parent_page_occurrence_ref", {&h.parent_page_occurrence_ref, K::PageOccurrence}},
         {"child_unit_occurrence_ref", {&h.child_unit_occurrence_ref, K::UnitOccurrence}},
     };
     for (const auto& [name, target] : checks) {
-      auto r = check_reference(kinds, *target.first, target.second, field("hierarchy_occurrences", i, name));
+      auto r = check_reference(index, *target.first, target.second, field("hierarchy_occurrences", i, name));
       if (!r) return r;
     }
   }
   for (std::size_t i = 0; i < g.component_occurrences.size(); ++i) {
-    auto r = check_reference(kinds, g.component_occurrences[i].page_occurrence_ref, K::PageOccurrence,
+    auto r = check_reference(index, g.component_occurrences[i].page_occurrence_ref, K::PageOccurrence,
                              field("component_occurrences", i, "page_occurrence_ref"));
     if (!r) return r;
   }
   for (std::size_t i = 0; i < g.local_net_occurrences.size(); ++i) {
-    auto r = check_reference(kinds, g.local_net_occurrences[i].page_occurrence_ref, K::PageOccurrence,
+    auto r = check_reference(index, g.local_net_occurrences[i].page_occurrence_ref, K::PageOccurrence,
                              field("local_net_occurrences", i, "page_occurrence_ref"));
     if (!r) return r;
   }
   for (std::size_t i = 0; i < g.terminal_occurrences.size(); ++i) {
     const TerminalOccurrenceRow& t = g.terminal_occurrences[i];
-    if (auto r = check_reference(kinds, t.page_occurrence_ref, K::PageOccurrence,
+    if (auto r = check_reference(index, t.page_occurrence_ref, K::PageOccurrence,
                                  field("terminal_occurrences", i, "page_occurrence_ref"));
         !r) {
       return r;
     }
     if (t.local_net_occurrence_ref) {
-      auto r = check_reference(kinds, *t.local_net_occurrence_ref, K::LocalNetOccurrence,
+      auto r = check_reference(index, *t.local_net_occurrence_ref, K::LocalNetOccurrence,
                                field("terminal_occurrences", i, "local_net_occurrence_ref"));
       if (!r) return r;
     }
     if (t.component_occurrence_ref) {
-      auto r = check_reference(kinds, *t.component_occurrence_ref, K::ComponentOccurrence,
+      auto r = check_reference(index, *t.component_occurrence_ref, K::ComponentOccurrence,
                                field("terminal_occurrences", i, "component_occurrence_ref"));
       if (!r) return r;
     }
   }
   for (std::size_t i = 0; i < g.hierarchy_terminal_bindings.size(); ++i) {
     const HierarchyTerminalBindingRow& b = g.hierarchy_terminal_bindings[i];
-    const std::pair<std::string_view, std::pair<const std::string*, K>> checks[] = {
+    const std::pair<std::string_view, std::pair<const RowId*, K>> checks[] = {
         {"hierarchy_occurrence_ref", {&b.hierarchy_occurrence_ref, K::HierarchyOccurrence}},
         {"parent_terminal_occurrence_ref", {&b.parent_terminal_occurrence_ref, K::TerminalOccurrence}},
         {"child_terminal_occurrence_ref", {&b.child_terminal_occurrence_ref, K::TerminalOccurrence}},
     };
     for (const auto& [name, target] : checks) {
-      auto r = check_reference(kinds, *target.first, target.second, field("hierarchy_terminal_bindings", i, name));
+      auto r = check_reference(index, *target.first, target.second, field("hierarchy_terminal_bindings", i, name));
       if (!r) return r;
     }
   }
   for (std::size_t i = 0; i < g.graphical_artifact_links.size(); ++i) {
-    auto r = check_reference(kinds, g.graphical_artifact_links[i].page_occurrence_ref, K::PageOccurrence,
+    auto r = check_reference(index, g.graphical_artifact_links[i].page_occurrence_ref, K::PageOccurrence,
                              field("graphical_artifact_links", i, "page_occurrence_ref"));
     if (!r) return r;
   }
   return {};
 }
 
-using SetsByOwner = std::unordered_map<std::string_view, TextSet, KeyedTextHash>;
+// Owners and their listings, by position: `owner_of[c]` is the owner that
+// child c names (none when its reference finds no owner) and `children[o]`
+// how many children name owner o. An owner's listing must name every child
+// that names it, and only those, each once: for owner o with listing L and
+// its distinct texts S, a child that names o and is missing from S reads as
+// not listed; a listing whose length or distinct count differs from the
+// number of its children reads as inconsistent.
+struct Ownership {
+  std::vector<Position> owner_of;
+  std::vector<std::uint32_t> children;
+};
 
-template <class Map>
-auto find_row(const Map& map, std::string_view id) -> typename Map::mapped_type {
-  auto it = map.find(id);
-  return it == map.end() ? nullptr : it->second;
+ValidationResult check_listed_by_owner(std::span<const RowId> listed, std::uint32_t owner, const Ownership& ownership,
+                                       const GraphRowIndex& index, GraphRowKind child_kind,
+                                       std::string_view not_listed_message, std::string_view inconsistency_message) {
+  std::vector<RowId> distinct(listed.begin(), listed.end());
+  std::sort(distinct.begin(), distinct.end());
+  distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+  const std::uint32_t c = ownership.children[owner];
+  if (c > 0) {
+    std::uint32_t listed_children = 0;
+    for (const RowId& ref : distinct) {
+      const Position child = index.find(ref, child_kind);
+      if (child && ownership.owner_of[*child] == owner) ++listed_children;
+    }
+    if (listed_children < c) return ownership_error(not_listed_message);
+  }
+  if (listed.size() != c || distinct.size() != c) return ownership_error(inconsistency_message);
+  return {};
 }
 
-const TextSet* find_set(const SetsByOwner& sets, std::string_view owner) {
-  auto it = sets.find(owner);
-  return it == sets.end() ? nullptr : &it->second;
+template <class ChildRows, class RefOf>
+Ownership ownership_of(const ChildRows& children, std::size_t owners, const GraphRowIndex& index,
+                       GraphRowKind owner_kind, RefOf ref_of) {
+  Ownership o;
+  o.owner_of.reserve(children.size());
+  o.children.assign(owners, 0);
+  for (const auto& child : children) {
+    const Position owner = index.find(ref_of(child), owner_kind);
+    if (owner) ++o.children[*owner];
+    o.owner_of.push_back(owner);
+  }
+  return o;
 }
 
-ValidationResult check_page_definitions_listed(const CompiledSchematicGraph& g) {
-  SetsByOwner pages_by_unit;
-  for (const PageDefinitionRow& p : g.page_definitions) pages_by_unit[p.unit_definition_ref].insert(p.id);
-  for (const UnitDefinitionRow& u : g.unit_definitions) {
-    auto r = check_listed_by_owner(u.page_definition_refs, find_set(pages_by_unit, u.id),
+ValidationResult check_page_definitions_listed(const CompiledSchematicGraph& g, const GraphRowIndex& index) {
+  const Ownership pages = ownership_of(g.page_definitions, g.unit_definitions.size(), index, K::UnitDefinition,
+                                       [](const PageDefinitionRow& p) -> const RowId& { return p.unit_definition_ref; });
+  for (std::uint32_t u = 0; u < g.unit_definitions.size(); ++u) {
+    auto r = check_listed_by_owner(g.unit_definitions[u].page_definition_refs, u, pages, index, K::PageDefinition,
                                    "page definition is not listed by its owning unit",
                                    "unit definition page ownership inverse is inconsistent");
     if (!r) return r;
@@ -271,101 +292,100 @@ ValidationResult check_page_definitions_listed(const CompiledSchematicGraph& g) 
   return {};
 }
 
+// Fills the owners of the page occurrences as it checks them.
 ValidationResult check_page_occurrence_owners(const CompiledSchematicGraph& g, const GraphRowIndex& index,
-                                              SetsByOwner& pages_by_unit_occurrence) {
+                                              Ownership& pages) {
+  pages.owner_of.reserve(g.page_occurrences.size());
+  pages.children.assign(g.unit_occurrences.size(), 0);
   for (const PageOccurrenceRow& p : g.page_occurrences) {
-    const PageDefinitionRow* definition = find_row(index.page_definitions_by_id, p.page_definition_ref);
+    const Position definition = index.find(p.page_definition_ref, K::PageDefinition);
     if (!definition) return ownership_error("page occurrence definition is unresolved");
-    const UnitOccurrenceRow* unit = find_row(index.unit_occurrences_by_id, p.unit_occurrence_ref);
+    const Position unit = index.find(p.unit_occurrence_ref, K::UnitOccurrence);
     if (!unit) return ownership_error("page occurrence unit owner is unresolved");
-    if (definition->unit_definition_ref != unit->unit_definition_ref) {
+    if (g.page_definitions[*definition].unit_definition_ref != g.unit_occurrences[*unit].unit_definition_ref) {
       return ownership_error("page occurrence definition has the wrong unit owner");
     }
-    pages_by_unit_occurrence[p.unit_occurrence_ref].insert(p.id);
+    pages.owner_of.push_back(unit);
+    ++pages.children[*unit];
   }
   return {};
 }
 
-using ParentMap = std::unordered_map<std::string_view, std::string_view, KeyedTextHash>;
-
+// Fills `unit_parents`: for each placed unit occurrence, the unit occurrence
+// of its parent.
 ValidationResult check_hierarchy_ownership(const CompiledSchematicGraph& g, const GraphRowIndex& index,
-                                           ParentMap& unit_parents) {
-  std::unordered_map<std::string_view, std::string_view, KeyedTextHash> hierarchy_by_child_unit;
-  hierarchy_by_child_unit.reserve(g.hierarchy_occurrences.size());
-  unit_parents.reserve(g.hierarchy_occurrences.size());
-  for (const HierarchyOccurrenceRow& h : g.hierarchy_occurrences) {
-    const PageOccurrenceRow* parent_page = find_row(index.page_occurrences_by_id, h.parent_page_occurrence_ref);
-    if (!parent_page) return ownership_error("hierarchy parent page is unresolved");
-    if (parent_page->unit_occurrence_ref != h.parent_unit_occurrence_ref) {
+                                           std::vector<Position>& unit_parents) {
+  std::vector<Position> hierarchy_of_unit(g.unit_occurrences.size());
+  unit_parents.assign(g.unit_occurrences.size(), std::nullopt);
+  for (std::uint32_t i = 0; i < g.hierarchy_occurrences.size(); ++i) {
+    const HierarchyOccurrenceRow& h = g.hierarchy_occurrences[i];
+    const Position page = index.find(h.parent_page_occurrence_ref, K::PageOccurrence);
+    if (!page) return ownership_error("hierarchy parent page is unresolved");
+    if (g.page_occurrences[*page].unit_occurrence_ref != h.parent_unit_occurrence_ref) {
       return ownership_error("hierarchy parent page has the wrong unit owner");
     }
-    if (!hierarchy_by_child_unit.emplace(h.child_unit_occurrence_ref, h.id).second) {
+    // An earlier row whose child reference found no unit failed at once,
+    // so only a found child can be placed twice.
+    const Position child = index.find(h.child_unit_occurrence_ref, K::UnitOccurrence);
+    if (child && hierarchy_of_unit[*child]) {
       return ownership_error("unit occurrence has multiple incoming hierarchy owners");
     }
-    const UnitOccurrenceRow* child = find_row(index.unit_occurrences_by_id, h.child_unit_occurrence_ref);
     if (!child) return ownership_error("hierarchy child unit is unresolved");
-    if (!child->parent_hierarchy_occurrence_ref || *child->parent_hierarchy_occurrence_ref != h.id) {
-      return ownership_error("unit occurrence hierarchy inverse is inconsistent");
-    }
-    unit_parents.emplace(h.child_unit_occurrence_ref, h.parent_unit_occurrence_ref);
+    hierarchy_of_unit[*child] = i;
+    const auto& back = g.unit_occurrences[*child].parent_hierarchy_occurrence_ref;
+    if (!back || *back != h.id) return ownership_error("unit occurrence hierarchy inverse is inconsistent");
+    // The parent page's owner was found for every page occurrence, and it is
+    // this parent unit.
+    unit_parents[*child] = index.find(h.parent_unit_occurrence_ref, K::UnitOccurrence);
   }
-  for (const UnitOccurrenceRow& u : g.unit_occurrences) {
-    auto it = hierarchy_by_child_unit.find(u.id);
-    bool consistent = it == hierarchy_by_child_unit.end()
-                          ? !u.parent_hierarchy_occurrence_ref
-                          : u.parent_hierarchy_occurrence_ref && *u.parent_hierarchy_occurrence_ref == it->second;
+  for (std::uint32_t u = 0; u < g.unit_occurrences.size(); ++u) {
+    const auto& parent = g.unit_occurrences[u].parent_hierarchy_occurrence_ref;
+    const bool consistent = hierarchy_of_unit[u]
+                                ? parent && *parent == g.hierarchy_occurrences[*hierarchy_of_unit[u]].id
+                                : !parent.has_value();
     if (!consistent) return ownership_error("unit occurrence hierarchy inverse is inconsistent");
   }
   return {};
 }
 
-// Every walk ends at a marked id or at a root and marks at least one id, so
-// the whole check is linear. Any cycle reads the same, so the order of the
-// starting ids does not matter.
-ValidationResult check_hierarchy_acyclic(const std::unordered_map<std::string_view, const UnitOccurrenceRow*, KeyedTextHash>& units,
-                                         const ParentMap& unit_parents) {
-  enum class Mark : std::uint8_t { Visiting, Done };
-  std::unordered_map<std::string_view, Mark, KeyedTextHash> marks;
-  marks.reserve(units.size());
-  std::vector<std::string_view> path;
-  for (const auto& [start, row] : units) {
-    (void)row;
-    if (auto it = marks.find(start); it != marks.end() && it->second == Mark::Done) continue;
+// Every walk ends at a marked unit or at a root and marks at least one
+// unit, so the whole check is linear. Any cycle reads the same, so the
+// order of the starting units does not matter.
+ValidationResult check_hierarchy_acyclic(const std::vector<Position>& unit_parents) {
+  enum Mark : std::uint8_t { None, Visiting, Done };
+  std::vector<Mark> marks(unit_parents.size(), None);
+  std::vector<std::uint32_t> path;
+  for (std::uint32_t start = 0; start < unit_parents.size(); ++start) {
+    if (marks[start] == Done) continue;
     path.clear();
-    std::string_view x = start;
-    while (true) {
-      auto it = marks.find(x);
-      if (it != marks.end()) {
-        if (it->second == Mark::Visiting) {
-          return std::unexpected(contract_error(kHierarchyCycle, "$.hierarchy_occurrences", kHierarchyAcyclic));
-        }
-        break;
+    Position x = start;
+    while (x) {
+      if (marks[*x] == Visiting) {
+        return std::unexpected(contract_error(kHierarchyCycle, "$.hierarchy_occurrences", kHierarchyAcyclic));
       }
-      marks.emplace(x, Mark::Visiting);
-      path.push_back(x);
-      auto parent = unit_parents.find(x);
-      if (parent == unit_parents.end()) break;
-      x = parent->second;
+      if (marks[*x] == Done) break;
+      marks[*x] = Visiting;
+      path.push_back(*x);
+      x = unit_parents[*x];
     }
-    for (std::string_view id : path) marks[id] = Mark::Done;
+    for (std::uint32_t u : path) marks[u] = Done;
   }
   return {};
 }
 
-ValidationResult check_terminal_ownership(const std::vector<TerminalOccurrenceRow>& terminals,
-                                          const GraphRowIndex& index) {
-  for (const TerminalOccurrenceRow& t : terminals) {
+ValidationResult check_terminal_ownership(const CompiledSchematicGraph& g, const GraphRowIndex& index) {
+  for (const TerminalOccurrenceRow& t : g.terminal_occurrences) {
     if (t.component_occurrence_ref) {
-      const ComponentOccurrenceRow* c = find_row(index.component_occurrences_by_id, *t.component_occurrence_ref);
+      const Position c = index.find(*t.component_occurrence_ref, K::ComponentOccurrence);
       if (!c) return ownership_error("terminal component owner is unresolved");
-      if (c->page_occurrence_ref != t.page_occurrence_ref) {
+      if (g.component_occurrences[*c].page_occurrence_ref != t.page_occurrence_ref) {
         return ownership_error("terminal and component occurrence owners differ");
       }
     }
     if (t.local_net_occurrence_ref) {
-      const LocalNetOccurrenceRow* n = find_row(index.local_net_occurrences_by_id, *t.local_net_occurrence_ref);
+      const Position n = index.find(*t.local_net_occurrence_ref, K::LocalNetOccurrence);
       if (!n) return ownership_error("terminal local-net owner is unresolved");
-      if (n->page_occurrence_ref != t.page_occurrence_ref) {
+      if (g.local_net_occurrences[*n].page_occurrence_ref != t.page_occurrence_ref) {
         return ownership_error("terminal and local-net occurrence owners differ");
       }
     }
@@ -382,44 +402,51 @@ ValidationResult check_terminal_ownership(const std::vector<TerminalOccurrenceRo
 }
 
 ValidationResult check_binding_ownership(const CompiledSchematicGraph& g, const GraphRowIndex& index) {
-  SetsByOwner pages_of_unit;
-  for (const PageOccurrenceRow& p : g.page_occurrences) pages_of_unit[p.unit_occurrence_ref].insert(p.id);
-  TextSet bound_sheet_entries;
-  bound_sheet_entries.reserve(g.hierarchy_terminal_bindings.size());
+  std::vector<bool> bound_sheet_entries(g.terminal_occurrences.size(), false);
   for (const HierarchyTerminalBindingRow& b : g.hierarchy_terminal_bindings) {
-    const HierarchyOccurrenceRow* h = find_row(index.hierarchy_occurrences_by_id, b.hierarchy_occurrence_ref);
+    const Position h = index.find(b.hierarchy_occurrence_ref, K::HierarchyOccurrence);
     if (!h) return ownership_error("binding hierarchy is unresolved");
-    const TerminalOccurrenceRow* parent = find_row(index.terminal_occurrences_by_id, b.parent_terminal_occurrence_ref);
+    const Position parent = index.find(b.parent_terminal_occurrence_ref, K::TerminalOccurrence);
     if (!parent) return ownership_error("binding parent terminal is unresolved");
-    const TerminalOccurrenceRow* child = find_row(index.terminal_occurrences_by_id, b.child_terminal_occurrence_ref);
+    const Position child = index.find(b.child_terminal_occurrence_ref, K::TerminalOccurrence);
     if (!child) return ownership_error("binding child terminal is unresolved");
-    if (parent->role != TerminalRole::SheetEntry || child->role != TerminalRole::Port) {
+    const TerminalOccurrenceRow& p = g.terminal_occurrences[*parent];
+    const TerminalOccurrenceRow& c = g.terminal_occurrences[*child];
+    const HierarchyOccurrenceRow& placement = g.hierarchy_occurrences[*h];
+    if (p.role != TerminalRole::SheetEntry || c.role != TerminalRole::Port) {
       return ownership_error("hierarchy binding must connect a sheet_entry to a port");
     }
-    if (parent->page_occurrence_ref != h->parent_page_occurrence_ref) {
+    if (p.page_occurrence_ref != placement.parent_page_occurrence_ref) {
       return ownership_error("hierarchy binding parent terminal has wrong page owner");
     }
-    const TextSet* child_pages = find_set(pages_of_unit, h->child_unit_occurrence_ref);
-    if (!child_pages || !child_pages->contains(child->page_occurrence_ref)) {
+    // The child's page must be a page of the placed unit.
+    const Position child_page = index.find(c.page_occurrence_ref, K::PageOccurrence);
+    if (!child_page || g.page_occurrences[*child_page].unit_occurrence_ref != placement.child_unit_occurrence_ref) {
       return ownership_error("hierarchy binding child terminal has wrong unit owner");
     }
     std::optional<std::string_view> net;
-    for (const std::optional<std::string>* ref : {&parent->design_net_ref, &child->design_net_ref, &b.design_net_ref}) {
-      if (!*ref || (*ref)->empty()) continue;
+    for (const OptionalText* ref : {&p.design_net_ref, &c.design_net_ref, &b.design_net_ref}) {
+      if (!*ref || (**ref).empty()) continue;
       if (net && *net != **ref) return ownership_error("hierarchy binding resolves to different design nets");
       net = **ref;
     }
-    bound_sheet_entries.insert(parent->id);
+    bound_sheet_entries[*parent] = true;
   }
-  TextSet pages_with_sheets;
-  for (const HierarchyOccurrenceRow& h : g.hierarchy_occurrences) pages_with_sheets.insert(h.parent_page_occurrence_ref);
-  if (pages_with_sheets.empty() || g.terminal_occurrences.empty()) return {};
-  for (const TerminalOccurrenceRow& t : g.terminal_occurrences) {
-    if (t.role != TerminalRole::SheetEntry || !pages_with_sheets.contains(t.page_occurrence_ref)) continue;
+  if (g.hierarchy_occurrences.empty() || g.terminal_occurrences.empty()) return {};
+  // Every parent page was found when the hierarchy was checked.
+  std::vector<bool> pages_with_sheets(g.page_occurrences.size(), false);
+  for (const HierarchyOccurrenceRow& h : g.hierarchy_occurrences) {
+    if (const Position page = index.find(h.parent_page_occurrence_ref, K::PageOccurrence)) pages_with_sheets[*page] = true;
+  }
+  for (std::uint32_t i = 0; i < g.terminal_occurrences.size(); ++i) {
+    const TerminalOccurrenceRow& t = g.terminal_occurrences[i];
+    if (t.role != TerminalRole::SheetEntry) continue;
+    const Position page = index.find(t.page_occurrence_ref, K::PageOccurrence);
+    if (!page || !pages_with_sheets[*page]) continue;
     if (!t.design_net_ref && !t.carries(ResolutionDiagnostic::DesignNetUnresolved)) {
       return ownership_error("hierarchy sheet-entry terminal needs a design net or diagnostic");
     }
-    if (bound_sheet_entries.contains(t.id)) continue;
+    if (bound_sheet_entries[i]) continue;
     if (!t.carries(ResolutionDiagnostic::HierarchyTerminalBindingUnresolved)) {
       return ownership_error("hierarchy sheet-entry terminal needs a binding or diagnostic");
     }
@@ -427,67 +454,70 @@ ValidationResult check_binding_ownership(const CompiledSchematicGraph& g, const 
   return {};
 }
 
-struct Selector {
-  std::string_view page;
-  std::string_view artifact_key;
-  std::string_view element_id;
-  friend bool operator==(const Selector&, const Selector&) = default;
-};
-struct SelectorHash {
-  std::size_t operator()(const Selector& s) const {
-    std::uint64_t v = keyed_hash_combine(keyed_hash(s.page), keyed_hash(s.artifact_key));
-    return static_cast<std::size_t>(keyed_hash_combine(v, keyed_hash(s.element_id)));
-  }
-};
-
 GraphRowKind kind_of_target(ArtifactTargetType type) {
   switch (type) {
-    case ArtifactTargetType::ComponentOccurrence: return GraphRowKind::ComponentOccurrence;
-    case ArtifactTargetType::HierarchyOccurrence: return GraphRowKind::HierarchyOccurrence;
-    case ArtifactTargetType::TerminalOccurrence: return GraphRowKind::TerminalOccurrence;
-    case ArtifactTargetType::LocalNetOccurrence: return GraphRowKind::LocalNetOccurrence;
-    case ArtifactTargetType::PageOccurrence: return GraphRowKind::PageOccurrence;
+    case ArtifactTargetType::ComponentOccurrence: return K::ComponentOccurrence;
+    case ArtifactTargetType::HierarchyOccurrence: return K::HierarchyOccurrence;
+    case ArtifactTargetType::TerminalOccurrence: return K::TerminalOccurrence;
+    case ArtifactTargetType::LocalNetOccurrence: return K::LocalNetOccurrence;
+    case ArtifactTargetType::PageOccurrence: return K::PageOccurrence;
   }
-  return GraphRowKind::ComponentOccurrence;
+  return K::ComponentOccurrence;
 }
 
-// The page a link target lies on, or none when the target row is missing.
-std::optional<std::string_view> target_page(const GraphRowIndex& index, ArtifactTargetType type,
-                                            std::string_view ref) {
+// The page a link's target lies on, or none when the target row is missing.
+const RowId* target_page(const CompiledSchematicGraph& g, const GraphRowIndex& index, ArtifactTargetType type,
+                         const RowId& ref) {
+  const Position row = index.find(ref, kind_of_target(type));
+  if (!row) return nullptr;
   switch (type) {
-    case ArtifactTargetType::ComponentOccurrence:
-      if (auto* r = find_row(index.component_occurrences_by_id, ref)) return r->page_occurrence_ref;
-      return std::nullopt;
-    case ArtifactTargetType::HierarchyOccurrence:
-      if (auto* r = find_row(index.hierarchy_occurrences_by_id, ref)) return r->parent_page_occurrence_ref;
-      return std::nullopt;
-    case ArtifactTargetType::TerminalOccurrence:
-      if (auto* r = find_row(index.terminal_occurrences_by_id, ref)) return r->page_occurrence_ref;
-      return std::nullopt;
-    case ArtifactTargetType::LocalNetOccurrence:
-      if (auto* r = find_row(index.local_net_occurrences_by_id, ref)) return r->page_occurrence_ref;
-      return std::nullopt;
-    case ArtifactTargetType::PageOccurrence:
-      if (auto* r = find_row(index.page_occurrences_by_id, ref)) return std::string_view(r->id);
-      return std::nullopt;
+    case ArtifactTargetType::ComponentOccurrence: return &g.component_occurrences[*row].page_occurrence_ref;
+    case ArtifactTargetType::HierarchyOccurrence: return &g.hierarchy_occurrences[*row].parent_page_occurrence_ref;
+    case ArtifactTargetType::TerminalOccurrence: return &g.terminal_occurrences[*row].page_occurrence_ref;
+    case ArtifactTargetType::LocalNetOccurrence: return &g.local_net_occurrences[*row].page_occurrence_ref;
+    case ArtifactTargetType::PageOccurrence: return &g.page_occurrences[*row].id;
   }
-  return std::nullopt;
+  return nullptr;
 }
 
-ValidationResult check_artifact_targets(const std::vector<GraphicalArtifactLinkRow>& links,
-                                        const GraphRowIndex& index) {
-  std::unordered_map<Selector, std::pair<ArtifactTargetType, std::string_view>, SelectorHash> selectors;
-  selectors.reserve(links.size());
-  for (const GraphicalArtifactLinkRow& link : links) {
-    auto [it, inserted] = selectors.try_emplace(Selector{link.page_occurrence_ref, link.artifact_key, link.element_id},
-                                                link.target_type, link.target_ref);
-    if (!inserted && (it->second.first != link.target_type || it->second.second != link.target_ref)) {
+// For each link, the first link in table order with the same page,
+// artifact key and element id (itself when it is the first).
+std::vector<std::uint32_t> first_links_of_selectors(const RowTable<GraphicalArtifactLinkRow>& links) {
+  HashSlots slots(links.size());
+  std::vector<std::uint32_t> first(links.size());
+  for (std::uint32_t i = 0; i < links.size(); ++i) {
+    const GraphicalArtifactLinkRow& link = links[i];
+    const std::uint64_t hash = keyed_hash_combine(
+        keyed_hash_combine(row_id_hash(link.page_occurrence_ref), keyed_hash(link.artifact_key)),
+        keyed_hash(link.element_id));
+    const std::size_t s = slots.probe(hash, [&](std::uint32_t e) {
+      const GraphicalArtifactLinkRow& other = links[e];
+      return other.page_occurrence_ref == link.page_occurrence_ref && other.artifact_key == link.artifact_key &&
+             other.element_id == link.element_id;
+    });
+    if (slots.used(s)) {
+      first[i] = slots.entry(s);
+    } else {
+      slots.set(s, i, hash);
+      first[i] = i;
+    }
+  }
+  return first;
+}
+
+ValidationResult check_artifact_targets(const CompiledSchematicGraph& g, const GraphRowIndex& index) {
+  const auto& links = g.graphical_artifact_links;
+  const std::vector<std::uint32_t> first = first_links_of_selectors(links);
+  for (std::uint32_t i = 0; i < links.size(); ++i) {
+    const GraphicalArtifactLinkRow& link = links[i];
+    const GraphicalArtifactLinkRow& earlier = links[first[i]];
+    if (earlier.target_type != link.target_type || earlier.target_ref != link.target_ref) {
       return ownership_error("graphical artifact selector resolves to multiple targets");
     }
-    auto r = check_reference(index.row_kinds, link.target_ref, kind_of_target(link.target_type),
+    auto r = check_reference(index, link.target_ref, kind_of_target(link.target_type),
                              [] { return std::string("$.graphical_artifact_links[].target_ref"); });
     if (!r) return r;
-    std::optional<std::string_view> page = target_page(index, link.target_type, link.target_ref);
+    const RowId* page = target_page(g, index, link.target_type, link.target_ref);
     if (!page) return ownership_error("graphical artifact target is unresolved");
     if (*page != link.page_occurrence_ref) return ownership_error("graphical artifact target has wrong page owner");
   }
@@ -495,24 +525,55 @@ ValidationResult check_artifact_targets(const std::vector<GraphicalArtifactLinkR
 }
 
 ValidationResult check_ownership(const CompiledSchematicGraph& g, const GraphRowIndex& index) {
-  if (auto r = check_page_definitions_listed(g); !r) return r;
-  SetsByOwner pages_by_unit_occurrence;
-  if (auto r = check_page_occurrence_owners(g, index, pages_by_unit_occurrence); !r) return r;
-  for (const UnitOccurrenceRow& u : g.unit_occurrences) {
-    auto r = check_listed_by_owner(u.page_occurrence_refs, find_set(pages_by_unit_occurrence, u.id),
+  if (auto r = check_page_definitions_listed(g, index); !r) return r;
+  Ownership pages;
+  if (auto r = check_page_occurrence_owners(g, index, pages); !r) return r;
+  for (std::uint32_t u = 0; u < g.unit_occurrences.size(); ++u) {
+    auto r = check_listed_by_owner(g.unit_occurrences[u].page_occurrence_refs, u, pages, index, K::PageOccurrence,
                                    "page occurrence is not listed by its owning unit occurrence",
                                    "unit occurrence page ownership inverse is inconsistent");
     if (!r) return r;
   }
-  ParentMap unit_parents;
+  std::vector<Position> unit_parents;
   if (auto r = check_hierarchy_ownership(g, index, unit_parents); !r) return r;
-  if (auto r = check_hierarchy_acyclic(index.unit_occurrences_by_id, unit_parents); !r) return r;
-  if (auto r = check_terminal_ownership(g.terminal_occurrences, index); !r) return r;
+  if (auto r = check_hierarchy_acyclic(unit_parents); !r) return r;
+  if (auto r = check_terminal_ownership(g, index); !r) return r;
   if (auto r = check_binding_ownership(g, index); !r) return r;
-  return check_artifact_targets(g.graphical_artifact_links, index);
+  return check_artifact_targets(g, index);
 }
 
 }  // namespace
+
+GraphRowIndex::GraphRowIndex(std::size_t rows) : slots_(rows) { entries_.reserve(rows); }
+
+std::size_t GraphRowIndex::slot_of(const RowId& id, std::uint64_t hash) const {
+  return slots_.probe(hash, [&](std::uint32_t e) { return entries_[e].id == id; });
+}
+
+bool GraphRowIndex::insert(const RowId& id, GraphRowKind kind, std::size_t index) {
+  const std::uint64_t hash = row_id_hash(id);
+  const std::size_t s = slot_of(id, hash);
+  if (slots_.used(s)) return false;
+  // Made for a given number of rows; should more come, it grows.
+  const std::size_t free =
+      slots_.room_for(entries_.size(), s, hash, [&](std::uint32_t e) { return row_id_hash(entries_[e].id); });
+  slots_.set(free, static_cast<std::uint32_t>(entries_.size()), hash);
+  entries_.push_back({id, static_cast<std::uint32_t>(index), kind});
+  return true;
+}
+
+std::optional<GraphRowIndex::Row> GraphRowIndex::find(const RowId& id) const {
+  const std::size_t s = slot_of(id, row_id_hash(id));
+  if (!slots_.used(s)) return std::nullopt;
+  const Entry& e = entries_[slots_.entry(s)];
+  return Row{e.kind, e.index};
+}
+
+std::optional<std::uint32_t> GraphRowIndex::find(const RowId& id, GraphRowKind kind) const {
+  const auto row = find(id);
+  if (!row || row->kind != kind) return std::nullopt;
+  return row->index;
+}
 
 std::string_view graph_row_literal(GraphRowKind kind) {
   switch (kind) {
@@ -572,39 +633,22 @@ ValidationResult check_graph_contract_literals(const CompiledSchematicGraph& g) 
   return {};
 }
 
-ValidationResult check_graph_row_id(RowKinds& row_kinds, std::string_view id, GraphRowKind kind) {
+ValidationResult check_graph_row_id(GraphRowIndex& index, const RowId& id, GraphRowKind kind, std::size_t row) {
   if (!has_row_id_form(id)) return std::unexpected(contract_error(kInvalidRowId, "$.id", kRowIdForm));
-  if (!row_kinds.emplace(id, kind).second) {
-    return std::unexpected(contract_error(kDuplicateRowId, "$.id", kRowIdUnique));
-  }
+  if (!index.insert(id, kind, row)) return std::unexpected(contract_error(kDuplicateRowId, "$.id", kRowIdUnique));
   return {};
 }
 
-ValidationResult check_graph_reference(const RowKinds& row_kinds, std::string_view reference, GraphRowKind expected,
+ValidationResult check_graph_reference(const GraphRowIndex& index, const RowId& reference, GraphRowKind expected,
                                        std::string path) {
-  return check_reference(row_kinds, reference, expected, [&] { return std::move(path); });
-}
-
-ValidationResult check_listed_by_owner(std::span<const std::string> listed, const TextSet* inverse,
-                                       std::string_view not_listed_message,
-                                       std::string_view inconsistency_message) {
-  TextSet distinct(listed.begin(), listed.end());
-  if (inverse) {
-    if (inverse->size() > distinct.size()) return ownership_error(not_listed_message);
-    for (std::string_view child : *inverse) {
-      if (!distinct.contains(child)) return ownership_error(not_listed_message);
-    }
-  }
-  std::size_t c = inverse ? inverse->size() : 0;
-  if (listed.size() != c || distinct.size() != c) return ownership_error(inconsistency_message);
-  return {};
+  return check_reference(index, reference, expected, [&] { return std::move(path); });
 }
 
 ValidationResult validate_compiled_graph(const CompiledSchematicGraph& graph) {
   if (auto r = check_graph_contract_literals(graph); !r) return r;
-  GraphRowIndex index;
+  GraphRowIndex index(row_count(graph));
   if (auto r = build_row_index(graph, index); !r) return r;
-  if (auto r = check_references(graph, index.row_kinds); !r) return r;
+  if (auto r = check_references(graph, index); !r) return r;
   return check_ownership(graph, index);
 }
 

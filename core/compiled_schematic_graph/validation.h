@@ -7,15 +7,13 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
+#include <vector>
 
 #include "contracts/contract_error.h"
 #include "core/compiled_schematic_graph/model.h"
-#include "core/keyed_hash.h"
+#include "core/hash_slots.h"
 
 namespace sarvel {
 
@@ -38,37 +36,42 @@ std::string_view graph_row_literal(GraphRowKind kind);
 
 using ValidationResult = std::expected<void, ContractError>;
 
-// Row id text to the table of its row.
-using RowKindMap = std::unordered_map<std::string_view, GraphRowKind, KeyedTextHash>;
+// Every row id of a graph with its table and its position there: one slot
+// table over all ten tables, made once with room for the rows it will hold,
+// looked up by id value (an id's bytes, or its text when it is not held as bytes).
+// Holds copies of the ids, so it may outlive the rows; lookups only.
+class GraphRowIndex {
+ public:
+  struct Row {
+    GraphRowKind kind;
+    std::uint32_t index;
+  };
+  explicit GraphRowIndex(std::size_t rows);
+  // False, and nothing recorded, when `id` is there already.
+  bool insert(const RowId& id, GraphRowKind kind, std::size_t index);
+  std::optional<Row> find(const RowId& id) const;
+  // The position of the row of `kind` whose id is `id`.
+  std::optional<std::uint32_t> find(const RowId& id, GraphRowKind kind) const;
 
-// Built by the row-id stage; borrows the graph's id texts and rows, so it
-// must not outlive the graph. Lookups only.
-struct GraphRowIndex {
-  RowKindMap row_kinds;
-  std::unordered_map<std::string_view, const UnitDefinitionRow*, KeyedTextHash> unit_definitions_by_id;
-  std::unordered_map<std::string_view, const PageDefinitionRow*, KeyedTextHash> page_definitions_by_id;
-  std::unordered_map<std::string_view, const UnitOccurrenceRow*, KeyedTextHash> unit_occurrences_by_id;
-  std::unordered_map<std::string_view, const PageOccurrenceRow*, KeyedTextHash> page_occurrences_by_id;
-  std::unordered_map<std::string_view, const HierarchyOccurrenceRow*, KeyedTextHash> hierarchy_occurrences_by_id;
-  std::unordered_map<std::string_view, const ComponentOccurrenceRow*, KeyedTextHash> component_occurrences_by_id;
-  std::unordered_map<std::string_view, const LocalNetOccurrenceRow*, KeyedTextHash> local_net_occurrences_by_id;
-  std::unordered_map<std::string_view, const TerminalOccurrenceRow*, KeyedTextHash> terminal_occurrences_by_id;
+ private:
+  struct Entry {
+    RowId id;
+    std::uint32_t index;
+    GraphRowKind kind;
+  };
+  std::size_t slot_of(const RowId& id, std::uint64_t hash) const;
+
+  std::vector<Entry> entries_;
+  HashSlots slots_;
 };
-
-using TextSet = std::unordered_set<std::string_view, KeyedTextHash>;
 
 ValidationResult validate_compiled_graph(const CompiledSchematicGraph& graph);
 
 ValidationResult check_graph_contract_literals(const CompiledSchematicGraph& graph);
-ValidationResult check_graph_row_id(RowKindMap& row_kinds,
-                                    std::string_view id, GraphRowKind kind);
+// Checks the form of `id`, then records it as row `row` of the table of `kind`.
+ValidationResult check_graph_row_id(GraphRowIndex& index, const RowId& id, GraphRowKind kind, std::size_t row = 0);
 // `path` is formed by the caller and kept only in the error.
-ValidationResult check_graph_reference(const RowKindMap& row_kinds,
-                                       std::string_view reference, GraphRowKind expected, std::string path);
-// Every child that names the owner is listed by it, and the list holds
-// exactly those children, each once.
-ValidationResult check_listed_by_owner(std::span<const std::string> listed, const TextSet* inverse,
-                                       std::string_view not_listed_message,
-                                       std::string_view inconsistency_message);
+ValidationResult check_graph_reference(const GraphRowIndex& index, const RowId& reference, GraphRowKind expected,
+                                       std::string path);
 
 }  // namespace sarvel

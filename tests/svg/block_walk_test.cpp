@@ -1,6 +1,7 @@
 // The block walk over one record's operations: pairing, visibility, pin
-// scopes and the depth counter. Elements are compared against what the
-// emitter writes for the same operation alone, so the cases pin structure.
+// scopes and the depth counter, over normalised lists and typed ones.
+// Elements are compared against what the emitter writes for the same
+// operation alone, so the cases pin structure.
 #include "svg/block_walk.h"
 
 #include <gtest/gtest.h>
@@ -9,8 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "contracts/json/value.h"
+#include "svg/board_attributes.h"
 #include "svg/emit.h"
 #include "svg/roles.h"
+#include "svg/schematic_normalize.h"
 
 namespace sarvel::svg {
 namespace {
@@ -273,6 +277,132 @@ TEST(BlockWalk, AgreesWithTheRecursiveReadingOnRandomLists) {
     const Walked got = walk(ops, c, 3);
     ASSERT_EQ(got.output, want) << "round " << round;
     ASSERT_EQ(got.counter.deepest_depth, counter.deepest_depth) << "round " << round;
+  }
+}
+
+// A record's typed operations made one at a time survey and write exactly
+// what the same operations normalised up front do: work, bounds, blocks,
+// pin scopes (whose pin value lives in a StartBlock made for the walk) and
+// failures.
+struct Surveyed {
+  std::string output;  // or "error: ..."
+  std::uint64_t deepest = 0;
+  OperationCounts totals;
+  std::string bounds;  // or "error: ..."
+};
+
+Surveyed survey_and_write(const RecordOperations& ops, const SvgContext& context) {
+  ScratchArena arena;
+  Surveyed w;
+  VisibleBounds bounds;
+  BlockSurvey survey;
+  survey.totals = &w.totals;
+  survey.bounds = &bounds;
+  OperationScope scope;
+  scope.role = SemanticRole::Symbol;
+  EXPECT_TRUE(survey_block_operations(ops, scope, context, PlacementTransform{10, 20, 90}, survey, arena));
+  w.bounds = survey.bounds_status ? std::to_string(bounds.min_x) + " " + std::to_string(bounds.min_y) + " " +
+                                        std::to_string(bounds.max_x) + " " + std::to_string(bounds.max_y)
+                                  : "error: " + survey.bounds_status.error().message;
+  SvgSink sink = create_svg_sink(1 << 20, 1000, 1 << 20);
+  BlockDepthCounter counter{0, 0, 3};
+  auto r = write_block_operations(ops, survey.states, sink, context, scope, counter, arena);
+  w.output = r ? sink.output : "error: " + r.error().message;
+  w.deepest = counter.deepest_depth;
+  return w;
+}
+
+void expect_same(const Surveyed& made, const Surveyed& listed, const std::string& what) {
+  EXPECT_EQ(made.output, listed.output) << what;
+  EXPECT_EQ(made.deepest, listed.deepest) << what;
+  EXPECT_EQ(made.totals, listed.totals) << what;
+  EXPECT_EQ(made.bounds, listed.bounds) << what;
+}
+
+std::string text_json(int index, std::string_view text) {
+  return R"({"bold":false,"color":"#000000","font_face":"","h_align":"GR_TEXT_H_ALIGN_LEFT","index":)" +
+         std::to_string(index) +
+         R"(,"italic":false,"kind":"Text","multiline":false,"orient_deg":0.0,"pen_width_nm":10,"size_x_nm":100,)"
+         R"("size_y_nm":100,"text":")" +
+         std::string(text) + R"(","v_align":"GR_TEXT_V_ALIGN_TOP","x":)" + std::to_string(index) + R"(,"y":0})";
+}
+
+// Random symbol lists, balanced or not: pin blocks with a pin value, other
+// blocks, pin-number and other texts, and segments on a hidden layer.
+TEST(BlockWalk, SymbolListsMadeOneAtATimeAgreeWithTheNormalisedList) {
+  std::mt19937 rng(31);
+  const SvgContext contexts[] = {test_context(true, true), test_context(false, true), test_context(true, false)};
+  for (int round = 0; round < 2000; ++round) {
+    std::string text = "[";
+    const int n = static_cast<int>(rng() % 12);
+    for (int k = 0; k < n; ++k) {
+      if (k) text += ",";
+      const std::string index = std::to_string(k);
+      switch (rng() % 7) {
+        case 0:
+          text += R"({"data_ref":"symbol_pin","data_uuid":"u)" + index +
+                  R"(","extra_attrs":{"object-type":"pin","pin":"7","primitive":"pin"},"index":)" + index +
+                  R"(,"kind":"StartBlock","label":"u)" + index + R"(","object_id":"p"})";
+          break;
+        case 1:
+          text += R"({"data_ref":"group","data_uuid":"","extra_attrs":{},"index":)" + index +
+                  R"(,"kind":"StartBlock","label":"","object_id":"g"})";
+          break;
+        case 2:
+        case 3:
+          text += R"({"index":)" + index + R"(,"kind":"EndBlock"})";
+          break;
+        case 4:
+          text += R"({"end_x":)" + index + R"(,"end_y":4,"index":)" + index + R"(,"kind":"ThickSegment",)" +
+                  (rng() % 2 ? R"("layer":"Hidden.Layer",)" : "") + R"("start_x":1,"start_y":2,"width_nm":9})";
+          break;
+        case 5:
+          text += text_json(k, "7");
+          break;
+        default:
+          text += text_json(k, "8");
+          break;
+      }
+    }
+    text += "]";
+    auto doc = json::parse_document(text);
+    ASSERT_TRUE(doc) << text;
+    auto typed = plot::read_schematic_symbol_operations(doc->root());
+    ASSERT_TRUE(typed) << text;
+    const RenderOperationList listed = normalize_schematic_symbol_operation(*typed);
+    const SvgContext& c = contexts[round % 3];
+    expect_same(survey_and_write(RecordOperations(std::span(*typed)), c), survey_and_write(RecordOperations(listed), c), text);
+  }
+}
+
+// Footprint pad blocks and children with their data attributes, as the
+// board driver makes them.
+TEST(BlockWalk, FootprintListsMadeOneAtATimeAgreeWithTheNormalisedList) {
+  const std::string pad =
+      R"({"data_ref":"pad","data_uuid":"p1","extra_attrs":{"component":"R1","pad_number":"1","primitive":"pad"},)"
+      R"("index":1,"kind":"StartBlock","label":"p1","layers":["F.Cu"],"object_id":"1"},)"
+      R"({"diameter_nm":400,"index":2,"kind":"FlashPadCircle","layers":["@"],"mask_margin_nm":0,"x":300,"y":0},)"
+      R"({"index":3,"kind":"EndBlock"})";
+  const std::string child =
+      R"({"data_ref":"fp_line","data_uuid":"d1","end_x":1,"end_y":1,"extra_attrs":{"component":"R1",)"
+      R"("component_uid":"c","component_uuid":"c","footprint":"Lib:R","footprint_graphic_kind":"line",)"
+      R"("footprint_object_index":0,"footprint_primitive":"fp_line","footprint_subop_index":0,"layer_name":"F.Fab",)"
+      R"("layer_role":"fab","primitive":"footprint-graphic"},"index":0,"kind":"ThickSegment","label":"l",)"
+      R"("layer":"@","object_id":"o1","start_x":0,"start_y":0,"width_nm":1})";
+  for (const std::string_view layer : {std::string_view("F.Cu"), kHidden}) {
+    std::string text = "[" + child + "," + pad + "]";
+    for (std::size_t at = text.find('@'); at != std::string::npos; at = text.find('@')) text.replace(at, 1, layer);
+    auto doc = json::parse_document(text);
+    ASSERT_TRUE(doc) << text;
+    auto typed = plot::read_board_footprint_operation_list(doc->root());
+    ASSERT_TRUE(typed) << text;
+    std::vector<RenderOperation> listed;
+    for (const plot::BoardFootprintOperation& op : *typed) listed.push_back(build_board_data_attributes(op));
+    for (const SvgContext& c : {test_context(true, true), build_default_svg_context()}) {
+      const Surveyed made = survey_and_write(RecordOperations(std::span(*typed)), c);
+      expect_same(made, survey_and_write(RecordOperations(listed), c), text);
+      EXPECT_EQ(made.output.find("error"), std::string::npos) << made.output;
+    }
   }
 }
 

@@ -189,6 +189,51 @@ TEST(Emit, TextElements) {
   EXPECT_EQ(render({bad}), "error: SVG context color must be #RRGGBB or #RRGGBBAA, got \"red\"");
 }
 
+// Multiline texts split at every line feed: empty lines keep their index
+// (and count in the block's height) but write nothing; a carriage return
+// stays in its line; without a line feed the text is one element at its
+// position. Each line is counted and placed as it is written.
+TEST(Emit, TextLines) {
+  auto line = [](std::int64_t y, std::string_view baseline, std::string_view content) {
+    return "<text x=\"100\" y=\"" + std::to_string(y) +
+           "\" font-size=\"1000\" text-anchor=\"start\" dominant-baseline=\"" + std::string(baseline) +
+           "\" fill=\"#000000\">" + std::string(content) + "</text>\n";
+  };
+  struct Case {
+    const char* name;
+    std::string_view text;
+    std::string_view v_align;
+    std::uint64_t max_elements;
+    std::string expected;
+  };
+  const std::string_view top = "GR_TEXT_V_ALIGN_TOP", bottom = "GR_TEXT_V_ALIGN_BOTTOM",
+                         center = "GR_TEXT_V_ALIGN_CENTER";
+  // A height of 1000 gives a pitch of 1700.
+  const Case cases[] = {
+      {"first line empty", "\na", top, 100, line(1900, "hanging", "a")},
+      {"last line empty, bottom aligned", "a\n", bottom, 100, line(-1500, "alphabetic", "a")},
+      {"three lines, the middle one empty", "a\n\nb", bottom, 100,
+       line(-3200, "alphabetic", "a") + line(200, "alphabetic", "b")},
+      {"only line feeds", "\n\n\n", top, 100, ""},
+      {"carriage returns stay", "a\r\n\rb", top, 100, line(200, "hanging", "a\r") + line(1900, "hanging", "\rb")},
+      {"no line feed, centred", "ab", center, 100, line(200, "central", "ab")},
+      {"empty", "", center, 100, line(200, "central", "")},
+      {"the element limit at the third line", "a\nb\nc", top, 2, "error: SVG elements exceed the configured limit"},
+      {"a control character in a later line", "a\nb\x01", top, 100,
+       "error: text contains an XML 1.0 control character"},
+  };
+  for (const Case& c : cases) {
+    render::Text t = plain(c.text, c.v_align);
+    t.multiline = true;
+    EXPECT_EQ(render({t}, c.max_elements), c.expected) << c.name;
+  }
+  render::Text far = plain("a\nb", top);
+  far.multiline = true;
+  far.size_y_nm = 140'000'000'000'000'000;
+  far.position.y = 9'000'000'000'000'000'000;
+  EXPECT_EQ(render({far}), "error: text line position overflowed");
+}
+
 TEST(Emit, TextOutlines) {
   render::Text cache = plain("A");
   RenderPolygons polygon;

@@ -227,6 +227,32 @@ TEST(Sink, Attributes) {
   }
 }
 
+TEST(Sink, AttributesInOneAppendFailAsThePiecesWould) {
+  // Short plain values are written in one piece; under every budget around
+  // their length they must fail, write and count as the attribute's writes
+  // made one by one.
+  const std::string values[] = {"", "x", "#000000", std::string(64, 'v'), std::string(65, 'v'), "a&b", "\xC3\xA9"};
+  for (const std::string& value : values) {
+    const std::uint64_t n = 13 + escape_plainly(value).size();  // one past the whole attribute
+    for (std::uint64_t bytes = 0; bytes <= n; ++bytes) {
+      for (std::uint64_t work : {bytes, n, bytes + 1}) {
+        SvgSink ours = create_svg_sink(bytes, 0, work);
+        SvgSink rule = create_svg_sink(bytes, 0, work);
+        const std::string got = failure(write_svg_attribute(ours, "data-ref", value));
+        std::string want = "ok";
+        for (std::string_view piece : {" ", "data-ref", "=\""}) {
+          if (want == "ok") want = failure(write_svg_text(rule, piece));
+        }
+        if (want == "ok") want = failure(escape_by_the_rule(rule, value));
+        if (want == "ok") want = failure(write_svg_text(rule, "\""));
+        ASSERT_EQ(got, want) << value << " bytes " << bytes << " work " << work;
+        ASSERT_EQ(ours.output, rule.output) << value;
+        ASSERT_EQ(ours.render_work, rule.render_work);
+      }
+    }
+  }
+}
+
 TEST(Sink, IdsAreUnique) {
   SvgSink sink = create_svg_sink(1000, 0, 1000);
   EXPECT_EQ(failure(register_svg_id(sink, "")), "ok");

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <expected>
-#include <string>
 #include <string_view>
 
 #include "core/compiled_schematic_graph/producer/graph_producer.h"
@@ -12,14 +11,14 @@ namespace sarvel {
 // Appends one link row, or fails and appends nothing. The page and target
 // rows must exist already.
 std::expected<void, CoreError> produce_graphical_artifact_links(GraphProducer& producer,
-                                                                std::string_view page_occurrence_id,
-                                                                ArtifactTargetType target_type,
-                                                                std::string_view target_id,
+                                                                const RowId& page_occurrence_id,
+                                                                ArtifactTargetType target_type, const RowId& target_id,
                                                                 std::string_view element_id);
 
 // The uuid an occurrence is known by in its sources: its sheet's uuid, or
-// for the root the schematic's own uuid (empty when it has none).
-std::expected<std::string, CoreError> resolve_occurrence_uuid(const SchematicBundle& bundle,
-                                                              const HierarchyOccurrence& occurrence);
+// for the root the schematic's own uuid (empty when it has none); a view of
+// the bundle.
+std::expected<std::string_view, CoreError> resolve_occurrence_uuid(const SchematicBundle& bundle,
+                                                                   const HierarchyOccurrence& occurrence);
 
 }  // namespace sarvel

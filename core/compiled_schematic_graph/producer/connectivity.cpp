@@ -2,7 +2,6 @@
 
 #include <algorithm>  // sort, unique
 #include <array>
-#include <cstdio>     // snprintf
 #include <functional>  // hash
 
 #include "core/compiled_schematic_graph/producer/artifact_links.h"
@@ -14,27 +13,20 @@ std::size_t mix(std::size_t seed, std::size_t value) { return static_cast<std::s
 
 std::size_t text_hash(std::string_view text) { return static_cast<std::size_t>(keyed_hash(text)); }
 
-// The hierarchy occurrence with this 1-based number, when the bundle has it at its place.
-const HierarchyOccurrence* occurrence_of(const SchematicBundle& bundle, std::uint64_t number) {
-  if (number == 0 || number > bundle.occurrences.size()) return nullptr;
-  const HierarchyOccurrence& o = bundle.occurrences[number - 1];
-  return o.id == number ? &o : nullptr;
-}
-
-void register_terminal(const TerminalSource& source, TerminalBuildContext& context, const std::string& id,
+void register_terminal(const TerminalSource& source, TerminalBuildContext& context, std::string_view kept_source_uuid,
                        std::size_t index, bool needs_binding) {
   GraphLookupTables& lookups = *context.lookups;
-  lookups.terminal_index.insert_or_assign(
-      TerminalIndexKey{context.occurrence, source.role, std::string(source.source_uuid)}, id);
+  lookups.terminal_index.insert_or_assign(TerminalIndexKey{context.occurrence, source.role, kept_source_uuid}, index);
   context.current_net.terminal_indexes.push_back(index);
   if (!source.artifact_element.empty()) context.current_net.element_ids.emplace(source.artifact_element);
-  if (needs_binding) lookups.ports_to_bind.try_emplace(PortKey{context.occurrence, std::string(source.display_name)}, id);
+  if (needs_binding) lookups.ports_to_bind.try_emplace(PortKey{context.occurrence, source.display_name}, index);
 }
 
-const std::string* find_terminal(const GraphLookupTables& lookups, std::uint64_t occurrence, TerminalRole role,
-                                 std::string_view source_uuid) {
-  auto it = lookups.terminal_index.find(TerminalIndexKey{occurrence, role, std::string(source_uuid)});
-  return it == lookups.terminal_index.end() ? nullptr : &it->second;
+std::optional<std::size_t> find_terminal(const GraphLookupTables& lookups, std::uint64_t occurrence, TerminalRole role,
+                                         std::string_view source_uuid) {
+  auto it = lookups.terminal_index.find(TerminalIndexKey{occurrence, role, source_uuid});
+  if (it == lookups.terminal_index.end()) return std::nullopt;
+  return it->second;
 }
 
 }  // namespace
@@ -47,23 +39,18 @@ std::size_t PortKeyHash::operator()(const PortKey& k) const {
   return mix(std::hash<std::uint64_t>{}(k.occurrence), text_hash(k.display_name));
 }
 
-std::size_t NetMemberKeyHash::operator()(const NetMemberKey& k) const {
-  return mix(std::hash<std::uint64_t>{}(k.occurrence), std::hash<std::uint64_t>{}(k.subgraph));
-}
-
 std::size_t TerminalKeyHash::operator()(const TerminalKey& k) const {
-  std::size_t h = mix(static_cast<std::size_t>(k.role), text_hash(k.component_ref));
+  std::size_t h = mix(static_cast<std::size_t>(k.role), RowIdHash{}(k.component_ref));
   return mix(mix(h, text_hash(k.source_uuid)), text_hash(k.source_subobject));
 }
 
 std::expected<void, CoreError> produce_terminal_occurrences(GraphProducer& producer, const TerminalSource& source,
                                                             TerminalBuildContext& context) {
-  std::vector<TerminalOccurrenceRow>& terminals = producer.graph.terminal_occurrences;
+  RowTable<TerminalOccurrenceRow>& terminals = producer.graph.terminal_occurrences;
   const HierarchyOccurrence* occurrence = occurrence_of(*producer.bundle, context.occurrence);
   const bool needs_binding = source.hierarchy_port && occurrence && occurrence->parent;
-  const std::string_view component_ref = source.component_ref.value_or(std::string_view());
-  TerminalKey key{source.role, std::string(component_ref), std::string(source.source_uuid),
-                  std::string(source.source_subobject)};
+  const RowId component_ref = source.component_ref.value_or(RowId());
+  const TerminalKey key{source.role, component_ref, source.source_uuid, source.source_subobject};
 
   if (auto found = context.terminal_keys.find(key); found != context.terminal_keys.end()) {
     TerminalOccurrenceRow& row = terminals[found->second];
@@ -72,9 +59,9 @@ std::expected<void, CoreError> produce_terminal_occurrences(GraphProducer& produ
     // name's bytes stay charged.
     if (!source.display_name.empty() && (row.name.empty() || source.display_name < row.name)) {
       if (auto r = check_graph_string_budget(producer.budget, {source.display_name.size()}); !r) return r;
-      row.name = std::string(source.display_name);
+      row.name = keep(producer, source.display_name);
     }
-    register_terminal(source, context, row.id, found->second, needs_binding);
+    register_terminal(source, context, row.source_identity.source_uuid.value_or(""), found->second, needs_binding);
     return {};
   }
 
@@ -83,39 +70,43 @@ std::expected<void, CoreError> produce_terminal_occurrences(GraphProducer& produ
       !r) {
     return r;
   }
-  if (auto r = check_graph_string_budget(producer.budget, {131, component_ref.size(), source.source_uuid.size(),
+  if (auto r = check_graph_string_budget(producer.budget, {131, component_ref.text_size(), source.source_uuid.size(),
                                                            source.source_subobject.size(), source.display_name.size(),
                                                            source.pin_designator.size()});
       !r) {
     return r;
   }
   if (!occurrence) return graph_schematic_error("compiled graph terminal occurrence is missing");
-  SourceIdentity identity =
-      make_source_identity(occurrence_path_of(*producer.bundle, *occurrence), source.source_uuid, "", source.source_subobject);
-  const std::array<std::string_view, 2> owners = {context.page_occurrence_id, component_ref};
-  auto id = allocate_source_row_id(producer.allocator, kTerminalOccurrenceType, source_identity_to_map(identity),
-                                   owners);
-  if (!id) return std::unexpected(identity_error_to_core_error(id.error()));
+  // The occurrence path the graph keeps for its rows; made here only for an
+  // occurrence without rows yet.
+  const std::size_t k = context.occurrence - 1;
+  const Text path = k < producer.occurrence_paths.size()
+                                    ? producer.occurrence_paths[k]
+                                    : keep(producer, occurrence_path_of(*producer.bundle, *occurrence));
+  const Text subobject = keep(producer, source.source_subobject);
+  const SourceIdentity identity = make_source_identity(path, keep(producer, source.source_uuid), "", subobject);
+  const std::array<RowId, 2> owners = {context.page_occurrence_id, component_ref};
+  auto id = graph_row_id(issue_source_row_id(producer.allocator, kTerminalOccurrenceType, identity, owners));
+  if (!id) return std::unexpected(std::move(id.error()));
 
   TerminalOccurrenceRow row;
-  if (source.component_ref) row.component_occurrence_ref = std::string(*source.component_ref);
+  if (source.component_ref) row.component_occurrence_ref = kept_id(producer, *source.component_ref);
   row.id = *id;
-  row.name = std::string(source.display_name);
-  row.page_occurrence_ref = std::string(context.page_occurrence_id);
-  row.pin_designator = std::string(source.pin_designator);
+  row.name = keep(producer, source.display_name);
+  row.page_occurrence_ref = kept_id(producer, context.page_occurrence_id);
+  row.pin_designator = source.pin_designator == source.source_subobject ? subobject : keep(producer, source.pin_designator);
   if (source.role == TerminalRole::ComponentPin) {
     if (!source.component_ref) row.resolution_diagnostics.push_back(ResolutionDiagnostic::ComponentOccurrenceUnresolved);
     row.resolution_diagnostics.push_back(ResolutionDiagnostic::LogicalPinUnresolved);
   }
   row.resolution_diagnostics.push_back(ResolutionDiagnostic::DesignNetUnresolved);
   row.role = source.role;
-  row.source_identity = std::move(identity);
+  row.source_identity = identity;
   const std::size_t index = terminals.size();
-  terminals.push_back(std::move(row));
-  context.terminal_keys.emplace(std::move(key), index);
-  context.lookups->terminal_positions.emplace(*id, index);
+  terminals.push_back(row);
+  context.terminal_keys.emplace(key, index);
 
-  register_terminal(source, context, *id, index, needs_binding);
+  register_terminal(source, context, identity.source_uuid.value_or(""), index, needs_binding);
   if (source.artifact_element.empty()) return {};
   return produce_graphical_artifact_links(producer, context.page_occurrence_id, ArtifactTargetType::TerminalOccurrence,
                                           *id, source.artifact_element);
@@ -125,7 +116,7 @@ namespace {
 
 // The terminal a pin makes: a power port for a "#" symbol that drives a power
 // net, nothing for another "#" symbol, else a component pin.
-std::optional<TerminalSource> pin_terminal(const NetPinView& p, std::optional<std::string_view> component_ref,
+std::optional<TerminalSource> pin_terminal(const NetPinView& p, std::optional<RowId> component_ref,
                                            bool svg_id_unique) {
   if (!p.reference.empty() && p.reference.front() == '#') {
     if (!p.is_power) return std::nullopt;
@@ -145,17 +136,19 @@ std::optional<TerminalSource> driver_terminal(const NetDriverView& d) {
                         d.kind == kHierarchicalLabel};
 }
 
-std::vector<std::string_view> sorted_unique(std::vector<std::string_view> texts) {
-  std::sort(texts.begin(), texts.end());
-  texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
-  return texts;
+template <class T>
+void sort_unique(std::vector<T>& items) {
+  std::sort(items.begin(), items.end());
+  items.erase(std::unique(items.begin(), items.end()), items.end());
 }
 
-IdentityValue string_list(const std::vector<std::string_view>& texts, std::string_view prefix = {}) {
-  std::vector<IdentityValue> elements;
-  elements.reserve(texts.size());
-  for (std::string_view t : texts) elements.push_back(IdentityValue::of_string(std::string(prefix) + std::string(t)));
-  return IdentityValue::of_array(std::move(elements));
+// "net-uid:" and the code in lowercase hexadecimal, at least twelve digits.
+std::string net_uid_of(std::uint64_t code) {
+  std::string uid = "net-uid:";
+  int digits = 12;
+  while (digits < 16 && (code >> (4 * digits)) != 0) ++digits;
+  for (int i = digits - 1; i >= 0; --i) uid.push_back("0123456789abcdef"[(code >> (4 * i)) & 0x0F]);
+  return uid;
 }
 
 }  // namespace
@@ -167,10 +160,13 @@ std::expected<void, CoreError> produce_local_net_occurrences(GraphProducer& prod
                                                              GraphLookupTables& lookups) {
   const std::size_t k = n == 0 ? 0 : n - 1;
   if (k >= producer.occurrence_rows.size()) return graph_schematic_error("compiled graph occurrence ownership is missing");
-  const std::string page_id = producer.occurrence_rows[k].page_occurrence_id;
+  const RowId page_id = producer.occurrence_rows[k].page_occurrence_id;
 
   // A pin's drawn element names its terminal only when no other pin of the occurrence shares it.
+  std::size_t pins = 0;
+  for (const WireSubgraphView& s : subgraphs) pins += s.pins.size();
   std::unordered_map<std::string_view, std::size_t, KeyedTextHash> svg_id_counts;
+  svg_id_counts.reserve(pins);
   for (const WireSubgraphView& s : subgraphs) {
     for (const NetPinView& p : s.pins) {
       if (!p.svg_id.empty()) ++svg_id_counts[p.svg_id];
@@ -181,17 +177,21 @@ std::expected<void, CoreError> produce_local_net_occurrences(GraphProducer& prod
   context.lookups = &lookups;
   context.occurrence = n;
   const auto components = producer.component_rows.find(n);
-  auto component_of = [&](std::string_view symbol_uuid) -> std::optional<std::string_view> {
+  auto component_of = [&](std::string_view symbol_uuid) -> std::optional<RowId> {
     if (components == producer.component_rows.end()) return std::nullopt;
     auto it = components->second.find(symbol_uuid);
     if (it == components->second.end()) return std::nullopt;
-    return std::string_view(it->second);
+    return it->second;
   };
 
   CompiledSchematicGraph& g = producer.graph;
+  std::vector<std::string_view> selectors;
+  std::vector<RowId> terminal_refs;
+  std::vector<std::string_view> aliases;
   for (std::size_t i = 0; i < subgraphs.size(); ++i) {
     const WireSubgraphView& s = subgraphs[i];
-    context.current_net = CurrentNet{};
+    context.current_net.terminal_indexes.clear();
+    context.current_net.element_ids.clear();
     for (const NetPinView& p : s.pins) {
       const bool unique = !p.svg_id.empty() && svg_id_counts[p.svg_id] == 1;
       if (auto source = pin_terminal(p, component_of(p.symbol_uuid), unique)) {
@@ -203,23 +203,20 @@ std::expected<void, CoreError> produce_local_net_occurrences(GraphProducer& prod
         if (auto r = produce_terminal_occurrences(producer, *source, context); !r) return r;
       }
     }
-    std::vector<std::string_view> selectors;
+    selectors.clear();
     for (std::span<const std::string> list : {s.wire_uuids, s.junction_uuids, s.label_uuids}) {
       for (const std::string& e : list) {
         if (!context.current_net.element_ids.contains(e)) selectors.push_back(e);
       }
     }
-    selectors = sorted_unique(std::move(selectors));
-    std::vector<std::string_view> terminal_refs;
-    terminal_refs.reserve(context.current_net.terminal_indexes.size());
+    sort_unique(selectors);
+    terminal_refs.clear();
     for (std::size_t t : context.current_net.terminal_indexes) terminal_refs.push_back(g.terminal_occurrences[t].id);
-    terminal_refs = sorted_unique(std::move(terminal_refs));
+    sort_unique(terminal_refs);
     if (selectors.empty() && terminal_refs.empty()) continue;
 
     std::optional<NetNameView> net;
-    if (auto j = lookups.net_index_by_member.find(NetMemberKey{n, i}); j != lookups.net_index_by_member.end()) {
-      net = net_at ? net_at(j->second) : std::nullopt;
-    }
+    if (auto j = lookups.net_of(n, i)) net = net_at ? net_at(*j) : std::nullopt;
     const std::optional<std::string_view> unrouted = unrouted_name_of ? unrouted_name_of(i) : std::nullopt;
     if (auto r = check_graph_count_limit(g.local_net_occurrences.size(), producer.limits.max_local_net_occurrence_rows,
                                          "compiled graph local-net-occurrence count");
@@ -227,44 +224,39 @@ std::expected<void, CoreError> produce_local_net_occurrences(GraphProducer& prod
       return r;
     }
     const std::string_view display_name = net ? net->name : unrouted ? *unrouted : s.driver_name;
-    std::vector<std::string_view> alias_views;
+    aliases.clear();
     for (const NetDriverView& d : s.drivers) {
-      if (!d.name.empty()) alias_views.push_back(d.name);
+      if (!d.name.empty()) aliases.push_back(d.name);
     }
-    alias_views = sorted_unique(std::move(alias_views));
+    sort_unique(aliases);
     std::uint64_t alias_bytes = 0;
-    for (std::string_view a : alias_views) alias_bytes += a.size();
-    std::string net_uid;
-    if (net) {
-      char digits[32];
-      std::snprintf(digits, sizeof digits, "%012llx", static_cast<unsigned long long>(net->code));
-      net_uid = std::string("net-uid:") + digits;
-    }
+    for (std::string_view a : aliases) alias_bytes += a.size();
+    const std::string net_uid = net ? net_uid_of(net->code) : std::string();
     const HierarchyOccurrence* occurrence = occurrence_of(*producer.bundle, n);
     if (!occurrence) return graph_schematic_error("compiled graph local-net occurrence is missing");
-    const std::string occurrence_path = occurrence_path_of(*producer.bundle, *occurrence);
+    // Entry k of the occurrence rows came with its path.
+    const Text path = producer.occurrence_paths[k];
     if (auto r = check_graph_string_budget(producer.budget, {kLocalNetOccurrenceType.size(), 72,
-                                                             2 * display_name.size(), occurrence_path.size(),
-                                                             net_uid.size(), alias_bytes});
+                                                             2 * display_name.size(), path.size(), net_uid.size(),
+                                                             alias_bytes});
         !r) {
       return r;
     }
-    IdentityObject identity = {{"page_occurrence_ref", IdentityValue::of_string(page_id)}};
-    if (!terminal_refs.empty()) {
-      identity.push_back({"terminal_occurrence_refs", string_list(terminal_refs)});
-    } else {
-      identity.insert(identity.begin(), {"graphical_selectors", string_list(selectors, "sch.dwg_scene\x1f")});
-    }
-    auto id = allocate_derived_row_id(producer.allocator, kLocalNetOccurrenceType, identity);
-    if (!id) return std::unexpected(identity_error_to_core_error(id.error()));
+    DerivedIdentity identity(producer.allocator);
+    if (terminal_refs.empty()) identity.texts("graphical_selectors", "sch.dwg_scene\x1f", selectors);
+    identity.id("page_occurrence_ref", page_id);
+    if (!terminal_refs.empty()) identity.ids("terminal_occurrence_refs", terminal_refs);
+    auto id = graph_row_id(identity.issue(kLocalNetOccurrenceType));
+    if (!id) return std::unexpected(std::move(id.error()));
 
     LocalNetOccurrenceRow row;
-    row.aliases.assign(alias_views.begin(), alias_views.end());
-    row.display_name = std::string(display_name);
+    row.aliases.reserve(aliases.size());
+    for (std::string_view a : aliases) row.aliases.push_back(keep(producer, a));
+    row.display_name = keep(producer, display_name);
     row.id = *id;
     row.page_occurrence_ref = page_id;
     row.qualified_name = row.display_name;
-    row.source_identity = make_source_identity(occurrence_path, "", net_uid, "");
+    row.source_identity = make_source_identity(path, "", keep(producer, net_uid), "");
     g.local_net_occurrences.push_back(std::move(row));
     for (std::size_t t : context.current_net.terminal_indexes) g.terminal_occurrences[t].local_net_occurrence_ref = *id;
     for (std::string_view e : selectors) {
@@ -275,11 +267,9 @@ std::expected<void, CoreError> produce_local_net_occurrences(GraphProducer& prod
   return {};
 }
 
-void mark_binding_unresolved(std::vector<TerminalOccurrenceRow>& terminals, std::string_view id,
-                             const GraphLookupTables& lookups) {
-  auto it = lookups.terminal_positions.find(id);
-  if (it == lookups.terminal_positions.end() || it->second >= terminals.size()) return;
-  TerminalOccurrenceRow& row = terminals[it->second];
+void mark_binding_unresolved(RowTable<TerminalOccurrenceRow>& terminals, std::size_t position) {
+  if (position >= terminals.size()) return;
+  TerminalOccurrenceRow& row = terminals[position];
   if (!row.carries(ResolutionDiagnostic::HierarchyTerminalBindingUnresolved)) {
     row.resolution_diagnostics.push_back(ResolutionDiagnostic::HierarchyTerminalBindingUnresolved);
   }
@@ -289,22 +279,22 @@ std::expected<void, CoreError> produce_hierarchy_terminal_bindings(GraphProducer
                                                                    std::span<const HierarchyBindingView> bindings,
                                                                    GraphLookupTables& lookups) {
   CompiledSchematicGraph& g = producer.graph;
-  std::unordered_map<std::string_view, std::string_view, KeyedTextHash> hierarchy_by_child_unit;
+  std::unordered_map<RowId, RowId, RowIdHash> hierarchy_by_child_unit;
   hierarchy_by_child_unit.reserve(g.hierarchy_occurrences.size());
   for (const HierarchyOccurrenceRow& h : g.hierarchy_occurrences) {
     hierarchy_by_child_unit.emplace(h.child_unit_occurrence_ref, h.id);
   }
-  std::unordered_set<std::string_view, KeyedTextHash> bound_ports;
+  std::vector<bool> bound_ports(g.terminal_occurrences.size(), false);
   for (const HierarchyBindingView& b : bindings) {
-    const std::string* parent = find_terminal(lookups, b.parent_occurrence, TerminalRole::SheetEntry, b.sheet_pin_key);
+    const std::optional<std::size_t> parent = find_terminal(lookups, b.parent_occurrence, TerminalRole::SheetEntry, b.sheet_pin_key);
     if (!b.label_uuid) {
-      if (parent) mark_binding_unresolved(g.terminal_occurrences, *parent, lookups);
+      if (parent) mark_binding_unresolved(g.terminal_occurrences, *parent);
       continue;
     }
-    const std::string* child = find_terminal(lookups, b.child_occurrence, TerminalRole::Port, *b.label_uuid);
+    const std::optional<std::size_t> child = find_terminal(lookups, b.child_occurrence, TerminalRole::Port, *b.label_uuid);
     if (!parent) continue;  // an unbound child port is marked by the sweep below
     if (!child) {
-      mark_binding_unresolved(g.terminal_occurrences, *parent, lookups);
+      mark_binding_unresolved(g.terminal_occurrences, *parent);
       continue;
     }
     const std::size_t k = b.child_occurrence == 0 ? 0 : b.child_occurrence - 1;
@@ -320,26 +310,28 @@ std::expected<void, CoreError> produce_hierarchy_terminal_bindings(GraphProducer
     if (auto r = check_graph_string_budget(producer.budget, {174, b.sheet_pin_key.size(), b.pin_name.size()}); !r) {
       return r;
     }
-    const IdentityObject identity = {
-        {"child_terminal_occurrence_ref", IdentityValue::of_string(*child)},
-        {"hierarchy_occurrence_ref", IdentityValue::of_string(std::string(hierarchy->second))},
-        {"parent_terminal_occurrence_ref", IdentityValue::of_string(*parent)},
-    };
-    auto id = allocate_derived_row_id(producer.allocator, kHierarchyTerminalBindingType, identity);
-    if (!id) return std::unexpected(identity_error_to_core_error(id.error()));
-    bound_ports.insert(*child);
+    const RowId child_id = g.terminal_occurrences[*child].id;
+    const RowId parent_id = g.terminal_occurrences[*parent].id;
+    auto id = graph_row_id(DerivedIdentity(producer.allocator)
+                               .id("child_terminal_occurrence_ref", child_id)
+                               .id("hierarchy_occurrence_ref", hierarchy->second)
+                               .id("parent_terminal_occurrence_ref", parent_id)
+                               .issue(kHierarchyTerminalBindingType));
+    if (!id) return std::unexpected(std::move(id.error()));
+    if (*child < bound_ports.size()) bound_ports[*child] = true;
     HierarchyTerminalBindingRow row;
-    row.child_terminal_occurrence_ref = *child;
-    row.hierarchy_occurrence_ref = std::string(hierarchy->second);
-    row.id = std::move(*id);
-    row.parent_terminal_occurrence_ref = *parent;
-    row.source_identity = make_source_identity("", b.sheet_pin_key, "", b.pin_name);
-    g.hierarchy_terminal_bindings.push_back(std::move(row));
+    row.child_terminal_occurrence_ref = child_id;
+    row.hierarchy_occurrence_ref = hierarchy->second;
+    row.id = *id;
+    row.parent_terminal_occurrence_ref = parent_id;
+    row.source_identity =
+        make_source_identity("", keep(producer, b.sheet_pin_key), "", keep(producer, b.pin_name));
+    g.hierarchy_terminal_bindings.push_back(row);
   }
   // Each unbound port is marked once whatever the order of this sweep.
-  for (const auto& [port, id] : lookups.ports_to_bind) {
+  for (const auto& [port, position] : lookups.ports_to_bind) {
     (void)port;
-    if (!bound_ports.contains(id)) mark_binding_unresolved(g.terminal_occurrences, id, lookups);
+    if (position >= bound_ports.size() || !bound_ports[position]) mark_binding_unresolved(g.terminal_occurrences, position);
   }
   return {};
 }

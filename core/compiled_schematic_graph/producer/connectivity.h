@@ -21,7 +21,7 @@ namespace sarvel {
 
 // One terminal of a net under construction; texts are borrowed.
 struct TerminalSource {
-  std::optional<std::string_view> component_ref;  // the owning component occurrence's id
+  std::optional<RowId> component_ref;  // the owning component occurrence's id
   std::string_view source_uuid;
   std::string_view source_subobject;  // a pin number, may be empty
   std::string_view display_name;
@@ -31,11 +31,14 @@ struct TerminalSource {
   bool hierarchy_port = false;  // set only for hierarchical labels
 };
 
+// The keys below view texts that outlive the tables: the graph's own, or
+// the design's while the graph is built from it.
+
 // (occurrence number, role, source uuid): the key of a registered terminal.
 struct TerminalIndexKey {
   std::uint64_t occurrence = 0;
   TerminalRole role = TerminalRole::ComponentPin;
-  std::string source_uuid;
+  std::string_view source_uuid;
   friend bool operator==(const TerminalIndexKey&, const TerminalIndexKey&) = default;
 };
 struct TerminalIndexKeyHash {
@@ -45,42 +48,42 @@ struct TerminalIndexKeyHash {
 // (occurrence number, display name) of a hierarchical label that needs a binding.
 struct PortKey {
   std::uint64_t occurrence = 0;
-  std::string display_name;
+  std::string_view display_name;
   friend bool operator==(const PortKey&, const PortKey&) = default;
 };
 struct PortKeyHash {
   std::size_t operator()(const PortKey& k) const;
 };
 
-// (occurrence number, local subgraph index) of a design net member.
-struct NetMemberKey {
-  std::uint64_t occurrence = 0;
-  std::uint64_t subgraph = 0;
-  friend bool operator==(const NetMemberKey&, const NetMemberKey&) = default;
-};
-struct NetMemberKeyHash {
-  std::size_t operator()(const NetMemberKey& k) const;
-};
-
-// Shared by all occurrences of one graph build; lookups only.
+// Shared by all occurrences of one graph build; lookups only. The terminal
+// tables give a terminal's position in terminal_occurrences, which also
+// finds its row id.
 struct GraphLookupTables {
-  // To the position of the design net in the design's nets; the later net wins.
-  std::unordered_map<NetMemberKey, std::size_t, NetMemberKeyHash> net_index_by_member;
+  // By occurrence number and local subgraph index, the position of its net
+  // in the design's nets (kNoNet for none); the later net wins a member.
+  std::vector<std::vector<std::uint32_t>> net_index_by_member;
+  static constexpr std::uint32_t kNoNet = UINT32_MAX;
   // A later registration replaces an earlier one.
-  std::unordered_map<TerminalIndexKey, std::string, TerminalIndexKeyHash> terminal_index;
-  // Terminal row id to its position in terminal_occurrences.
-  TextKeyedMap<std::size_t> terminal_positions;
+  std::unordered_map<TerminalIndexKey, std::size_t, TerminalIndexKeyHash> terminal_index;
   // The first registration of a key wins.
-  std::unordered_map<PortKey, std::string, PortKeyHash> ports_to_bind;
+  std::unordered_map<PortKey, std::size_t, PortKeyHash> ports_to_bind;
+
+  std::optional<std::size_t> net_of(std::uint64_t occurrence, std::size_t subgraph) const {
+    if (occurrence >= net_index_by_member.size() || subgraph >= net_index_by_member[occurrence].size()) return {};
+    const std::uint32_t j = net_index_by_member[occurrence][subgraph];
+    if (j == kNoNet) return {};
+    return j;
+  }
 };
 
-// (role, component ref or "", source uuid, source subobject): equal keys in
-// one occurrence are one terminal.
+// (role, component ref or none, source uuid, source subobject): equal keys
+// in one occurrence are one terminal. An absent component ref and an empty
+// one are the same key.
 struct TerminalKey {
   TerminalRole role = TerminalRole::ComponentPin;
-  std::string component_ref;
-  std::string source_uuid;
-  std::string source_subobject;
+  RowId component_ref;
+  std::string_view source_uuid;
+  std::string_view source_subobject;
   friend bool operator==(const TerminalKey&, const TerminalKey&) = default;
 };
 struct TerminalKeyHash {
@@ -91,12 +94,12 @@ struct TerminalKeyHash {
 // the drawn elements they bring.
 struct CurrentNet {
   std::vector<std::size_t> terminal_indexes;
-  std::unordered_set<std::string, KeyedTextHash, std::equal_to<>> element_ids;
+  std::unordered_set<std::string_view, KeyedTextHash> element_ids;
 };
 
 // One per hierarchy occurrence; terminal_keys spans all its nets.
 struct TerminalBuildContext {
-  std::string_view page_occurrence_id;
+  RowId page_occurrence_id;
   GraphLookupTables* lookups = nullptr;
   std::unordered_map<TerminalKey, std::size_t, TerminalKeyHash> terminal_keys;
   CurrentNet current_net;
@@ -108,10 +111,9 @@ struct TerminalBuildContext {
 std::expected<void, CoreError> produce_terminal_occurrences(GraphProducer& producer, const TerminalSource& source,
                                                             TerminalBuildContext& context);
 
-// Adds hierarchy_terminal_binding_unresolved to the terminal with `id` once;
-// an unknown id does nothing.
-void mark_binding_unresolved(std::vector<TerminalOccurrenceRow>& terminals, std::string_view id,
-                             const GraphLookupTables& lookups);
+// Adds hierarchy_terminal_binding_unresolved to the terminal at `position`
+// once.
+void mark_binding_unresolved(RowTable<TerminalOccurrenceRow>& terminals, std::size_t position);
 
 // What the local-net producer reads of one wire subgraph of an occurrence:
 // its pins, its drivers, its drawn elements and its own name. Views borrow
@@ -188,11 +190,20 @@ std::vector<WireSubgraphView> wire_subgraph_views(const WireSubgraphs& subgraphs
 // wins a member); each member is an (occurrence number, local subgraph index) pair.
 template <class Nets>
 void index_nets_by_member(GraphLookupTables& lookups, const Nets& nets) {
-  std::size_t j = 0;
+  // Sized once from the largest member of each occurrence.
+  auto& table = lookups.net_index_by_member;
+  std::vector<std::size_t> sizes;
   for (const auto& net : nets) {
     for (const auto& [occurrence, subgraph] : net.members) {
-      lookups.net_index_by_member.insert_or_assign(NetMemberKey{occurrence, subgraph}, j);
+      if (occurrence >= sizes.size()) sizes.resize(occurrence + 1, 0);
+      sizes[occurrence] = std::max<std::size_t>(sizes[occurrence], subgraph + 1);
     }
+  }
+  table.assign(sizes.size(), {});
+  for (std::size_t n = 0; n < sizes.size(); ++n) table[n].assign(sizes[n], GraphLookupTables::kNoNet);
+  std::uint32_t j = 0;
+  for (const auto& net : nets) {
+    for (const auto& [occurrence, subgraph] : net.members) table[occurrence][subgraph] = j;
     ++j;
   }
 }

@@ -2,6 +2,14 @@
 
 namespace sarvel {
 
+std::size_t RowIdHash::operator()(const RowId& id) const { return static_cast<std::size_t>(row_id_hash(id)); }
+
+const HierarchyOccurrence* occurrence_of(const SchematicBundle& bundle, std::uint64_t number) {
+  if (number == 0 || number > bundle.occurrences.size()) return nullptr;
+  const HierarchyOccurrence& o = bundle.occurrences[number - 1];
+  return o.id == number ? &o : nullptr;
+}
+
 std::expected<GraphProducer, CoreError> start_graph_producer(const SchematicBundle& bundle,
                                                              const CompiledGraphLimits& limits) {
   auto scope = build_project_identity("vodur", bundle.design_file_name);
@@ -13,6 +21,7 @@ std::expected<GraphProducer, CoreError> start_graph_producer(const SchematicBund
   }
   GraphProducer producer;
   producer.occurrence_rows.reserve(bundle.occurrences.size());
+  producer.occurrence_paths.reserve(bundle.occurrences.size());
   producer.bundle = &bundle;
   producer.allocator = std::move(*allocator);
   producer.limits = limits;

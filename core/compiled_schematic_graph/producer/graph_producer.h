@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <expected>
-#include <functional>  // equal_to
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -24,29 +23,37 @@
 namespace sarvel {
 
 struct OccurrenceRowIds {
-  std::string unit_occurrence_id;
-  std::string page_occurrence_id;
+  RowId unit_occurrence_id;
+  RowId page_occurrence_id;
 };
 
 struct DefinitionRowIds {
-  std::string unit_definition_id;
-  std::string page_definition_id;
+  RowId unit_definition_id;
+  RowId page_definition_id;
 };
 
-// A lookup table keyed by texts, taking string_view lookups.
+// Row ids hashed by value under the process key.
+struct RowIdHash {
+  std::size_t operator()(const RowId& id) const;
+};
+
+// A lookup table keyed by views of texts that outlive it.
 template <class Value>
-using TextKeyedMap = std::unordered_map<std::string, Value, KeyedTextHash, std::equal_to<>>;
+using ViewKeyedMap = std::unordered_map<std::string_view, Value, KeyedTextHash>;
 
 struct GraphProducer {
   CompiledSchematicGraph graph;
   // Entry k belongs to occurrence number k + 1.
   std::vector<OccurrenceRowIds> occurrence_rows;
+  // The occurrence path of entry k, as the graph keeps it.
+  std::vector<Text> occurrence_paths;
   const SchematicBundle* bundle = nullptr;  // borrowed; outlives the producer
   StableIdentityAllocator allocator;
   // Schematic bundle path to its definition rows.
-  TextKeyedMap<DefinitionRowIds> definition_rows;
-  // Occurrence number to placed-symbol uuid to component occurrence id.
-  std::unordered_map<std::uint64_t, TextKeyedMap<std::string>> component_rows;
+  ViewKeyedMap<DefinitionRowIds> definition_rows;
+  // Occurrence number to placed-symbol uuid (a view of the bundle) to
+  // component occurrence id.
+  std::unordered_map<std::uint64_t, ViewKeyedMap<RowId>> component_rows;
   CompiledGraphLimits limits;
   RetainedStringBudget budget;
 };
@@ -69,6 +76,25 @@ inline std::string occurrence_path_of(const SchematicBundle& bundle, const Hiera
 }
 inline std::string instance_path_of(const SchematicBundle& bundle, const HierarchyOccurrence& o) {
   return occurrence_instance_path(bundle, o);
+}
+
+// The hierarchy occurrence with this 1-based number, when the bundle has it
+// at its place.
+const HierarchyOccurrence* occurrence_of(const SchematicBundle& bundle, std::uint64_t number);
+
+// The texts a row keeps, copied into the graph once they are paid for.
+inline Text keep(GraphProducer& p, std::string_view text) { return Text::counted(p.graph.texts.add_counted(text)); }
+
+// An id for a row to keep: the producer's ids are bytes; an id held as a
+// text (as tests hand in) gets its text copied into the graph.
+inline RowId kept_id(GraphProducer& p, const RowId& id) {
+  return id.is_bytes() ? id : RowId::of_text(keep(p, id.view()));
+}
+
+// An id from the allocator, or the identity failure as the graph reports it.
+inline std::expected<RowId, CoreError> graph_row_id(RowIdResult id) {
+  if (!id) return std::unexpected(identity_error_to_core_error(id.error()));
+  return *id;
 }
 
 }  // namespace sarvel

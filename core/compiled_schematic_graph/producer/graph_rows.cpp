@@ -15,15 +15,16 @@ std::expected<void, CoreError> produce_occurrence_graph_rows(GraphProducer& prod
   if (k >= record_count) {
     return graph_schematic_error("compiled graph connectivity occurrence is missing");
   }
-  return produce_local_net_occurrences(producer, record_occurrence_number, subgraphs, net_at, unrouted_name_of,
-                                       lookups);
+  auto nets = produce_local_net_occurrences(producer, record_occurrence_number, subgraphs, net_at, unrouted_name_of,
+                                            lookups);
+  // Only this occurrence's terminals look its components up.
+  producer.component_rows.erase(k + 1);
+  return nets;
 }
 
-std::expected<CompiledSchematicGraph, CoreError> finish_compiled_graph(GraphProducer&& producer) {
-  if (auto valid = validate_compiled_graph(producer.graph); !valid) {
-    return graph_schematic_error(valid.error().display());
-  }
-  return std::move(producer.graph);
+std::expected<CompiledSchematicGraph, CoreError> finish_compiled_graph(CompiledSchematicGraph&& graph) {
+  if (auto valid = validate_compiled_graph(graph); !valid) return graph_schematic_error(valid.error().display());
+  return std::move(graph);
 }
 
 }  // namespace sarvel

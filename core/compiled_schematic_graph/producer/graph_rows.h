@@ -26,16 +26,20 @@ std::expected<void, CoreError> produce_occurrence_graph_rows(GraphProducer& prod
                                                              GraphLookupTables& lookups);
 
 // Validates the finished graph and hands it out; a violation becomes a
-// Schematic error reading "code at path: message".
-std::expected<CompiledSchematicGraph, CoreError> finish_compiled_graph(GraphProducer&& producer);
+// Schematic error reading "code at path: message". The producer's
+// allocator and lookups are gone by then: the validation builds tables of
+// its own.
+std::expected<CompiledSchematicGraph, CoreError> finish_compiled_graph(CompiledSchematicGraph&& graph);
 
+// The rows of every occurrence, then the bindings; the producer and its
+// lookups are dropped on return.
 // `design` has `nets` (each with `name`, `code` and `members`),
 // `occurrence_records` (each with `occurrence_number` and `wire_subgraphs`)
 // and `hierarchy_bindings`; `unrouted(n, i)` gives the design's name for
 // local subgraph i of occurrence n when its group produced no net.
 template <class Design, class UnroutedLookup>
-std::expected<CompiledSchematicGraph, CoreError> produce_graph_rows(GraphProducer producer, const Design& design,
-                                                                    UnroutedLookup unrouted) {
+std::expected<CompiledSchematicGraph, CoreError> produce_all_rows(GraphProducer producer, const Design& design,
+                                                                  UnroutedLookup unrouted) {
   GraphLookupTables lookups;
   index_nets_by_member(lookups, design.nets);
   const NetAt net_at = [&](std::size_t j) -> std::optional<NetNameView> {
@@ -55,7 +59,15 @@ std::expected<CompiledSchematicGraph, CoreError> produce_graph_rows(GraphProduce
   if (auto r = produce_hierarchy_terminal_bindings(producer, design.hierarchy_bindings, lookups); !r) {
     return std::unexpected(std::move(r.error()));
   }
-  return finish_compiled_graph(std::move(producer));
+  return std::move(producer.graph);
+}
+
+template <class Design, class UnroutedLookup>
+std::expected<CompiledSchematicGraph, CoreError> produce_graph_rows(GraphProducer producer, const Design& design,
+                                                                    UnroutedLookup unrouted) {
+  auto graph = produce_all_rows(std::move(producer), design, unrouted);
+  if (!graph) return graph;
+  return finish_compiled_graph(std::move(*graph));
 }
 
 }  // namespace sarvel

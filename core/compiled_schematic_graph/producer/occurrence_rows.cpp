@@ -12,11 +12,9 @@ namespace {
 
 constexpr std::uint64_t kRowIdBytes = 36;
 
-std::expected<std::string, CoreError> allocate(GraphProducer& p, std::string_view type, const SourceIdentity& source,
-                                               std::span<const std::string_view> owners) {
-  auto id = allocate_source_row_id(p.allocator, type, source_identity_to_map(source), owners);
-  if (!id) return std::unexpected(identity_error_to_core_error(id.error()));
-  return std::move(*id);
+std::expected<RowId, CoreError> allocate(GraphProducer& p, std::string_view type, const SourceIdentity& source,
+                                         std::span<const RowId> owners) {
+  return graph_row_id(issue_source_row_id(p.allocator, type, source, owners));
 }
 
 std::expected<void, CoreError> check_count(std::size_t count, std::uint64_t limit, std::string_view label) {
@@ -45,6 +43,11 @@ std::string_view source_designator_of(const PlacedSymbol& symbol) {
   return {};
 }
 
+// A source identity whose texts the graph keeps; `path` is kept already.
+SourceIdentity kept_identity(GraphProducer& p, Text path, std::string_view uuid, std::string_view record) {
+  return make_source_identity(path, keep(p, uuid), keep(p, record), "");
+}
+
 // Step A: the definitions of the occurrence's schematic, made once per file.
 std::expected<DefinitionRowIds, CoreError> definition_rows_for(GraphProducer& p, const SchematicSource& schematic,
                                                                const HierarchyOccurrence& occurrence) {
@@ -69,41 +72,44 @@ std::expected<DefinitionRowIds, CoreError> definition_rows_for(GraphProducer& p,
       !r) {
     return std::unexpected(r.error());
   }
-  const SourceIdentity identity = make_source_identity(source_path, source_uuid, "", "");
+  const SourceIdentity identity = kept_identity(p, keep(p, source_path), source_uuid, "");
   auto unit_id = allocate(p, kUnitDefinitionType, identity, {});
   if (!unit_id) return std::unexpected(unit_id.error());
-  const std::array<std::string_view, 1> unit_owner = {*unit_id};
+  const std::array<RowId, 1> unit_owner = {*unit_id};
   auto page_id = allocate(p, kPageDefinitionType, identity, unit_owner);
   if (!page_id) return std::unexpected(page_id.error());
 
+  const Text name = keep(p, display_name);
   UnitDefinitionRow unit;
-  unit.display_name = std::string(display_name);
+  unit.display_name = name;
   unit.id = *unit_id;
   unit.page_definition_refs = {*page_id};
   unit.source_identity = identity;
   g.unit_definitions.push_back(std::move(unit));
   PageDefinitionRow page;
-  page.display_name = std::string(display_name);
+  page.display_name = name;
   page.id = *page_id;
   page.source_identity = identity;
   page.unit_definition_ref = *unit_id;
-  g.page_definitions.push_back(std::move(page));
-  DefinitionRowIds ids{std::move(*unit_id), std::move(*page_id)};
+  g.page_definitions.push_back(page);
+  const DefinitionRowIds ids{*unit_id, *page_id};
   p.definition_rows.emplace(schematic.path, ids);
   return ids;
 }
 
 // Step D: one component occurrence per kept placed symbol, each followed by its link.
 std::expected<void, CoreError> produce_component_rows(GraphProducer& p, const SchematicSource& schematic,
-                                                      const HierarchyOccurrence& occurrence,
-                                                      std::uint64_t occurrence_number, const std::string& page_id) {
+                                                      std::uint64_t occurrence_number, Text occurrence_path,
+                                                      const RowId& page_id) {
   auto resolved = find_occurrence_definition(*p.bundle, occurrence_number, std::nullopt);
   if (!resolved) return std::unexpected(std::move(resolved.error()));
   if (resolved->size() != schematic.placed_symbols.size()) {
     return graph_schematic_error("compiled graph effective symbol cardinality does not match its definition");
   }
-  const std::string occurrence_path = occurrence_path_of(*p.bundle, occurrence);
   auto& components = p.graph.component_occurrences;
+  ViewKeyedMap<RowId>& rows_of_occurrence = p.component_rows[occurrence_number];
+  rows_of_occurrence.reserve(schematic.placed_symbols.size());
+  const std::array<RowId, 1> owners = {page_id};
   for (std::size_t k = 0; k < schematic.placed_symbols.size(); ++k) {
     const PlacedSymbol& symbol = schematic.placed_symbols[k];
     const SymbolOccurrence& instance = (*resolved)[k];
@@ -121,26 +127,27 @@ std::expected<void, CoreError> produce_component_rows(GraphProducer& p, const Sc
         !r) {
       return r;
     }
-    const SourceIdentity identity = make_source_identity(occurrence_path, symbol.uuid, "", "");
-    const std::array<std::string_view, 1> owners = {page_id};
+    const SourceIdentity identity = kept_identity(p, occurrence_path, symbol.uuid, "");
     auto id = allocate(p, kComponentOccurrenceType, identity, owners);
     if (!id) return std::unexpected(id.error());
     if (symbol.convert < 0 || static_cast<std::uint64_t>(symbol.convert) > std::numeric_limits<std::uint32_t>::max()) {
       return graph_schematic_error("compiled graph component body style exceeds uint32");
     }
+    const Text reference = keep(p, instance.reference);
     ComponentOccurrenceRow row;
     row.body_style = static_cast<std::uint32_t>(symbol.convert);
-    row.display_designator = instance.reference;
+    row.display_designator = reference;
     row.id = *id;
     row.page_occurrence_ref = page_id;
-    row.physical_designator = instance.reference;
-    row.source_designator = std::string(designator);
+    row.physical_designator = reference;
+    row.source_designator = keep(p, designator);
     row.source_identity = identity;
     row.unit = instance.unit >= 2 ? static_cast<std::uint64_t>(instance.unit) : 1;
-    components.push_back(std::move(row));
-    p.component_rows[occurrence_number][symbol.uuid] = *id;
+    components.push_back(row);
+    rows_of_occurrence.insert_or_assign(std::string_view(symbol.uuid), *id);
     if (!symbol.uuid.empty()) {
-      auto link = produce_graphical_artifact_links(p, page_id, ArtifactTargetType::ComponentOccurrence, *id, symbol.uuid);
+      auto link = produce_graphical_artifact_links(p, page_id, ArtifactTargetType::ComponentOccurrence, *id,
+                                                   *identity.source_uuid);
       if (!link) return link;
     }
   }
@@ -169,9 +176,10 @@ std::string_view source_display_name(std::string_view path, std::string_view fal
 std::expected<void, CoreError> produce_occurrence_rows(GraphProducer& p, const HierarchyOccurrence& occurrence,
                                                        std::uint64_t occurrence_number) {
   CompiledSchematicGraph& g = p.graph;
-  const SchematicSource* schematic = find_schematic_by_path(*p.bundle, occurrence_definition_path(*p.bundle, occurrence));
+  const std::string_view definition_path = occurrence_definition_path(*p.bundle, occurrence);
+  const SchematicSource* schematic = find_schematic_by_path(*p.bundle, definition_path);
   if (!schematic) {
-    return std::unexpected(make_core_error(CoreErrorKind::MissingSource, occurrence_definition_path(*p.bundle, occurrence),
+    return std::unexpected(make_core_error(CoreErrorKind::MissingSource, definition_path,
                                            "graph source definition is missing"));
   }
   auto definitions = definition_rows_for(p, *schematic, occurrence);
@@ -194,9 +202,9 @@ std::expected<void, CoreError> produce_occurrence_rows(GraphProducer& p, const H
   const std::string number = std::to_string(occurrence_number);
   const std::string address_key = "sheet" + number;
   const std::string_view display_name =
-      occurrence.parent
-          ? occurrence_name(*p.bundle, occurrence)
-          : source_display_name(project_relative_path(p.bundle->design_directory, schematic->path), occurrence_name(*p.bundle, occurrence));
+      occurrence.parent ? occurrence_name(*p.bundle, occurrence)
+                        : source_display_name(project_relative_path(p.bundle->design_directory, schematic->path),
+                                              occurrence_name(*p.bundle, occurrence));
   const std::string occurrence_path = occurrence_path_of(*p.bundle, occurrence);
   if (auto r = check_graph_string_budget(
           p.budget, {2 * kUnitOccurrenceType.size() + 6 * kRowIdBytes, 2 * display_name.size(),
@@ -205,33 +213,35 @@ std::expected<void, CoreError> produce_occurrence_rows(GraphProducer& p, const H
       !r) {
     return r;
   }
-  const SourceIdentity identity = make_source_identity(occurrence_path, *source_uuid, source_record, "");
+  const Text path = keep(p, occurrence_path);
+  const SourceIdentity identity = kept_identity(p, path, *source_uuid, source_record);
   auto unit_id = allocate(p, kUnitOccurrenceType, identity, {});
   if (!unit_id) return std::unexpected(unit_id.error());
-  const std::array<std::string_view, 1> unit_owner = {*unit_id};
+  const std::array<RowId, 1> unit_owner = {*unit_id};
   auto page_id = allocate(p, kPageOccurrenceType, identity, unit_owner);
   if (!page_id) return std::unexpected(page_id.error());
   const std::uint64_t instance_order = occurrence_number == 0 ? 0 : occurrence_number - 1;
   if (instance_order > std::numeric_limits<std::uint32_t>::max()) {
     return graph_schematic_error("compiled graph instance order exceeds uint32");
   }
+  const Text name = keep(p, display_name);
   UnitOccurrenceRow unit;
-  unit.display_name = std::string(display_name);
+  unit.display_name = name;
   unit.id = *unit_id;
   unit.page_occurrence_refs = {*page_id};
   unit.source_identity = identity;
   unit.unit_definition_ref = definitions->unit_definition_id;
   g.unit_occurrences.push_back(std::move(unit));
   PageOccurrenceRow page;
-  page.address_key = address_key;
-  page.display_name = std::string(display_name);
+  page.address_key = keep(p, address_key);
+  page.display_name = name;
   page.id = *page_id;
   page.instance_order = static_cast<std::uint32_t>(instance_order);
   page.page_definition_ref = definitions->page_definition_id;
-  page.sheet_number = number;
+  page.sheet_number = keep(p, number);
   page.source_identity = identity;
   page.unit_occurrence_ref = *unit_id;
-  g.page_occurrences.push_back(std::move(page));
+  g.page_occurrences.push_back(page);
 
   // Step C: the hierarchy occurrence on the parent's page.
   if (occurrence.parent) {
@@ -250,7 +260,7 @@ std::expected<void, CoreError> produce_occurrence_rows(GraphProducer& p, const H
         !r) {
       return r;
     }
-    const std::array<std::string_view, 2> owners = {parent_rows.page_occurrence_id, *unit_id};
+    const std::array<RowId, 2> owners = {parent_rows.page_occurrence_id, *unit_id};
     auto hierarchy_id = allocate(p, kHierarchyOccurrenceType, identity, owners);
     if (!hierarchy_id) return std::unexpected(hierarchy_id.error());
     HierarchyOccurrenceRow row;
@@ -259,15 +269,16 @@ std::expected<void, CoreError> produce_occurrence_rows(GraphProducer& p, const H
     row.parent_page_occurrence_ref = parent_rows.page_occurrence_id;
     row.parent_unit_occurrence_ref = parent_rows.unit_occurrence_id;
     row.source_identity = identity;
-    g.hierarchy_occurrences.push_back(std::move(row));
+    g.hierarchy_occurrences.push_back(row);
     if (g.unit_occurrences.empty()) return graph_schematic_error("compiled graph child unit occurrence is missing");
     g.unit_occurrences.back().parent_hierarchy_occurrence_ref = *hierarchy_id;
     auto link = produce_graphical_artifact_links(p, parent_rows.page_occurrence_id,
-                                                 ArtifactTargetType::HierarchyOccurrence, *hierarchy_id, *source_uuid);
+                                                 ArtifactTargetType::HierarchyOccurrence, *hierarchy_id,
+                                                 identity.source_uuid.value_or(""));
     if (!link) return link;
   }
 
-  if (auto r = produce_component_rows(p, *schematic, occurrence, occurrence_number, *page_id); !r) return r;
+  if (auto r = produce_component_rows(p, *schematic, occurrence_number, path, *page_id); !r) return r;
 
   // Step E: the page's own links, buses first, then bus entries.
   for (const SchematicPolyline& bus : schematic->buses) {
@@ -281,7 +292,8 @@ std::expected<void, CoreError> produce_occurrence_rows(GraphProducer& p, const H
     if (!link) return link;
   }
 
-  p.occurrence_rows.push_back({std::move(*unit_id), std::move(*page_id)});
+  p.occurrence_rows.push_back({*unit_id, *page_id});
+  p.occurrence_paths.push_back(path);
   return {};
 }
 

@@ -60,26 +60,6 @@ std::uint64_t load_u64(const char* bytes) {
 
 }  // namespace
 
-TextArena::TextArena(std::size_t first_block) {
-  if (first_block == 0) return;
-  blocks_.push_back(std::make_unique_for_overwrite<char[]>(first_block));
-  room_ = first_block;
-}
-
-std::string_view TextArena::add(std::string_view text) {
-  if (text.empty()) return {};
-  if (room_ - used_ < text.size()) {
-    // Growing never moves what is stored: a new block takes the rest.
-    room_ = std::max<std::size_t>(text.size(), std::max<std::size_t>(room_, 4096));
-    blocks_.push_back(std::make_unique_for_overwrite<char[]>(room_));
-    used_ = 0;
-  }
-  char* at = blocks_.back().get() + used_;
-  std::memcpy(at, text.data(), text.size());
-  used_ += text.size();
-  return std::string_view(at, text.size());
-}
-
 TextFingerprint text_fingerprint(std::string_view bytes) {
   TextFingerprint f;
   for (char c : bytes) f.push(static_cast<unsigned char>(c));

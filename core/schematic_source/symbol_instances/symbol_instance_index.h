@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/core_error.h"
+#include "core/text_arena.h"
 
 namespace sarvel {
 
@@ -35,21 +36,6 @@ struct TextFingerprint {
 };
 
 TextFingerprint text_fingerprint(std::string_view bytes);
-
-// Texts that stay where they were first stored: views into them remain valid
-// however many more are added, and wherever the arena's owner moves.
-class TextArena {
- public:
-  // `first_block` bytes are reserved up front: a caller that knows an upper
-  // bound of what it will store gets one block, filled without copies.
-  explicit TextArena(std::size_t first_block = 0);
-  std::string_view add(std::string_view text);
-
- private:
-  std::vector<std::unique_ptr<char[]>> blocks_;
-  std::size_t used_ = 0;  // of the last block
-  std::size_t room_ = 0;  // of the last block
-};
 
 // First position in the instance list and number of instances of one key.
 struct InstanceKeyCount {

@@ -31,13 +31,13 @@ struct Produced {
     c.occurrence = occurrence;
     return c;
   }
-  std::string component(std::uint64_t occurrence, const std::string& uuid) {
+  RowId component(std::uint64_t occurrence, std::string_view uuid) {
     return producer.component_rows.at(occurrence).at(uuid);
   }
-  const std::vector<TerminalOccurrenceRow>& terminals() const { return producer.graph.terminal_occurrences; }
+  const RowTable<TerminalOccurrenceRow>& terminals() const { return producer.graph.terminal_occurrences; }
 };
 
-TerminalSource pin(std::optional<std::string_view> component, std::string_view uuid, std::string_view number,
+TerminalSource pin(std::optional<RowId> component, std::string_view uuid, std::string_view number,
                    std::string_view name, std::string_view element = "") {
   return {component, uuid, number, name, number, element, TerminalRole::ComponentPin, false};
 }
@@ -48,12 +48,12 @@ TerminalSource label(TerminalRole role, std::string_view uuid, std::string_view 
 TEST(TerminalOccurrencesTest, RowsDiagnosticsAndRegistrations) {
   Produced p;
   TerminalBuildContext c = p.context(2);
-  const std::string r1 = p.component(2, "r1");
+  const RowId r1 = p.component(2, "r1");
   const std::size_t links_before = p.producer.graph.graphical_artifact_links.size();
   const std::uint64_t used_before = p.producer.budget.used;
 
   ASSERT_TRUE(produce_terminal_occurrences(p.producer, pin(r1, "r1-1", "1", "B", "r1-1-svg"), c));
-  EXPECT_EQ(p.producer.budget.used, used_before + 131 + r1.size() + 4 + 1 + 1 + 1 + (27 + 144 + 23 + 13 + 16));
+  EXPECT_EQ(p.producer.budget.used, used_before + 131 + r1.text_size() + 4 + 1 + 1 + 1 + (27 + 144 + 23 + 13 + 16));
   ASSERT_TRUE(produce_terminal_occurrences(p.producer, pin(r1, "r1-1", "1", "A", "r1-1-svg"), c));
   ASSERT_TRUE(produce_terminal_occurrences(p.producer, pin(r1, "r1-1", "1", "C", "r1-1-svg"), c));
   ASSERT_TRUE(produce_terminal_occurrences(p.producer, pin(std::nullopt, "x9", "2", "~"), c));
@@ -63,23 +63,23 @@ TEST(TerminalOccurrencesTest, RowsDiagnosticsAndRegistrations) {
   const auto& t = p.terminals();
   ASSERT_EQ(t.size(), 4u);
   EXPECT_EQ(t[0].name, "A");  // the smallest name met
-  EXPECT_EQ(t[0].resolution_diagnostics, (std::vector{D::LogicalPinUnresolved, D::DesignNetUnresolved}));
+  EXPECT_EQ(t[0].resolution_diagnostics, (DiagnosticList{D::LogicalPinUnresolved, D::DesignNetUnresolved}));
   EXPECT_EQ(t[1].resolution_diagnostics,
-            (std::vector{D::ComponentOccurrenceUnresolved, D::LogicalPinUnresolved, D::DesignNetUnresolved}));
-  EXPECT_EQ(t[2].resolution_diagnostics, (std::vector{D::DesignNetUnresolved}));
+            (DiagnosticList{D::ComponentOccurrenceUnresolved, D::LogicalPinUnresolved, D::DesignNetUnresolved}));
+  EXPECT_EQ(t[2].resolution_diagnostics, (DiagnosticList{D::DesignNetUnresolved}));
   EXPECT_EQ(c.current_net.terminal_indexes, (std::vector<std::size_t>{0, 0, 0, 1, 2, 3}));
   EXPECT_EQ(c.current_net.element_ids, (decltype(c.current_net.element_ids){"r1-1-svg", "g1", "h1"}));
   // One link per new terminal with an element: the pin and the two labels.
   EXPECT_EQ(p.producer.graph.graphical_artifact_links.size(), links_before + 3);
   EXPECT_EQ(p.lookups.ports_to_bind.size(), 1u);
-  EXPECT_EQ(p.lookups.ports_to_bind.at(PortKey{2, "IN"}), t[3].id);
-  EXPECT_EQ(p.lookups.terminal_index.at(TerminalIndexKey{2, TerminalRole::Port, "g1"}), t[2].id);
+  EXPECT_EQ(p.lookups.ports_to_bind.at(PortKey{2, "IN"}), 3u);
+  EXPECT_EQ(p.lookups.terminal_index.at(TerminalIndexKey{2, TerminalRole::Port, "g1"}), 2u);
 
   // The id rests on the page, the component, the uuid and the pin number.
-  const std::string page = std::string(c.page_occurrence_id);
+  const std::string page = c.page_occurrence_id.text();
   EXPECT_EQ(t[0].id, testing::expected_row_id(testing::identity_address_text(
                          R"({"project_file":"demo.vodur_pro","source_cad":"vodur"})",
-                         R"({"owner_refs":[")" + page + R"(",")" + r1 +
+                         R"({"owner_refs":[")" + page + R"(",")" + r1.text() +
                              R"("],"source_identity":{"sch.source_key.source_subobject":"1",)"
                              R"("sch.source_key.source_uuid":"r1-1"}})",
                          "sch.terminal_occurrence")));
@@ -156,14 +156,15 @@ TEST(HierarchyBindingsTest, BindsMarksAndValidates) {
   EXPECT_EQ(b.source_identity, make_source_identity("", "S1-pin", "", "IN"));
   EXPECT_EQ(b.id, testing::expected_row_id(testing::identity_address_text(
                       R"({"project_file":"demo.vodur_pro","source_cad":"vodur"})",
-                      R"({"child_terminal_occurrence_ref":")" + t[3].id + R"(","hierarchy_occurrence_ref":")" +
-                          g.hierarchy_occurrences[0].id + R"(","parent_terminal_occurrence_ref":")" + t[0].id + R"("})",
+                      R"({"child_terminal_occurrence_ref":")" + t[3].id.text() + R"(","hierarchy_occurrence_ref":")" +
+                          g.hierarchy_occurrences[0].id.text() + R"(","parent_terminal_occurrence_ref":")" +
+                          t[0].id.text() + R"("})",
                       "sch.hierarchy_terminal_binding")));
-  const std::vector<D> unbound = {D::DesignNetUnresolved, D::HierarchyTerminalBindingUnresolved};
-  EXPECT_EQ(t[0].resolution_diagnostics, (std::vector{D::DesignNetUnresolved}));
+  const DiagnosticList unbound = {D::DesignNetUnresolved, D::HierarchyTerminalBindingUnresolved};
+  EXPECT_EQ(t[0].resolution_diagnostics, (DiagnosticList{D::DesignNetUnresolved}));
   EXPECT_EQ(t[1].resolution_diagnostics, unbound);
   EXPECT_EQ(t[2].resolution_diagnostics, unbound);
-  EXPECT_EQ(t[3].resolution_diagnostics, (std::vector{D::DesignNetUnresolved}));  // bound
+  EXPECT_EQ(t[3].resolution_diagnostics, (DiagnosticList{D::DesignNetUnresolved}));  // bound
   EXPECT_EQ(t[4].resolution_diagnostics, unbound);  // the port of the second placement
 
   auto valid = validate_compiled_graph(g);
@@ -188,7 +189,8 @@ TEST(HierarchyBindingsTest, Failures) {
     Produced p(l);
     TerminalBuildContext root = p.context(1);
     ASSERT_TRUE(produce_terminal_occurrences(p.producer, label(TerminalRole::SheetEntry, "pin", "IN"), root));
-    p.lookups.terminal_index.emplace(TerminalIndexKey{c.child_occurrence, TerminalRole::Port, "lbl"}, "port-id");
+    // A port the lookups know of in the child (the only terminal made here).
+    p.lookups.terminal_index.emplace(TerminalIndexKey{c.child_occurrence, TerminalRole::Port, "lbl"}, 0);
     const std::vector<HierarchyBindingView> bindings = {{1, c.child_occurrence, "pin", "IN", "lbl"}};
     auto r = produce_hierarchy_terminal_bindings(p.producer, std::span(bindings), p.lookups);
     ASSERT_FALSE(r.has_value());

@@ -47,7 +47,7 @@ TEST(GraphRowsTest, WholeGraphFromADesign) {
   EXPECT_EQ(graph->local_net_occurrences[3].display_name, "IN");  // the subgraph's own driver name
   EXPECT_EQ(graph->terminal_occurrences.size(), 6u);
   for (const TerminalOccurrenceRow& t : graph->terminal_occurrences) {
-    EXPECT_FALSE(t.carries(ResolutionDiagnostic::HierarchyTerminalBindingUnresolved)) << t.name;
+    EXPECT_FALSE(t.carries(ResolutionDiagnostic::HierarchyTerminalBindingUnresolved)) << t.name.view();
   }
 
   // The same inputs give the same bytes.

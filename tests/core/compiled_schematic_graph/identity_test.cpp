@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/text_arena.h"
 #include "support/row_id_oracle.h"
 
 namespace sarvel {
@@ -209,15 +210,14 @@ TEST(StableIdentityTest, DuplicatesAndCollisions) {
   ASSERT_TRUE(id_a.has_value() && id_b.has_value());
   EXPECT_EQ(*id_a, *id_b);
 
-  // A different address under an id already issued.
+  // A different address under an id already issued: a digest that differs
+  // from the address's own only in bytes the id does not use.
   StableIdentityAllocator colliding = demo_allocator();
-  std::string want = expected_id(address(R"({"k":"v"})", "sch.x"));
-  RowIdBytes bytes{};
-  for (std::size_t i = 0, j = 0; i < want.size(); i += 2, ++j) {
-    if (want[i] == '-') ++i;
-    bytes[j] = static_cast<std::uint8_t>(std::stoi(want.substr(i, 2), nullptr, 16));
-  }
-  colliding.issued_ids.emplace(bytes, Sha256Digest{});
+  const std::string colliding_address = address(R"({"k":"v"})", "sch.x");
+  std::string want = expected_id(colliding_address);
+  Sha256Digest another_digest = sha256(colliding_address);
+  another_digest[31] ^= 1;
+  colliding.issued_ids.insert(another_digest);
   auto collision = allocate_derived_row_id(colliding, "sch.x", {{"k", IdentityValue::of_string("v")}});
   ASSERT_FALSE(collision.has_value());
   EXPECT_EQ(collision.error().display(), "identity_collision: stable schematic identity collision for sch.x: " + want);
@@ -232,6 +232,74 @@ TEST(StableIdentityTest, CountLimitAndMakers) {
             "ResourceLimit: compiled graph retained string bytes overflow");
   SourceIdentity s = make_source_identity("", " u ", "", "sub");
   EXPECT_EQ(s, (SourceIdentity{{}, {}, {}, {}, "sub", " u "}));
+}
+
+// Texts of every kind the rules treat apart: empty, blank, padded with
+// Unicode white space, with escapes and non-ASCII, and ids.
+const std::vector<std::string> kSampleTexts = {
+    "", " ", "\u3000\t", "a", " b ", "\u00a0c\u2029", "d\x01\"\\", "\u00e9\U0001F600", "/S1/", "sheet2",
+    "019fd985-0000-7000-8000-00000000002a", " 019fd985-0000-7000-8000-00000000002b",
+};
+
+// The producer's direct identity writers against the generic ones that
+// build identity objects, over many mixes of those texts: same ids, same
+// failures.
+TEST(StableIdentityTest, DirectWritersMatchTheIdentityObjects) {
+  // The texts as a graph keeps them.
+  TextArena arena;
+  const auto kept = [&](std::string_view t) { return Text::counted(arena.add_counted(t)); };
+  std::uint64_t seed = 7;
+  const auto pick = [&]() -> const std::string& {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return kSampleTexts[(seed >> 33) % kSampleTexts.size()];
+  };
+  const auto optional = [&]() -> OptionalText {
+    const std::string& t = pick();
+    return t == "a" ? OptionalText() : OptionalText(kept(t));
+  };
+  const std::string_view types[] = {"sch.unit_occurrence",     "sch.unit_definition",     "sch.page_definition",
+                                    "sch.terminal_occurrence", "sch.local_net_occurrence", "sch.page_occurrence",
+                                    " sch.component_occurrence", "sch", "sch.x "};
+  const auto same = [](const IdentityResult& generic, const RowIdResult& direct) {
+    if (generic.has_value() != direct.has_value()) return false;
+    return generic ? *generic == direct->text() : generic.error().display() == direct.error().display();
+  };
+  for (int round = 0; round < 400; ++round) {
+    SCOPED_TRACE(round);
+    StableIdentityAllocator generic = demo_allocator();
+    StableIdentityAllocator direct = demo_allocator();
+    const SourceIdentity source{optional(), optional(), optional(), optional(), optional(), optional()};
+    const std::string_view owner_texts[] = {pick(), pick()};
+    const std::vector<RowId> owners = {RowId::of_text(kept(owner_texts[0])), RowId::of_text(kept(owner_texts[1]))};
+    const std::string_view type = types[round % std::size(types)];
+    EXPECT_TRUE(same(allocate_source_row_id(generic, type, source_identity_to_map(source), owner_texts),
+                     issue_source_row_id(direct, type, source, owners)));
+
+    const std::string& element = pick();
+    const std::string& page = pick();
+    const std::vector<std::string_view> list = {pick(), pick(), pick()};
+    std::vector<IdentityValue> prefixed;
+    for (std::string_view t : list) prefixed.push_back(IdentityValue::of_string("p\x1f" + std::string(t)));
+    std::vector<IdentityValue> ids;
+    for (std::string_view t : list) ids.push_back(IdentityValue::of_string(std::string(t)));
+    const std::vector<RowId> list_ids = {RowId::of_text(kept(list[0])), RowId::of_text(kept(list[1])),
+                                         RowId::of_text(kept(list[2]))};
+    IdentityObject object = {{"element_id", IdentityValue::of_string(element)},
+                             {"page_occurrence_ref", IdentityValue::of_string(page)},
+                             {"selectors", IdentityValue::of_array(prefixed)},
+                             {"terminal_refs", IdentityValue::of_array(ids)}};
+    auto derived = DerivedIdentity(direct)
+                       .text("element_id", element)
+                       .id("page_occurrence_ref", RowId::of_text(kept(page)))
+                       .texts("selectors", "p\x1f", list)
+                       .ids("terminal_refs", list_ids)
+                       .issue(type);
+    EXPECT_TRUE(same(allocate_derived_row_id(generic, type, object), derived));
+  }
+  StableIdentityAllocator generic = demo_allocator();
+  StableIdentityAllocator direct = demo_allocator();
+  EXPECT_TRUE(same(allocate_derived_row_id(generic, "sch.x", {{"k", IdentityValue::of_string(" ")}}),
+                   DerivedIdentity(direct).text("k", " ").issue("sch.x")));
 }
 
 }  // namespace

@@ -71,13 +71,13 @@ TEST(LocalNetOccurrencesTest, RowsTerminalsAndLinks) {
   run.nets = {{"/OLD", {{2, 0}}, 1}, {"/VIN", {{2, 0}}, 26}};  // the later net wins the member
   ASSERT_TRUE(run.nets_of(2, amp_subgraphs()).has_value());
   const CompiledSchematicGraph& g = run.producer.graph;
-  const std::string page = run.producer.occurrence_rows[1].page_occurrence_id;
+  const std::string page = run.producer.occurrence_rows[1].page_occurrence_id.text();
 
   ASSERT_EQ(g.local_net_occurrences.size(), 3u);
   const LocalNetOccurrenceRow& vin = g.local_net_occurrences[0];
   EXPECT_EQ(vin.display_name, "/VIN");
   EXPECT_EQ(vin.qualified_name, "/VIN");
-  EXPECT_EQ(vin.aliases, (std::vector<std::string>{"A", "B", "C"}));
+  EXPECT_EQ(vin.aliases, (std::vector<Text>{"A", "B", "C"}));
   EXPECT_EQ(vin.source_identity, make_source_identity("/S1/", "", "net-uid:00000000001a", ""));
   EXPECT_EQ(g.local_net_occurrences[1].display_name, "unrouted-2");
   EXPECT_EQ(g.local_net_occurrences[1].source_identity, make_source_identity("/S1/", "", "", ""));
@@ -101,14 +101,14 @@ TEST(LocalNetOccurrencesTest, RowsTerminalsAndLinks) {
 
   // The links made here: each new terminal's element, then the elements no terminal claimed, net by net
   // (local labels make no terminal; the U7 pins share "dup" and get none).
-  std::vector<std::string> elements;
+  std::vector<std::string_view> elements;
   for (std::size_t i = run.producer.graph.graphical_artifact_links.size() - 8; i < g.graphical_artifact_links.size();
        ++i) {
     elements.push_back(g.graphical_artifact_links[i].element_id);
   }
-  EXPECT_EQ(elements, (std::vector<std::string>{"svg-r1", "gA", "S-key", "lB", "w1", "j1", "w2", "pw1"}));
+  EXPECT_EQ(elements, (std::vector<std::string_view>{"svg-r1", "gA", "S-key", "lB", "w1", "j1", "w2", "pw1"}));
 
-  std::vector<std::string> refs = {t[0].id, t[1].id, t[2].id};
+  std::vector<std::string> refs = {t[0].id.text(), t[1].id.text(), t[2].id.text()};
   std::sort(refs.begin(), refs.end());
   const std::string scope = R"({"project_file":"demo.vodur_pro","source_cad":"vodur"})";
   EXPECT_EQ(vin.id, testing::expected_row_id(testing::identity_address_text(

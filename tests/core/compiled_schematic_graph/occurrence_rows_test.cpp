@@ -17,8 +17,8 @@ using namespace reused_sheet;
 
 std::string identity_dump(const SourceIdentity& s) {
   std::string out;
-  auto add = [&](const char* key, const std::optional<std::string>& v) {
-    if (v) out += std::string(out.empty() ? "" : " ") + key + "=" + *v;
+  auto add = [&](const char* key, const OptionalText& v) {
+    if (v) out += std::string(out.empty() ? "" : " ") + key + "=" + std::string(*v);
   };
   add("element", s.artifact_element);
   add("path", s.source_path);
@@ -31,24 +31,25 @@ std::string identity_dump(const SourceIdentity& s) {
 // One line per row: the texts that the production rules decide; refs shown
 // as the position of the row they name.
 std::string dump(const CompiledSchematicGraph& g) {
-  auto pos = [](const auto& rows, const std::string& id) {
+  auto pos = [](const auto& rows, const RowId& id) {
     for (std::size_t i = 0; i < rows.size(); ++i) {
       if (rows[i].id == id) return std::to_string(i);
     }
     return std::string("?");
   };
   std::string out;
+  const auto str = [](std::string_view t) { return std::string(t); };
   for (const auto& r : g.unit_definitions) {
-    out += "UD " + r.display_name + " " + identity_dump(r.source_identity) + " pd" + pos(g.page_definitions, r.page_definition_refs.at(0)) + "\n";
+    out += "UD " + str(r.display_name) + " " + identity_dump(r.source_identity) + " pd" + pos(g.page_definitions, r.page_definition_refs.at(0)) + "\n";
   }
-  for (const auto& r : g.page_definitions) out += "PD " + r.display_name + " ud" + pos(g.unit_definitions, r.unit_definition_ref) + "\n";
+  for (const auto& r : g.page_definitions) out += "PD " + str(r.display_name) + " ud" + pos(g.unit_definitions, r.unit_definition_ref) + "\n";
   for (const auto& r : g.unit_occurrences) {
-    out += "UO " + r.display_name + " " + identity_dump(r.source_identity) + " ud" + pos(g.unit_definitions, r.unit_definition_ref) +
+    out += "UO " + str(r.display_name) + " " + identity_dump(r.source_identity) + " ud" + pos(g.unit_definitions, r.unit_definition_ref) +
            " po" + pos(g.page_occurrences, r.page_occurrence_refs.at(0)) +
            (r.parent_hierarchy_occurrence_ref ? " ho" + pos(g.hierarchy_occurrences, *r.parent_hierarchy_occurrence_ref) : "") + "\n";
   }
   for (const auto& r : g.page_occurrences) {
-    out += "PO " + r.display_name + " " + r.address_key.value_or("-") + " " + r.sheet_number.value_or("-") + " " +
+    out += "PO " + str(r.display_name) + " " + str(r.address_key.value_or("-")) + " " + str(r.sheet_number.value_or("-")) + " " +
            std::to_string(r.instance_order) + " pd" + pos(g.page_definitions, r.page_definition_ref) + " uo" +
            pos(g.unit_occurrences, r.unit_occurrence_ref) + "\n";
   }
@@ -57,7 +58,7 @@ std::string dump(const CompiledSchematicGraph& g) {
            pos(g.page_occurrences, r.parent_page_occurrence_ref) + " child uo" + pos(g.unit_occurrences, r.child_unit_occurrence_ref) + "\n";
   }
   for (const auto& r : g.component_occurrences) {
-    out += "CO " + r.display_designator + "/" + r.physical_designator + "/" + r.source_designator + " unit " +
+    out += "CO " + str(r.display_designator) + "/" + str(r.physical_designator) + "/" + str(r.source_designator) + " unit " +
            std::to_string(r.unit) + " body " + std::to_string(r.body_style) + " " + identity_dump(r.source_identity) + " po" +
            pos(g.page_occurrences, r.page_occurrence_ref) + "\n";
   }
@@ -65,7 +66,7 @@ std::string dump(const CompiledSchematicGraph& g) {
     std::string target = r.target_type == ArtifactTargetType::ComponentOccurrence   ? "co" + pos(g.component_occurrences, r.target_ref)
                          : r.target_type == ArtifactTargetType::HierarchyOccurrence ? "ho" + pos(g.hierarchy_occurrences, r.target_ref)
                                                                                     : "po" + pos(g.page_occurrences, r.target_ref);
-    out += "GL " + r.element_id + " " + identity_dump(r.source_identity) + " po" + pos(g.page_occurrences, r.page_occurrence_ref) +
+    out += "GL " + str(r.element_id) + " " + identity_dump(r.source_identity) + " po" + pos(g.page_occurrences, r.page_occurrence_ref) +
            " -> " + target + "\n";
   }
   return out;
@@ -123,14 +124,14 @@ TEST(OccurrenceRowsTest, RowsOfATwiceReusedSheet) {
   EXPECT_EQ(g.page_occurrences[1].id,
             testing::expected_row_id(testing::identity_address_text(
                 scope,
-                R"({"owner_refs":[")" + g.unit_occurrences[1].id +
+                R"({"owner_refs":[")" + g.unit_occurrences[1].id.text() +
                     R"("],"source_identity":{"sch.source_key.source_uuid":"S1"}})",
                 "sch.page_occurrence")));
   EXPECT_EQ(g.graphical_artifact_links[3].id,
             testing::expected_row_id(testing::identity_address_text(
                 scope,
                 R"({"artifact_key":"sch.dwg_scene","element_id":"S1","page_occurrence_ref":")" +
-                    g.page_occurrences[0].id + R"(","target_ref":")" + g.hierarchy_occurrences[0].id +
+                    g.page_occurrences[0].id.text() + R"(","target_ref":")" + g.hierarchy_occurrences[0].id.text() +
                     R"(","target_type":"sch.hierarchy_occurrence"})",
                 "sch.graphical_artifact_link")));
 }

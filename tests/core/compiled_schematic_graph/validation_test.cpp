@@ -42,7 +42,7 @@ std::string wrong_type_at(std::string_view path, std::string_view literal) {
   return "wrong_reference_type at " + std::string(path) + ": " + std::string(literal);
 }
 
-void set_id(CompiledSchematicGraph& g, std::string id) { g.component_occurrences[0].id = std::move(id); }
+void set_id(CompiledSchematicGraph& g, RowId id) { g.component_occurrences[0].id = id; }
 
 const std::string kUnknown = id(999);
 
@@ -59,14 +59,14 @@ const Mutation kMutations[] = {
      literal_at("$.schema")},
     {"type", [](auto& g) { g.type = "sch.compiled_graph"; }, literal_at("$.type")},
     {"namespace", [](auto& g) { g.identity_namespace = ""; }, literal_at("$.identity_namespace")},
-    {"row literal", [](auto& g) { g.unit_definitions[0].type = kPageDefinitionType; },
+    {"row literal", [](auto& g) { g.unit_definitions[0].type = kPageDefinitionTypeText; },
      literal_at("$.unit_definitions[0].type")},
     {"row literal of a later row", [](auto& g) { g.graphical_artifact_links[2].type = "sch.graphical_artifact"; },
      literal_at("$.graphical_artifact_links[2].type")},
     {"artifact key after every row literal",
      [](auto& g) {
        g.graphical_artifact_links[0].artifact_key = "sch.dwg_scene ";
-       g.terminal_occurrences[2].type = kPageOccurrenceType;
+       g.terminal_occurrences[2].type = kPageOccurrenceTypeText;
      },
      literal_at("$.terminal_occurrences[2].type")},
     {"artifact key", [](auto& g) { g.graphical_artifact_links[0].artifact_key = "sch.dwg_scene "; },
@@ -160,7 +160,7 @@ const Mutation kMutations[] = {
     {"two hierarchy occurrences place one unit",
      [](auto& g) {
        HierarchyOccurrenceRow second = g.hierarchy_occurrences[0];
-       second.id = id(100);
+       second.id = row_id(100);
        g.hierarchy_occurrences.push_back(second);
      },
      ownership("unit occurrence has multiple incoming hierarchy owners")},
@@ -172,8 +172,8 @@ const Mutation kMutations[] = {
      ownership("unit occurrence hierarchy inverse is inconsistent")},
     {"two units each other's parent",
      [](auto& g) {
-       g.hierarchy_occurrences.push_back({UO1, id(100), PO2, UO2, {}});
-       g.unit_occurrences[0].parent_hierarchy_occurrence_ref = id(100);
+       g.hierarchy_occurrences.push_back({UO1, row_id(100), PO2, UO2, {}});
+       g.unit_occurrences[0].parent_hierarchy_occurrence_ref = row_id(100);
      },
      "hierarchy_cycle at $.hierarchy_occurrences: schematic hierarchy occurrences must be acyclic"},
     // Terminals.
@@ -256,7 +256,7 @@ const Mutation kMutations[] = {
     {"one selector, two targets",
      [](auto& g) {
        GraphicalArtifactLinkRow again = g.graphical_artifact_links[1];
-       again.id = id(100);
+       again.id = row_id(100);
        again.element_id = "r1";
        g.graphical_artifact_links.push_back(again);
      },
@@ -264,7 +264,7 @@ const Mutation kMutations[] = {
     {"identical links",
      [](auto& g) {
        GraphicalArtifactLinkRow again = g.graphical_artifact_links[0];
-       again.id = id(100);
+       again.id = row_id(100);
        g.graphical_artifact_links.push_back(again);
      },
      "ok"},
@@ -291,7 +291,7 @@ TEST(GraphValidationTest, EachMutationPinsItsFirstFailure) {
 }
 
 TEST(GraphValidationTest, RowIdsCompareAsBytes) {
-  RowKindMap kinds;
+  GraphRowIndex kinds(4);
   EXPECT_TRUE(check_graph_row_id(kinds, "019fd985-0000-7abc-8def-0123456789ab", GraphRowKind::UnitDefinition));
   EXPECT_TRUE(check_graph_row_id(kinds, "019FD985-0000-7ABC-8DEF-0123456789AB", GraphRowKind::PageOccurrence));
   auto again = check_graph_row_id(kinds, "019fd985-0000-7abc-8def-0123456789ab", GraphRowKind::PageOccurrence);

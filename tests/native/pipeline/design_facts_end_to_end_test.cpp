@@ -577,6 +577,17 @@ TEST_F(DesignStages, AConnectedDesignRunsToTheLastStage) {
   expect_outcome(request(reused_sheet(2)), kPasses, true);
 }
 
+TEST_F(DesignStages, TheNetlistsOwnLimitComesBeforeTheResults) {
+  // A long tool name makes the netlist text longer than the ceiling while
+  // the graph's texts fit it and its JSON does not: the netlist's own
+  // failure is the answer, not the result's.
+  Request r = request({{"top.vodur_sch", sheet_file("R", resistor("R1", 0, 0))}});
+  r.tool = std::string(6000, 't');
+  r.max_output_bytes = "4000";
+  expect_outcome(r, {"resource_limit", "ResourceLimit: VoDur netlist output exceeds max_output_bytes"});
+  expect_outcome(r, {"resource_limit", "ResourceLimit: VoDur netlist output exceeds max_output_bytes"}, true);
+}
+
 TEST_F(DesignStages, AmbiguousSymbolInstancesFailInPinNaming) {
   // The root's instance path is "/R": two records of it.
   Request r = request({{"top.vodur_sch", sheet_file("R", with_instances(instance_path("/R", "R1") +
@@ -611,11 +622,21 @@ TEST_F(DesignStages, ByteLimitsFollowTheRequestLimits) {
   r.max_total_source_bytes = std::to_string(4 * (2 + name.size() + 2));
   expect_outcome(r, kPasses);
 
-  // The design's per-occurrence connectivity texts follow the output limit too.
-  r = request(reused_sheet(1));
-  r.max_output_bytes = "10";
+  // The design's per-occurrence connectivity texts follow the output limit
+  // too: a wire uuid longer than the limit, which still holds the graph's
+  // 93 bytes of literals.
+  r = request({{"top.vodur_sch",
+                sheet_file("R", resistor("R1", 0, 0) + "(wire (pts (xy 0 0) (xy 0 10)) (uuid \"" +
+                                    std::string(200, 'w') + "\"))\n")}});
+  r.max_output_bytes = "150";
   expect_outcome(r, {"resource_limit",
                      "ResourceLimit in top.vodur_sch: connectivity retained string bytes exceed their limit"});
+  // Below the literals the graph's own start check, which comes before any
+  // design work, fails first.
+  r = request(reused_sheet(1));
+  r.max_output_bytes = "92";
+  expect_outcome(r, {"resource_limit", "ResourceLimit: compiled graph retained string bytes exceed their limit"});
+  expect_outcome(r, {"resource_limit", "ResourceLimit: compiled graph retained string bytes exceed their limit"}, true);
 
   // Twenty global labels of 60 slashes and no pin: one net group whose
   // drivers' texts and fixed record charge outgrow the bundle.

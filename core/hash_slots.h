@@ -1,0 +1,67 @@
+// The slots of an open-addressing hash table whose entries live elsewhere
+// (in the caller's own array): each slot holds an entry's position and 32
+// bits of its hash, so a probe reads an entry only when those bits agree.
+// Linear probing, at most half the slots used; lookups only, never
+// iterated.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace sarvel {
+
+class HashSlots {
+ public:
+  // Room for `entries` entries, made once.
+  explicit HashSlots(std::size_t entries = 0) { reset(entries); }
+  void reset(std::size_t entries) { slots_.assign(std::bit_ceil(std::max<std::size_t>(16, entries * 2)), 0); }
+  // Whether one more entry keeps the table at most half full.
+  bool has_room(std::size_t entries) const { return (entries + 1) * 2 <= slots_.size(); }
+
+  // The slot of the entry whose hash is `hash` and for which `is(entry)`
+  // holds, or the free slot where such an entry would go.
+  template <class Is>
+  std::size_t probe(std::uint64_t hash, Is is) const {
+    const std::size_t mask = slots_.size() - 1;
+    const std::uint64_t tag = hash >> 32;
+    for (std::size_t s = static_cast<std::size_t>(hash) & mask;; s = (s + 1) & mask) {
+      const std::uint64_t slot = slots_[s];
+      if (slot == 0) return s;
+      if ((slot & 0xFFFFFFFFu) == tag && is(static_cast<std::uint32_t>((slot >> 32) - 1))) return s;
+    }
+  }
+  // Where a new entry with hash `hash`, to be the `entries`-th, goes: the
+  // free slot `slot` that probe() found, or, when that would make the table
+  // more than half full, a slot of the table made twice as large, with the
+  // entries before it (whose hashes `hash_of` gives) placed again.
+  template <class HashOf>
+  std::size_t room_for(std::size_t entries, std::size_t slot, std::uint64_t hash, HashOf hash_of) {
+    if (has_room(entries)) return slot;
+    reset(2 * entries + 2);
+    for (std::uint32_t e = 0; e < entries; ++e) {
+      const std::uint64_t h = hash_of(e);
+      set(free_slot(h), e, h);
+    }
+    return free_slot(hash);
+  }
+  bool used(std::size_t slot) const { return slots_[slot] != 0; }
+  std::uint32_t entry(std::size_t slot) const { return static_cast<std::uint32_t>((slots_[slot] >> 32) - 1); }
+  void set(std::size_t slot, std::uint32_t entry, std::uint64_t hash) {
+    slots_[slot] = (static_cast<std::uint64_t>(entry) + 1) << 32 | (hash >> 32);
+  }
+
+ private:
+  std::size_t free_slot(std::uint64_t hash) const {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t s = static_cast<std::size_t>(hash) & mask;
+    while (slots_[s] != 0) s = (s + 1) & mask;
+    return s;
+  }
+
+  std::vector<std::uint64_t> slots_;
+};
+
+}  // namespace sarvel

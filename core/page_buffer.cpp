@@ -1,0 +1,77 @@
+#include "core/page_buffer.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <new>
+#include <ostream>
+#include <utility>
+
+namespace sarvel {
+namespace {
+
+// The first mapping is one page: a small text costs one call and one page.
+constexpr std::size_t kFirstCapacity = std::size_t{1} << 12;
+constexpr std::size_t kLargePageFrom = std::size_t{4} << 20;
+
+std::size_t round_to_pages(std::size_t bytes) {
+  static const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  if (bytes > SIZE_MAX - page) throw std::bad_alloc();
+  return (bytes + page - 1) / page * page;
+}
+
+}  // namespace
+
+PageBuffer::PageBuffer(PageBuffer&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)),
+      size_(std::exchange(other.size_, 0)),
+      capacity_(std::exchange(other.capacity_, 0)) {}
+
+PageBuffer& PageBuffer::operator=(PageBuffer&& other) noexcept {
+  if (this != &other) {
+    PageBuffer dropped(std::move(*this));
+    data_ = std::exchange(other.data_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+    capacity_ = std::exchange(other.capacity_, 0);
+  }
+  return *this;
+}
+
+PageBuffer& PageBuffer::operator=(const PageBuffer& other) {
+  if (this != &other) *this = other.view();
+  return *this;
+}
+
+PageBuffer& PageBuffer::operator=(std::string_view bytes) {
+  clear();
+  append(bytes);
+  return *this;
+}
+
+PageBuffer::~PageBuffer() {
+  if (data_ != nullptr) ::munmap(data_, capacity_);
+}
+
+void PageBuffer::reserve(std::size_t bytes) {
+  if (bytes <= capacity_) return;
+  const std::size_t mapped = round_to_pages(bytes);
+  void* p = data_ == nullptr ? ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
+                             : ::mremap(data_, capacity_, mapped, MREMAP_MAYMOVE);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  data_ = static_cast<char*>(p);
+  capacity_ = mapped;
+  // A large text is written from one end to the other: large pages take
+  // one fault (and one zeroing) where small ones take five hundred. Only a
+  // hint; a kernel without them keeps small pages.
+  if (mapped >= kLargePageFrom) (void)::madvise(data_, mapped, MADV_HUGEPAGE);
+}
+
+void PageBuffer::grow_for(std::size_t more) {
+  if (more > SIZE_MAX / 2 - size_) throw std::bad_alloc();
+  reserve(std::max({size_ + more, capacity_ * 2, kFirstCapacity}));
+}
+
+std::ostream& operator<<(std::ostream& os, const PageBuffer& b) { return os << b.view(); }
+
+}  // namespace sarvel

@@ -1,0 +1,51 @@
+#include "core/text_arena.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace sarvel {
+namespace {
+
+// New blocks double from 4 KiB up to 1 MiB: few blocks for many texts, and
+// at most one mostly empty block at the end.
+constexpr std::size_t kFirstGrownBlock = 4096;
+constexpr std::size_t kLargestGrownBlock = std::size_t{1} << 20;
+
+}  // namespace
+
+TextArena::TextArena(std::size_t first_block) {
+  if (first_block == 0) return;
+  blocks_.push_back(std::make_unique_for_overwrite<char[]>(first_block));
+  room_ = first_block;
+}
+
+char* TextArena::room_for(std::size_t size) {
+  if (room_ - used_ < size) {
+    // Growing never moves what is stored: a new block takes the rest.
+    const std::size_t grown = std::clamp(room_ * 2, kFirstGrownBlock, std::max(room_, kLargestGrownBlock));
+    room_ = std::max(size, grown);
+    blocks_.push_back(std::make_unique_for_overwrite<char[]>(room_));
+    used_ = 0;
+  }
+  char* at = blocks_.back().get() + used_;
+  used_ += size;
+  return at;
+}
+
+std::string_view TextArena::add(std::string_view text) {
+  if (text.empty()) return {};
+  char* at = room_for(text.size());
+  std::memcpy(at, text.data(), text.size());
+  return std::string_view(at, text.size());
+}
+
+const char* TextArena::add_counted(std::string_view text) {
+  const auto size = static_cast<std::uint32_t>(text.size());
+  char* at = room_for(sizeof size + text.size());
+  std::memcpy(at, &size, sizeof size);
+  if (!text.empty()) std::memcpy(at + sizeof size, text.data(), text.size());
+  return at + sizeof size;
+}
+
+}  // namespace sarvel
