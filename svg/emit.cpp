@@ -302,6 +302,13 @@ SvgStatus write_line_coordinates(SvgSink& sink, std::int64_t x1, std::int64_t y1
   return attr_int(sink, "y2", y2);
 }
 
+// The text goes out in pieces of a little over 4 KiB, so that a long
+// list's attribute is never held whole beside the output while the writes
+// stay few. Each piece is one write, which tests the render work budget
+// before the byte budget: a list that passes both reports "SVG render work
+// exceeds the configured limit" when both fall in one piece, and "SVG bytes
+// exceed the configured limit" when the byte budget falls in an earlier
+// piece. The piece size thus shows in answers.
 SvgStatus write_points_attribute(SvgSink& sink, std::span<const Point> points) {
   std::string text;
   for (std::size_t i = 0; i < points.size(); ++i) {
