@@ -183,7 +183,7 @@ void run(const Shape& shape) {
          "entry");
   }
   const SegmentIndex entry_index =
-      take(build_segment_index(std::move(entry_segments), limits.max_bus_entry_segment_index_nodes, path), "entries");
+      take(build_segment_index(std::move(entry_segments), limits.max_bus_entry_index_nodes, path), "entries");
   const double built = seconds_since(start);
   const DesignBusAliases aliases;
   const std::vector<BusSubgraph> buses = take(

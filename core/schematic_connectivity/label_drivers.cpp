@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "core/core_result.h"
 #include "core/schematic_source/sheet_pin_key.h"
 
 namespace sarvel {
@@ -23,7 +24,7 @@ std::expected<void, CoreError> add_and_intern(ConnectivityContext& context, Wire
                                               std::vector<NetDriver>& drivers, NetDriver driver) {
   const std::int64_t x = driver.x;
   const std::int64_t y = driver.y;
-  if (auto added = add_label_driver(context, drivers, std::move(driver)); !added) return added;
+  SARVEL_TRY(add_label_driver(context, drivers, std::move(driver)));
   auto point = intern_wire_point(graph, x, y, context.limits.max_wire_graph_points, context.source.path);
   if (!point) return std::unexpected(std::move(point.error()));
   return {};
@@ -43,7 +44,7 @@ std::expected<void, CoreError> add_label_driver(ConnectivityContext& context, st
   }
   auto bytes = sum_string_bytes(context, {driver.name, driver.shape, driver.uuid, driver.source_key});
   if (!bytes) return std::unexpected(std::move(bytes.error()));
-  if (auto charged = charge_connectivity_strings(context, *bytes); !charged) return charged;
+  SARVEL_TRY(charge_connectivity_strings(context, *bytes));
   driver.sequence = drivers.size();
   drivers.push_back(std::move(driver));
   return {};
@@ -66,9 +67,7 @@ std::expected<std::vector<NetDriver>, CoreError> collect_label_drivers(Connectiv
           .kind = kind,
           .rank = driver_rank(kind),
       };
-      if (auto added = add_and_intern(context, graph, drivers, std::move(driver)); !added) {
-        return std::unexpected(std::move(added.error()));
-      }
+      SARVEL_TRY(add_and_intern(context, graph, drivers, std::move(driver)));
     }
   }
   for (const SchematicSheet& sheet : context.source.sheets) {
@@ -83,9 +82,7 @@ std::expected<std::vector<NetDriver>, CoreError> collect_label_drivers(Connectiv
           .kind = kSheetPinDriver,
           .rank = driver_rank(kSheetPinDriver),
       };
-      if (auto added = add_and_intern(context, graph, drivers, std::move(driver)); !added) {
-        return std::unexpected(std::move(added.error()));
-      }
+      SARVEL_TRY(add_and_intern(context, graph, drivers, std::move(driver)));
     }
   }
   return drivers;

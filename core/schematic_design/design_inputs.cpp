@@ -3,6 +3,8 @@
 #include <limits>
 #include <utility>
 
+#include "core/budget.h"
+#include "core/core_result.h"
 #include "core/schematic_bundle/occurrence_paths.h"
 #include "core/schematic_bus/bus_grammar.h"
 #include "core/schematic_bus_connectivity/bus_connectivity.h"
@@ -12,7 +14,6 @@
 #include "core/schematic_connectivity/label_drivers.h"
 #include "core/schematic_connectivity/pin_naming/pin_naming.h"
 #include "core/schematic_design/bus_promotion.h"
-#include "core/schematic_design/try_result.h"
 #include "core/schematic_segment_index/segment_index.h"
 
 namespace sarvel {
@@ -22,10 +23,6 @@ constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
 
 constexpr std::string_view kSegmentCountMessage = "schematic segment count exceeds its limit";
 constexpr std::string_view kBusEntrySegmentCountMessage = "schematic bus-entry segment count exceeds its limit";
-
-std::unexpected<CoreError> fail(CoreErrorKind kind, std::optional<std::string_view> path, std::string_view message) {
-  return std::unexpected(make_core_error(kind, path, message));
-}
 
 // The occurrence numbered `number`, when it is at its place.
 const HierarchyOccurrence* occurrence_numbered(const SchematicBundle& bundle, std::uint64_t number) {
@@ -42,14 +39,17 @@ std::expected<std::unordered_map<std::uint64_t, SheetPinTargetEntry>, CoreError>
   for (const HierarchyOccurrence& occurrence : bundle.occurrences) {
     if (!occurrence.parent || !occurrence.sheet_index) continue;
     const HierarchyOccurrence* parent = occurrence_numbered(bundle, *occurrence.parent);
-    if (parent == nullptr) return fail(CoreErrorKind::ResourceLimit, std::nullopt, "sheet-pin target parent is missing");
+    if (parent == nullptr) {
+      return core_failure(CoreErrorKind::ResourceLimit, std::nullopt, "sheet-pin target parent is missing");
+    }
     const std::string_view parent_path = occurrence_definition_path(bundle, *parent);
     const SchematicSource* definition = find_schematic_by_path(bundle, parent_path);
     if (definition == nullptr) {
-      return fail(CoreErrorKind::ResourceLimit, parent_path, "sheet-pin target parent definition is missing");
+      return core_failure(CoreErrorKind::ResourceLimit, parent_path, "sheet-pin target parent definition is missing");
     }
     if (*occurrence.sheet_index >= definition->sheets.size()) {
-      return fail(CoreErrorKind::ResourceLimit, parent_path, "sheet-pin target parent sheet index is out of range");
+      return core_failure(CoreErrorKind::ResourceLimit, parent_path,
+                          "sheet-pin target parent sheet index is out of range");
     }
     const SchematicSheet& sheet = definition->sheets[*occurrence.sheet_index];
     if (sheet.on_board) continue;
@@ -84,7 +84,7 @@ std::expected<void, CoreError> add_bus_alias(DesignBusAliases& aliases, const st
     return {};
   }
   if (aliases.size() >= limits.max_design_bus_aliases) {
-    return fail(CoreErrorKind::ResourceLimit, source_path, "design bus alias count exceeds its limit");
+    return core_failure(CoreErrorKind::ResourceLimit, source_path, "design bus alias count exceeds its limit");
   }
   aliases.emplace(name, members);
   return {};
@@ -97,18 +97,14 @@ std::expected<DesignBusAliases, CoreError> collect_design_bus_aliases(const Sche
     const std::string_view path = occurrence_definition_path(bundle, occurrence);
     const SchematicSource* definition = find_schematic_by_path(bundle, path);
     if (definition == nullptr) {
-      return fail(CoreErrorKind::Schematic, path, "design bus alias source definition is missing");
+      return core_failure(CoreErrorKind::Schematic, path, "design bus alias source definition is missing");
     }
     for (const SchematicBusAlias& alias : definition->bus_aliases) {
-      if (auto added = add_bus_alias(aliases, alias.name, alias.members, limits, definition->path); !added) {
-        return std::unexpected(std::move(added.error()));
-      }
+      SARVEL_TRY(add_bus_alias(aliases, alias.name, alias.members, limits, definition->path));
     }
   }
   for (const ProjectBusAlias& alias : bundle.settings.bus_aliases) {
-    if (auto added = add_bus_alias(aliases, alias.name, alias.members, limits, std::nullopt); !added) {
-      return std::unexpected(std::move(added.error()));
-    }
+    SARVEL_TRY(add_bus_alias(aliases, alias.name, alias.members, limits, std::nullopt));
   }
   return aliases;
 }
@@ -158,7 +154,7 @@ std::expected<ConnectivityRecord, CoreError> connect_occurrence(const SchematicB
       if (!n) return std::unexpected(std::move(n.error()));
       if (previous && before != p) {
         if (bus_segments.size() >= limits.max_schematic_segments) {
-          return fail(CoreErrorKind::ResourceLimit, path, kSegmentCountMessage);
+          return core_failure(CoreErrorKind::ResourceLimit, path, kSegmentCountMessage);
         }
         union_bus_roots(bus_graph, *previous, *n);
         bus_segments.push_back({before.x, before.y, p.x, p.y, bus_segments.size()});
@@ -176,7 +172,7 @@ std::expected<ConnectivityRecord, CoreError> connect_occurrence(const SchematicB
       const SchematicPoint b = wire.points[i];
       if (a == b) continue;
       if (wire_segments.size() + bus_segment_count >= limits.max_schematic_segments) {
-        return fail(CoreErrorKind::ResourceLimit, path, kSegmentCountMessage);
+        return core_failure(CoreErrorKind::ResourceLimit, path, kSegmentCountMessage);
       }
       wire_segments.push_back({a.x, a.y, b.x, b.y, wire_segments.size()});
     }
@@ -194,16 +190,16 @@ std::expected<ConnectivityRecord, CoreError> connect_occurrence(const SchematicB
 
   // Bus-entry segments.
   if (source.bus_entries.size() > limits.max_bus_entry_segments) {
-    return fail(CoreErrorKind::ResourceLimit, path, kBusEntrySegmentCountMessage);
+    return core_failure(CoreErrorKind::ResourceLimit, path, kBusEntrySegmentCountMessage);
   }
   std::vector<Segment> entry_segments;
   for (const SchematicBusEntry& entry : source.bus_entries) {
     SchematicPoint end;
-    if (!far_end(entry, end)) return fail(CoreErrorKind::Schematic, path, kBusEntryEndpointMessage);
+    if (!far_end(entry, end)) return core_failure(CoreErrorKind::Schematic, path, kBusEntryEndpointMessage);
     if (entry.size.x == 0 && entry.size.y == 0) continue;
     entry_segments.push_back({entry.at.x, entry.at.y, end.x, end.y, entry_segments.size()});
   }
-  auto entry_index = build_segment_index(std::move(entry_segments), limits.max_bus_entry_segment_index_nodes, path);
+  auto entry_index = build_segment_index(std::move(entry_segments), limits.max_bus_entry_index_nodes, path);
   if (!entry_index) return std::unexpected(std::move(entry_index.error()));
 
   // The wire graph: wires joined along themselves, bus and bus-entry points alone.
@@ -224,7 +220,7 @@ std::expected<ConnectivityRecord, CoreError> connect_occurrence(const SchematicB
   }
   for (const SchematicBusEntry& entry : source.bus_entries) {
     SchematicPoint end;
-    if (!far_end(entry, end)) return fail(CoreErrorKind::Schematic, path, kBusEntryEndpointMessage);
+    if (!far_end(entry, end)) return core_failure(CoreErrorKind::Schematic, path, kBusEntryEndpointMessage);
     SARVEL_TRY(intern_wire_point(graph, entry.at.x, entry.at.y, limits.max_wire_graph_points, path));
     SARVEL_TRY(intern_wire_point(graph, end.x, end.y, limits.max_wire_graph_points, path));
   }
@@ -310,7 +306,7 @@ std::expected<std::uint64_t, CoreError> check_design_count(std::uint64_t total, 
                                                            std::string_view quantity) {
   if (added > kMax - total) return std::unexpected(make_overflow_error(source_path, quantity));
   if (total + added > limit) {
-    return fail(CoreErrorKind::ResourceLimit, source_path, std::string(quantity) + " exceeds its limit");
+    return core_failure(CoreErrorKind::ResourceLimit, source_path, std::string(quantity) + " exceeds its limit");
   }
   return total + added;
 }
@@ -318,12 +314,7 @@ std::expected<std::uint64_t, CoreError> check_design_count(std::uint64_t total, 
 std::expected<void, CoreError> charge_design_bytes(std::uint64_t& total, std::uint64_t bytes, std::uint64_t limit,
                                                    std::optional<std::string_view> source_path,
                                                    std::string_view quantity) {
-  if (bytes > kMax - total) return fail(CoreErrorKind::ResourceLimit, source_path, std::string(quantity) + " overflow");
-  if (total + bytes > limit) {
-    return fail(CoreErrorKind::ResourceLimit, source_path, std::string(quantity) + " exceed their limit");
-  }
-  total += bytes;
-  return {};
+  return charge_budget(total, bytes, limit, source_path, {quantity, " overflow"}, {quantity, " exceed their limit"});
 }
 
 std::uint64_t sheet_depth(std::string_view sheet_path) {
@@ -358,11 +349,13 @@ std::expected<DesignInputs, CoreError> collect_design_inputs(const SchematicBund
   for (std::uint64_t k = 0; k < bundle.occurrences.size(); ++k) {
     const HierarchyOccurrence* occurrence = occurrence_numbered(bundle, bundle.occurrences[k].id);
     if (occurrence == nullptr) {
-      return fail(CoreErrorKind::Schematic, std::nullopt, "schematic occurrence index is out of range");
+      return core_failure(CoreErrorKind::Schematic, std::nullopt, "schematic occurrence index is out of range");
     }
     const std::string_view path = occurrence_definition_path(bundle, *occurrence);
     const SchematicSource* source = find_schematic_by_path(bundle, path);
-    if (source == nullptr) return fail(CoreErrorKind::MissingSource, path, "schematic occurrence definition is missing");
+    if (source == nullptr) {
+      return core_failure(CoreErrorKind::MissingSource, path, "schematic occurrence definition is missing");
+    }
     auto record = connect_occurrence(bundle, *occurrence, *source, subpart_first_id, subpart_id_separator,
                                      inputs.design_bus_aliases, limits, totals);
     if (!record) return std::unexpected(std::move(record.error()));

@@ -4,7 +4,8 @@
 #include <limits>
 #include <utility>
 
-#include "core/schematic_design/try_result.h"
+#include "core/core_result.h"
+
 
 namespace sarvel {
 namespace {

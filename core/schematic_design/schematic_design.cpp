@@ -5,11 +5,11 @@
 #include <unordered_set>
 #include <utility>
 
+#include "core/core_result.h"
 #include "core/schematic_bus/bus_records.h"
 #include "core/schematic_design/bus_promotion.h"
 #include "core/schematic_design/net_naming.h"
 #include "core/schematic_design/sheet_pin_suffixes.h"
-#include "core/schematic_design/try_result.h"
 #include "core/schematic_source/sheet_pin_key.h"
 
 namespace sarvel {

@@ -4,8 +4,8 @@
 #include <limits>
 #include <vector>
 
+#include "core/core_result.h"
 #include "core/schematic_connectivity/net_names.h"
-#include "core/schematic_design/try_result.h"
 
 namespace sarvel {
 

@@ -34,17 +34,17 @@ std::expected<void, CoreError> NetlistEmitter::write_indent(std::uint64_t depth)
 
 std::expected<void, CoreError> NetlistEmitter::open_form(std::string_view keyword) {
   if (!output_.empty()) {
-    SARVEL_NETLIST_TRY(append("\n"));
-    SARVEL_NETLIST_TRY(write_indent(depth_));
+    SARVEL_TRY(append("\n"));
+    SARVEL_TRY(write_indent(depth_));
   }
-  SARVEL_NETLIST_TRY(append("("));
-  SARVEL_NETLIST_TRY(append(keyword));
+  SARVEL_TRY(append("("));
+  SARVEL_TRY(append(keyword));
   if (depth_ != std::numeric_limits<std::uint64_t>::max()) ++depth_;
   return {};
 }
 
 std::expected<void, CoreError> NetlistEmitter::write_quoted_atom(std::string_view text) {
-  SARVEL_NETLIST_TRY(append(" \""));
+  SARVEL_TRY(append(" \""));
   std::size_t i = 0;
   std::size_t plain = 0;  // start of the run of bytes written unchanged
   auto flush = [&](std::size_t end) -> std::expected<void, CoreError> {
@@ -70,38 +70,38 @@ std::expected<void, CoreError> NetlistEmitter::write_quoted_atom(std::string_vie
       case '\\': escape = "\\\\"; break;
       default: continue;
     }
-    SARVEL_NETLIST_TRY(flush(i));
-    SARVEL_NETLIST_TRY(append(escape));
+    SARVEL_TRY(flush(i));
+    SARVEL_TRY(append(escape));
     plain = i + 1;
   }
-  SARVEL_NETLIST_TRY(flush(text.size()));
+  SARVEL_TRY(flush(text.size()));
   return append("\"");
 }
 
 std::expected<void, CoreError> NetlistEmitter::close_form() {
   if (depth_ == 0) return state_error();
   --depth_;
-  SARVEL_NETLIST_TRY(append("\n"));
-  SARVEL_NETLIST_TRY(write_indent(depth_));
+  SARVEL_TRY(append("\n"));
+  SARVEL_TRY(write_indent(depth_));
   return append(")");
 }
 
 std::expected<void, CoreError> NetlistEmitter::write_leaf_form(std::string_view keyword, std::string_view value) {
-  SARVEL_NETLIST_TRY(open_form(keyword));
-  SARVEL_NETLIST_TRY(write_quoted_atom(value));
+  SARVEL_TRY(open_form(keyword));
+  SARVEL_TRY(write_quoted_atom(value));
   return close_form();
 }
 
 std::expected<void, CoreError> NetlistEmitter::write_leaf_form_bare_if_empty(std::string_view keyword,
                                                                              std::string_view value) {
-  SARVEL_NETLIST_TRY(open_form(keyword));
-  if (!value.empty()) SARVEL_NETLIST_TRY(write_quoted_atom(value));
+  SARVEL_TRY(open_form(keyword));
+  if (!value.empty()) SARVEL_TRY(write_quoted_atom(value));
   return close_form();
 }
 
 std::expected<std::string, CoreError> NetlistEmitter::finish_netlist_output() && {
   if (depth_ != 0) return state_error();
-  SARVEL_NETLIST_TRY(append("\n"));
+  SARVEL_TRY(append("\n"));
   return std::move(output_);
 }
 

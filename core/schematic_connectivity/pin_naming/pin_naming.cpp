@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "contracts/unicode.h"
+#include "core/core_result.h"
 #include "core/schematic_bundle_indexes/library_lookup_index.h"
 #include "core/schematic_bundle_indexes/occurrence_definitions.h"
 #include "core/schematic_connectivity/stacked_pins/stacked_pins.h"
@@ -133,7 +134,7 @@ std::expected<std::vector<PinRecord>, CoreError> name_pins(ConnectivityContext& 
   const SchematicSource& source = context.source;
   const std::string_view path = source.path;
   const DesignLimits& limits = context.limits;
-  const std::uint64_t string_limit = limits.max_connectivity_string_bytes;
+  const std::uint64_t string_limit = limits.max_connectivity_retained_string_bytes;
 
   auto instances = find_occurrence_definition(context.bundle, context.occurrence_number, std::nullopt);
   if (!instances) return std::unexpected(std::move(instances.error()));
@@ -297,9 +298,7 @@ std::expected<std::vector<PinRecord>, CoreError> name_pins(ConnectivityContext& 
                                               record.electrical_type, record.driver_name, record.unit_reference,
                                               record.pin_uuid, record.svg_id});
       if (!bytes) return std::unexpected(std::move(bytes.error()));
-      if (auto charged = charge_connectivity_strings(context, *bytes); !charged) {
-        return std::unexpected(std::move(charged.error()));
-      }
+      SARVEL_TRY(charge_connectivity_strings(context, *bytes));
 
       record.symbol_index = terminal.symbol_index;
       record.x = x;

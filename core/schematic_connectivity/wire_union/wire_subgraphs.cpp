@@ -4,6 +4,7 @@
 #include <limits>
 #include <unordered_set>
 
+#include "core/core_result.h"
 #include "core/schematic_bus/bus_grammar.h"
 
 namespace sarvel {
@@ -128,7 +129,7 @@ std::expected<void, CoreError> retain_connectivity_strings(ConnectivityContext& 
     bytes += text.size();
     fresh.push_back(text);
   }
-  if (auto charged = charge_connectivity_strings(context, bytes); !charged) return charged;
+  SARVEL_TRY(charge_connectivity_strings(context, bytes));
   target.reserve(target.size() + fresh.size());
   for (std::string_view text : fresh) target.emplace_back(text);
   return {};
@@ -190,10 +191,7 @@ std::expected<std::vector<WireSubgraph>, CoreError> build_wire_subgraphs(Connect
 
   std::vector<WireSubgraph> subgraphs(roots);
   for (std::uint64_t slot = 0; slot < roots; ++slot) {
-    if (auto kept = retain_connectivity_strings(context, subgraphs[slot].wire_uuids, groups[slot].wires.texts);
-        !kept) {
-      return std::unexpected(std::move(kept.error()));
-    }
+    SARVEL_TRY(retain_connectivity_strings(context, subgraphs[slot].wire_uuids, groups[slot].wires.texts));
     if (auto kept =
             retain_connectivity_strings(context, subgraphs[slot].junction_uuids, groups[slot].junctions.texts);
         !kept) {
@@ -229,9 +227,7 @@ std::expected<std::vector<WireSubgraph>, CoreError> build_wire_subgraphs(Connect
                                 {&subgraph.hierarchical_label_uuids, &hierarchical},
                                 {&subgraph.label_uuids, &labels},
                                 {&subgraph.power_symbol_uuids, &power_symbols}}) {
-      if (auto kept = retain_connectivity_strings(context, *target, list->texts); !kept) {
-        return std::unexpected(std::move(kept.error()));
-      }
+      SARVEL_TRY(retain_connectivity_strings(context, *target, list->texts));
     }
 
     std::optional<NameCandidate> preferred;
@@ -245,9 +241,7 @@ std::expected<std::vector<WireSubgraph>, CoreError> build_wire_subgraphs(Connect
       keep_preferred_candidate(preferred,
                                {pin_candidate_name(pin), driver_count + i, pin.implicit_power, pin.kind, pin.rank});
     }
-    if (auto charged = charge_connectivity_strings(context, preferred ? preferred->name.size() : 0); !charged) {
-      return std::unexpected(std::move(charged.error()));
-    }
+    SARVEL_TRY(charge_connectivity_strings(context, preferred ? preferred->name.size() : 0));
     subgraph.no_connect = std::any_of(group.points.begin(), group.points.end(),
                                       [&](const SchematicPoint& p) { return no_connects.contains(p); });
     if (preferred) {

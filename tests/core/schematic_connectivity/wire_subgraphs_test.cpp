@@ -76,7 +76,7 @@ struct Sheet {
     source.path = "sub/a.vodur_sch";
     limits.max_retained_subgraph_points = 1000;
     limits.max_wire_subgraphs = 1000;
-    limits.max_connectivity_string_bytes = 1 << 20;
+    limits.max_connectivity_retained_string_bytes = 1 << 20;
   }
   // A wire through the points, joined in the graph.
   void wire(std::string uuid, std::vector<SchematicPoint> points) {
@@ -250,7 +250,7 @@ TEST(WireSubgraphs, LimitsAndMissingRoots) {
     if (c.stray_driver) s.drivers.push_back(label("M", kLocalLabelDriver, 60, 60));
     s.limits.max_retained_subgraph_points = c.points;
     s.limits.max_wire_subgraphs = c.subgraphs;
-    s.limits.max_connectivity_string_bytes = c.bytes;
+    s.limits.max_connectivity_retained_string_bytes = c.bytes;
     ConnectivityContext context = make_connectivity_context(s.bundle, s.source, 1, s.limits);
     if (c.points < 4) s.point(7, 7);
     auto built = s.build(context);
