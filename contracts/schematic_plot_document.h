@@ -26,7 +26,7 @@
 #include "contracts/plot/boxed.h"
 #include "contracts/plot/plotter_operation.h"
 #include "contracts/plot/schematic_operations.h"
-#include "svg/svg_error.h"
+#include "contracts/svg_error.h"
 
 namespace sarvel {
 
