@@ -45,6 +45,7 @@ struct Shape {
 struct Sheet {
   SchematicSource source;
   std::vector<PinRecord> pins;
+  TextArena texts;  // what the pins view, as a design keeps them
 };
 
 std::string tag(const char* prefix, long n) { return prefix + std::to_string(n); }
@@ -91,12 +92,12 @@ Sheet generate(const Shape& shape) {
   for (int r = 0; r < shape.rows; r += 5) s.no_connects.push_back({"", {shape.segments_per_row * kPitch, r * kRowGap}});
   for (int k = 0; k < shape.pins; ++k) {
     PinRecord pin;
-    pin.reference = k % 20 == 0 ? tag("#PWR", k) : tag("U", k / 4);
+    pin.reference = sheet.texts.add(k % 20 == 0 ? tag("#PWR", k) : tag("U", k / 4));
     pin.unit_reference = pin.reference;
-    pin.number = std::to_string(k % 4 + 1);
-    pin.pin_name = k % 3 == 0 ? "~" : tag("P", k % 4);
+    pin.number = sheet.texts.add(std::to_string(k % 4 + 1));
+    pin.pin_name = k % 3 == 0 ? "~" : sheet.texts.add(tag("P", k % 4));
     pin.electrical_type = k % 2 == 0 ? "input" : "passive";
-    pin.symbol_uuid = tag("sym", k / 4);
+    pin.symbol_uuid = sheet.texts.add(tag("sym", k / 4));
     pin.symbol_pin_count = 4;
     pin.x = (k * 31 % (shape.segments_per_row + 1)) * kPitch;
     pin.y = (k * 3 % shape.rows) * kRowGap;
@@ -183,7 +184,7 @@ void run(const Shape& shape) {
          "entry");
   }
   const SegmentIndex entry_index =
-      take(build_segment_index(std::move(entry_segments), limits.max_bus_entry_segment_index_nodes, path), "entries");
+      take(build_segment_index(std::move(entry_segments), limits.max_bus_entry_index_nodes, path), "entries");
   const double built = seconds_since(start);
   const DesignBusAliases aliases;
   const std::vector<BusSubgraph> buses = take(
@@ -202,8 +203,9 @@ void run(const Shape& shape) {
   join_labels_by_name(graph, drivers, sheet.pins);
   join_bus_tap_labels(graph, drivers, buses);
   const std::uint64_t point_count = graph.points.size();
-  std::vector<WireSubgraph> subgraphs =
+  const WireSubgraphs made =
       take(build_wire_subgraphs(context, graph, std::move(sheet.pins), std::move(drivers)), "subgraphs");
+  const std::vector<WireSubgraph>& subgraphs = made.subgraphs;
   std::uint64_t name_bytes = 0;
   for (const WireSubgraph& subgraph : subgraphs) {
     const NetNamingContext naming{path, "/bench/", limits.max_design_net_name_bytes};

@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/schematic_bundle/schematic_bundle.h"
 #include "core/schematic_design/design_records.h"
@@ -83,15 +85,18 @@ int main() {
 
   SchematicDesign design;
   std::uint64_t code = 1;
+  // The endpoints view their texts, kept here as a design keeps them.
+  std::vector<std::string> references;
+  for (int i = 0; i < kResistorsPerLeaf; ++i) references.push_back("R" + std::to_string(i));
   for (int leaf = 0; leaf < kLeafPlacements; ++leaf) {
-    const std::string path = "/root/s" + std::to_string(leaf);
+    const std::string_view path = design.texts->add("/root/s" + std::to_string(leaf));
     for (int half = 0; half < 2; ++half) {
       DesignNet net;
-      net.name = path + "/N" + std::to_string(half);
+      net.name = std::string(path) + "/N" + std::to_string(half);
       net.code = code++;
       net.driver_kind = kDriverLocalLabel;
       for (int i = half; i < kResistorsPerLeaf; i += 2) {
-        net.pin_endpoints.push_back({"R" + std::to_string(i), "1", "~", "passive", path, "p", "r", 1, 0});
+        net.pin_endpoints.push_back({references[i], "1", "~", "passive", path, "p", "r", 1, 0});
       }
       design.nets.push_back(std::move(net));
     }

@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
 
   // The token array the readers walk: one pass, no positions.
   std::uint64_t tokens = 0;
-  const double lex = best_of(kRuns, [&] { tokens = sarvel::sexpr::tokenize(text).tokens.size(); });
+  const double lex = best_of(kRuns, [&] { tokens = sarvel::sexpr::tokenize(text).size(); });
 
   // The streaming lexer, positions included, one token at a time.
   const double stream = best_of(kRuns, [&] {

@@ -66,44 +66,42 @@ struct SchematicSourceLimits {
   friend bool operator==(const SchematicSourceLimits&, const SchematicSourceLimits&) = default;
 };
 
-// The connectivity and design stages. Some stage texts use other names for a
-// few fields; the comments give them.
+// The connectivity and design stages.
 struct DesignLimits {
   std::uint64_t max_bus_expression_bytes = 0;
   std::uint64_t max_bus_group_members = 0;
-  // Members produced by one bus label expansion (also called max_bus_members
-  // by the expansion stage; not to be confused with the per-definition total below).
-  std::uint64_t max_bus_expansion_members = 0;
+  // Members produced by one bus label; max_bus_member_total below bounds them
+  // all together.
+  std::uint64_t max_bus_members = 0;
   std::uint64_t max_bus_group_member_bytes = 0;
   std::uint64_t max_bus_expansion_work_items = 0;
   std::uint64_t max_bus_expansion_work_bytes = 0;
-  // Member bytes of one bus label expansion (also called max_bus_member_bytes
-  // by the expansion stage).
-  std::uint64_t max_bus_expansion_member_bytes = 0;
+  std::uint64_t max_bus_member_bytes = 0;  // member bytes produced by one bus label
   std::uint64_t max_bus_expansion_nesting = 0;
   // Schematic segments of one definition ("schematic segment count exceeds its limit").
   std::uint64_t max_schematic_segments = 0;
   std::uint64_t max_segment_index_nodes = 0;
-  std::uint64_t max_bus_segment_query_work = 0;  // max_bus_query_work
+  std::uint64_t max_bus_query_work = 0;
   std::uint64_t max_bus_subgraphs = 0;
   std::uint64_t max_bus_drivers = 0;
   std::uint64_t max_bus_taps = 0;
-  // Kept at its place with its value; no stage reads it.
+  // The record keeps this slot open at its place, with its value; no
+  // design stage reads it.
   std::uint64_t reserved_bus_limit = 0;
   std::uint64_t max_bus_graph_points = 0;
   std::uint64_t max_bus_retained_points = 0;
   std::uint64_t max_bus_retained_string_bytes = 0;
-  std::uint64_t max_bus_members = 0;       // all expansions of one definition (max_bus_member_total)
-  std::uint64_t max_bus_member_bytes = 0;  // all expansions of one definition (max_bus_member_bytes_total)
+  std::uint64_t max_bus_member_total = 0;        // all bus labels of one definition
+  std::uint64_t max_bus_member_bytes_total = 0;  // all bus labels of one definition
   std::uint64_t max_bus_entry_segments = 0;
-  std::uint64_t max_bus_entry_segment_index_nodes = 0;  // max_bus_entry_index_nodes
-  std::uint64_t max_segment_query_work = 0;             // max_wire_query_work
+  std::uint64_t max_bus_entry_index_nodes = 0;
+  std::uint64_t max_wire_query_work = 0;
   std::uint64_t max_wire_graph_points = 0;
   std::uint64_t max_pin_drivers = 0;
   std::uint64_t max_label_drivers = 0;
   std::uint64_t max_wire_subgraphs = 0;
   std::uint64_t max_retained_subgraph_points = 0;
-  std::uint64_t max_connectivity_string_bytes = 0;  // max_connectivity_retained_string_bytes
+  std::uint64_t max_connectivity_retained_string_bytes = 0;
   std::uint64_t max_expanded_pins = 0;
   std::uint64_t max_expanded_pin_bytes = 0;
   std::uint64_t max_jumper_union_work = 0;
@@ -138,16 +136,16 @@ struct DesignLimits {
 // The compiled graph producer: the design limits, then the row limits.
 struct CompiledGraphLimits {
   DesignLimits design;
-  std::uint64_t max_unit_definition_rows = 0;
-  std::uint64_t max_page_definition_rows = 0;
-  std::uint64_t max_unit_occurrence_rows = 0;
-  std::uint64_t max_page_occurrence_rows = 0;
-  std::uint64_t max_hierarchy_occurrence_rows = 0;
-  std::uint64_t max_component_occurrence_rows = 0;
-  std::uint64_t max_local_net_occurrence_rows = 0;
-  std::uint64_t max_terminal_occurrence_rows = 0;
-  std::uint64_t max_hierarchy_terminal_binding_rows = 0;
-  std::uint64_t max_graphical_artifact_link_rows = 0;
+  std::uint64_t max_unit_definitions = 0;
+  std::uint64_t max_page_definitions = 0;
+  std::uint64_t max_unit_occurrences = 0;
+  std::uint64_t max_page_occurrences = 0;
+  std::uint64_t max_hierarchy_occurrences = 0;
+  std::uint64_t max_component_occurrences = 0;
+  std::uint64_t max_local_net_occurrences = 0;
+  std::uint64_t max_terminal_occurrences = 0;
+  std::uint64_t max_hierarchy_terminal_bindings = 0;
+  std::uint64_t max_graphical_artifact_links = 0;
   // The graph's three literals are charged 93 bytes (31 + 34 + 28) before any row.
   std::uint64_t max_graph_retained_string_bytes = 0;
 

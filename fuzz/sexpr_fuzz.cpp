@@ -56,19 +56,19 @@ void check_tokens(std::string_view text) {
   for (;;) {
     auto next = lex_sexpr(lexer);
     if (!next) {
-      require(index == array.tokens.size() && array.unterminated_at == next.error().position->offset);
+      require(index == array.size() && array.unterminated_at == next.error().position->offset);
       require(next.error().kind == SourceDiagnosticKind::UnterminatedString);
       require(next.error().position == recount.at(next.error().position->offset));
       require(text[next.error().position->offset] == '"');
       break;
     }
     if (!*next) {
-      require(index == array.tokens.size() && !array.unterminated_at);
+      require(index == array.size() && !array.unterminated_at);
       break;
     }
     const SexprToken& token = **next;
-    require(index < array.tokens.size() && array.tokens[index].offset == token.offset &&
-            array.text_of(array.tokens[index]) == token.text && array.kind_of(array.tokens[index]) == token.kind);
+    require(index < array.size() && array[index].offset == token.offset &&
+            array.text_of(array[index]) == token.text && array.kind_of(array[index]) == token.kind);
     require(position_in(text, token.offset) == token.position());
     ++index;
     require(token.offset >= end_of_last && !token.text.empty());

@@ -1,6 +1,8 @@
 // The design-facts pipeline driver.
 #include "native/design_facts_pipeline.h"
 
+#include <malloc.h>
+
 #include <limits>
 
 #include "core/compiled_schematic_graph/producer/build_compiled_graph.h"
@@ -275,7 +277,10 @@ std::expected<DesignFactsOutput, NativeError> run_design_facts(DesignFactsInput 
   const StageLimits stage_limits = build_stage_limits(*limits, a1);
   auto stages = run_design_stages(std::move(input.manifest), std::move(slots), stage_limits, *limits);
   if (!stages) return std::unexpected(std::move(stages.error()));
-  auto text = write_vodur_netlist(stages->netlist, input.netlist.source_path, input.netlist.date, input.netlist.tool,
+  // The bundles and the design are gone: their pages go back before the
+  // netlist text takes a mapping of its own.
+  malloc_trim(0);
+  auto text = write_vodur_netlist(std::move(stages->netlist), input.netlist.source_path, input.netlist.date, input.netlist.tool,
                                   limits->max_output_bytes);
   if (!text) return std::unexpected(native_error_from_core(std::move(text.error())));
   if (stages->result_exceeds) return std::unexpected(result_exceeds_error());

@@ -35,4 +35,11 @@ std::string occurrence_uuid_path(const SchematicBundle& bundle, const HierarchyO
 std::string occurrence_name_path(const SchematicBundle& bundle, const HierarchyOccurrence& occurrence);
 OccurrencePaths occurrence_paths(const SchematicBundle& bundle, const HierarchyOccurrence& occurrence);
 
+// The name and uuid paths appended to `out`: a caller that joins a path to
+// more text, or keeps one for a while, builds it where it needs it.
+void append_occurrence_name_path(std::string& out, const SchematicBundle& bundle,
+                                 const HierarchyOccurrence& occurrence);
+void append_occurrence_uuid_path(std::string& out, const SchematicBundle& bundle,
+                                 const HierarchyOccurrence& occurrence);
+
 }  // namespace sarvel

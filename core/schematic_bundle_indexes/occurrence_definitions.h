@@ -27,14 +27,15 @@ inline constexpr std::string_view kPinRotationMessage = "library pin rotation ex
 inline constexpr std::string_view kPinXTranslationMessage = "library pin X translation overflows";
 inline constexpr std::string_view kPinYTranslationMessage = "library pin Y translation overflows";
 
-// One library pin of one placed symbol in one hierarchy occurrence.
+// One library pin of one placed symbol in one hierarchy occurrence. The
+// texts but its reference view the bundle's sources.
 struct SymbolTerminal {
-  std::string symbol_uuid;
+  std::string_view symbol_uuid;
   std::string reference;
-  std::string pin_number;
-  std::string pin_name;
-  std::string pin_type;
-  std::string pin_shape;
+  std::string_view pin_number;
+  std::string_view pin_name;
+  std::string_view pin_type;
+  std::string_view pin_shape;
   std::uint64_t symbol_index = 0;
   std::int64_t library_x = 0;  // as written in the library unit
   std::int64_t library_y = 0;

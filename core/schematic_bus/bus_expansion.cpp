@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "contracts/decimal.h"
+#include "core/budget.h"
+#include "core/core_result.h"
 
 namespace sarvel {
 
@@ -98,9 +100,7 @@ std::expected<void, BusError> expand_alias(BusExpansionState& state, BusWorkItem
   if (members.empty()) return {};
   auto depth = deeper(item.depth, limits);
   if (!depth) return std::unexpected(std::move(depth.error()));
-  if (auto checked = check_bus_expansion_bytes(state, members, item.qualifier.size(), 1, limits); !checked) {
-    return checked;
-  }
+  SARVEL_TRY(check_bus_expansion_bytes(state, members, item.qualifier.size(), 1, limits));
   if (state.alias_path.contains(alias_name)) {
     return std::unexpected(BusError{std::string(kBusAliasCyclePrefix) + alias_name, kBusErrorMalformed});
   }
@@ -138,9 +138,7 @@ std::expected<void, BusError> expand_item(BusExpansionState& state, BusWorkItem&
   if (!depth) return std::unexpected(std::move(depth.error()));
   auto qualifier_bytes = add_qualifier_bytes(item.qualifier.size(), (*group)->prefix.size());
   if (!qualifier_bytes) return std::unexpected(std::move(qualifier_bytes.error()));
-  if (auto checked = check_bus_expansion_bytes(state, (*group)->members, *qualifier_bytes, 0, limits); !checked) {
-    return checked;
-  }
+  SARVEL_TRY(check_bus_expansion_bytes(state, (*group)->members, *qualifier_bytes, 0, limits));
   return push_members_reversed(state, (*group)->members, join_bus_member_name(item.qualifier, (*group)->prefix),
                                *depth, limits);
 }
@@ -232,19 +230,9 @@ std::expected<void, BusError> push_vector_member(std::vector<std::string>& membe
   return {};
 }
 
-std::expected<void, CoreError> charge_bus_total(const BusContext& context, std::uint64_t& total,
-                                                std::uint64_t amount, std::uint64_t limit,
-                                                std::string_view overflow_message, std::string_view limit_message) {
-  std::uint64_t sum = 0;
-  if (__builtin_add_overflow(total, amount, &sum)) return limit_failure(context, overflow_message);
-  if (sum > limit) return limit_failure(context, limit_message);
-  total = sum;
-  return {};
-}
-
 std::expected<void, CoreError> charge_bus_retained_strings(BusContext& context, std::uint64_t bytes) {
-  return charge_bus_total(context, context.retained_string_bytes, bytes, context.limits.max_bus_retained_string_bytes,
-                          kBusRetainedStringOverflowMessage, kBusRetainedStringLimitMessage);
+  return charge_budget(context.retained_string_bytes, bytes, context.limits.max_bus_retained_string_bytes,
+                       context.source_path, kBusRetainedStringOverflowMessage, kBusRetainedStringLimitMessage);
 }
 
 std::expected<void, BusError> expand_bus_name(BusExpansionState& state, std::string_view name,
@@ -263,7 +251,7 @@ std::expected<void, BusError> expand_bus_name(BusExpansionState& state, std::str
       state.alias_path.erase(*item.exit_alias);
       continue;
     }
-    if (auto expanded = expand_item(state, item, aliases, limits); !expanded) return expanded;
+    SARVEL_TRY(expand_item(state, item, aliases, limits));
   }
   return {};
 }
@@ -271,20 +259,13 @@ std::expected<void, BusError> expand_bus_name(BusExpansionState& state, std::str
 std::expected<void, CoreError> expand_bus_labels(BusContext& context, std::vector<BusSubgraph>& subgraphs) {
   const BusLimits& limits = context.limits;
   for (BusSubgraph& subgraph : subgraphs) {
-    const BusDriver* chosen = nullptr;
-    for (const BusDriver& driver : subgraph.drivers) {
-      auto is_bus = lookup_bus_alias_members(context, driver.name);
-      if (!is_bus) return std::unexpected(std::move(is_bus.error()));
-      if (!*is_bus) continue;
-      if (chosen == nullptr || driver.rank > chosen->rank ||
-          (driver.rank == chosen->rank &&
-           (driver.name < chosen->name || (driver.name == chosen->name && driver.sequence < chosen->sequence)))) {
-        chosen = &driver;
-      }
-    }
-    if (chosen == nullptr) continue;
+    auto label = choose_bus_label(subgraph.drivers,
+                                  [&](const BusDriver& driver) { return lookup_bus_alias_members(context, driver.name); });
+    if (!label) return std::unexpected(std::move(label.error()));
+    if (!*label) continue;
+    const BusDriver* chosen = &subgraph.drivers[**label];
 
-    if (auto charged = charge_bus_retained_strings(context, chosen->name.size()); !charged) return charged;
+    SARVEL_TRY(charge_bus_retained_strings(context, chosen->name.size()));
     if (chosen->name.size() > limits.expansion.max_bus_expression_bytes) {
       return limit_failure(context, kBusExpressionBytesMessage);
     }

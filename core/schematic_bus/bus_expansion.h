@@ -84,13 +84,6 @@ std::expected<void, BusError> push_vector_member(std::vector<std::string>& membe
                                                  std::string_view qualifier, std::string_view text,
                                                  std::uint64_t count_limit, std::uint64_t byte_limit);
 
-// Adds `amount` to one of the run's running totals: an overflow fails with
-// `overflow_message`, a total above `limit` with `limit_message`; the total
-// changes only on success.
-std::expected<void, CoreError> charge_bus_total(const BusContext& context, std::uint64_t& total,
-                                                std::uint64_t amount, std::uint64_t limit,
-                                                std::string_view overflow_message, std::string_view limit_message);
-
 // The run's retained string bytes, against max_bus_retained_string_bytes.
 std::expected<void, CoreError> charge_bus_retained_strings(BusContext& context, std::uint64_t bytes);
 

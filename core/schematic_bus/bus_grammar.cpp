@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "contracts/unicode.h"
+#include "core/core_result.h"
 
 namespace sarvel {
 
@@ -92,11 +93,11 @@ BusExpansionLimits bus_expansion_limits(const DesignLimits& limits) {
   return BusExpansionLimits{
       .max_bus_expression_bytes = limits.max_bus_expression_bytes,
       .max_bus_group_members = limits.max_bus_group_members,
-      .max_bus_members = limits.max_bus_expansion_members,
+      .max_bus_members = limits.max_bus_members,
       .max_bus_group_member_bytes = limits.max_bus_group_member_bytes,
       .max_bus_expansion_work_items = limits.max_bus_expansion_work_items,
       .max_bus_expansion_work_bytes = limits.max_bus_expansion_work_bytes,
-      .max_bus_member_bytes = limits.max_bus_expansion_member_bytes,
+      .max_bus_member_bytes = limits.max_bus_member_bytes,
       .max_bus_expansion_nesting = limits.max_bus_expansion_nesting,
   };
 }
@@ -104,15 +105,15 @@ BusExpansionLimits bus_expansion_limits(const DesignLimits& limits) {
 BusLimits bus_limits(const DesignLimits& limits) {
   return BusLimits{
       .expansion = bus_expansion_limits(limits),
-      .max_bus_query_work = limits.max_bus_segment_query_work,
+      .max_bus_query_work = limits.max_bus_query_work,
       .max_bus_subgraphs = limits.max_bus_subgraphs,
       .max_bus_drivers = limits.max_bus_drivers,
       .max_bus_taps = limits.max_bus_taps,
       .max_bus_graph_points = limits.max_bus_graph_points,
       .max_bus_retained_points = limits.max_bus_retained_points,
       .max_bus_retained_string_bytes = limits.max_bus_retained_string_bytes,
-      .max_bus_member_total = limits.max_bus_members,
-      .max_bus_member_bytes_total = limits.max_bus_member_bytes,
+      .max_bus_member_total = limits.max_bus_member_total,
+      .max_bus_member_bytes_total = limits.max_bus_member_bytes_total,
   };
 }
 
@@ -279,7 +280,7 @@ std::expected<std::optional<GroupBus>, BusError> parse_group_bus(std::string_vie
     if (take_shared_step(chars, pos, in_quote, member)) continue;
     const char32_t c = chars[pos];
     if (c == U' ' || c == U',') {
-      if (auto pushed = push_bus_member(group, member); !pushed) return std::unexpected(std::move(pushed.error()));
+      SARVEL_TRY(push_bus_member(group, member));
       ++pos;
       continue;
     }
@@ -288,7 +289,7 @@ std::expected<std::optional<GroupBus>, BusError> parse_group_bus(std::string_vie
       ++member_depth;
     } else if (c == U'}') {
       if (member_depth == 0) {
-        if (auto pushed = push_bus_member(group, member); !pushed) return std::unexpected(std::move(pushed.error()));
+        SARVEL_TRY(push_bus_member(group, member));
         if (pos + 1 != chars.size() || group.count == 0) return std::nullopt;
         bus.members = std::move(group.members);
         return bus;

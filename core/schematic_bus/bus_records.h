@@ -4,12 +4,16 @@
 #pragma once
 
 #include <cstdint>
+#include <expected>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include "core/core_error.h"
 #include "core/schematic_source/coordinates.h"
 #include "core/stage_limits.h"
 
@@ -50,8 +54,7 @@ struct BusLimits {
   std::uint64_t max_bus_member_bytes_total = 0;  // member bytes of all labels of one run
 };
 
-// The design limits record names a few of these differently; this is the one
-// place that maps them.
+// The blocks cut from the design limits record, field for field.
 BusExpansionLimits bus_expansion_limits(const DesignLimits& limits);
 BusLimits bus_limits(const DesignLimits& limits);
 
@@ -81,6 +84,30 @@ struct BusDriver {
 
   friend bool operator==(const BusDriver&, const BusDriver&) = default;
 };
+
+// The choice of a bus's label among the drivers whose text names a bus: the
+// highest rank, then the smaller name (bytes, a proper prefix first), then
+// the smaller sequence.
+inline bool prefer_bus_label(const BusDriver& candidate, const BusDriver& best) {
+  if (candidate.rank != best.rank) return candidate.rank > best.rank;
+  if (candidate.name != best.name) return candidate.name < best.name;
+  return candidate.sequence < best.sequence;
+}
+
+// The index of the chosen label among `drivers`, none when no driver's text
+// names a bus. `names_bus` (driver -> expected<bool, CoreError>) tests each
+// driver in order; its first failure ends the choice.
+template <class NamesBus>
+std::expected<std::optional<std::size_t>, CoreError> choose_bus_label(const std::vector<BusDriver>& drivers,
+                                                                      NamesBus&& names_bus) {
+  std::optional<std::size_t> chosen;
+  for (std::size_t d = 0; d < drivers.size(); ++d) {
+    auto is_bus = names_bus(drivers[d]);
+    if (!is_bus) return std::unexpected(std::move(is_bus.error()));
+    if (*is_bus && (!chosen || prefer_bus_label(drivers[d], drivers[*chosen]))) chosen = d;
+  }
+  return chosen;
+}
 
 struct BusSubgraph {
   std::vector<SchematicPoint> points;  // sorted by (x, y)

@@ -6,6 +6,8 @@
 #include <unordered_set>
 #include <utility>
 
+#include "core/budget.h"
+#include "core/core_result.h"
 #include "core/schematic_bus/bus_expansion.h"
 #include "core/schematic_bus/bus_grammar.h"
 
@@ -23,8 +25,8 @@ std::unexpected<CoreError> failure(const BusContext& context, CoreErrorKind kind
 }
 
 std::expected<void, CoreError> charge_retained_points(BusContext& context, std::uint64_t points) {
-  return charge_bus_total(context, context.retained_points, points, context.limits.max_bus_retained_points,
-                          kBusRetainedPointOverflowMessage, kBusRetainedPointsMessage);
+  return charge_budget(context.retained_points, points, context.limits.max_bus_retained_points, context.source_path,
+                       kBusRetainedPointOverflowMessage, kBusRetainedPointsMessage);
 }
 
 bool sum_point(SchematicPoint at, SchematicPoint size, SchematicPoint& end) {
@@ -92,7 +94,7 @@ std::expected<void, CoreError> collect_bus_drivers(BusContext& context, std::vec
   if (__builtin_add_overflow(name.size(), uuid.size(), &bytes)) {
     return failure(context, CoreErrorKind::ResourceLimit, kBusDriverBytesOverflowMessage);
   }
-  if (auto charged = charge_bus_retained_strings(context, bytes); !charged) return charged;
+  SARVEL_TRY(charge_bus_retained_strings(context, bytes));
   drivers.push_back(BusDriver{std::string(name), std::string(uuid), x, y, drivers.size(), kind, rank});
   return {};
 }
@@ -106,9 +108,7 @@ std::expected<std::vector<BusSubgraph>, CoreError> connect_buses(const Schematic
 
   auto taps = attach_bus_entries(context, source, indexes);
   if (!taps) return std::unexpected(std::move(taps.error()));
-  if (auto charged = charge_retained_points(context, graph.points.size()); !charged) {
-    return std::unexpected(std::move(charged.error()));
-  }
+  SARVEL_TRY(charge_retained_points(context, graph.points.size()));
 
   // Group the points by root (ordered by root), then order the groups by
   // their smallest point.
@@ -218,10 +218,8 @@ std::expected<std::vector<BusSubgraph>, CoreError> connect_buses(const Schematic
       if (subgraphs.size() >= limits.max_bus_subgraphs) {
         return failure(context, CoreErrorKind::ResourceLimit, kBusSubgraphCountMessage);
       }
-      if (auto charged = charge_retained_points(context, 1); !charged) return std::unexpected(std::move(charged.error()));
-      if (auto charged = charge_bus_retained_strings(context, driver->name.size()); !charged) {
-        return std::unexpected(std::move(charged.error()));
-      }
+      SARVEL_TRY(charge_retained_points(context, 1));
+      SARVEL_TRY(charge_bus_retained_strings(context, driver->name.size()));
       FloatingBus& bus = floating_by_name[driver->name];
       bus.subgraph = subgraphs.size();
       bus.points.insert(at);
@@ -233,7 +231,7 @@ std::expected<std::vector<BusSubgraph>, CoreError> connect_buses(const Schematic
     }
     BusSubgraph& subgraph = subgraphs[found->second.subgraph];
     if (found->second.points.insert(at).second) {
-      if (auto charged = charge_retained_points(context, 1); !charged) return std::unexpected(std::move(charged.error()));
+      SARVEL_TRY(charge_retained_points(context, 1));
       subgraph.points.push_back(at);
     }
     subgraph.drivers.push_back(*driver);
@@ -242,7 +240,7 @@ std::expected<std::vector<BusSubgraph>, CoreError> connect_buses(const Schematic
     std::sort(subgraphs[i].points.begin(), subgraphs[i].points.end());
   }
 
-  if (auto expanded = expand_bus_labels(context, subgraphs); !expanded) return std::unexpected(std::move(expanded.error()));
+  SARVEL_TRY(expand_bus_labels(context, subgraphs));
   return subgraphs;
 }
 

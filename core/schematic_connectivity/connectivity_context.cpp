@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "core/budget.h"
+
 namespace sarvel {
 
 ConnectivityContext make_connectivity_context(const SchematicBundle& bundle, const SchematicSource& source,
@@ -9,6 +11,7 @@ ConnectivityContext make_connectivity_context(const SchematicBundle& bundle, con
   return ConnectivityContext{
       .bundle = bundle,
       .source = source,
+      .texts = std::make_shared<TextArena>(),
       .occurrence_number = occurrence_number,
       .subpart_first_id = bundle.settings.subpart_first_id,
       .subpart_id_separator = bundle.settings.subpart_id_separator,
@@ -17,17 +20,9 @@ ConnectivityContext make_connectivity_context(const SchematicBundle& bundle, con
 }
 
 std::expected<void, CoreError> charge_connectivity_strings(ConnectivityContext& context, std::uint64_t bytes) {
-  const std::uint64_t room = std::numeric_limits<std::uint64_t>::max() - context.retained_string_bytes;
-  if (bytes > room) {
-    return std::unexpected(
-        make_core_error(CoreErrorKind::ResourceLimit, context.source.path, kConnectivityStringBytesOverflowMessage));
-  }
-  context.retained_string_bytes += bytes;
-  if (context.retained_string_bytes > context.limits.max_connectivity_string_bytes) {
-    return std::unexpected(
-        make_core_error(CoreErrorKind::ResourceLimit, context.source.path, kConnectivityStringBytesLimitMessage));
-  }
-  return {};
+  return charge_budget(context.retained_string_bytes, bytes, context.limits.max_connectivity_retained_string_bytes,
+                       context.source.path, kConnectivityStringBytesOverflowMessage,
+                       kConnectivityStringBytesLimitMessage);
 }
 
 std::expected<std::uint64_t, CoreError> sum_string_bytes(const ConnectivityContext& context,

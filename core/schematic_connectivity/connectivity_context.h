@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <expected>
 #include <initializer_list>
+#include <memory>
 #include <string_view>
 
 #include "core/core_error.h"
 #include "core/schematic_bundle/schematic_bundle.h"
 #include "core/schematic_source/schematic_source.h"
 #include "core/stage_limits.h"
+#include "core/text_arena.h"
 
 namespace sarvel {
 
@@ -26,22 +28,25 @@ inline constexpr std::string_view kConnectivityStringBytesLimitMessage =
 struct ConnectivityContext {
   const SchematicBundle& bundle;
   const SchematicSource& source;  // its path goes into every error
+  // Where the texts the stages make are kept: the design's, which outlive
+  // the occurrence's records; a context of its own otherwise.
+  std::shared_ptr<TextArena> texts;
   std::uint64_t occurrence_number = 0;  // 1-based
   std::uint32_t subpart_first_id = 0;
   std::uint32_t subpart_id_separator = 0;
   DesignLimits limits;
-  std::uint64_t retained_string_bytes = 0;  // against max_connectivity_string_bytes
+  std::uint64_t retained_string_bytes = 0;  // against max_connectivity_retained_string_bytes
   std::uint64_t expanded_pins = 0;          // against max_expanded_pins
   std::uint64_t expanded_pin_bytes = 0;     // against max_expanded_pin_bytes
-  std::uint64_t wire_query_work = 0;        // against max_segment_query_work
+  std::uint64_t wire_query_work = 0;        // against max_wire_query_work
 };
 
 ConnectivityContext make_connectivity_context(const SchematicBundle& bundle, const SchematicSource& source,
                                               std::uint64_t occurrence_number, const DesignLimits& limits);
 
 // Adds `bytes` to the occurrence's retained string total: an overflow fails,
-// and so does a total above max_connectivity_string_bytes. A total equal to
-// the limit passes.
+// and so does a total above max_connectivity_retained_string_bytes. A total
+// equal to the limit passes.
 std::expected<void, CoreError> charge_connectivity_strings(ConnectivityContext& context, std::uint64_t bytes);
 
 // Sum of byte lengths with the retained-string overflow check.

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "core/core_result.h"
 #include "core/schematic_source/sheet_pin_key.h"
 
 namespace sarvel {
@@ -23,7 +24,7 @@ std::expected<void, CoreError> add_and_intern(ConnectivityContext& context, Wire
                                               std::vector<NetDriver>& drivers, NetDriver driver) {
   const std::int64_t x = driver.x;
   const std::int64_t y = driver.y;
-  if (auto added = add_label_driver(context, drivers, std::move(driver)); !added) return added;
+  SARVEL_TRY(add_label_driver(context, drivers, std::move(driver)));
   auto point = intern_wire_point(graph, x, y, context.limits.max_wire_graph_points, context.source.path);
   if (!point) return std::unexpected(std::move(point.error()));
   return {};
@@ -43,7 +44,7 @@ std::expected<void, CoreError> add_label_driver(ConnectivityContext& context, st
   }
   auto bytes = sum_string_bytes(context, {driver.name, driver.shape, driver.uuid, driver.source_key});
   if (!bytes) return std::unexpected(std::move(bytes.error()));
-  if (auto charged = charge_connectivity_strings(context, *bytes); !charged) return charged;
+  SARVEL_TRY(charge_connectivity_strings(context, *bytes));
   driver.sequence = drivers.size();
   drivers.push_back(std::move(driver));
   return {};
@@ -58,7 +59,7 @@ std::expected<std::vector<NetDriver>, CoreError> collect_label_drivers(Connectiv
       const std::uint8_t kind = label_driver_kind(pass);
       NetDriver driver{
           .name = label.text,
-          .shape = pass == LabelKind::Hierarchical ? label.shape : std::string(),
+          .shape = pass == LabelKind::Hierarchical ? std::string_view(label.shape) : std::string_view(),
           .uuid = label.uuid,
           .source_key = label.uuid,
           .x = label.at.x,
@@ -66,26 +67,22 @@ std::expected<std::vector<NetDriver>, CoreError> collect_label_drivers(Connectiv
           .kind = kind,
           .rank = driver_rank(kind),
       };
-      if (auto added = add_and_intern(context, graph, drivers, std::move(driver)); !added) {
-        return std::unexpected(std::move(added.error()));
-      }
+      SARVEL_TRY(add_and_intern(context, graph, drivers, std::move(driver)));
     }
   }
   for (const SchematicSheet& sheet : context.source.sheets) {
     for (const SheetPin& pin : sheet.pins) {
       NetDriver driver{
           .name = pin.name,
-          .shape = std::string(sheet_pin_shape_name(pin.shape)),
+          .shape = sheet_pin_shape_name(pin.shape),
           .uuid = pin.uuid,
-          .source_key = make_sheet_pin_key(sheet, pin),
+          .source_key = context.texts->add(make_sheet_pin_key(sheet, pin)),
           .x = pin.at.x,
           .y = pin.at.y,
           .kind = kSheetPinDriver,
           .rank = driver_rank(kSheetPinDriver),
       };
-      if (auto added = add_and_intern(context, graph, drivers, std::move(driver)); !added) {
-        return std::unexpected(std::move(added.error()));
-      }
+      SARVEL_TRY(add_and_intern(context, graph, drivers, std::move(driver)));
     }
   }
   return drivers;

@@ -4,7 +4,7 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
+#include <string_view>
 
 namespace sarvel {
 
@@ -25,11 +25,13 @@ inline constexpr std::array<std::uint8_t, 7> kDriverRanks{1, 5, 6, 4, 7, 3, 2};
 // The rank of a kind code 0 to 6.
 constexpr std::uint8_t driver_rank(std::uint8_t kind) { return kDriverRanks[kind]; }
 
+// Its texts view the bundle's sources, or the design's texts for a key the
+// driver makes.
 struct NetDriver {
-  std::string name;        // label text, or sheet-pin name
-  std::string shape;       // hierarchical label: as read; sheet pin: its shape name; else empty
-  std::string uuid;
-  std::string source_key;  // label: its uuid; sheet pin: its sheet-pin key
+  std::string_view name;        // label text, or sheet-pin name
+  std::string_view shape;       // hierarchical label: as read; sheet pin: its shape name; else empty
+  std::string_view uuid;
+  std::string_view source_key;  // label: its uuid; sheet pin: its sheet-pin key
   std::int64_t x = 0;
   std::int64_t y = 0;
   std::uint64_t sequence = 0;  // position in the definition's driver list

@@ -4,6 +4,7 @@
 #include <limits>
 #include <optional>
 
+#include "core/core_result.h"
 #include "core/schematic_connectivity/net_driver.h"
 #include "core/schematic_connectivity/pin_naming/pin_naming.h"
 
@@ -58,7 +59,7 @@ void append_escaped_name(std::string& buffer, std::string_view text) {
 std::expected<std::string, CoreError> escape_net_name(const NetNamingContext& context, std::string_view text) {
   auto size = escaped_size(context, text);
   if (!size) return std::unexpected(std::move(size.error()));
-  if (auto fits = within_limit(context, *size); !fits) return std::unexpected(std::move(fits.error()));
+  SARVEL_TRY(within_limit(context, *size));
   std::string out;
   out.reserve(*size);
   append_escaped_name(out, text);
@@ -74,7 +75,7 @@ std::expected<std::string, CoreError> join_escaped_name(const NetNamingContext& 
   auto total = add_bytes(context, middle.size(), *first_size, kAutoNameSuffixBytesOverflowMessage);
   if (total) total = add_bytes(context, *total, *last_size, kAutoNameSuffixBytesOverflowMessage);
   if (!total) return std::unexpected(std::move(total.error()));
-  if (auto fits = within_limit(context, *total); !fits) return std::unexpected(std::move(fits.error()));
+  SARVEL_TRY(within_limit(context, *total));
   std::string out;
   out.reserve(*total);
   append_escaped_name(out, first);
@@ -127,7 +128,7 @@ std::expected<AutoCandidate, CoreError> pin_candidate(const NetNamingContext& co
   candidate.reference = named && !pin.unit_reference.empty() ? pin.unit_reference : pin.reference;
   candidate.number = pin.number;
   const std::uint64_t size = candidate.reference.size() + 1 + suffix->size();
-  if (auto fits = within_limit(context, size); !fits) return std::unexpected(std::move(fits.error()));
+  SARVEL_TRY(within_limit(context, size));
   candidate.text.reserve(size);
   candidate.text += candidate.reference;
   candidate.text += '-';
@@ -152,7 +153,7 @@ std::expected<LocalNetName, CoreError> automatic_name(const NetNamingContext& co
   }
   const std::string_view opening = best->unconnected ? "unconnected-(" : "Net-(";
   const std::uint64_t size = opening.size() + best->text.size() + 1;
-  if (auto fits = within_limit(context, size); !fits) return std::unexpected(std::move(fits.error()));
+  SARVEL_TRY(within_limit(context, size));
   std::string name;
   name.reserve(size);
   name += opening;
@@ -181,7 +182,7 @@ std::expected<LocalNetName, CoreError> local_net_name(const NetNamingContext& co
       auto size = add_bytes(context, *escaped, context.sheet_path.size(), kLocalNetNameBytesOverflowMessage);
       if (size) size = add_bytes(context, *size, separator ? 1 : 0, kLocalNetNameBytesOverflowMessage);
       if (!size) return std::unexpected(std::move(size.error()));
-      if (auto fits = within_limit(context, *size); !fits) return std::unexpected(std::move(fits.error()));
+      SARVEL_TRY(within_limit(context, *size));
       std::string name;
       name.reserve(*size);
       name += context.sheet_path;

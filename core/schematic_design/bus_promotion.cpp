@@ -4,10 +4,11 @@
 #include <tuple>
 #include <utility>
 
+#include "core/budget.h"
+#include "core/core_result.h"
 #include "core/schematic_bundle/occurrence_paths.h"
 #include "core/schematic_bus/bus_grammar.h"
 #include "core/schematic_connectivity/net_driver.h"
-#include "core/schematic_design/try_result.h"
 
 namespace sarvel {
 namespace {
@@ -16,14 +17,10 @@ constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
 
 using MemberMap = std::unordered_map<std::string, std::uint64_t, BusNameHash, std::equal_to<>>;
 
-std::unexpected<CoreError> fail(CoreErrorKind kind, std::optional<std::string_view> path, std::string_view message) {
-  return std::unexpected(make_core_error(kind, path, message));
-}
-
 std::expected<void, CoreError> charge_bus_union(std::uint64_t& work, const DesignLimits& limits,
                                                 std::optional<std::string_view> path) {
-  return charge_work_unit(work, limits.max_design_bus_union_work, path, kBusUnionWorkOverflowMessage,
-                          kBusUnionWorkLimitMessage);
+  return charge_budget(work, 1, limits.max_design_bus_union_work, path, kBusUnionWorkOverflowMessage,
+                       kBusUnionWorkLimitMessage);
 }
 
 // The design bus member table and the state of the bus phase.
@@ -123,24 +120,24 @@ std::expected<void, CoreError> promote_buses(BusPhase& phase) {
     const ConnectivityRecord& record = inputs.records[r];
     const std::uint64_t number = record.occurrence_number;
     if (number == 0 || number > bundle.occurrences.size() || bundle.occurrences[number - 1].id != number) {
-      return fail(CoreErrorKind::Schematic, phase.root_path, "design bus child occurrence is missing");
+      return core_failure(CoreErrorKind::Schematic, phase.root_path, "design bus child occurrence is missing");
     }
     const HierarchyOccurrence& occurrence = bundle.occurrences[number - 1];
     if (!occurrence.parent || !occurrence.sheet_index) continue;
     if (*occurrence.parent == 0) {
-      return fail(CoreErrorKind::Schematic, phase.root_path, "design bus parent occurrence index is invalid");
+      return core_failure(CoreErrorKind::Schematic, phase.root_path, "design bus parent occurrence index is invalid");
     }
     if (*occurrence.parent > inputs.records.size()) {
-      return fail(CoreErrorKind::Schematic, phase.root_path, "design bus parent occurrence is missing");
+      return core_failure(CoreErrorKind::Schematic, phase.root_path, "design bus parent occurrence is missing");
     }
     const std::uint64_t parent_index = *occurrence.parent - 1;
     const ConnectivityRecord& parent = inputs.records[parent_index];
     const SchematicSource* definition = find_schematic_by_path(bundle, parent.source_path);
     if (definition == nullptr) {
-      return fail(CoreErrorKind::Schematic, phase.root_path, "design bus parent definition is missing");
+      return core_failure(CoreErrorKind::Schematic, phase.root_path, "design bus parent definition is missing");
     }
     if (*occurrence.sheet_index >= definition->sheets.size()) {
-      return fail(CoreErrorKind::Schematic, phase.root_path, "design bus parent sheet index is out of range");
+      return core_failure(CoreErrorKind::Schematic, phase.root_path, "design bus parent sheet index is out of range");
     }
     const SchematicSheet& sheet = definition->sheets[*occurrence.sheet_index];
     MemberMap child_labels;
@@ -171,20 +168,9 @@ std::expected<void, CoreError> map_design_bus_members(BusPhase& phase) {
   phase.labels.resize(inputs.records.size());
   for (std::uint64_t r = 0; r < inputs.records.size(); ++r) {
     for (const BusSubgraph& bus : inputs.records[r].bus_subgraphs) {
-      std::optional<std::uint64_t> chosen;
-      for (std::uint64_t d = 0; d < bus.drivers.size(); ++d) {
-        const BusDriver& driver = bus.drivers[d];
-        auto is_bus = names_bus(driver, inputs);
-        if (!is_bus) return std::unexpected(std::move(is_bus.error()));
-        if (!*is_bus) continue;
-        if (chosen) {
-          const BusDriver& best = bus.drivers[*chosen];
-          if (driver.rank < best.rank) continue;
-          if (driver.rank == best.rank && driver.name >= best.name) continue;
-        }
-        chosen = d;
-      }
-      phase.labels[r].push_back(chosen);
+      auto chosen = choose_bus_label(bus.drivers, [&](const BusDriver& driver) { return names_bus(driver, inputs); });
+      if (!chosen) return std::unexpected(std::move(chosen.error()));
+      phase.labels[r].push_back(*chosen);
     }
   }
   return {};
@@ -198,7 +184,7 @@ std::expected<void, CoreError> apply_design_bus_overrides(BusPhase& phase, Desig
     std::uint64_t id;
     std::uint8_t rank;
     std::uint64_t depth;
-    std::string_view sheet_path;
+    std::string sheet_path;
     std::string_view label_name;
     std::uint64_t label;
   };
@@ -211,23 +197,23 @@ std::expected<void, CoreError> apply_design_bus_overrides(BusPhase& phase, Desig
     const std::optional<std::uint64_t> label = phase.labels[m.record][m.bus];
     if (!label) continue;
     const BusDriver& driver = record.bus_subgraphs[m.bus].drivers[*label];
-    const Best candidate{id, driver.rank, sheet_depth(record.sheet_path), record.sheet_path, driver.name, *label};
+    Best candidate{id, driver.rank, record.sheet_depth, record_sheet_path(inputs, m.record), driver.name, *label};
     if (best) {
       const auto key = [](const Best& b) {
-        return std::tuple(-static_cast<int>(b.rank), b.depth, b.sheet_path, b.label_name, b.label);
+        return std::tuple(-static_cast<int>(b.rank), b.depth, std::string_view(b.sheet_path), b.label_name, b.label);
       };
       if (!(key(candidate) < key(*best))) continue;
     }
-    best = candidate;
+    best = std::move(candidate);
   }
   if (!best || refs == 0) return {};
   if (index.bus_overrides.size() >= limits.max_design_bus_overrides) {
-    return fail(CoreErrorKind::ResourceLimit, phase.root_path, "design bus override count exceeds its limit");
+    return core_failure(CoreErrorKind::ResourceLimit, phase.root_path, "design bus override count exceeds its limit");
   }
   const BusPhase::Member& chosen = phase.members[best->id];
   const ConnectivityRecord& chosen_record = inputs.records[chosen.record];
   const std::string& member_name = chosen_record.bus_subgraphs[chosen.bus].members[chosen.member];
-  for (std::uint64_t part : {static_cast<std::uint64_t>(chosen_record.sheet_path.size()),
+  for (std::uint64_t part : {static_cast<std::uint64_t>(best->sheet_path.size()),
                              static_cast<std::uint64_t>(member_name.size())}) {
     SARVEL_TRY(charge_design_bytes(phase.override_bytes, part, limits.max_design_bus_override_string_bytes,
                                    phase.root_path, "design bus override string bytes"));
@@ -236,11 +222,11 @@ std::expected<void, CoreError> apply_design_bus_overrides(BusPhase& phase, Desig
                                  "design bus override refs"));
   // refs - 1 units of union work at once; the counter keeps its new value.
   if (refs - 1 > kMax - phase.union_work) {
-    return fail(CoreErrorKind::ResourceLimit, phase.root_path, kBusUnionWorkOverflowMessage);
+    return core_failure(CoreErrorKind::ResourceLimit, phase.root_path, kBusUnionWorkOverflowMessage);
   }
   phase.union_work += refs - 1;
   if (phase.union_work > limits.max_design_bus_union_work) {
-    return fail(CoreErrorKind::ResourceLimit, phase.root_path, kBusUnionWorkLimitMessage);
+    return core_failure(CoreErrorKind::ResourceLimit, phase.root_path, kBusUnionWorkLimitMessage);
   }
   std::vector<std::uint64_t> ids;
   ids.reserve(refs);
@@ -251,7 +237,7 @@ std::expected<void, CoreError> apply_design_bus_overrides(BusPhase& phase, Desig
   }
   for (std::size_t k = 1; k < ids.size(); ++k) index.union_pairs.emplace_back(ids[0], ids[k]);
   const BusDriver& label = chosen_record.bus_subgraphs[chosen.bus].drivers[best->label];
-  index.bus_overrides.push_back(BusOverride{member_name, chosen_record.sheet_path, best->depth,
+  index.bus_overrides.push_back(BusOverride{member_name, best->sheet_path, best->depth,
                                             static_cast<std::uint8_t>(label.kind + 3), label.rank});
   const std::uint64_t n = index.bus_overrides.size() - 1;
   for (std::uint64_t id : ids) index.overrides_by_subgraph[id].push_back(n);
@@ -263,12 +249,10 @@ std::expected<void, CoreError> apply_design_bus_overrides(BusPhase& phase, Desig
 std::expected<void, CoreError> charge_mapping_work(std::uint64_t& work, std::uint64_t bytes, bool keep,
                                                    const DesignLimits& limits,
                                                    std::optional<std::string_view> source_path) {
-  if (bytes > kMax - work) return fail(CoreErrorKind::ResourceLimit, source_path, kBusMappingWorkOverflowMessage);
-  if (work + bytes > limits.max_design_bus_mapping_work_bytes) {
-    return fail(CoreErrorKind::ResourceLimit, source_path, kBusMappingWorkLimitMessage);
-  }
-  if (keep) work += bytes;
-  return {};
+  std::uint64_t checked = work;
+  std::uint64_t& total = keep ? work : checked;
+  return charge_budget(total, bytes, limits.max_design_bus_mapping_work_bytes, source_path,
+                       kBusMappingWorkOverflowMessage, kBusMappingWorkLimitMessage);
 }
 
 std::expected<std::vector<std::vector<std::optional<std::uint64_t>>>, CoreError> expand_design_bus_members(
@@ -316,7 +300,7 @@ std::expected<bool, CoreError> parse_bus_expression_cached(std::string_view text
   if (!parsed) {
     const CoreErrorKind kind =
         parsed.error().kind == kBusErrorMalformed ? CoreErrorKind::Schematic : CoreErrorKind::ResourceLimit;
-    return fail(kind, std::nullopt, parsed.error().message);
+    return core_failure(kind, std::nullopt, parsed.error().message);
   }
   return *parsed;
 }
@@ -330,7 +314,7 @@ std::expected<DesignIndex, CoreError> run_design_bus_phase(const DesignInputs& i
       phase.first_member[r].push_back(phase.members.size());
       for (std::uint64_t m = 0; m < record.bus_subgraphs[b].members.size(); ++m) {
         if (phase.members.size() >= inputs.limits.max_design_bus_members) {
-          return fail(CoreErrorKind::ResourceLimit, phase.root_path, kDesignBusMemberLimitMessage);
+          return core_failure(CoreErrorKind::ResourceLimit, phase.root_path, kDesignBusMemberLimitMessage);
         }
         phase.members.push_back({r, b, m});
       }

@@ -1,8 +1,11 @@
 #include "core/schematic_design/design_inputs.h"
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 
+#include "core/budget.h"
+#include "core/core_result.h"
 #include "core/schematic_bundle/occurrence_paths.h"
 #include "core/schematic_bus/bus_grammar.h"
 #include "core/schematic_bus_connectivity/bus_connectivity.h"
@@ -12,7 +15,6 @@
 #include "core/schematic_connectivity/label_drivers.h"
 #include "core/schematic_connectivity/pin_naming/pin_naming.h"
 #include "core/schematic_design/bus_promotion.h"
-#include "core/schematic_design/try_result.h"
 #include "core/schematic_segment_index/segment_index.h"
 
 namespace sarvel {
@@ -22,10 +24,6 @@ constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
 
 constexpr std::string_view kSegmentCountMessage = "schematic segment count exceeds its limit";
 constexpr std::string_view kBusEntrySegmentCountMessage = "schematic bus-entry segment count exceeds its limit";
-
-std::unexpected<CoreError> fail(CoreErrorKind kind, std::optional<std::string_view> path, std::string_view message) {
-  return std::unexpected(make_core_error(kind, path, message));
-}
 
 // The occurrence numbered `number`, when it is at its place.
 const HierarchyOccurrence* occurrence_numbered(const SchematicBundle& bundle, std::uint64_t number) {
@@ -42,14 +40,17 @@ std::expected<std::unordered_map<std::uint64_t, SheetPinTargetEntry>, CoreError>
   for (const HierarchyOccurrence& occurrence : bundle.occurrences) {
     if (!occurrence.parent || !occurrence.sheet_index) continue;
     const HierarchyOccurrence* parent = occurrence_numbered(bundle, *occurrence.parent);
-    if (parent == nullptr) return fail(CoreErrorKind::ResourceLimit, std::nullopt, "sheet-pin target parent is missing");
+    if (parent == nullptr) {
+      return core_failure(CoreErrorKind::ResourceLimit, std::nullopt, "sheet-pin target parent is missing");
+    }
     const std::string_view parent_path = occurrence_definition_path(bundle, *parent);
     const SchematicSource* definition = find_schematic_by_path(bundle, parent_path);
     if (definition == nullptr) {
-      return fail(CoreErrorKind::ResourceLimit, parent_path, "sheet-pin target parent definition is missing");
+      return core_failure(CoreErrorKind::ResourceLimit, parent_path, "sheet-pin target parent definition is missing");
     }
     if (*occurrence.sheet_index >= definition->sheets.size()) {
-      return fail(CoreErrorKind::ResourceLimit, parent_path, "sheet-pin target parent sheet index is out of range");
+      return core_failure(CoreErrorKind::ResourceLimit, parent_path,
+                          "sheet-pin target parent sheet index is out of range");
     }
     const SchematicSheet& sheet = definition->sheets[*occurrence.sheet_index];
     if (sheet.on_board) continue;
@@ -84,7 +85,7 @@ std::expected<void, CoreError> add_bus_alias(DesignBusAliases& aliases, const st
     return {};
   }
   if (aliases.size() >= limits.max_design_bus_aliases) {
-    return fail(CoreErrorKind::ResourceLimit, source_path, "design bus alias count exceeds its limit");
+    return core_failure(CoreErrorKind::ResourceLimit, source_path, "design bus alias count exceeds its limit");
   }
   aliases.emplace(name, members);
   return {};
@@ -97,18 +98,14 @@ std::expected<DesignBusAliases, CoreError> collect_design_bus_aliases(const Sche
     const std::string_view path = occurrence_definition_path(bundle, occurrence);
     const SchematicSource* definition = find_schematic_by_path(bundle, path);
     if (definition == nullptr) {
-      return fail(CoreErrorKind::Schematic, path, "design bus alias source definition is missing");
+      return core_failure(CoreErrorKind::Schematic, path, "design bus alias source definition is missing");
     }
     for (const SchematicBusAlias& alias : definition->bus_aliases) {
-      if (auto added = add_bus_alias(aliases, alias.name, alias.members, limits, definition->path); !added) {
-        return std::unexpected(std::move(added.error()));
-      }
+      SARVEL_TRY(add_bus_alias(aliases, alias.name, alias.members, limits, definition->path));
     }
   }
   for (const ProjectBusAlias& alias : bundle.settings.bus_aliases) {
-    if (auto added = add_bus_alias(aliases, alias.name, alias.members, limits, std::nullopt); !added) {
-      return std::unexpected(std::move(added.error()));
-    }
+    SARVEL_TRY(add_bus_alias(aliases, alias.name, alias.members, limits, std::nullopt));
   }
   return aliases;
 }
@@ -141,9 +138,11 @@ std::expected<ConnectivityRecord, CoreError> connect_occurrence(const SchematicB
                                                                 std::uint32_t subpart_first_id,
                                                                 std::uint32_t subpart_id_separator,
                                                                 const DesignBusAliases& aliases,
-                                                                const DesignLimits& limits, DesignTotals& totals) {
+                                                                const DesignLimits& limits, DesignTotals& totals,
+                                                                const std::shared_ptr<TextArena>& texts) {
   const std::string& path = source.path;
   ConnectivityContext context = make_connectivity_context(bundle, source, occurrence.id, limits);
+  context.texts = texts;
   context.subpart_first_id = subpart_first_id;
   context.subpart_id_separator = subpart_id_separator;
 
@@ -158,7 +157,7 @@ std::expected<ConnectivityRecord, CoreError> connect_occurrence(const SchematicB
       if (!n) return std::unexpected(std::move(n.error()));
       if (previous && before != p) {
         if (bus_segments.size() >= limits.max_schematic_segments) {
-          return fail(CoreErrorKind::ResourceLimit, path, kSegmentCountMessage);
+          return core_failure(CoreErrorKind::ResourceLimit, path, kSegmentCountMessage);
         }
         union_bus_roots(bus_graph, *previous, *n);
         bus_segments.push_back({before.x, before.y, p.x, p.y, bus_segments.size()});
@@ -176,7 +175,7 @@ std::expected<ConnectivityRecord, CoreError> connect_occurrence(const SchematicB
       const SchematicPoint b = wire.points[i];
       if (a == b) continue;
       if (wire_segments.size() + bus_segment_count >= limits.max_schematic_segments) {
-        return fail(CoreErrorKind::ResourceLimit, path, kSegmentCountMessage);
+        return core_failure(CoreErrorKind::ResourceLimit, path, kSegmentCountMessage);
       }
       wire_segments.push_back({a.x, a.y, b.x, b.y, wire_segments.size()});
     }
@@ -194,16 +193,16 @@ std::expected<ConnectivityRecord, CoreError> connect_occurrence(const SchematicB
 
   // Bus-entry segments.
   if (source.bus_entries.size() > limits.max_bus_entry_segments) {
-    return fail(CoreErrorKind::ResourceLimit, path, kBusEntrySegmentCountMessage);
+    return core_failure(CoreErrorKind::ResourceLimit, path, kBusEntrySegmentCountMessage);
   }
   std::vector<Segment> entry_segments;
   for (const SchematicBusEntry& entry : source.bus_entries) {
     SchematicPoint end;
-    if (!far_end(entry, end)) return fail(CoreErrorKind::Schematic, path, kBusEntryEndpointMessage);
+    if (!far_end(entry, end)) return core_failure(CoreErrorKind::Schematic, path, kBusEntryEndpointMessage);
     if (entry.size.x == 0 && entry.size.y == 0) continue;
     entry_segments.push_back({entry.at.x, entry.at.y, end.x, end.y, entry_segments.size()});
   }
-  auto entry_index = build_segment_index(std::move(entry_segments), limits.max_bus_entry_segment_index_nodes, path);
+  auto entry_index = build_segment_index(std::move(entry_segments), limits.max_bus_entry_index_nodes, path);
   if (!entry_index) return std::unexpected(std::move(entry_index.error()));
 
   // The wire graph: wires joined along themselves, bus and bus-entry points alone.
@@ -224,7 +223,7 @@ std::expected<ConnectivityRecord, CoreError> connect_occurrence(const SchematicB
   }
   for (const SchematicBusEntry& entry : source.bus_entries) {
     SchematicPoint end;
-    if (!far_end(entry, end)) return fail(CoreErrorKind::Schematic, path, kBusEntryEndpointMessage);
+    if (!far_end(entry, end)) return core_failure(CoreErrorKind::Schematic, path, kBusEntryEndpointMessage);
     SARVEL_TRY(intern_wire_point(graph, entry.at.x, entry.at.y, limits.max_wire_graph_points, path));
     SARVEL_TRY(intern_wire_point(graph, end.x, end.y, limits.max_wire_graph_points, path));
   }
@@ -240,14 +239,17 @@ std::expected<ConnectivityRecord, CoreError> connect_occurrence(const SchematicB
   SARVEL_TRY(union_jumper_pins(source, limits.max_jumper_union_work, graph, *pins));
   join_labels_by_name(graph, *drivers, *pins);
   join_bus_tap_labels(graph, *drivers, *buses);
-  auto subgraphs = build_wire_subgraphs(context, graph, std::move(*pins), std::move(*drivers));
-  if (!subgraphs) return std::unexpected(std::move(subgraphs.error()));
+  auto built = build_wire_subgraphs(context, graph, std::move(*pins), std::move(*drivers));
+  if (!built) return std::unexpected(std::move(built.error()));
+  std::vector<WireSubgraph>* subgraphs = &built->subgraphs;
 
   ConnectivityRecord record;
   record.source_path = path;
-  OccurrencePaths paths = occurrence_paths(bundle, occurrence);
-  record.sheet_path = std::move(paths.name_path);
-  record.occurrence_path = std::move(paths.uuid_path);
+  {
+    std::string sheet_path;
+    append_occurrence_name_path(sheet_path, bundle, occurrence);
+    record.sheet_depth = sheet_depth(sheet_path);
+  }
   record.occurrence_number = occurrence.id;
 
   SARVEL_TRY(count_into(totals.subgraphs, subgraphs->size(), limits.max_design_subgraphs, path,
@@ -265,6 +267,7 @@ std::expected<ConnectivityRecord, CoreError> connect_occurrence(const SchematicB
   for (std::uint64_t s = 0; s < subgraphs->size(); ++s) {
     for (const SchematicPoint& p : (*subgraphs)[s].points) record.point_subgraphs.try_emplace(p, s);
   }
+  record.point_subgraphs.finish();
   SARVEL_TRY(count_into(totals.bus_subgraphs, buses->size(), limits.max_design_bus_subgraphs, path,
                         "design bus subgraph count"));
   for (const BusSubgraph& bus : *buses) {
@@ -276,6 +279,7 @@ std::expected<ConnectivityRecord, CoreError> connect_occurrence(const SchematicB
   for (std::uint64_t b = 0; b < buses->size(); ++b) {
     for (const SchematicPoint& p : (*buses)[b].points) record.point_bus_subgraphs.try_emplace(p, b);
   }
+  record.point_bus_subgraphs.finish();
 
   // The label-name map: the first local or hierarchical label of each unescaped name.
   LabelNameMap label_names;
@@ -292,13 +296,29 @@ std::expected<ConnectivityRecord, CoreError> connect_occurrence(const SchematicB
   auto members = expand_design_bus_members(*subgraphs, record.point_subgraphs, label_names, path, label_work,
                                            limits, *buses);
   if (!members) return std::unexpected(std::move(members.error()));
-  record.wire_subgraphs = std::move(*subgraphs);
+  record.wire_subgraphs = std::move(built->subgraphs);
+  record.wire_pools = std::move(built->pools);
   record.bus_subgraphs = std::move(*buses);
   record.bus_member_subgraphs = std::move(*members);
   return record;
 }
 
 }  // namespace
+
+void PointIndexMap::finish() {
+  std::stable_sort(entries_.begin(), entries_.end(),
+                   [](const Entry& a, const Entry& b) { return a.first < b.first; });
+  entries_.erase(std::unique(entries_.begin(), entries_.end(),
+                             [](const Entry& a, const Entry& b) { return a.first == b.first; }),
+                 entries_.end());
+  entries_.shrink_to_fit();
+}
+
+std::vector<PointIndexMap::Entry>::const_iterator PointIndexMap::find(SchematicPoint point) const {
+  const auto at = std::lower_bound(entries_.begin(), entries_.end(), point,
+                                   [](const Entry& e, const SchematicPoint& p) { return e.first < p; });
+  return at != entries_.end() && at->first == point ? at : entries_.end();
+}
 
 CoreError make_overflow_error(std::optional<std::string_view> source_path, std::string_view quantity) {
   return make_core_error(CoreErrorKind::ResourceLimit, source_path, std::string(quantity) + " overflows");
@@ -310,7 +330,7 @@ std::expected<std::uint64_t, CoreError> check_design_count(std::uint64_t total, 
                                                            std::string_view quantity) {
   if (added > kMax - total) return std::unexpected(make_overflow_error(source_path, quantity));
   if (total + added > limit) {
-    return fail(CoreErrorKind::ResourceLimit, source_path, std::string(quantity) + " exceeds its limit");
+    return core_failure(CoreErrorKind::ResourceLimit, source_path, std::string(quantity) + " exceeds its limit");
   }
   return total + added;
 }
@@ -318,18 +338,44 @@ std::expected<std::uint64_t, CoreError> check_design_count(std::uint64_t total, 
 std::expected<void, CoreError> charge_design_bytes(std::uint64_t& total, std::uint64_t bytes, std::uint64_t limit,
                                                    std::optional<std::string_view> source_path,
                                                    std::string_view quantity) {
-  if (bytes > kMax - total) return fail(CoreErrorKind::ResourceLimit, source_path, std::string(quantity) + " overflow");
-  if (total + bytes > limit) {
-    return fail(CoreErrorKind::ResourceLimit, source_path, std::string(quantity) + " exceed their limit");
-  }
-  total += bytes;
-  return {};
+  return charge_budget(total, bytes, limit, source_path, {quantity, " overflow"}, {quantity, " exceed their limit"});
 }
 
 std::uint64_t sheet_depth(std::string_view sheet_path) {
   std::uint64_t n = 0;
   for (char c : sheet_path) n += c == '/';
   return n;
+}
+
+namespace {
+
+const HierarchyOccurrence& occurrence_of_record(const DesignInputs& inputs, std::uint64_t r) {
+  return inputs.bundle->occurrences[inputs.records[r].occurrence_number - 1];
+}
+
+}  // namespace
+
+void append_record_sheet_path(std::string& out, const DesignInputs& inputs, std::uint64_t r) {
+  append_occurrence_name_path(out, *inputs.bundle, occurrence_of_record(inputs, r));
+}
+
+std::string record_sheet_path(const DesignInputs& inputs, std::uint64_t r) {
+  std::string path;
+  append_record_sheet_path(path, inputs, r);
+  return path;
+}
+
+std::string_view record_occurrence_path(DesignInputs& inputs, std::uint64_t r) {
+  if (inputs.occurrence_paths.size() < inputs.records.size()) inputs.occurrence_paths.resize(inputs.records.size());
+  std::string_view& kept = inputs.occurrence_paths[r];
+  if (kept.empty()) {
+    // Built in a buffer kept for the next one, then copied once into the texts.
+    thread_local std::string path;
+    path.clear();
+    append_occurrence_uuid_path(path, *inputs.bundle, occurrence_of_record(inputs, r));
+    kept = inputs.texts->add(path);
+  }
+  return kept;
 }
 
 std::optional<std::string_view> root_source_path(const std::vector<ConnectivityRecord>& records) {
@@ -358,13 +404,15 @@ std::expected<DesignInputs, CoreError> collect_design_inputs(const SchematicBund
   for (std::uint64_t k = 0; k < bundle.occurrences.size(); ++k) {
     const HierarchyOccurrence* occurrence = occurrence_numbered(bundle, bundle.occurrences[k].id);
     if (occurrence == nullptr) {
-      return fail(CoreErrorKind::Schematic, std::nullopt, "schematic occurrence index is out of range");
+      return core_failure(CoreErrorKind::Schematic, std::nullopt, "schematic occurrence index is out of range");
     }
     const std::string_view path = occurrence_definition_path(bundle, *occurrence);
     const SchematicSource* source = find_schematic_by_path(bundle, path);
-    if (source == nullptr) return fail(CoreErrorKind::MissingSource, path, "schematic occurrence definition is missing");
+    if (source == nullptr) {
+      return core_failure(CoreErrorKind::MissingSource, path, "schematic occurrence definition is missing");
+    }
     auto record = connect_occurrence(bundle, *occurrence, *source, subpart_first_id, subpart_id_separator,
-                                     inputs.design_bus_aliases, limits, totals);
+                                     inputs.design_bus_aliases, limits, totals, inputs.texts);
     if (!record) return std::unexpected(std::move(record.error()));
     inputs.records.push_back(std::move(*record));
   }

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <expected>
+#include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,17 +22,42 @@
 #include "core/schematic_connectivity/wire_union/wire_subgraphs.h"
 #include "core/schematic_design/union_find.h"
 #include "core/stage_limits.h"
+#include "core/text_arena.h"
 
 namespace sarvel {
 
-using PointIndexMap = std::unordered_map<SchematicPoint, std::uint64_t, SchematicPointHash>;  // lookups only
+// Points to the index of what holds them, for lookups only: a sorted list,
+// a third of a hash node's size per point. Filled with try_emplace, then
+// finished before the first find.
+class PointIndexMap {
+ public:
+  using Entry = std::pair<SchematicPoint, std::uint64_t>;
+  PointIndexMap() = default;
+  PointIndexMap(std::initializer_list<Entry> entries) : entries_(entries) { finish(); }
 
-// The connectivity of one hierarchy occurrence.
+  void reserve(std::size_t count) { entries_.reserve(count); }
+  // Maps the point unless it is mapped already (the first entry wins).
+  void try_emplace(SchematicPoint point, std::uint64_t value) { entries_.emplace_back(point, value); }
+  void finish();
+
+  std::vector<Entry>::const_iterator find(SchematicPoint point) const;
+  std::vector<Entry>::const_iterator end() const { return entries_.end(); }
+  std::size_t size() const { return entries_.size(); }
+
+ private:
+  std::vector<Entry> entries_;
+};
+
+// The connectivity of one hierarchy occurrence. Its sheet path ("/" for the
+// root, else "/" and each sheet name with a "/" after it) and occurrence path
+// (the same with sheet uuids) are not kept: a reused sheet deep down would
+// hold long copies of its parents' paths in every occurrence. They are built
+// from the bundle's occurrence when needed (record_sheet_path below).
 struct ConnectivityRecord {
-  std::string source_path;      // the definition's path; errors of the design stages carry it
-  std::string sheet_path;       // "/" for the root, else "/" and each sheet name with a "/" after it
-  std::string occurrence_path;  // "/" for the root, else "/" and each sheet uuid with a "/" after it
+  std::string source_path;       // the definition's path; errors of the design stages carry it
+  std::uint64_t sheet_depth = 0;  // '/' bytes of the sheet path
   std::vector<WireSubgraph> wire_subgraphs;  // position = local subgraph index
+  WireSubgraphPools wire_pools;              // what the subgraphs view
   std::vector<BusSubgraph> bus_subgraphs;
   // Per bus, per member: the local wire subgraph that carries it.
   std::vector<std::vector<std::optional<std::uint64_t>>> bus_member_subgraphs;
@@ -61,7 +88,20 @@ struct DesignInputs {
   DesignLimits limits;
   std::uint64_t union_work = 0;
   std::uint64_t retained_string_bytes = 0;
+  // Texts the design keeps once for the records that view them: those the
+  // connectivity stages make per occurrence, and the occurrence paths of the
+  // endpoints (see record_occurrence_path).
+  std::shared_ptr<TextArena> texts = std::make_shared<TextArena>();
+  std::vector<std::string_view> occurrence_paths;  // per record, empty until asked for
 };
+
+// The sheet path of record `r`'s occurrence, appended to `out`.
+void append_record_sheet_path(std::string& out, const DesignInputs& inputs, std::uint64_t r);
+std::string record_sheet_path(const DesignInputs& inputs, std::uint64_t r);
+
+// The occurrence path of record `r`'s occurrence, kept in `inputs.texts` the
+// first time it is asked for.
+std::string_view record_occurrence_path(DesignInputs& inputs, std::uint64_t r);
 
 CoreError make_overflow_error(std::optional<std::string_view> source_path, std::string_view quantity);
 

@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -51,15 +53,16 @@ struct DesignIndex {
 
 DesignIndex new_design_index();
 
-// One component pin of a net.
+// One component pin of a net. Its texts view the design's pin records and
+// occurrence paths, which the design keeps.
 struct NetPinEndpoint {
-  std::string reference;
-  std::string number;
-  std::string pin_name;
-  std::string electrical_type;
-  std::string occurrence_path;
-  std::string pin_uuid;
-  std::string element_id;  // the pin's SVG id, else its symbol's uuid
+  std::string_view reference;
+  std::string_view number;
+  std::string_view pin_name;
+  std::string_view electrical_type;
+  std::string_view occurrence_path;
+  std::string_view pin_uuid;
+  std::string_view element_id;  // the pin's SVG id, else its symbol's uuid
   std::uint64_t occurrence = 0;
   std::uint64_t symbol_index = 0;
 
@@ -73,15 +76,16 @@ struct DesignPoint {
   friend bool operator==(const DesignPoint&, const DesignPoint&) = default;
 };
 
-// One sheet entry, port or power port of a net.
+// One sheet entry, port or power port of a net. The texts but its key view
+// the design's records and occurrence paths, as a pin endpoint's do.
 struct NetPortEndpoint {
   std::optional<DesignPoint> position;
   std::string key;
-  std::string role;  // "port", "sheet_entry" or "power_port"
-  std::string source_key;
-  std::string uuid;
-  std::string name;
-  std::string occurrence_path;
+  std::string_view role;  // "port", "sheet_entry" or "power_port"
+  std::string_view source_key;
+  std::string_view uuid;
+  std::string_view name;
+  std::string_view occurrence_path;
 
   friend bool operator==(const NetPortEndpoint&, const NetPortEndpoint&) = default;
 };
@@ -111,12 +115,13 @@ struct DesignNet {
   std::string name;
   std::vector<DesignMember> members;  // in group order
   std::vector<NetPinEndpoint> pin_endpoints;
-  std::vector<std::string> wire_uuids;
-  std::vector<std::string> junction_uuids;
-  std::vector<std::string> label_uuids;
-  std::vector<std::string> power_symbol_uuids;
-  std::vector<std::string> hierarchical_label_uuids;
-  std::vector<std::string> sheet_pin_keys;
+  // Views of the records' texts, as the endpoints' are.
+  std::vector<std::string_view> wire_uuids;
+  std::vector<std::string_view> junction_uuids;
+  std::vector<std::string_view> label_uuids;
+  std::vector<std::string_view> power_symbol_uuids;
+  std::vector<std::string_view> hierarchical_label_uuids;
+  std::vector<std::string_view> sheet_pin_keys;
   std::vector<NetPortEndpoint> port_endpoints;
   std::uint64_t code = 0;
   bool automatic = false;
@@ -126,13 +131,49 @@ struct DesignNet {
   friend bool operator==(const DesignNet&, const DesignNet&) = default;
 };
 
-// (occurrence number, local subgraph index) to a name; lookups only.
-using UnroutedNetNames = std::unordered_map<DesignMember, std::string, DesignMemberHash>;
+// (occurrence number, local subgraph index) to the name of its group when
+// the group produced no net; lookups only. Each name is kept once, and each
+// design subgraph holds the number of its name: a group of many subgraphs
+// costs a word per subgraph, not a node and a copy of the name.
+class UnroutedNetNames {
+ public:
+  // `first`: each record's first design subgraph id, then the total (record
+  // k belongs to occurrence k + 1).
+  void name_group(std::string name, const std::vector<std::uint64_t>& ids, const std::vector<std::uint64_t>& first) {
+    if (name_of_.empty()) {
+      first_ = first;
+      name_of_.assign(static_cast<std::size_t>(first.empty() ? 0 : first.back()), kNone);
+    }
+    for (std::uint64_t id : ids) {
+      if (name_of_[id] == kNone) ++named_;
+      name_of_[id] = names_.size();
+    }
+    names_.push_back(std::move(name));
+  }
+  std::optional<std::string_view> find(DesignMember member) const {
+    const auto [occurrence, subgraph] = member;
+    if (occurrence == 0 || occurrence >= first_.size()) return std::nullopt;
+    const std::uint64_t id = first_[occurrence - 1] + subgraph;
+    if (id >= first_[occurrence] || name_of_[id] == kNone) return std::nullopt;
+    return std::string_view(names_[name_of_[id]]);
+  }
+  std::size_t size() const { return named_; }  // subgraphs named
+  const std::vector<std::string>& names() const { return names_; }  // one per group, in naming order
+
+ private:
+  static constexpr std::uint64_t kNone = ~std::uint64_t{0};
+  std::vector<std::string> names_;
+  std::vector<std::uint64_t> first_;
+  std::vector<std::uint64_t> name_of_;  // by design subgraph id
+  std::size_t named_ = 0;
+};
 
 struct SchematicDesign {
   std::vector<DesignNet> nets;  // in emission order
   std::vector<HierarchyBinding> hierarchy_bindings;
-  std::vector<ConnectivityRecord> occurrence_records;  // moved out of the design inputs
+  // Moved out of the design inputs, with the texts the endpoints view.
+  std::vector<ConnectivityRecord> occurrence_records;
+  std::shared_ptr<TextArena> texts = std::make_shared<TextArena>();
   // Names of net groups that reach no component pin; lookups only.
   UnroutedNetNames unrouted_net_names;
 };

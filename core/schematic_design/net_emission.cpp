@@ -4,7 +4,8 @@
 #include <limits>
 #include <utility>
 
-#include "core/schematic_design/try_result.h"
+#include "core/core_result.h"
+
 
 namespace sarvel {
 namespace {
@@ -64,8 +65,9 @@ bool endpoint_names_equal(const std::vector<ConnectivityRecord>& records, const 
   return pa.reference == pb.reference && pa.number == pb.number;
 }
 
-void collect_name_set(std::vector<std::string>& target, NameSet& present, const std::vector<std::string>& source) {
-  for (const std::string& text : source) {
+void collect_name_set(std::vector<std::string_view>& target, NameSet& present,
+                      std::span<const std::string_view> source) {
+  for (std::string_view text : source) {
     if (text.empty() || !present.insert(text).second) continue;
     target.push_back(text);
   }
@@ -102,7 +104,7 @@ std::expected<void, CoreError> emit_design_net(DesignInputs& inputs, NamedGroup 
   std::vector<EndpointRef> refs;
   for (std::uint64_t id : named.group) {
     const auto [r, s] = inputs.design_subgraphs[id];
-    const std::vector<PinRecord>& pins = records[r].wire_subgraphs[s].pins;
+    const std::span<const PinRecord> pins = records[r].wire_subgraphs[s].pins;
     for (std::uint64_t p = 0; p < pins.size(); ++p) {
       if (!pins[p].reference.empty() && !pins[p].reference.starts_with('#')) refs.push_back({r, s, p});
     }
@@ -125,10 +127,7 @@ std::expected<void, CoreError> emit_design_net(DesignInputs& inputs, NamedGroup 
     }
     SARVEL_TRY(charge_design_bytes(work_bytes, bytes, inputs.limits.max_design_work_string_bytes,
                                    root_source_path(records), "design work string bytes"));
-    for (std::uint64_t id : named.group) {
-      const auto [r, s] = inputs.design_subgraphs[id];
-      out.unrouted_net_names.insert_or_assign({records[r].occurrence_number, s}, named.name);
-    }
+    out.unrouted_net_names.name_group(std::move(named.name), named.group, inputs.first_design_subgraph);
     return {};
   }
 
@@ -138,15 +137,17 @@ std::expected<void, CoreError> emit_design_net(DesignInputs& inputs, NamedGroup 
   for (const EndpointRef& ref : refs) {
     const PinRecord& pin = pin_of(records, ref);
     const ConnectivityRecord& record = records[ref.record];
-    const std::string& element_id = pin.svg_id.empty() ? pin.symbol_uuid : pin.svg_id;
-    const std::string_view texts[] = {pin.number, pin.reference, pin.pin_name, pin.electrical_type,
-                                      record.occurrence_path, pin.pin_uuid, element_id};
-    const auto bytes = sum_lengths(0, texts);
+    const std::string_view element_id = pin.svg_id.empty() ? pin.symbol_uuid : pin.svg_id;
+    // Charged as a copy of its own, kept once per occurrence.
+    const std::uint64_t path_bytes = inputs.bundle->occurrences[record.occurrence_number - 1].uuid_path_bytes;
+    const std::string_view texts[] = {pin.number, pin.reference, pin.pin_name, pin.electrical_type, pin.pin_uuid,
+                                      element_id};
+    const auto bytes = sum_lengths(path_bytes, texts);
     if (!bytes) return limit_error(inputs, "design retained string bytes overflow");
     SARVEL_TRY(charge_retained(inputs, *bytes));
     net.pin_endpoints.push_back(NetPinEndpoint{pin.reference, pin.number, pin.pin_name, pin.electrical_type,
-                                               record.occurrence_path, pin.pin_uuid, element_id,
-                                               record.occurrence_number, pin.symbol_index});
+                                               record_occurrence_path(inputs, ref.record), pin.pin_uuid,
+                                               element_id, record.occurrence_number, pin.symbol_index});
   }
 
   NameSet present[6];
@@ -161,7 +162,7 @@ std::expected<void, CoreError> emit_design_net(DesignInputs& inputs, NamedGroup 
     collect_name_set(net.sheet_pin_keys, present[5], subgraph.sheet_pin_keys);
   }
   std::optional<std::uint64_t> list_bytes = 0;
-  for (const std::vector<std::string>* list : {&net.wire_uuids, &net.junction_uuids, &net.label_uuids,
+  for (const std::vector<std::string_view>* list : {&net.wire_uuids, &net.junction_uuids, &net.label_uuids,
                                                &net.power_symbol_uuids, &net.hierarchical_label_uuids,
                                                &net.sheet_pin_keys}) {
     if (list_bytes) list_bytes = sum_lengths(*list_bytes, *list);
@@ -180,7 +181,7 @@ std::expected<void, CoreError> emit_design_net(DesignInputs& inputs, NamedGroup 
       insert_design_name_record(net.port_endpoints, seen,
                                 format_design_key(role, first_non_empty(d.source_key, d.uuid),
                                                   first_non_empty(d.uuid, d.source_key), d.name,
-                                                  record.occurrence_path, d.x, d.y));
+                                                  record_occurrence_path(inputs, r), d.x, d.y));
     }
     for (const PinRecord& p : subgraph.pins) {
       if (!p.is_power || !p.reference.starts_with('#')) continue;
@@ -189,7 +190,7 @@ std::expected<void, CoreError> emit_design_net(DesignInputs& inputs, NamedGroup 
           format_design_key("power_port", first_non_empty(p.symbol_uuid, p.pin_uuid),
                             first_non_empty(p.pin_uuid, p.symbol_uuid),
                             first_non_empty(first_non_empty(p.driver_name, p.pin_name), p.reference),
-                            record.occurrence_path, p.x, p.y));
+                            record_occurrence_path(inputs, r), p.x, p.y));
     }
   }
   std::optional<std::uint64_t> port_bytes = 0;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -29,10 +30,11 @@ bool endpoint_names_equal(const std::vector<ConnectivityRecord>& records, const 
                           const EndpointRef& b);
 
 // The texts already in one target list, kept beside it while it grows.
-using NameSet = std::unordered_set<std::string>;
+using NameSet = std::unordered_set<std::string_view>;
 
 // Appends the non-empty source texts not yet in the target, in source order.
-void collect_name_set(std::vector<std::string>& target, NameSet& present, const std::vector<std::string>& source);
+void collect_name_set(std::vector<std::string_view>& target, NameSet& present,
+                      std::span<const std::string_view> source);
 
 NetPortEndpoint format_design_key(std::string_view role, std::string_view source_key, std::string_view uuid,
                                   std::string_view name, std::string_view occurrence_path, std::int64_t x,

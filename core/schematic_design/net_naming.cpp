@@ -3,8 +3,8 @@
 #include <limits>
 #include <tuple>
 
+#include "core/core_result.h"
 #include "core/schematic_connectivity/net_names.h"
-#include "core/schematic_design/try_result.h"
 
 namespace sarvel {
 namespace {
@@ -23,8 +23,29 @@ auto preference(const DriverCandidate& c) {
                     std::string_view(c.full_name), std::string_view(c.prefix), c.sequence);
 }
 
+// The sheet path of one record at a time: a group's candidates mostly come
+// from one record.
+class SheetPathCache {
+ public:
+  explicit SheetPathCache(const DesignInputs& inputs) : inputs_(inputs) {}
+  const std::string& of(std::uint64_t r) {
+    if (r != record_) {
+      path_.clear();
+      append_record_sheet_path(path_, inputs_, r);
+      record_ = r;
+    }
+    return path_;
+  }
+
+ private:
+  const DesignInputs& inputs_;
+  std::uint64_t record_ = kMax;
+  std::string path_;
+};
+
 struct Walk {
   DesignInputs& inputs;
+  SheetPathCache& sheet_paths;
   std::optional<DriverCandidate> best;
   std::uint64_t sequence = 0;
 };
@@ -32,7 +53,8 @@ struct Walk {
 std::expected<void, CoreError> offer_driver(Walk& walk, std::uint64_t r, const NetDriver& d) {
   const DesignInputs& inputs = walk.inputs;
   DriverCandidate c;
-  c.prefix = lookup_sheet_pin_override_name(inputs, r, d);
+  const std::string* target = find_sheet_pin_target(inputs, r, d);
+  c.prefix = target != nullptr ? *target : walk.sheet_paths.of(r);
   c.raw_name = d.name;
   if (d.kind == kGlobalLabelDriver) {
     c.full_name = d.name;
@@ -41,9 +63,10 @@ std::expected<void, CoreError> offer_driver(Walk& walk, std::uint64_t r, const N
         c.prefix.size() > inputs.limits.max_design_net_name_bytes - d.name.size()) {
       return limit_error(inputs, "design driver name bytes exceed their limit");
     }
-    c.full_name = c.prefix + d.name;
+    c.full_name.reserve(c.prefix.size() + d.name.size());
+    c.full_name.append(c.prefix).append(d.name);
   }
-  c.depth = sheet_depth(inputs.records[r].sheet_path);
+  c.depth = inputs.records[r].sheet_depth;
   c.output_rank = d.kind == kSheetPinDriver && d.shape == "output" ? 0 : 1;
   c.kind = d.kind;
   c.rank = d.rank;
@@ -56,8 +79,14 @@ std::expected<void, CoreError> offer_driver(Walk& walk, std::uint64_t r, const N
 std::expected<void, CoreError> offer_pin(Walk& walk, std::uint64_t r, const PinRecord& p) {
   const DesignInputs& inputs = walk.inputs;
   const std::uint64_t limit = inputs.limits.max_design_net_name_bytes;
-  const std::string& sheet_path = inputs.records[r].sheet_path;
-  std::string name = p.is_power && !p.driver_name.empty() ? p.driver_name : p.reference + "-" + p.number;
+  const std::string& sheet_path = walk.sheet_paths.of(r);
+  std::string name;
+  if (p.is_power && !p.driver_name.empty()) {
+    name = p.driver_name;
+  } else {
+    name.reserve(p.reference.size() + 1 + p.number.size());
+    name.append(p.reference).append("-").append(p.number);
+  }
   if (name.size() > limit) return limit_error(inputs, "design net name bytes exceed their limit");
   DriverCandidate c;
   if (p.is_power && (p.rank == 5 || p.rank == 6)) {
@@ -70,7 +99,7 @@ std::expected<void, CoreError> offer_pin(Walk& walk, std::uint64_t r, const PinR
   }
   c.prefix = sheet_path;
   c.raw_name = std::move(name);
-  c.depth = sheet_depth(sheet_path);
+  c.depth = inputs.records[r].sheet_depth;
   c.implicit_power = p.implicit_power ? 1 : 0;
   c.kind = p.kind;
   c.rank = p.rank;
@@ -134,13 +163,15 @@ void choose_better_driver(std::optional<DriverCandidate>& best, DriverCandidate 
 
 std::expected<EmittedNets, CoreError> name_and_emit_design_nets(DesignInputs& inputs, std::vector<NetGroup> groups,
                                                                 const SheetPinSuffixOrders& suffixes,
-                                                                const DesignIndex& index) {
+                                                                const DesignIndex& index, std::uint64_t net_count) {
   EmittedNets out;
+  out.nets.reserve(static_cast<std::size_t>(net_count));
   std::uint64_t work_bytes = 0;
   std::unordered_map<std::string, std::uint64_t> suffix_counters;
   const std::uint64_t name_limit = inputs.limits.max_design_net_name_bytes;
+  SheetPathCache sheet_paths(inputs);
   for (const NetGroup& group : groups) {
-    Walk walk{inputs, std::nullopt, 0};
+    Walk walk{inputs, sheet_paths, std::nullopt, 0};
     for (std::uint64_t id : group) {
       const auto [r, s] = inputs.design_subgraphs[id];
       const WireSubgraph& subgraph = inputs.records[r].wire_subgraphs[s];

@@ -34,8 +34,9 @@ struct DriverCandidate {
 // full name, smaller prefix, smaller sequence; on a full tie `best` stays.
 void choose_better_driver(std::optional<DriverCandidate>& best, DriverCandidate candidate);
 
+// `net_count`: the census's count of the nets to come, for the list's room.
 std::expected<EmittedNets, CoreError> name_and_emit_design_nets(DesignInputs& inputs, std::vector<NetGroup> groups,
                                                                 const SheetPinSuffixOrders& suffixes,
-                                                                const DesignIndex& index);
+                                                                const DesignIndex& index, std::uint64_t net_count = 0);
 
 }  // namespace sarvel

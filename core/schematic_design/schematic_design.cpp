@@ -5,11 +5,11 @@
 #include <unordered_set>
 #include <utility>
 
+#include "core/core_result.h"
 #include "core/schematic_bus/bus_records.h"
 #include "core/schematic_design/bus_promotion.h"
 #include "core/schematic_design/net_naming.h"
 #include "core/schematic_design/sheet_pin_suffixes.h"
-#include "core/schematic_design/try_result.h"
 #include "core/schematic_source/sheet_pin_key.h"
 
 namespace sarvel {
@@ -63,7 +63,7 @@ std::expected<std::vector<HierarchyBinding>, CoreError> bind_hierarchy(DesignInp
 
     struct Label {
       std::uint64_t subgraph;
-      const std::string* uuid;
+      const std::string_view* uuid;
     };
     std::unordered_map<std::string_view, Label> labels;
     for (std::uint64_t s = 0; s < record.wire_subgraphs.size(); ++s) {
@@ -126,7 +126,7 @@ std::expected<void, CoreError> merge_by_name(DesignInputs& inputs, std::string_v
   for (std::uint64_t id = 0; id < inputs.design_subgraphs.size(); ++id) {
     const auto [r, s] = inputs.design_subgraphs[id];
     std::optional<CoreError> error;
-    visit(inputs.records[r].wire_subgraphs[s], [&](const std::string& name) {
+    visit(inputs.records[r].wire_subgraphs[s], [&](std::string_view name) {
       if (error) return;
       if (const auto it = first.find(name); it != first.end()) {
         if (pairs.size() >= budget) {
@@ -152,7 +152,8 @@ std::expected<void, CoreError> merge_by_name(DesignInputs& inputs, std::string_v
 
 std::vector<NetGroup> group_subgraphs_by_root(DesignInputs& inputs) { return group_by_root(inputs.union_find); }
 
-std::expected<void, CoreError> build_design_nets(const DesignInputs& inputs, const std::vector<NetGroup>& groups) {
+std::expected<std::uint64_t, CoreError> build_design_nets(const DesignInputs& inputs,
+                                                          const std::vector<NetGroup>& groups) {
   const DesignLimits& limits = inputs.limits;
   std::uint64_t nets = 0;
   std::uint64_t members = 0;
@@ -171,7 +172,7 @@ std::expected<void, CoreError> build_design_nets(const DesignInputs& inputs, con
       any = any || !subgraph.pins.empty() || !subgraph.drivers.empty();
       for (const PinRecord& p : subgraph.pins) {
         if (p.reference.empty() || p.reference.starts_with('#')) continue;
-        std::string key = p.reference;
+        std::string key(p.reference);
         key.push_back('\0');
         key += p.number;
         pairs.insert(std::move(key));
@@ -200,7 +201,7 @@ std::expected<void, CoreError> build_design_nets(const DesignInputs& inputs, con
   if (nets > 0 && nets - 1 > kMax - inputs.first_net_code) {
     return fail(inputs, CoreErrorKind::ResourceLimit, "design net code overflows");
   }
-  return {};
+  return nets;
 }
 
 std::expected<SchematicDesign, CoreError> build_schematic_design(DesignInputs inputs) {
@@ -222,15 +223,17 @@ std::expected<SchematicDesign, CoreError> build_schematic_design(DesignInputs in
   if (!index) return std::unexpected(std::move(index.error()));
   SARVEL_TRY(apply_pairs(inputs, index->union_pairs));
   std::vector<NetGroup> groups = group_subgraphs_by_root(inputs);
-  SARVEL_TRY(build_design_nets(inputs, groups));
+  auto net_count = build_design_nets(inputs, groups);
+  if (!net_count) return std::unexpected(std::move(net_count.error()));
   auto suffixes = assign_sheet_pin_suffixes(inputs);
   if (!suffixes) return std::unexpected(std::move(suffixes.error()));
-  auto emitted = name_and_emit_design_nets(inputs, std::move(groups), *suffixes, *index);
+  auto emitted = name_and_emit_design_nets(inputs, std::move(groups), *suffixes, *index, *net_count);
   if (!emitted) return std::unexpected(std::move(emitted.error()));
   SchematicDesign design;
   design.nets = std::move(emitted->nets);
   design.hierarchy_bindings = std::move(*bindings);
   design.occurrence_records = std::move(inputs.records);
+  design.texts = std::move(inputs.texts);
   design.unrouted_net_names = std::move(emitted->unrouted_net_names);
   return design;
 }
@@ -244,9 +247,12 @@ std::expected<SchematicDesign, CoreError> build_design_for_netlist(const Schemat
   if (!inputs) return std::unexpected(std::move(inputs.error()));
   auto design = build_schematic_design(std::move(*inputs));
   if (!design) return std::unexpected(std::move(design.error()));
+  // The records and texts stay: the nets' endpoints view them.
   SchematicDesign kept;
   kept.nets = std::move(design->nets);
   kept.hierarchy_bindings = std::move(design->hierarchy_bindings);
+  kept.occurrence_records = std::move(design->occurrence_records);
+  kept.texts = std::move(design->texts);
   return kept;
 }
 

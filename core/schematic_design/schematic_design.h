@@ -19,7 +19,8 @@ std::expected<SchematicDesign, CoreError> build_schematic_design(DesignInputs in
 
 // Both design stages with exactly these arguments, the way the compiled
 // graph producer runs them; of the design only the nets and the hierarchy
-// bindings are kept (no occurrence records, no unrouted names).
+// bindings are kept, with the records and texts the nets view (no unrouted
+// names).
 std::expected<SchematicDesign, CoreError> build_design_for_netlist(const SchematicBundle& bundle,
                                                                  std::uint64_t first_net_code,
                                                                  std::uint32_t subpart_first_id,
@@ -29,7 +30,9 @@ std::expected<SchematicDesign, CoreError> build_design_for_netlist(const Schemat
 // Design subgraph ids grouped by union-find root, groups by smallest id.
 std::vector<NetGroup> group_subgraphs_by_root(DesignInputs& inputs);
 
-// The net census against the net, member, terminal and code limits.
-std::expected<void, CoreError> build_design_nets(const DesignInputs& inputs, const std::vector<NetGroup>& groups);
+// The net census against the net, member, terminal and code limits; the
+// number of nets the groups will give.
+std::expected<std::uint64_t, CoreError> build_design_nets(const DesignInputs& inputs,
+                                                          const std::vector<NetGroup>& groups);
 
 }  // namespace sarvel

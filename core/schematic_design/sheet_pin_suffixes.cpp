@@ -4,25 +4,31 @@
 #include <limits>
 #include <vector>
 
+#include "core/core_result.h"
 #include "core/schematic_connectivity/net_names.h"
-#include "core/schematic_design/try_result.h"
 
 namespace sarvel {
 
-std::string lookup_sheet_pin_override_name(const DesignInputs& inputs, std::uint64_t record_index,
-                                           const NetDriver& driver) {
+const std::string* find_sheet_pin_target(const DesignInputs& inputs, std::uint64_t record_index,
+                                         const NetDriver& driver) {
   const ConnectivityRecord& record = inputs.records[record_index];
-  if (driver.kind != kSheetPinDriver || inputs.sheet_pin_targets.empty()) return record.sheet_path;
+  if (driver.kind != kSheetPinDriver || inputs.sheet_pin_targets.empty()) return nullptr;
   const auto entry = inputs.sheet_pin_targets.find(record.occurrence_number);
-  if (entry == inputs.sheet_pin_targets.end()) return record.sheet_path;
+  if (entry == inputs.sheet_pin_targets.end()) return nullptr;
   if (!driver.uuid.empty()) {
     const auto found = entry->second.by_uuid.find(driver.uuid);
-    return found == entry->second.by_uuid.end() ? record.sheet_path : found->second;
+    return found == entry->second.by_uuid.end() ? nullptr : &found->second;
   }
   const auto at = entry->second.by_position.find(SchematicPoint{driver.x, driver.y});
-  if (at == entry->second.by_position.end()) return record.sheet_path;
+  if (at == entry->second.by_position.end()) return nullptr;
   const auto found = at->second.find(driver.name);
-  return found == at->second.end() ? record.sheet_path : found->second;
+  return found == at->second.end() ? nullptr : &found->second;
+}
+
+std::string lookup_sheet_pin_override_name(const DesignInputs& inputs, std::uint64_t record_index,
+                                           const NetDriver& driver) {
+  const std::string* target = find_sheet_pin_target(inputs, record_index, driver);
+  return target != nullptr ? *target : record_sheet_path(inputs, record_index);
 }
 
 std::expected<SheetPinSuffixOrders, CoreError> assign_sheet_pin_suffixes(const DesignInputs& inputs) {

@@ -19,6 +19,12 @@ namespace sarvel {
 using SheetPinSuffixOrders = std::unordered_map<std::pair<std::uint64_t, std::uint64_t>, std::uint64_t,
                                                 DesignMemberHash>;
 
+// The sheet path a sheet-pin driver leads into, when the sheet-pin targets
+// know it; null for any other driver.
+const std::string* find_sheet_pin_target(const DesignInputs& inputs, std::uint64_t record_index,
+                                         const NetDriver& driver);
+
+// That target, else the record's own sheet path.
 std::string lookup_sheet_pin_override_name(const DesignInputs& inputs, std::uint64_t record_index,
                                            const NetDriver& driver);
 

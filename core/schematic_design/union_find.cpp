@@ -1,7 +1,9 @@
 #include "core/schematic_design/union_find.h"
 
-#include <limits>
 #include <unordered_map>
+
+#include "core/budget.h"
+#include "core/core_result.h"
 
 namespace sarvel {
 
@@ -24,27 +26,10 @@ std::vector<std::vector<std::uint64_t>> group_by_root(UnionFind& sets) {
   return groups;
 }
 
-std::expected<void, CoreError> charge_work_unit(std::uint64_t& counter, std::uint64_t limit,
-                                                std::optional<std::string_view> source_path,
-                                                std::string_view overflow_message, std::string_view limit_message) {
-  if (counter == std::numeric_limits<std::uint64_t>::max()) {
-    return std::unexpected(make_core_error(CoreErrorKind::ResourceLimit, source_path, overflow_message));
-  }
-  const std::uint64_t before = counter++;
-  if (before >= limit) {
-    return std::unexpected(make_core_error(CoreErrorKind::ResourceLimit, source_path, limit_message));
-  }
-  return {};
-}
-
 std::expected<void, CoreError> union_counted(UnionFind& sets, std::uint64_t& work, std::uint64_t limit,
                                              std::optional<std::string_view> source_path, std::uint64_t a,
                                              std::uint64_t b) {
-  if (auto charged = charge_work_unit(work, limit, source_path, kDesignUnionWorkOverflowMessage,
-                                      kDesignUnionWorkLimitMessage);
-      !charged) {
-    return charged;
-  }
+  SARVEL_TRY(charge_budget(work, 1, limit, source_path, kDesignUnionWorkOverflowMessage, kDesignUnionWorkLimitMessage));
   union_by_rank(sets, a, b);
   return {};
 }

@@ -82,10 +82,4 @@ std::expected<void, CoreError> union_counted(UnionFind& sets, std::uint64_t& wor
                                              std::optional<std::string_view> source_path, std::uint64_t a,
                                              std::uint64_t b);
 
-// The counting rule of every work budget here: overflow at the largest value,
-// else count the unit and fail when the count before it had reached the limit.
-std::expected<void, CoreError> charge_work_unit(std::uint64_t& counter, std::uint64_t limit,
-                                                std::optional<std::string_view> source_path,
-                                                std::string_view overflow_message, std::string_view limit_message);
-
 }  // namespace sarvel

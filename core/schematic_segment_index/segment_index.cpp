@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "core/schematic_design/union_find.h"
+#include "core/budget.h"
+#include "core/core_result.h"
 
 namespace sarvel {
 namespace {
@@ -56,15 +57,15 @@ std::expected<void, CoreError> walk_segments_at(const SegmentIndex& index, std::
                                                 std::string_view source_path, OnHit&& on_hit) {
   if (!index.root) return {};
   const auto count_unit = [&] {
-    return charge_work_unit(work, work_limit, source_path, kSegmentQueryWorkOverflowMessage,
-                            kSegmentQueryWorkLimitMessage);
+    return charge_budget(work, 1, work_limit, source_path, kSegmentQueryWorkOverflowMessage,
+                         kSegmentQueryWorkLimitMessage);
   };
   std::array<std::uint64_t, kQueryStackCapacity> stack;
   std::size_t depth = 0;
   stack[depth++] = *index.root;
   while (depth > 0) {
     const SegmentIndexNode& node = index.nodes[stack[--depth]];
-    if (auto counted = count_unit(); !counted) return counted;
+    SARVEL_TRY(count_unit());
     if (!inside(x, y, Box{node.min_x, node.min_y, node.max_x, node.max_y})) continue;
     if (node.kind == SegmentIndexNodeKind::Branch) {
       stack[depth++] = node.right();
@@ -72,7 +73,7 @@ std::expected<void, CoreError> walk_segments_at(const SegmentIndex& index, std::
       continue;
     }
     for (std::uint64_t i = node.start(); i < node.end(); ++i) {
-      if (auto counted = count_unit(); !counted) return counted;
+      SARVEL_TRY(count_unit());
       auto on = point_on_segment(index.segments[i], x, y, source_path);
       if (!on) return std::unexpected(std::move(on.error()));
       if (*on && !on_hit(index.segments[i])) return {};
@@ -150,7 +151,7 @@ std::expected<SegmentIndex, CoreError> build_segment_index(std::vector<Segment> 
 std::expected<void, CoreError> query_segment_index(ConnectivityContext& context, WireGraph& graph, std::int64_t x,
                                                    std::int64_t y, const SegmentIndex& index) {
   const SchematicPoint point{x, y};
-  return walk_segments_at(index, x, y, context.wire_query_work, context.limits.max_segment_query_work,
+  return walk_segments_at(index, x, y, context.wire_query_work, context.limits.max_wire_query_work,
                           context.source.path, [&](const Segment& s) {
                             const SchematicPoint a{s.x1, s.y1};
                             const SchematicPoint b{s.x2, s.y2};
@@ -191,7 +192,7 @@ std::expected<void, CoreError> query_segment_indexes(ConnectivityContext& contex
                                                      const SegmentIndex& bus_entry_index) {
   for (const NetDriver& driver : drivers) {
     for (const SegmentIndex* index : {&wire_index, &bus_index, &bus_entry_index}) {
-      if (auto queried = query_segment_index(context, graph, driver.x, driver.y, *index); !queried) return queried;
+      SARVEL_TRY(query_segment_index(context, graph, driver.x, driver.y, *index));
     }
   }
   return {};

@@ -106,11 +106,15 @@ std::uint64_t saturating_add_u64(std::uint64_t a, std::uint64_t b) {
   return sum < a ? std::numeric_limits<std::uint64_t>::max() : sum;
 }
 
+// A form's text starts at its "(": the reader starts there without a lookup.
 FormTokens::FormTokens(const TokenText& text, const TokenForm& form)
-    : array_(text.array), index_(form.open), end_(form.end), base_(text.base + form.span.start) {}
+    : array_(text.array),
+      reader_(*text.array, form.open, text.base + form.span.start),
+      end_(form.end),
+      base_(text.base + form.span.start) {}
 
 std::optional<sexpr::SourceDiagnostic> FormTokens::end_diagnostic() const {
-  if (end_ != array_->tokens.size() || !array_->unterminated_at) return std::nullopt;
+  if (end_ != array_->size() || !array_->unterminated_at) return std::nullopt;
   const std::uint64_t at = *array_->unterminated_at;
   return sexpr::SourceDiagnostic{
       .position = sexpr::position_in(array_->text.substr(base_), at - base_),
@@ -121,7 +125,7 @@ std::optional<sexpr::SourceDiagnostic> FormTokens::end_diagnostic() const {
 }
 
 std::expected<std::optional<sexpr::Token>, sexpr::SourceDiagnostic> FormTokens::next() {
-  if (index_ < end_) return array_->tokens[index_++];
+  if (reader_.index() < end_) return reader_.next();
   if (auto diagnostic = end_diagnostic()) return std::unexpected(std::move(*diagnostic));
   return std::nullopt;
 }
@@ -159,19 +163,16 @@ template <class Take>
 std::expected<void, CoreError> visit_form_scalars(const TokenText& text, const TokenForm& form,
                                                   std::uint64_t max_scalars, std::string_view source_path,
                                                   std::uint64_t max_string_bytes, FormFamily family, Take&& take) {
-  const FormTokens tokens(text, form);
+  FormTokens tokens(text, form);
   const sexpr::TokenArray& array = tokens.array();
   // The range is walked directly: only its end can hold a diagnostic.
-  const sexpr::Token* token_at = tokens.rest();
-  const sexpr::Token* const tokens_end = token_at + tokens.remaining();
   if (tokens.remaining() < 2) {
     if (auto diagnostic = tokens.end_diagnostic()) {
       return std::unexpected(lexer_error(source_path, *diagnostic, family));
     }
     return std::unexpected(schematic_error(source_path, ended_message(family)));
   }
-  const sexpr::Token header[2] = {token_at[0], token_at[1]};
-  token_at += 2;
+  const sexpr::Token header[2] = {tokens.take(), tokens.take()};
   if (!header[0].is_open() || array.kind_of(header[1]) != sexpr::SexprTokenKind::Symbol) {
     return std::unexpected(schematic_error(source_path, invalid_header_message(family)));
   }
@@ -181,13 +182,13 @@ std::expected<void, CoreError> visit_form_scalars(const TokenText& text, const T
   std::uint64_t level = 1;
   FormScalar scalar;
   while (true) {
-    if (token_at == tokens_end) {
+    if (tokens.remaining() == 0) {
       if (auto diagnostic = tokens.end_diagnostic()) {
         return std::unexpected(lexer_error(source_path, *diagnostic, family));
       }
       break;
     }
-    const sexpr::Token token = *token_at++;
+    const sexpr::Token token = tokens.take();
     if (token.is_open()) {
       if (level != std::numeric_limits<std::uint64_t>::max()) ++level;
       continue;

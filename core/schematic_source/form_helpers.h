@@ -58,16 +58,17 @@ class FormTokens {
   FormTokens(const TokenText& text, const TokenForm& form);
   std::expected<std::optional<sexpr::Token>, sexpr::SourceDiagnostic> next();
   const sexpr::TokenArray& array() const { return *array_; }
-  // The range left, for readers that walk it directly.
-  const sexpr::Token* rest() const { return array_->tokens.data() + index_; }
-  std::uint64_t remaining() const { return end_ - index_; }
+  // For readers that walk the range directly: the tokens left, and the next
+  // of them (there must be one).
+  std::uint64_t remaining() const { return end_ - reader_.index(); }
+  sexpr::Token take() { return reader_.next(); }
   // What next() reports once the range is used up: the lexer's diagnostic
   // when it stopped just after the range.
   std::optional<sexpr::SourceDiagnostic> end_diagnostic() const;
 
  private:
   const sexpr::TokenArray* array_;
-  std::uint64_t index_;
+  sexpr::TokenReader reader_;
   std::uint64_t end_;
   std::uint64_t base_;  // where the form's text starts in the source
 };
@@ -75,10 +76,7 @@ class FormTokens {
 // Asks the memory for the start of a form's tokens and bytes: the readers
 // visit forms far apart in a large array.
 inline void prefetch_form(const TokenText& text, const TokenForm& form) {
-  const sexpr::Token* tokens = text.array->tokens.data() + form.open;
-  __builtin_prefetch(tokens);
-  __builtin_prefetch(tokens + 8);
-  __builtin_prefetch(tokens + 16);
+  text.array->prefetch(form.open);
   __builtin_prefetch(text.array->text.data() + text.base + form.span.start);
   __builtin_prefetch(text.array->text.data() + text.base + form.span.start + 64);
 }
@@ -204,7 +202,7 @@ auto read_cut_form(std::string_view text, const sexpr::ProjectedForm& form, std:
   if (form.head) own.head = *form.head;
   own.depth = form.depth;
   own.span = {0, cut.size()};
-  own.end = array.tokens.size();
+  own.end = array.size();
   return read(whole, own);
 }
 

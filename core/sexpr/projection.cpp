@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -16,7 +17,8 @@ namespace {
 
 // An open form, kept small: the stack is touched at every parenthesis.
 struct OpenForm {
-  std::uint32_t open = 0;   // token index
+  std::uint32_t open = 0;         // token index
+  std::uint32_t open_offset = 0;  // of that token
   std::uint32_t place = 0;  // of its head path in the selector's tree
   std::uint32_t slot = 0;   // index among the selected forms
   bool waiting = true;      // its head is not settled yet
@@ -46,6 +48,22 @@ inline bool same_bytes(const char* a, const char* b, std::size_t size) {
 constexpr std::uint64_t kNoDepthLimit = std::numeric_limits<std::uint64_t>::max();
 // Room the shared stack keeps after a deeper run.
 constexpr std::size_t kKeptStackForms = 4096;
+
+// The tokens of one lexing step, read in full from the lexer's chunk; the
+// first is token `first` of the array.
+class ChunkReader {
+ public:
+  ChunkReader(std::span<const Token> tokens, std::uint64_t first) : tokens_(tokens), first_(first) {}
+  std::uint64_t index() const { return first_ + at_; }
+  Token next() { return tokens_[at_++]; }
+  // Skipping needs links, which only a finished linking pass leaves.
+  [[noreturn]] void seek(std::uint64_t) { std::abort(); }
+
+ private:
+  std::span<const Token> tokens_;
+  std::uint64_t first_;
+  std::size_t at_ = 0;
+};
 
 // kOwning: the forms of read_projection, with positions and their own heads
 // and paths; else TokenForms that share heads through views.
@@ -94,22 +112,28 @@ class Projector {
   Projector& operator=(const Projector&) = delete;
 
   std::expected<Output, SourceDiagnostic> run() {
-    if (!walk(text_.first, text_.end)) return std::unexpected(take_failure());
+    if (text_.first < text_.end) {
+      TokenReader reader(array_, text_.first);
+      if (!walk(reader, text_.end)) return std::unexpected(take_failure());
+    }
     return finish();
   }
 
-  // Walks tokens [from, to) of the range; false at the first failure.
-  bool walk(std::uint64_t from, std::uint64_t to) {
-    const Token* tokens = array_.tokens.data();
-    for (std::uint64_t i = from; i < to; ++i) {
-      const Token token = tokens[i];
+  // Walks the tokens from the reader's up to `to`; false at the first
+  // failure. The reader is a TokenReader, or a ChunkReader over tokens just
+  // lexed (which is never asked to skip: the array is not linked yet).
+  template <class Reader>
+  bool walk(Reader& reader, std::uint64_t to) {
+    while (reader.index() < to) {
+      const std::uint64_t i = reader.index();
+      const Token token = reader.next();
       switch (token.tag()) {
         case TokenTag::Open:
-          if (!open_form(i)) return false;
+          if (!open_form(i, token)) return false;
           opened_any_ = true;
           break;
         case TokenTag::Close:
-          if (!close_form(i)) return false;
+          if (!close_form(i, token)) return false;
           break;
         default:
           if (!take_atom(token)) return false;
@@ -118,7 +142,7 @@ class Projector {
           if (can_skip_ && !stack_.back().children_eligible) {
             OpenForm& form = stack_.back();
             form.teardrop_state = 0;
-            i = tokens[form.open].close_index() - 1;
+            reader.seek(array_.close_index(form.open));
           }
           break;
       }
@@ -137,7 +161,7 @@ class Projector {
                                            SourceDiagnosticKind::UnterminatedString));
     }
     if (!stack_.empty()) {
-      return std::unexpected(diagnostic_at(position(array_.tokens[stack_.back().open].offset),
+      return std::unexpected(diagnostic_at(position(stack_.back().open_offset),
                                            kUnbalancedOpeningMessage,
                                            SourceDiagnosticKind::UnbalancedOpeningParenthesis));
     }
@@ -158,10 +182,10 @@ class Projector {
     return false;
   }
 
-  bool open_form(std::uint64_t index) {
+  bool open_form(std::uint64_t index, const Token& token) {
     const std::uint64_t depth = stack_.size();
     if (depth > limits_.max_depth) {
-      return fail(array_.tokens[index].offset, kDepthLimitMessage, SourceDiagnosticKind::Limit);
+      return fail(token.offset, kDepthLimitMessage, SourceDiagnosticKind::Limit);
     }
     bool eligible = true;
     std::uint32_t place = 0;
@@ -174,13 +198,14 @@ class Projector {
     // Filled in place: a form built aside and copied in stalls on its bytes.
     OpenForm& form = stack_.emplace_back();
     form.open = static_cast<std::uint32_t>(index);
+    form.open_offset = token.offset;
     form.place = place;
     form.eligible = eligible;
     form.children_eligible = eligible;
     return true;
   }
 
-  bool take_atom(const Token& token) {
+  [[gnu::always_inline]] bool take_atom(const Token& token) {
     if (stack_.empty()) {
       fail(token.offset, kMissingOpeningMessage, SourceDiagnosticKind::MissingOpeningParenthesis);
       failure_.near = std::string(array_.text_of(token));
@@ -212,8 +237,7 @@ class Projector {
     return true;
   }
 
-  bool close_form(std::uint64_t index) {
-    const Token& token = array_.tokens[index];
+  bool close_form(std::uint64_t index, const Token& token) {
     if (stack_.empty()) {
       return fail(token.offset, kUnbalancedClosingMessage, SourceDiagnosticKind::UnbalancedClosingParenthesis);
     }
@@ -225,9 +249,7 @@ class Projector {
       form.teardrop_state = 0;
       return true;
     }
-    if (link_ != nullptr) {
-      link_->tokens[form.open].packed = static_cast<std::uint32_t>(index) | static_cast<std::uint32_t>(TokenTag::Open) << 30;
-    }
+    if (link_ != nullptr) link_->link(form.open, index);
     if (form.selected) {
       const std::uint64_t end = token.offset + 1 - text_.base;
       if constexpr (kOwning) {
@@ -278,7 +300,7 @@ class Projector {
     form.selected = path_ends && (!selector_.match_heads || (known && selector_.has_head(head))) &&
                     depth >= min_depth_ && depth <= max_depth_;
     if (!form.selected) return;
-    const std::uint64_t start = array_.tokens[form.open].offset - text_.base;
+    const std::uint64_t start = form.open_offset - text_.base;
     if constexpr (kOwning) {
       form.slot = static_cast<std::uint32_t>(out_.size());
       ProjectedForm& projected = out_.emplace_back();
@@ -425,7 +447,7 @@ TokenProjection::~TokenProjection() {
 }
 
 TokenText whole_text(const TokenArray& array) {
-  return TokenText{&array, 0, array.tokens.size(), 0, array.text.size()};
+  return TokenText{&array, 0, array.size(), 0, array.text.size()};
 }
 
 namespace {
@@ -447,15 +469,20 @@ std::optional<TokenProjection> select_in_linked(const TokenText& text, const Com
   }
   const std::uint64_t min_depth = selector.min_depth.value_or(0);
   const std::uint64_t max_depth = *selector.max_depth;
-  const Token* tokens = array.tokens.data();
+  constexpr std::size_t kNoSlot = ~std::size_t{0};
   std::uint64_t closes[kMostWalkedDepth];
+  std::size_t slots[kMostWalkedDepth];  // the selected form each close ends, or kNoSlot
   std::uint64_t depth = 0;
   bool opened_any = false;
   TokenProjection out;
-  for (std::uint64_t i = text.first; i < text.end; ++i) {
-    const Token token = tokens[i];
+  if (text.first >= text.end) return std::nullopt;
+  TokenReader reader(array, text.first);
+  while (reader.index() < text.end) {
+    const std::uint64_t i = reader.index();
+    const Token token = reader.next();
     if (depth > 0 && i == closes[depth - 1]) {
       --depth;
+      if (slots[depth] != kNoSlot) out.forms[slots[depth]].span.end = token.offset + 1 - text.base;
       continue;
     }
     if (!token.is_open()) {
@@ -465,24 +492,29 @@ std::optional<TokenProjection> select_in_linked(const TokenText& text, const Com
     opened_any = true;
     const std::uint64_t close = token.close_index();
     if (close >= text.end) return std::nullopt;
-    const Token first = tokens[i + 1];
+    const Token first = reader.peek();
     const bool has_head = !first.is_open() && !first.is_close();
     if (has_head && first.is_string()) return std::nullopt;
     const std::string_view head = has_head ? array.text_of(first) : std::string_view();
+    std::size_t slot = kNoSlot;
     if ((!selector.match_heads || (has_head && selector.has_head(head))) && depth >= min_depth) {
       if (out.forms.size() >= limits.max_selected_forms) return std::nullopt;
+      slot = out.forms.size();
       TokenForm& form = out.forms.emplace_back();
       // Set field by field: an optional built aside and copied in stalls.
       if (has_head) form.head.emplace(head);
       form.depth = depth;
-      form.span = {token.offset - text.base, tokens[close].offset + 1 - text.base};
+      form.span.start = token.offset - text.base;
       form.open = i;
       form.end = close + 1;
     }
     if (depth < max_depth) {
-      closes[depth++] = close;
+      closes[depth] = close;
+      slots[depth++] = slot;
     } else {
-      i = close;
+      reader.seek(close);
+      const Token end = reader.next();
+      if (slot != kNoSlot) out.forms[slot].span.end = end.offset + 1 - text.base;
     }
   }
   if (depth != 0 || !opened_any) return std::nullopt;
@@ -519,6 +551,7 @@ std::optional<SourceDiagnostic> source_size_refusal(std::string_view text, std::
 
 // The array's links now hold for projections within these limits.
 void mark_linked(TokenArray& array, const ProjectionLimits& limits) {
+  array.finish_links();
   array.linked = true;
   array.linked_max_depth = limits.max_depth;
   array.linked_max_head_bytes = limits.max_head_bytes;
@@ -531,7 +564,7 @@ std::expected<TokenProjection, SourceDiagnostic> project_and_link(TokenArray& ar
                                                                  const ProjectionLimits& limits) {
   const TokenText text = whole_text(array);
   if (auto refused = check_projection_input(text, selector, limits)) return std::unexpected(std::move(*refused));
-  array.linked = false;
+  array.unlink();
   auto projected = Projector<false>(text, selector, limits, &array).run();
   if (projected) mark_linked(array, limits);
   return projected;
@@ -551,14 +584,13 @@ std::expected<TokenProjection, SourceDiagnostic> tokenize_and_link(std::string_v
   Projector<false> projector(whole, selector, limits, &array, room);
   // About 128 KiB of tokens a step: the walk reads what the lexer just wrote.
   constexpr std::size_t kStepTokens = 16384;
-  std::uint64_t walked = 0;
   bool more = true;
   while (more) {
     more = lexer.lex_more(kStepTokens);
-    if (!projector.walk(walked, array.tokens.size())) return std::unexpected(projector.take_failure());
-    walked = array.tokens.size();
+    ChunkReader chunk(lexer.chunk(), array.size() - lexer.chunk().size());
+    if (!projector.walk(chunk, array.size())) return std::unexpected(projector.take_failure());
   }
-  auto projected = projector.finish(array.tokens.size());
+  auto projected = projector.finish(array.size());
   if (projected) mark_linked(array, limits);
   return projected;
 }

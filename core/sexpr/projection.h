@@ -78,7 +78,7 @@ struct TokenText {
 
   std::string_view text() const { return array->text.substr(base, size); }
   // The lexer stopped at an unterminated string just after this range.
-  bool ends_unterminated() const { return end == array->tokens.size() && array->unterminated_at.has_value(); }
+  bool ends_unterminated() const { return end == array->size() && array->unterminated_at.has_value(); }
   // Position of an offset relative to this text.
   SourcePosition position_of(std::uint64_t offset) const { return position_in(text(), offset); }
 };

@@ -71,16 +71,103 @@ SexprTokenKind TokenArray::kind_of(const Token& token) const {
 TokenArray tokenize(std::string_view text) {
   TokenArray out;
   TokenLexer lexer(out, text);
-  while (lexer.lex_more(std::numeric_limits<std::size_t>::max())) {
+  constexpr std::size_t kStepTokens = 16384;
+  while (lexer.lex_more(kStepTokens)) {
   }
   return out;
 }
 
+void TokenArray::reserve_for(std::string_view source) {
+  // Every token takes at least one byte.
+  words_.reserve(source.size());
+  advise_huge_pages(words_.data(), words_.capacity() * sizeof(std::uint16_t));
+  group_offsets_.reserve((source.size() >> kGroupBits) + 1);
+  starts_.assign(source.size() / 64 + 1, 0);
+}
+
+void TokenArray::append(std::span<const Token> tokens) {
+  std::uint64_t index = words_.size();
+  // Room was reserved for every token of the text.
+  words_.resize(index + tokens.size());
+  std::uint16_t* word = words_.data() + index;
+  std::uint64_t* starts = starts_.data();
+  for (const Token& token : tokens) {
+    if ((index & ((1u << kGroupBits) - 1)) == 0) group_offsets_.push_back(token.offset);
+    starts[token.offset >> 6] |= std::uint64_t{1} << (token.offset & 63);
+    const std::uint32_t tag = token.packed >> 30;
+    std::uint32_t payload = 0;
+    if (tag == static_cast<std::uint32_t>(TokenTag::Atom) || tag == static_cast<std::uint32_t>(TokenTag::String)) {
+      payload = token.packed & Token::kLowBits;
+      if (payload >= kFar) {
+        far_lengths_.emplace_back(static_cast<std::uint32_t>(index), payload);
+        payload = kFar;
+      }
+    }
+    *word++ = static_cast<std::uint16_t>(tag << kPayloadBits | payload);
+    ++index;
+  }
+}
+
+void TokenArray::link_far(std::uint64_t open, std::uint64_t close) {
+  words_[open] = static_cast<std::uint16_t>(words_[open] | kFar);
+  far_closes_.emplace_back(static_cast<std::uint32_t>(open), static_cast<std::uint32_t>(close));
+}
+
+void TokenArray::unlink() {
+  linked = false;
+  far_closes_.clear();
+}
+
+void TokenArray::finish_links() { std::sort(far_closes_.begin(), far_closes_.end()); }
+
+std::uint32_t TokenArray::far_value(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& far,
+                                    std::uint64_t index) {
+  const auto it = std::lower_bound(far.begin(), far.end(), index,
+                                   [](const auto& entry, std::uint64_t key) { return entry.first < key; });
+  return it != far.end() && it->first == index ? it->second : 0;
+}
+
+std::uint64_t TokenArray::close_index(std::uint64_t index) const {
+  const std::uint32_t payload = words_[index] & kPayloadMask;
+  return payload == kFar ? far_value(far_closes_, index) : index + payload;
+}
+
+Token TokenArray::token_at(std::uint64_t index, std::uint64_t offset) const {
+  return TokenReader(*this, index, offset).peek();
+}
+
+std::uint64_t TokenArray::offset(std::uint64_t index) const {
+  // The token is the (index mod 16)-th start after its group's first.
+  std::uint64_t skip = index & ((1u << kGroupBits) - 1);
+  const std::uint64_t first = group_offsets_[index >> kGroupBits];
+  std::uint64_t word = first >> 6;
+  std::uint64_t bits = starts_[word] & (~std::uint64_t{0} << (first & 63));
+  for (;;) {
+    const auto count = static_cast<std::uint64_t>(__builtin_popcountll(bits));
+    if (count > skip) break;
+    skip -= count;
+    bits = starts_[++word];
+  }
+  for (; skip > 0; --skip) bits &= bits - 1;
+  return word * 64 + static_cast<std::uint64_t>(__builtin_ctzll(bits));
+}
+
+void TokenArray::prefetch(std::uint64_t index) const {
+  __builtin_prefetch(words_.data() + index);
+  __builtin_prefetch(group_offsets_.data() + (index >> kGroupBits));
+}
+
+TokenReader::TokenReader(const TokenArray& array, std::uint64_t index)
+    : TokenReader(array, index, index < array.size() ? array.offset(index) : 0) {}
+
+std::uint32_t TokenReader::far(const TokenArray* array, std::uint64_t index, std::uint32_t tag) {
+  return static_cast<TokenTag>(tag) == TokenTag::Open ? TokenArray::far_value(array->far_closes_, index)
+                                                       : TokenArray::far_value(array->far_lengths_, index);
+}
+
 TokenLexer::TokenLexer(TokenArray& out, std::string_view text) : out_(out) {
   out.text = text;
-  // Room for a token every second byte: pages stay untouched until used.
-  out.tokens.reserve(text.size() / 2 + 16);
-  advise_huge_pages(out.tokens.data(), out.tokens.capacity() * sizeof(Token));
+  out.reserve_for(text);
 }
 
 bool TokenLexer::lex_more(std::size_t count) {
@@ -91,13 +178,17 @@ bool TokenLexer::lex_more(std::size_t count) {
   std::size_t i = offset_;
   // Nothing but white space since the last line break: "#" opens a comment.
   bool blank_line = blank_line_;
-  const std::size_t stop = out.tokens.size() + std::min(count, n);
+  std::vector<Token>& chunk = chunk_;
+  chunk.clear();
+  const std::size_t stop = std::min(count, n);
+  chunk.reserve(stop);
   auto push = [&](std::size_t start, std::size_t end, TokenTag tag) {
-    out.tokens.push_back({static_cast<std::uint32_t>(start),
-                          static_cast<std::uint32_t>(end - start) | static_cast<std::uint32_t>(tag) << 30});
+    chunk.push_back({static_cast<std::uint32_t>(start),
+                     static_cast<std::uint32_t>(end - start) | static_cast<std::uint32_t>(tag) << 30});
     blank_line = false;
   };
-  while (i < n && out.tokens.size() < stop) {
+  bool more = true;
+  while (i < n && chunk.size() < stop) {
     const std::size_t start = i;
     switch (kStartClass[bytes[i]]) {
       case kBlank:
@@ -133,8 +224,9 @@ bool TokenLexer::lex_more(std::size_t count) {
         }
         if (!closed) {
           out.unterminated_at = start;
-          offset_ = n;
-          return false;
+          i = n;
+          more = false;
+          continue;
         }
         push(start, i, TokenTag::String);
         continue;
@@ -166,7 +258,8 @@ bool TokenLexer::lex_more(std::size_t count) {
   }
   offset_ = i;
   blank_line_ = blank_line;
-  return i < n;
+  out.append(chunk);
+  return more && i < n;
 }
 
 void advise_huge_pages(const void* data, std::size_t bytes) {

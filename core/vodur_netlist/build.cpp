@@ -32,9 +32,8 @@ std::expected<NetlistSheet, CoreError> make_netlist_sheet(const SchematicBundle&
     sheet.rev = source->title_block->rev;
     sheet.date = source->title_block->date;
   }
-  SARVEL_NETLIST_TRY(check_netlist_string_budget(retained, {sheet.name.size(), sheet.tstamps.size(),
-                                                            sheet.title.size(), sheet.company.size(),
-                                                            sheet.rev.size(), sheet.date.size()}));
+  SARVEL_TRY(check_netlist_string_budget(retained, {sheet.name.size(), sheet.tstamps.size(), sheet.title.size(),
+                                                    sheet.company.size(), sheet.rev.size(), sheet.date.size()}));
   return sheet;
 }
 
@@ -89,7 +88,7 @@ std::expected<void, CoreError> check_netlist_design_counts(const SchematicDesign
     pairs.clear();
     for (const NetPinEndpoint& pin : net.pin_endpoints) {
       if (pin.reference.empty() || pin.reference.starts_with('#')) continue;
-      std::string key = pin.reference;
+      std::string key(pin.reference);
       key.push_back('\0');
       key += pin.number;
       pairs.insert(std::move(key));
@@ -104,9 +103,7 @@ std::expected<VodurNetlist, CoreError> build_vodur_netlist_over_design(const Sch
                                                                        const SchematicDesign& design,
                                                                        const ParsedProject* project,
                                                                        const VodurNetlistLimits& limits) {
-  if (auto counts = check_netlist_design_counts(design, limits); !counts) {
-    return std::unexpected(std::move(counts.error()));
-  }
+  SARVEL_TRY(check_netlist_design_counts(design, limits));
   return build_vodur_netlist_over_checked_design(bundle, design, project, limits);
 }
 
@@ -146,6 +143,8 @@ std::expected<VodurNetlist, CoreError> build_vodur_netlist_from_design(
 
   VodurNetlist model;
   model.nets.reserve(design.nets.size());
+  // Endpoints of one occurrence view one path text.
+  std::unordered_map<const char*, std::string_view> kept_paths;
   std::uint64_t terminals = 0;
   for (const DesignNet& net : design.nets) {
     const std::uint64_t endpoints = net.pin_endpoints.size();
@@ -154,16 +153,19 @@ std::expected<VodurNetlist, CoreError> build_vodur_netlist_from_design(
     }
     terminals += endpoints;
     if (terminals > limits.max_netlist_terminals) return std::unexpected(netlist_limit_error(kTerminalCount));
-    SARVEL_NETLIST_TRY(check_netlist_string_budget(retained, {net.name.size()}));
+    SARVEL_TRY(check_netlist_string_budget(retained, {net.name.size()}));
     NetlistNet out;
     out.code = net.code;
     out.nodes.reserve(net.pin_endpoints.size());
     for (const NetPinEndpoint& p : net.pin_endpoints) {
-      SARVEL_NETLIST_TRY(check_netlist_string_budget(
+      SARVEL_TRY(check_netlist_string_budget(
           retained, {p.reference.size(), p.number.size(), p.pin_name.size(), p.electrical_type.size(),
                      p.occurrence_path.size(), p.pin_uuid.size(), p.element_id.size()}));
-      out.nodes.push_back(
-          {p.reference, p.number, p.pin_name, p.electrical_type, p.occurrence_path, p.pin_uuid, p.element_id});
+      std::string_view& path = kept_paths[p.occurrence_path.data()];
+      if (path != p.occurrence_path) path = model.texts.add(p.occurrence_path);
+      TextArena& texts = model.texts;
+      out.nodes.push_back({texts.add(p.reference), texts.add(p.number), texts.add(p.pin_name),
+                           texts.add(p.electrical_type), path, texts.add(p.pin_uuid), texts.add(p.element_id)});
     }
     if (netclass_inputs) {
       auto netclass = resolve_net_netclass(net.name, *netclass_inputs);
@@ -171,7 +173,7 @@ std::expected<VodurNetlist, CoreError> build_vodur_netlist_from_design(
       out.netclass = std::move(*netclass);
     }
     out.kind = std::string(net_kind_text(net.driver_kind));
-    SARVEL_NETLIST_TRY(check_netlist_string_budget(retained, {out.netclass.size(), out.kind.size()}));
+    SARVEL_TRY(check_netlist_string_budget(retained, {out.netclass.size(), out.kind.size()}));
     out.name = net.name;
     model.nets.push_back(std::move(out));
   }
@@ -189,7 +191,7 @@ std::expected<VodurNetlist, CoreError> build_vodur_netlist_from_design(
   auto sheets = build_netlist_sheets(bundle, limits.max_netlist_sheets, retained);
   if (!sheets) return std::unexpected(std::move(sheets.error()));
   model.sheets = std::move(*sheets);
-  SARVEL_NETLIST_TRY(check_netlist_model_counts(model, limits));
+  SARVEL_TRY(check_netlist_model_counts(model, limits));
   return model;
 }
 
@@ -218,11 +220,11 @@ std::expected<std::vector<NetlistNetclass>, CoreError> build_netlist_netclasses(
   for (const ProjectNetClass& c : settings->net_classes) {
     if (c.name.empty() || !listed.insert(c.name).second) continue;
     const ProjectNetClass& found = *by_name[c.name];
-    SARVEL_NETLIST_TRY(check_netlist_string_budget(retained, {found.name.size(), found.description.size()}));
+    SARVEL_TRY(check_netlist_string_budget(retained, {found.name.size(), found.description.size()}));
     out.push_back({found.name, found.description});
   }
   if (!listed.contains("Default")) {
-    SARVEL_NETLIST_TRY(check_netlist_string_budget(retained, {7}));
+    SARVEL_TRY(check_netlist_string_budget(retained, {7}));
     out.push_back({"Default", ""});
   }
   return out;
@@ -230,9 +232,9 @@ std::expected<std::vector<NetlistNetclass>, CoreError> build_netlist_netclasses(
 
 std::expected<void, CoreError> check_netlist_model_counts(const VodurNetlist& model,
                                                           const VodurNetlistLimits& limits) {
-  SARVEL_NETLIST_TRY(check_netlist_count(model.nets.size(), limits.max_netlist_nets, kNetCount));
-  SARVEL_NETLIST_TRY(check_netlist_count(model.components.size(), limits.max_netlist_components, kComponentCount));
-  SARVEL_NETLIST_TRY(check_netlist_count(model.libparts.size(), limits.max_netlist_libparts, kLibpartCount));
+  SARVEL_TRY(check_netlist_count(model.nets.size(), limits.max_netlist_nets, kNetCount));
+  SARVEL_TRY(check_netlist_count(model.components.size(), limits.max_netlist_components, kComponentCount));
+  SARVEL_TRY(check_netlist_count(model.libparts.size(), limits.max_netlist_libparts, kLibpartCount));
   return check_netlist_count(model.sheets.size(), limits.max_netlist_sheets, kSheetCount);
 }
 

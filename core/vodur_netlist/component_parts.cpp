@@ -18,7 +18,7 @@ std::expected<void, CoreError> insert_charged(NetlistTextMap& map, std::string_v
                                               std::uint64_t max_entries, NetlistBudget& budget,
                                               std::string_view full_message) {
   if (map.size() >= max_entries) return std::unexpected(netlist_limit_error(full_message));
-  SARVEL_NETLIST_TRY(check_netlist_string_budget(budget, {name.size(), value.size()}));
+  SARVEL_TRY(check_netlist_string_budget(budget, {name.size(), value.size()}));
   map.emplace(std::string(name), std::string(value));
   return {};
 }
@@ -101,22 +101,22 @@ std::expected<NetlistTextMap, CoreError> build_component_properties(const Placin
   auto add = [&](std::string_view name, std::string_view value) {
     return add_component_property(map, name, value, max_entries, budget);
   };
-  for (const auto& [name, value] : fields) SARVEL_NETLIST_TRY(add(name, value));
+  for (const auto& [name, value] : fields) SARVEL_TRY(add(name, value));
   if (sheet.properties) {
     for (const SheetProperty& p : *sheet.properties) {
-      if (!p.name.empty()) SARVEL_NETLIST_TRY(add(p.name, p.value));
+      if (!p.name.empty()) SARVEL_TRY(add(p.name, p.value));
     }
   }
-  SARVEL_NETLIST_TRY(add("Sheetname", sheet.sheet_name));
-  SARVEL_NETLIST_TRY(add("Sheetfile", sheet.sheet_file));
-  if (!symbol.in_bom) SARVEL_NETLIST_TRY(add("exclude_from_bom", ""));
-  if (!symbol.on_board) SARVEL_NETLIST_TRY(add("exclude_from_board", ""));
-  if (!symbol.in_pos_files) SARVEL_NETLIST_TRY(add("exclude_from_pos_files", ""));
-  if (symbol.dnp) SARVEL_NETLIST_TRY(add("dnp", ""));
+  SARVEL_TRY(add("Sheetname", sheet.sheet_name));
+  SARVEL_TRY(add("Sheetfile", sheet.sheet_file));
+  if (!symbol.in_bom) SARVEL_TRY(add("exclude_from_bom", ""));
+  if (!symbol.on_board) SARVEL_TRY(add("exclude_from_board", ""));
+  if (!symbol.in_pos_files) SARVEL_TRY(add("exclude_from_pos_files", ""));
+  if (symbol.dnp) SARVEL_TRY(add("dnp", ""));
   if (library_symbol) {
     for (std::string_view key : {std::string_view{"ki_keywords"}, std::string_view{"ki_fp_filters"}}) {
       auto value = find_named_property(library_symbol->properties, key);
-      if (value && !value->empty()) SARVEL_NETLIST_TRY(add(key, *value));
+      if (value && !value->empty()) SARVEL_TRY(add(key, *value));
     }
   }
   return map;
@@ -146,7 +146,7 @@ std::expected<void, CoreError> insert_merged_field(NetlistTextMap& map, std::str
 std::expected<void, CoreError> set_merged_field(NetlistTextMap& map, std::string_view name, std::string_view value,
                                                 std::uint64_t max_entries, NetlistBudget& budget) {
   if (auto it = map.find(name); it != map.end()) {
-    SARVEL_NETLIST_TRY(check_netlist_string_budget(budget, {value.size()}));
+    SARVEL_TRY(check_netlist_string_budget(budget, {value.size()}));
     it->second = std::string(value);
     return {};
   }
@@ -171,7 +171,7 @@ std::expected<StandardTexts, CoreError> collect_standard_field_values(const std:
     for (const NetlistComponent* unit : units) {
       const std::string& text = unit->*from;
       if (text.empty()) continue;
-      SARVEL_NETLIST_TRY(check_netlist_string_budget(budget, {text.size()}));
+      SARVEL_TRY(check_netlist_string_budget(budget, {text.size()}));
       out.*to = text;
       break;
     }
@@ -255,7 +255,7 @@ std::expected<std::vector<NetlistUnit>, CoreError> build_component_unit_slots(co
     }
     k = run_end;
   }
-  SARVEL_NETLIST_TRY(check_netlist_count(slot_count, limits.max_netlist_component_units, kUnitCountMessage));
+  SARVEL_TRY(check_netlist_count(slot_count, limits.max_netlist_component_units, kUnitCountMessage));
   if (over) return std::unexpected(netlist_limit_error(kUnitPinCountMessage));
 
   std::vector<NetlistUnit> out;

@@ -16,10 +16,17 @@ namespace sarvel {
 inline constexpr std::string_view kNetlistOutputLimitMessage = "VoDur netlist output exceeds max_output_bytes";
 inline constexpr std::string_view kNetlistEmitterStateMessage = "VoDur netlist emitter state is invalid";
 
-// Owned by one netlist write; a failed emitter is not used again.
+// Owned by one netlist write; a failed emitter is not used again. A
+// counting emitter keeps no text, only its length and its first failure:
+// a writer runs one to size the buffer of the emitter that writes.
 class NetlistEmitter {
  public:
-  explicit NetlistEmitter(std::uint64_t max_output_bytes) : max_output_bytes_(max_output_bytes) {}
+  explicit NetlistEmitter(std::uint64_t max_output_bytes, bool counting = false)
+      : max_output_bytes_(max_output_bytes), counting_(counting) {}
+
+  // Room for the whole text, which a counting emitter measured.
+  void reserve(std::uint64_t bytes);
+  std::uint64_t size() const { return size_; }
 
   [[nodiscard]] std::expected<void, CoreError> open_form(std::string_view keyword);
   [[nodiscard]] std::expected<void, CoreError> write_quoted_atom(std::string_view text);
@@ -36,11 +43,22 @@ class NetlistEmitter {
 
  private:
   std::expected<void, CoreError> append(std::string_view bytes);
-  std::expected<void, CoreError> write_indent(std::uint64_t depth);
+  // A line break and the indentation of `depth`, when they and `then` more
+  // bytes fit.
+  std::expected<void, CoreError> write_break(std::uint64_t depth, std::uint64_t then);
+  void put_spaces(std::uint64_t spaces);
+
+  // Appends bytes already checked against the bound.
+  void put(std::string_view bytes) {
+    size_ += bytes.size();
+    if (!counting_) output_.append(bytes);
+  }
 
   std::string output_;
+  std::uint64_t size_ = 0;
   std::uint64_t depth_ = 0;
   std::uint64_t max_output_bytes_ = 0;
+  bool counting_ = false;
 };
 
 }  // namespace sarvel

@@ -86,7 +86,7 @@ std::expected<std::vector<NetlistLibpart>, CoreError> build_libparts(const Schem
             return std::unexpected(netlist_limit_error(kLibpartPinCountOverflow));
           }
           if (part.pins.size() >= max_libpart_pins) return std::unexpected(netlist_limit_error(kLibpartPinCount));
-          SARVEL_NETLIST_TRY(
+          SARVEL_TRY(
               check_netlist_string_budget(retained, {pin.number.size(), pin.name.size(), pin.electrical_type.size()}));
           part.pins.push_back({pin.number, pin.name, pin.electrical_type});
         }
@@ -99,10 +99,10 @@ std::expected<std::vector<NetlistLibpart>, CoreError> build_libparts(const Schem
       for (const LibraryProperty& p : symbol.properties) {
         if (is_standard_field_name(p.name) && !p.value.empty()) part.fields.insert_or_assign(p.name, p.value);
       }
-      SARVEL_NETLIST_TRY(check_netlist_string_budget(
+      SARVEL_TRY(check_netlist_string_budget(
           retained, {part.lib.size(), part.part.size(), part.description.size(), part.docs.size()}));
       for (const auto& [name, value] : part.fields) {
-        SARVEL_NETLIST_TRY(check_netlist_string_budget(retained, {name.size(), value.size()}));
+        SARVEL_TRY(check_netlist_string_budget(retained, {name.size(), value.size()}));
       }
       out.push_back(std::move(part));
     }

@@ -10,15 +10,8 @@
 #include <utility>
 
 #include "core/core_error.h"
+#include "core/core_result.h"
 #include "core/project/project_limits.h"
-
-// Returns the error of an expected<void, CoreError> expression.
-#define SARVEL_NETLIST_TRY(expr)                                              \
-  do {                                                                        \
-    if (auto try_result_ = (expr); !try_result_) {                            \
-      return std::unexpected(std::move(try_result_.error()));                 \
-    }                                                                         \
-  } while (0)
 
 namespace sarvel {
 

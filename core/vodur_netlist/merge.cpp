@@ -109,7 +109,7 @@ std::expected<NetlistComponent, CoreError> build_entry(const PlacedSymbol& place
     }
     auto expanded = expand_text_variables(context, value, name);
     if (!expanded) return std::unexpected(std::move(expanded.error()));
-    SARVEL_NETLIST_TRY(check_netlist_string_budget(retained, {name.size(), expanded->size()}));
+    SARVEL_TRY(check_netlist_string_budget(retained, {name.size(), expanded->size()}));
     c.fields.insert_or_assign(name, std::move(*expanded));
   }
 
@@ -128,19 +128,18 @@ std::expected<NetlistComponent, CoreError> build_entry(const PlacedSymbol& place
     if (!cached->second) return std::unexpected(cached->second.error());
     c.units = *cached->second;
   }
-  SARVEL_NETLIST_TRY(check_netlist_count(c.units.size(), limits.max_netlist_component_units,
-                                         kUnitCountMessage));
+  SARVEL_TRY(check_netlist_count(c.units.size(), limits.max_netlist_component_units, kUnitCountMessage));
   std::uint64_t pin_total = 0;
   for (const NetlistUnit& u : c.units) pin_total += u.pins.size();
-  SARVEL_NETLIST_TRY(check_netlist_count(pin_total, limits.max_netlist_component_unit_pins, kUnitPinCountMessage));
+  SARVEL_TRY(check_netlist_count(pin_total, limits.max_netlist_component_unit_pins, kUnitPinCountMessage));
 
-  SARVEL_NETLIST_TRY(check_netlist_string_budget(
+  SARVEL_TRY(check_netlist_string_budget(
       retained, {symbol.reference.size(), c.value.size(), c.footprint.size(), c.datasheet.size(),
                  c.description.size(), c.libsource.lib.size(), c.libsource.part.size(),
                  c.libsource.description.size(), paths.name_path.size(), paths.uuid_path.size(), symbol.uuid.size()}));
   for (const NetlistUnit& u : c.units) {
-    SARVEL_NETLIST_TRY(check_netlist_string_budget(retained, {u.name.size()}));
-    for (const std::string& pin : u.pins) SARVEL_NETLIST_TRY(check_netlist_string_budget(retained, {pin.size()}));
+    SARVEL_TRY(check_netlist_string_budget(retained, {u.name.size()}));
+    for (const std::string& pin : u.pins) SARVEL_TRY(check_netlist_string_budget(retained, {pin.size()}));
   }
 
   c.ref = symbol.reference;
@@ -192,7 +191,7 @@ std::expected<NetlistComponent, CoreError> merge_group(std::vector<ComponentMerg
   for (std::size_t i : others) {
     for (const std::string& t : group[i].component.tstamps) {
       if (!seen.insert(t).second) continue;
-      SARVEL_NETLIST_TRY(check_netlist_string_budget(retained, {t.size()}));
+      SARVEL_TRY(check_netlist_string_budget(retained, {t.size()}));
       tstamps.push_back(t);
     }
   }
@@ -216,12 +215,12 @@ std::expected<NetlistComponent, CoreError> merge_group(std::vector<ComponentMerg
   NetlistTextMap fields;
   for (const NetlistComponent* c : sorted) {
     for (const auto& [name, value] : c->fields) {
-      if (!fields.contains(name)) SARVEL_NETLIST_TRY(insert_merged_field(fields, name, value, max_fields, retained));
+      if (!fields.contains(name)) SARVEL_TRY(insert_merged_field(fields, name, value, max_fields, retained));
     }
   }
-  SARVEL_NETLIST_TRY(set_merged_field(fields, "Footprint", texts->footprint, max_fields, retained));
-  SARVEL_NETLIST_TRY(set_merged_field(fields, "Datasheet", texts->datasheet, max_fields, retained));
-  SARVEL_NETLIST_TRY(set_merged_field(fields, "Description", texts->description, max_fields, retained));
+  SARVEL_TRY(set_merged_field(fields, "Footprint", texts->footprint, max_fields, retained));
+  SARVEL_TRY(set_merged_field(fields, "Datasheet", texts->datasheet, max_fields, retained));
+  SARVEL_TRY(set_merged_field(fields, "Description", texts->description, max_fields, retained));
 
   std::optional<std::size_t> position;
   for (std::size_t i = 0; i < group.size() && !position; ++i) {

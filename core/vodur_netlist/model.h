@@ -7,21 +7,25 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "core/text_arena.h"
 
 namespace sarvel {
 
 using NetlistTextMap = std::map<std::string, std::string, std::less<>>;
 
+// Views of texts the model keeps (VodurNetlist::texts), or of literals.
 struct NetlistNode {
-  std::string ref;
-  std::string pin;
-  std::string pinfunction;
-  std::string pintype;
+  std::string_view ref;
+  std::string_view pin;
+  std::string_view pinfunction;
+  std::string_view pintype;
   // Kept and charged, not written.
-  std::string occurrence_path;
-  std::string pin_uuid;
-  std::string element_id;
+  std::string_view occurrence_path;
+  std::string_view pin_uuid;
+  std::string_view element_id;
 
   friend bool operator==(const NetlistNode&, const NetlistNode&) = default;
 };
@@ -121,8 +125,9 @@ struct VodurNetlist {
   std::vector<std::string> libraries;  // left empty by the builder
   std::vector<NetlistNetclass> netclasses;
   std::vector<NetlistSheet> sheets;
-
-  friend bool operator==(const VodurNetlist&, const VodurNetlist&) = default;
+  // The node texts, each copied once: a node's occurrence path is shared
+  // by every node of its occurrence.
+  TextArena texts;
 };
 
 }  // namespace sarvel

@@ -28,7 +28,7 @@ std::expected<std::string, CoreError> fold_case(std::string_view text, NetlistBu
   if (lowered > std::numeric_limits<std::uint64_t>::max() - input) {
     return std::unexpected(netlist_limit_error(kFoldWorkOverflowMessage));
   }
-  if (auto charged = charge_work(work, input + lowered); !charged) return std::unexpected(charged.error());
+  SARVEL_TRY(charge_work(work, input + lowered));
   return lower_case_text(text);
 }
 
@@ -37,7 +37,7 @@ std::expected<void, CoreError> append_expanded_text(std::string& out, std::strin
   if (piece.size() > max_bytes || out.size() > max_bytes - piece.size()) {
     return std::unexpected(netlist_limit_error(kExpandedStringLimitMessage));
   }
-  SARVEL_NETLIST_TRY(charge_work(work, piece.size()));
+  SARVEL_TRY(charge_work(work, piece.size()));
   out.append(piece);
   return {};
 }
@@ -47,7 +47,7 @@ std::expected<std::string, CoreError> expand_text_variables(const VariableContex
   if (text == "~") text = {};
   const std::uint64_t max_bytes = context.max_expanded_string_bytes;
   if (text.size() > max_bytes) return std::unexpected(netlist_limit_error(kExpandedStringLimitMessage));
-  if (auto charged = charge_work(context.work, text.size()); !charged) return std::unexpected(charged.error());
+  SARVEL_TRY(charge_work(context.work, text.size()));
   auto self = fold_case(self_name, context.work);
   if (!self) return std::unexpected(std::move(self.error()));
 
@@ -59,13 +59,13 @@ std::expected<std::string, CoreError> expand_text_variables(const VariableContex
     while (true) {
       const std::size_t open = input.find("${", pos);
       if (open == std::string_view::npos) {
-        SARVEL_NETLIST_TRY(append_expanded_text(next, input.substr(pos), context.work, max_bytes));
+        SARVEL_TRY(append_expanded_text(next, input.substr(pos), context.work, max_bytes));
         break;
       }
-      SARVEL_NETLIST_TRY(append_expanded_text(next, input.substr(pos, open - pos), context.work, max_bytes));
+      SARVEL_TRY(append_expanded_text(next, input.substr(pos, open - pos), context.work, max_bytes));
       const std::size_t close = input.find('}', open + 2);
       if (close == std::string_view::npos) {
-        SARVEL_NETLIST_TRY(append_expanded_text(next, input.substr(open), context.work, max_bytes));
+        SARVEL_TRY(append_expanded_text(next, input.substr(open), context.work, max_bytes));
         break;
       }
       const std::string_view reference = input.substr(open, close + 1 - open);
@@ -80,7 +80,7 @@ std::expected<std::string, CoreError> expand_text_variables(const VariableContex
           replacement = variable->second;
         }
       }
-      SARVEL_NETLIST_TRY(append_expanded_text(next, replacement, context.work, max_bytes));
+      SARVEL_TRY(append_expanded_text(next, replacement, context.work, max_bytes));
       pos = close + 1;
     }
     if (next == current) break;

@@ -1,5 +1,7 @@
 #include "core/vodur_netlist/writer.h"
 
+#include <malloc.h>
+
 #include "core/vodur_netlist/limits.h"
 
 namespace sarvel {
@@ -10,39 +12,39 @@ using Written = std::expected<void, CoreError>;
 std::string_view or_root(std::string_view text) { return text.empty() ? std::string_view{"/"} : text; }
 
 Written write_sheet(NetlistEmitter& e, const NetlistSheet& sheet) {
-  SARVEL_NETLIST_TRY(e.open_form("sheet"));
-  SARVEL_NETLIST_TRY(e.write_leaf_form("number", std::to_string(sheet.number)));
-  SARVEL_NETLIST_TRY(e.write_leaf_form("name", or_root(sheet.name)));
-  SARVEL_NETLIST_TRY(e.write_leaf_form("tstamps", or_root(sheet.tstamps)));
-  SARVEL_NETLIST_TRY(e.open_form("title_block"));
-  SARVEL_NETLIST_TRY(e.write_leaf_form_bare_if_empty("title", sheet.title));
-  SARVEL_NETLIST_TRY(e.write_leaf_form_bare_if_empty("company", sheet.company));
-  SARVEL_NETLIST_TRY(e.write_leaf_form_bare_if_empty("rev", sheet.rev));
-  SARVEL_NETLIST_TRY(e.write_leaf_form_bare_if_empty("date", sheet.date));
-  SARVEL_NETLIST_TRY(e.write_leaf_form("source", ""));
+  SARVEL_TRY(e.open_form("sheet"));
+  SARVEL_TRY(e.write_leaf_form("number", std::to_string(sheet.number)));
+  SARVEL_TRY(e.write_leaf_form("name", or_root(sheet.name)));
+  SARVEL_TRY(e.write_leaf_form("tstamps", or_root(sheet.tstamps)));
+  SARVEL_TRY(e.open_form("title_block"));
+  SARVEL_TRY(e.write_leaf_form_bare_if_empty("title", sheet.title));
+  SARVEL_TRY(e.write_leaf_form_bare_if_empty("company", sheet.company));
+  SARVEL_TRY(e.write_leaf_form_bare_if_empty("rev", sheet.rev));
+  SARVEL_TRY(e.write_leaf_form_bare_if_empty("date", sheet.date));
+  SARVEL_TRY(e.write_leaf_form("source", ""));
   for (char n = '1'; n <= '9'; ++n) {
-    SARVEL_NETLIST_TRY(e.open_form("comment"));
-    SARVEL_NETLIST_TRY(e.write_leaf_form("number", std::string_view(&n, 1)));
-    SARVEL_NETLIST_TRY(e.write_leaf_form("value", ""));
-    SARVEL_NETLIST_TRY(e.close_form());
+    SARVEL_TRY(e.open_form("comment"));
+    SARVEL_TRY(e.write_leaf_form("number", std::string_view(&n, 1)));
+    SARVEL_TRY(e.write_leaf_form("value", ""));
+    SARVEL_TRY(e.close_form());
   }
-  SARVEL_NETLIST_TRY(e.close_form());
+  SARVEL_TRY(e.close_form());
   return e.close_form();
 }
 
 // A "field" form: its name form, then the value as the field's own atom.
 Written write_field(NetlistEmitter& e, std::string_view name, std::string_view value, bool value_if_empty) {
-  SARVEL_NETLIST_TRY(e.open_form("field"));
-  SARVEL_NETLIST_TRY(e.write_leaf_form("name", name));
-  if (value_if_empty || !value.empty()) SARVEL_NETLIST_TRY(e.write_quoted_atom(value));
+  SARVEL_TRY(e.open_form("field"));
+  SARVEL_TRY(e.write_leaf_form("name", name));
+  if (value_if_empty || !value.empty()) SARVEL_TRY(e.write_quoted_atom(value));
   return e.close_form();
 }
 
 // A form holding one leaf form, such as (pin (num "1")).
 Written write_form_of_leaf(NetlistEmitter& e, std::string_view outer, std::string_view keyword,
                            std::string_view value) {
-  SARVEL_NETLIST_TRY(e.open_form(outer));
-  SARVEL_NETLIST_TRY(e.write_leaf_form(keyword, value));
+  SARVEL_TRY(e.open_form(outer));
+  SARVEL_TRY(e.write_leaf_form(keyword, value));
   return e.close_form();
 }
 
@@ -52,74 +54,74 @@ Written write_leaf_if_set(NetlistEmitter& e, std::string_view keyword, std::stri
 }
 
 Written write_component(NetlistEmitter& e, const NetlistComponent& c) {
-  SARVEL_NETLIST_TRY(e.open_form("comp"));
-  SARVEL_NETLIST_TRY(e.write_leaf_form("ref", c.ref));
-  SARVEL_NETLIST_TRY(e.write_leaf_form("value", c.value.empty() ? std::string_view{"~"} : std::string_view{c.value}));
-  SARVEL_NETLIST_TRY(write_leaf_if_set(e, "footprint", c.footprint));
-  SARVEL_NETLIST_TRY(write_leaf_if_set(e, "datasheet", c.datasheet));
-  SARVEL_NETLIST_TRY(write_leaf_if_set(e, "description", c.description));
-  SARVEL_NETLIST_TRY(e.open_form("fields"));
-  for (const auto& [name, value] : c.fields) SARVEL_NETLIST_TRY(write_field(e, name, value, false));
-  SARVEL_NETLIST_TRY(e.close_form());
-  SARVEL_NETLIST_TRY(e.open_form("libsource"));
-  SARVEL_NETLIST_TRY(e.write_leaf_form("lib", c.libsource.lib));
-  SARVEL_NETLIST_TRY(e.write_leaf_form("part", c.libsource.part));
-  SARVEL_NETLIST_TRY(e.write_leaf_form("description", c.libsource.description));
-  SARVEL_NETLIST_TRY(e.close_form());
+  SARVEL_TRY(e.open_form("comp"));
+  SARVEL_TRY(e.write_leaf_form("ref", c.ref));
+  SARVEL_TRY(e.write_leaf_form("value", c.value.empty() ? std::string_view{"~"} : std::string_view{c.value}));
+  SARVEL_TRY(write_leaf_if_set(e, "footprint", c.footprint));
+  SARVEL_TRY(write_leaf_if_set(e, "datasheet", c.datasheet));
+  SARVEL_TRY(write_leaf_if_set(e, "description", c.description));
+  SARVEL_TRY(e.open_form("fields"));
+  for (const auto& [name, value] : c.fields) SARVEL_TRY(write_field(e, name, value, false));
+  SARVEL_TRY(e.close_form());
+  SARVEL_TRY(e.open_form("libsource"));
+  SARVEL_TRY(e.write_leaf_form("lib", c.libsource.lib));
+  SARVEL_TRY(e.write_leaf_form("part", c.libsource.part));
+  SARVEL_TRY(e.write_leaf_form("description", c.libsource.description));
+  SARVEL_TRY(e.close_form());
   for (const auto& [name, value] : c.properties) {
-    SARVEL_NETLIST_TRY(e.open_form("property"));
-    SARVEL_NETLIST_TRY(e.write_leaf_form("name", name));
-    SARVEL_NETLIST_TRY(e.write_leaf_form("value", value));
-    SARVEL_NETLIST_TRY(e.close_form());
+    SARVEL_TRY(e.open_form("property"));
+    SARVEL_TRY(e.write_leaf_form("name", name));
+    SARVEL_TRY(e.write_leaf_form("value", value));
+    SARVEL_TRY(e.close_form());
   }
-  SARVEL_NETLIST_TRY(e.open_form("sheetpath"));
-  SARVEL_NETLIST_TRY(e.write_leaf_form("names", or_root(c.sheetpath.names)));
-  SARVEL_NETLIST_TRY(e.write_leaf_form("tstamps", or_root(c.sheetpath.tstamps)));
-  SARVEL_NETLIST_TRY(e.close_form());
+  SARVEL_TRY(e.open_form("sheetpath"));
+  SARVEL_TRY(e.write_leaf_form("names", or_root(c.sheetpath.names)));
+  SARVEL_TRY(e.write_leaf_form("tstamps", or_root(c.sheetpath.tstamps)));
+  SARVEL_TRY(e.close_form());
   if (!c.tstamps.empty()) {
-    SARVEL_NETLIST_TRY(e.open_form("tstamps"));
-    for (const std::string& t : c.tstamps) SARVEL_NETLIST_TRY(e.write_quoted_atom(t));
-    SARVEL_NETLIST_TRY(e.close_form());
+    SARVEL_TRY(e.open_form("tstamps"));
+    for (const std::string& t : c.tstamps) SARVEL_TRY(e.write_quoted_atom(t));
+    SARVEL_TRY(e.close_form());
   }
-  SARVEL_NETLIST_TRY(e.open_form("units"));
+  SARVEL_TRY(e.open_form("units"));
   for (const NetlistUnit& unit : c.units) {
-    SARVEL_NETLIST_TRY(e.open_form("unit"));
-    SARVEL_NETLIST_TRY(e.write_leaf_form("name", unit.name));
-    SARVEL_NETLIST_TRY(e.open_form("pins"));
-    for (const std::string& pin : unit.pins) SARVEL_NETLIST_TRY(write_form_of_leaf(e, "pin", "num", pin));
-    SARVEL_NETLIST_TRY(e.close_form());
-    SARVEL_NETLIST_TRY(e.close_form());
+    SARVEL_TRY(e.open_form("unit"));
+    SARVEL_TRY(e.write_leaf_form("name", unit.name));
+    SARVEL_TRY(e.open_form("pins"));
+    for (const std::string& pin : unit.pins) SARVEL_TRY(write_form_of_leaf(e, "pin", "num", pin));
+    SARVEL_TRY(e.close_form());
+    SARVEL_TRY(e.close_form());
   }
-  SARVEL_NETLIST_TRY(e.close_form());
+  SARVEL_TRY(e.close_form());
   return e.close_form();
 }
 
 Written write_libpart(NetlistEmitter& e, const NetlistLibpart& part) {
-  SARVEL_NETLIST_TRY(e.open_form("libpart"));
-  SARVEL_NETLIST_TRY(e.write_leaf_form("lib", part.lib));
-  SARVEL_NETLIST_TRY(e.write_leaf_form("part", part.part));
-  SARVEL_NETLIST_TRY(write_leaf_if_set(e, "description", part.description));
-  SARVEL_NETLIST_TRY(write_leaf_if_set(e, "docs", part.docs));
+  SARVEL_TRY(e.open_form("libpart"));
+  SARVEL_TRY(e.write_leaf_form("lib", part.lib));
+  SARVEL_TRY(e.write_leaf_form("part", part.part));
+  SARVEL_TRY(write_leaf_if_set(e, "description", part.description));
+  SARVEL_TRY(write_leaf_if_set(e, "docs", part.docs));
   if (!part.footprints.empty()) {
-    SARVEL_NETLIST_TRY(e.open_form("footprints"));
-    for (const std::string& fp : part.footprints) SARVEL_NETLIST_TRY(e.write_leaf_form("fp", fp));
-    SARVEL_NETLIST_TRY(e.close_form());
+    SARVEL_TRY(e.open_form("footprints"));
+    for (const std::string& fp : part.footprints) SARVEL_TRY(e.write_leaf_form("fp", fp));
+    SARVEL_TRY(e.close_form());
   }
   if (!part.fields.empty()) {
-    SARVEL_NETLIST_TRY(e.open_form("fields"));
-    for (const auto& [name, value] : part.fields) SARVEL_NETLIST_TRY(write_field(e, name, value, true));
-    SARVEL_NETLIST_TRY(e.close_form());
+    SARVEL_TRY(e.open_form("fields"));
+    for (const auto& [name, value] : part.fields) SARVEL_TRY(write_field(e, name, value, true));
+    SARVEL_TRY(e.close_form());
   }
   if (!part.pins.empty()) {
-    SARVEL_NETLIST_TRY(e.open_form("pins"));
+    SARVEL_TRY(e.open_form("pins"));
     for (const NetlistLibpartPin& pin : part.pins) {
-      SARVEL_NETLIST_TRY(e.open_form("pin"));
-      SARVEL_NETLIST_TRY(e.write_leaf_form("num", pin.num));
-      SARVEL_NETLIST_TRY(e.write_leaf_form("name", pin.name));
-      SARVEL_NETLIST_TRY(e.write_leaf_form("type", pin.type));
-      SARVEL_NETLIST_TRY(e.close_form());
+      SARVEL_TRY(e.open_form("pin"));
+      SARVEL_TRY(e.write_leaf_form("num", pin.num));
+      SARVEL_TRY(e.write_leaf_form("name", pin.name));
+      SARVEL_TRY(e.write_leaf_form("type", pin.type));
+      SARVEL_TRY(e.close_form());
     }
-    SARVEL_NETLIST_TRY(e.close_form());
+    SARVEL_TRY(e.close_form());
   }
   return e.close_form();
 }
@@ -127,62 +129,116 @@ Written write_libpart(NetlistEmitter& e, const NetlistLibpart& part) {
 }  // namespace
 
 Written write_netlist_libparts(NetlistEmitter& e, const std::vector<NetlistLibpart>& libparts) {
-  SARVEL_NETLIST_TRY(e.open_form("libparts"));
-  for (const NetlistLibpart& part : libparts) SARVEL_NETLIST_TRY(write_libpart(e, part));
+  SARVEL_TRY(e.open_form("libparts"));
+  for (const NetlistLibpart& part : libparts) SARVEL_TRY(write_libpart(e, part));
   return e.close_form();
 }
 
 Written write_netlist_nets(NetlistEmitter& e, const std::vector<NetlistNet>& nets,
                            const std::unordered_set<std::string_view>& written_references) {
-  SARVEL_NETLIST_TRY(e.open_form("nets"));
+  SARVEL_TRY(e.open_form("nets"));
   for (const NetlistNet& net : nets) {
-    SARVEL_NETLIST_TRY(e.open_form("net"));
-    SARVEL_NETLIST_TRY(e.write_leaf_form("code", std::to_string(net.code)));
-    SARVEL_NETLIST_TRY(e.write_leaf_form("name", net.name));
+    SARVEL_TRY(e.open_form("net"));
+    SARVEL_TRY(e.write_leaf_form("code", std::to_string(net.code)));
+    SARVEL_TRY(e.write_leaf_form("name", net.name));
     for (const NetlistNode& node : net.nodes) {
       if (!written_references.contains(node.ref)) continue;
-      SARVEL_NETLIST_TRY(e.open_form("node"));
-      SARVEL_NETLIST_TRY(e.write_leaf_form("ref", node.ref));
-      SARVEL_NETLIST_TRY(e.write_leaf_form("pin", node.pin));
-      SARVEL_NETLIST_TRY(write_leaf_if_set(e, "pinfunction", node.pinfunction));
-      SARVEL_NETLIST_TRY(write_leaf_if_set(e, "pintype", node.pintype));
-      SARVEL_NETLIST_TRY(e.close_form());
+      SARVEL_TRY(e.open_form("node"));
+      SARVEL_TRY(e.write_leaf_form("ref", node.ref));
+      SARVEL_TRY(e.write_leaf_form("pin", node.pin));
+      SARVEL_TRY(write_leaf_if_set(e, "pinfunction", node.pinfunction));
+      SARVEL_TRY(write_leaf_if_set(e, "pintype", node.pintype));
+      SARVEL_TRY(e.close_form());
     }
-    SARVEL_NETLIST_TRY(e.close_form());
+    SARVEL_TRY(e.close_form());
   }
   return e.close_form();
 }
 
+namespace {
+
+// Everything of a written component but its reference, which the net
+// nodes are checked against.
+void release_all_but_ref(NetlistComponent& c) {
+  std::string ref = std::move(c.ref);
+  c = NetlistComponent{};
+  c.ref = std::move(ref);
+}
+
+// With `spent` (the model itself, which the caller gives up), each component
+// is released once written, and the freed pages go back after every stretch
+// of text as long as the pages it took: the text's own pages come from a
+// mapping of their own, so the heap would not reuse them.
+Written write_netlist(NetlistEmitter& e, const VodurNetlist& model, std::string_view source, std::string_view date,
+                      std::string_view tool, VodurNetlist* spent = nullptr) {
+  std::unordered_set<std::string_view> written;
+  written.reserve(model.components.size());
+  SARVEL_TRY(e.open_form("export"));
+  SARVEL_TRY(e.write_leaf_form("version", "E"));
+  SARVEL_TRY(e.open_form("design"));
+  SARVEL_TRY(e.write_leaf_form("source", source));
+  SARVEL_TRY(e.write_leaf_form("date", date));
+  SARVEL_TRY(e.write_leaf_form("tool", tool));
+  for (const NetlistSheet& sheet : model.sheets) SARVEL_TRY(write_sheet(e, sheet));
+  SARVEL_TRY(e.close_form());
+  SARVEL_TRY(e.open_form("components"));
+  constexpr std::uint64_t kTrimStretch = std::uint64_t{16} << 20;
+  std::uint64_t trimmed_at = e.size();
+  for (std::size_t i = 0; i < model.components.size(); ++i) {
+    const NetlistComponent& c = model.components[i];
+    if (c.on_board) {
+      SARVEL_TRY(write_component(e, c));
+      if (spent != nullptr) release_all_but_ref(spent->components[i]);
+      written.insert(c.ref);
+    }
+    if (spent != nullptr && e.size() - trimmed_at >= kTrimStretch) {
+      malloc_trim(0);
+      trimmed_at = e.size();
+    }
+  }
+  if (spent != nullptr) malloc_trim(0);
+  SARVEL_TRY(e.close_form());
+  SARVEL_TRY(write_netlist_libparts(e, model.libparts));
+  SARVEL_TRY(e.open_form("libraries"));
+  for (const std::string& library : model.libraries) {
+    SARVEL_TRY(write_form_of_leaf(e, "library", "logical", library));
+  }
+  SARVEL_TRY(e.close_form());
+  SARVEL_TRY(write_netlist_nets(e, model.nets, written));
+  return e.close_form();
+}
+
+}  // namespace
+
+namespace {
+
+std::expected<std::string, CoreError> count_and_write(const VodurNetlist& model, std::string_view source,
+                                                      std::string_view date, std::string_view tool,
+                                                      std::uint64_t max_output_bytes, VodurNetlist* spent) {
+  // Counted first, with every failure at its place, then written into a
+  // buffer of that size: the text is never copied to grow. The count has
+  // met every failure, so the write runs to its end.
+  NetlistEmitter counter(max_output_bytes, true);
+  SARVEL_TRY(write_netlist(counter, model, source, date, tool));
+  SARVEL_TRY(std::move(counter).finish_netlist_output());
+  NetlistEmitter e(max_output_bytes);
+  e.reserve(counter.size() + 1);
+  SARVEL_TRY(write_netlist(e, model, source, date, tool, spent));
+  return std::move(e).finish_netlist_output();
+}
+
+}  // namespace
+
 std::expected<std::string, CoreError> write_vodur_netlist(const VodurNetlist& model, std::string_view source,
                                                           std::string_view date, std::string_view tool,
                                                           std::uint64_t max_output_bytes) {
-  NetlistEmitter e(max_output_bytes);
-  std::unordered_set<std::string_view> written;
-  written.reserve(model.components.size());
-  SARVEL_NETLIST_TRY(e.open_form("export"));
-  SARVEL_NETLIST_TRY(e.write_leaf_form("version", "E"));
-  SARVEL_NETLIST_TRY(e.open_form("design"));
-  SARVEL_NETLIST_TRY(e.write_leaf_form("source", source));
-  SARVEL_NETLIST_TRY(e.write_leaf_form("date", date));
-  SARVEL_NETLIST_TRY(e.write_leaf_form("tool", tool));
-  for (const NetlistSheet& sheet : model.sheets) SARVEL_NETLIST_TRY(write_sheet(e, sheet));
-  SARVEL_NETLIST_TRY(e.close_form());
-  SARVEL_NETLIST_TRY(e.open_form("components"));
-  for (const NetlistComponent& c : model.components) {
-    if (!c.on_board) continue;
-    written.insert(c.ref);
-    SARVEL_NETLIST_TRY(write_component(e, c));
-  }
-  SARVEL_NETLIST_TRY(e.close_form());
-  SARVEL_NETLIST_TRY(write_netlist_libparts(e, model.libparts));
-  SARVEL_NETLIST_TRY(e.open_form("libraries"));
-  for (const std::string& library : model.libraries) {
-    SARVEL_NETLIST_TRY(write_form_of_leaf(e, "library", "logical", library));
-  }
-  SARVEL_NETLIST_TRY(e.close_form());
-  SARVEL_NETLIST_TRY(write_netlist_nets(e, model.nets, written));
-  SARVEL_NETLIST_TRY(e.close_form());
-  return std::move(e).finish_netlist_output();
+  return count_and_write(model, source, date, tool, max_output_bytes, nullptr);
+}
+
+std::expected<std::string, CoreError> write_vodur_netlist(VodurNetlist&& model, std::string_view source,
+                                                          std::string_view date, std::string_view tool,
+                                                          std::uint64_t max_output_bytes) {
+  return count_and_write(model, source, date, tool, max_output_bytes, &model);
 }
 
 }  // namespace sarvel

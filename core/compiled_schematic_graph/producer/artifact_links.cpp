@@ -7,7 +7,7 @@ std::expected<void, CoreError> produce_graphical_artifact_links(GraphProducer& p
                                                                 ArtifactTargetType target_type, const RowId& target_id,
                                                                 std::string_view element_id) {
   auto& links = producer.graph.graphical_artifact_links;
-  if (auto r = check_graph_count_limit(links.size(), producer.limits.max_graphical_artifact_link_rows,
+  if (auto r = check_graph_count_limit(links.size(), producer.limits.max_graphical_artifact_links,
                                        "compiled graph graphical-artifact-link count");
       !r) {
     return r;

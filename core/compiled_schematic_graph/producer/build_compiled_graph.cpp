@@ -12,9 +12,7 @@ namespace sarvel {
 std::expected<CompiledSchematicGraph, CoreError> produce_design_graph_rows(GraphProducer producer,
                                                                            const SchematicDesign& design) {
   const auto unrouted = [&](std::uint64_t occurrence, std::size_t subgraph) -> std::optional<std::string_view> {
-    auto found = design.unrouted_net_names.find(DesignMember{occurrence, subgraph});
-    if (found == design.unrouted_net_names.end()) return std::nullopt;
-    return std::string_view(found->second);
+    return design.unrouted_net_names.find(DesignMember{occurrence, subgraph});
   };
   return produce_graph_rows(std::move(producer), design, unrouted);
 }

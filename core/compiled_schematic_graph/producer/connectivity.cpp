@@ -65,7 +65,7 @@ std::expected<void, CoreError> produce_terminal_occurrences(GraphProducer& produ
     return {};
   }
 
-  if (auto r = check_graph_count_limit(terminals.size(), producer.limits.max_terminal_occurrence_rows,
+  if (auto r = check_graph_count_limit(terminals.size(), producer.limits.max_terminal_occurrences,
                                        "compiled graph terminal-occurrence count");
       !r) {
     return r;
@@ -204,8 +204,8 @@ std::expected<void, CoreError> produce_local_net_occurrences(GraphProducer& prod
       }
     }
     selectors.clear();
-    for (std::span<const std::string> list : {s.wire_uuids, s.junction_uuids, s.label_uuids}) {
-      for (const std::string& e : list) {
+    for (std::span<const std::string_view> list : {s.wire_uuids, s.junction_uuids, s.label_uuids}) {
+      for (std::string_view e : list) {
         if (!context.current_net.element_ids.contains(e)) selectors.push_back(e);
       }
     }
@@ -218,7 +218,7 @@ std::expected<void, CoreError> produce_local_net_occurrences(GraphProducer& prod
     std::optional<NetNameView> net;
     if (auto j = lookups.net_of(n, i)) net = net_at ? net_at(*j) : std::nullopt;
     const std::optional<std::string_view> unrouted = unrouted_name_of ? unrouted_name_of(i) : std::nullopt;
-    if (auto r = check_graph_count_limit(g.local_net_occurrences.size(), producer.limits.max_local_net_occurrence_rows,
+    if (auto r = check_graph_count_limit(g.local_net_occurrences.size(), producer.limits.max_local_net_occurrences,
                                          "compiled graph local-net-occurrence count");
         !r) {
       return r;
@@ -302,7 +302,7 @@ std::expected<void, CoreError> produce_hierarchy_terminal_bindings(GraphProducer
     auto hierarchy = hierarchy_by_child_unit.find(producer.occurrence_rows[k].unit_occurrence_id);
     if (hierarchy == hierarchy_by_child_unit.end()) return graph_schematic_error("compiled graph binding hierarchy is missing");
     if (auto r = check_graph_count_limit(g.hierarchy_terminal_bindings.size(),
-                                         producer.limits.max_hierarchy_terminal_binding_rows,
+                                         producer.limits.max_hierarchy_terminal_bindings,
                                          "compiled graph hierarchy-terminal-binding count");
         !r) {
       return r;

@@ -137,9 +137,9 @@ struct NetDriverView {
 struct WireSubgraphView {
   std::vector<NetPinView> pins;
   std::vector<NetDriverView> drivers;
-  std::span<const std::string> wire_uuids;
-  std::span<const std::string> junction_uuids;
-  std::span<const std::string> label_uuids;
+  std::span<const std::string_view> wire_uuids;
+  std::span<const std::string_view> junction_uuids;
+  std::span<const std::string_view> label_uuids;
   std::string_view driver_name;
 };
 // The design net a subgraph belongs to.

@@ -53,12 +53,12 @@ std::expected<DefinitionRowIds, CoreError> definition_rows_for(GraphProducer& p,
                                                                const HierarchyOccurrence& occurrence) {
   if (auto it = p.definition_rows.find(schematic.path); it != p.definition_rows.end()) return it->second;
   CompiledSchematicGraph& g = p.graph;
-  if (auto r = check_count(g.unit_definitions.size(), p.limits.max_unit_definition_rows,
+  if (auto r = check_count(g.unit_definitions.size(), p.limits.max_unit_definitions,
                            "compiled graph unit-definition count");
       !r) {
     return std::unexpected(r.error());
   }
-  if (auto r = check_count(g.page_definitions.size(), p.limits.max_page_definition_rows,
+  if (auto r = check_count(g.page_definitions.size(), p.limits.max_page_definitions,
                            "compiled graph page-definition count");
       !r) {
     return std::unexpected(r.error());
@@ -115,7 +115,7 @@ std::expected<void, CoreError> produce_component_rows(GraphProducer& p, const Sc
     const SymbolOccurrence& instance = (*resolved)[k];
     if (is_power_symbol(schematic, symbol)) continue;
     if (instance.reference.empty() || instance.reference.starts_with('#')) continue;
-    if (auto r = check_count(components.size(), p.limits.max_component_occurrence_rows,
+    if (auto r = check_count(components.size(), p.limits.max_component_occurrences,
                              "compiled graph component-occurrence count");
         !r) {
       return r;
@@ -186,12 +186,12 @@ std::expected<void, CoreError> produce_occurrence_rows(GraphProducer& p, const H
   if (!definitions) return std::unexpected(std::move(definitions.error()));
 
   // Step B: unit and page occurrence.
-  if (auto r = check_count(g.unit_occurrences.size(), p.limits.max_unit_occurrence_rows,
+  if (auto r = check_count(g.unit_occurrences.size(), p.limits.max_unit_occurrences,
                            "compiled graph unit-occurrence count");
       !r) {
     return r;
   }
-  if (auto r = check_count(g.page_occurrences.size(), p.limits.max_page_occurrence_rows,
+  if (auto r = check_count(g.page_occurrences.size(), p.limits.max_page_occurrences,
                            "compiled graph page-occurrence count");
       !r) {
     return r;
@@ -245,7 +245,7 @@ std::expected<void, CoreError> produce_occurrence_rows(GraphProducer& p, const H
 
   // Step C: the hierarchy occurrence on the parent's page.
   if (occurrence.parent) {
-    if (auto r = check_count(g.hierarchy_occurrences.size(), p.limits.max_hierarchy_occurrence_rows,
+    if (auto r = check_count(g.hierarchy_occurrences.size(), p.limits.max_hierarchy_occurrences,
                              "compiled graph hierarchy-occurrence count");
         !r) {
       return r;

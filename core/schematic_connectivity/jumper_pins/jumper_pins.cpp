@@ -3,6 +3,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "core/budget.h"
+#include "core/core_result.h"
 #include "core/schematic_bundle_indexes/library_lookup_index.h"
 #include "core/schematic_design/union_find.h"
 
@@ -48,7 +50,7 @@ std::expected<void, CoreError> union_jumper_pins(const SchematicSource& source, 
 
   std::uint64_t work = 0;
   auto charge = [&]() {
-    return charge_work_unit(work, work_limit, source.path, kJumperWorkOverflowMessage, kJumperWorkLimitMessage);
+    return charge_budget(work, 1, work_limit, source.path, kJumperWorkOverflowMessage, kJumperWorkLimitMessage);
   };
   for (std::size_t k = 0; k < jumper_library.size(); ++k) {
     const auto found = collected.find(k);
@@ -59,7 +61,7 @@ std::expected<void, CoreError> union_jumper_pins(const SchematicSource& source, 
       for (std::string_view number : roots.numbers) {
         const std::vector<std::uint64_t>& list = roots.by_number.at(number);
         for (std::size_t i = 0; i < list.size(); ++i) {
-          if (auto charged = charge(); !charged) return charged;
+          SARVEL_TRY(charge());
           if (i > 0) union_wire_roots(graph, list[0], list[i]);
         }
       }
@@ -70,7 +72,7 @@ std::expected<void, CoreError> union_jumper_pins(const SchematicSource& source, 
         const auto list = roots.by_number.find(member);
         if (list == roots.by_number.end()) continue;
         for (std::uint64_t root : list->second) {
-          if (auto charged = charge(); !charged) return charged;
+          SARVEL_TRY(charge());
           if (anchor) {
             union_wire_roots(graph, *anchor, root);
           } else {

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "contracts/unicode.h"
+#include "core/core_result.h"
 #include "core/schematic_bundle_indexes/library_lookup_index.h"
 #include "core/schematic_bundle_indexes/occurrence_definitions.h"
 #include "core/schematic_connectivity/stacked_pins/stacked_pins.h"
@@ -53,26 +54,33 @@ const LibrarySymbol* find_effective_library_symbol(const SchematicSource& source
 
 // What the naming pass settles for one terminal before any record is made.
 struct TerminalNames {
-  std::string unit_reference;
-  std::string pin_uuid;
-  std::string svg_id;
+  std::string_view unit_reference;
+  std::string_view pin_uuid;
+  std::string_view svg_id;
+};
+
+// A placed symbol's texts in this occurrence, kept once for all its pins.
+struct SymbolTexts {
+  std::string_view reference;
+  std::string_view value;
+  bool kept = false;
 };
 
 struct PowerRole {
-  std::string driver_name;
+  std::string_view driver_name;
   bool is_power = false;
   bool implicit_power = false;
   std::uint8_t kind = kPlainPinDriver;
 };
 
-PowerRole classify_power(const SymbolOccurrence& instance, const LibrarySymbol* library,
+PowerRole classify_power(const SymbolOccurrence& instance, const SymbolTexts& texts, const LibrarySymbol* library,
                          const SymbolTerminal& terminal) {
   const bool power_lib_id = instance.lib_id.starts_with(kPowerLibPrefix);
   const bool power_symbol = power_lib_id ? instance.lib_id != kPowerFlagLibId : library != nullptr && library->is_power;
   if (terminal.pin_type == kPowerInType) {
     if (power_symbol) {
       const bool local = library != nullptr && library->power_scope == "local";
-      return PowerRole{instance.value, true, false, local ? kLocalPowerPinDriver : kGlobalPowerPinDriver};
+      return PowerRole{texts.value, true, false, local ? kLocalPowerPinDriver : kGlobalPowerPinDriver};
     }
     if (terminal.hidden && !terminal.pin_name.empty() && terminal.pin_name != "~" &&
         terminal.pin_name != terminal.pin_number) {
@@ -133,7 +141,7 @@ std::expected<std::vector<PinRecord>, CoreError> name_pins(ConnectivityContext& 
   const SchematicSource& source = context.source;
   const std::string_view path = source.path;
   const DesignLimits& limits = context.limits;
-  const std::uint64_t string_limit = limits.max_connectivity_string_bytes;
+  const std::uint64_t string_limit = limits.max_connectivity_retained_string_bytes;
 
   auto instances = find_occurrence_definition(context.bundle, context.occurrence_number, std::nullopt);
   if (!instances) return std::unexpected(std::move(instances.error()));
@@ -143,6 +151,17 @@ std::expected<std::vector<PinRecord>, CoreError> name_pins(ConnectivityContext& 
 
   std::unordered_map<std::uint64_t, const SymbolOccurrence*> instance_of;
   for (const SymbolOccurrence& instance : *instances) instance_of.emplace(instance.symbol_index, &instance);
+  TextArena& kept = *context.texts;
+  std::vector<SymbolTexts> symbol_texts(source.placed_symbols.size());
+  const auto texts_of = [&](std::uint64_t symbol_index, const SymbolOccurrence& instance) -> const SymbolTexts& {
+    SymbolTexts& texts = symbol_texts[symbol_index];
+    if (!texts.kept) {
+      texts.reference = kept.add(instance.reference);
+      texts.value = kept.add(instance.value);
+      texts.kept = true;
+    }
+    return texts;
+  };
 
   // Tables over all terminals: pin counts, shared names and pin uuids.
   std::unordered_map<std::uint64_t, std::uint64_t> pin_counts;
@@ -178,7 +197,7 @@ std::expected<std::vector<PinRecord>, CoreError> name_pins(ConnectivityContext& 
     const PlacedSymbol& symbol = source.placed_symbols[terminal.symbol_index];
     TerminalNames named;
 
-    named.unit_reference = terminal.reference;
+    named.unit_reference = texts_of(terminal.symbol_index, *instance->second).reference;
     const std::int64_t unit = instance->second->unit;
     if (const LibrarySymbol* effective = find_effective_library_symbol(source, symbol);
         effective != nullptr && !effective->units.empty() && unit > 0) {
@@ -188,7 +207,7 @@ std::expected<std::vector<PinRecord>, CoreError> name_pins(ConnectivityContext& 
         auto suffix = format_unit_suffix(static_cast<std::uint64_t>(unit), context.subpart_first_id,
                                          context.subpart_id_separator, path);
         if (!suffix) return std::unexpected(std::move(suffix.error()));
-        named.unit_reference += *suffix;
+        named.unit_reference = kept.add(terminal.reference + *suffix);
       }
     }
     if (named.unit_reference.size() > string_limit) {
@@ -205,7 +224,7 @@ std::expected<std::vector<PinRecord>, CoreError> name_pins(ConnectivityContext& 
       } else {
         auto id = make_pin_svg_id(terminal.symbol_uuid, terminal.pin_number, path);
         if (!id) return std::unexpected(std::move(id.error()));
-        named.svg_id = std::move(*id);
+        named.svg_id = kept.add(*id);
       }
       if (named.svg_id.size() > string_limit) return failure(CoreErrorKind::ResourceLimit, path, kPinNamingBytesMessage);
     }
@@ -216,7 +235,7 @@ std::expected<std::vector<PinRecord>, CoreError> name_pins(ConnectivityContext& 
       }
     }
     if (naming_total > string_limit) return failure(CoreErrorKind::ResourceLimit, path, kPinNamingBytesMessage);
-    names.push_back(std::move(named));
+    names.push_back(named);
   }
 
   // Record pass.
@@ -228,7 +247,8 @@ std::expected<std::vector<PinRecord>, CoreError> name_pins(ConnectivityContext& 
     const SymbolOccurrence& instance = *instance_of.at(terminal.symbol_index);
     const LibrarySymbol* library = find_placed_library_symbol(source, source.placed_symbols[terminal.symbol_index]);
 
-    const PowerRole role = classify_power(instance, library, terminal);
+    const SymbolTexts& texts = texts_of(terminal.symbol_index, instance);
+    const PowerRole role = classify_power(instance, texts, library, terminal);
     std::int64_t x = terminal.x;
     if (role.kind == kPlainPinDriver && terminal.hidden && terminal.pin_type == kNoConnectType) {
       std::int64_t offset = 0;
@@ -277,16 +297,19 @@ std::expected<std::vector<PinRecord>, CoreError> name_pins(ConnectivityContext& 
         return failure(CoreErrorKind::ResourceLimit, path, kPinDriverCountMessage);
       }
       PinRecord record;
+      // An expanded number, and a name made from it, are kept once; the
+      // texts as written are the sources' own.
+      const std::string_view own_number = number == terminal.pin_number ? terminal.pin_number : kept.add(number);
       if (number == terminal.pin_number) {
         record.pin_name = terminal.pin_name;
       } else if (!terminal.pin_name.empty()) {
-        record.pin_name = terminal.pin_name + "_" + number;
+        record.pin_name = kept.add(std::string(terminal.pin_name) + "_" + number);
       } else {
-        record.pin_name = number;
+        record.pin_name = own_number;
       }
-      if (number != "~") record.number = std::move(number);
+      if (number != "~") record.number = own_number;
       record.symbol_uuid = terminal.symbol_uuid;
-      record.reference = terminal.reference;
+      record.reference = texts.reference;
       record.electrical_type = terminal.pin_type;
       record.driver_name = role.driver_name;
       record.unit_reference = named.unit_reference;
@@ -297,9 +320,7 @@ std::expected<std::vector<PinRecord>, CoreError> name_pins(ConnectivityContext& 
                                               record.electrical_type, record.driver_name, record.unit_reference,
                                               record.pin_uuid, record.svg_id});
       if (!bytes) return std::unexpected(std::move(bytes.error()));
-      if (auto charged = charge_connectivity_strings(context, *bytes); !charged) {
-        return std::unexpected(std::move(charged.error()));
-      }
+      SARVEL_TRY(charge_connectivity_strings(context, *bytes));
 
       record.symbol_index = terminal.symbol_index;
       record.x = x;

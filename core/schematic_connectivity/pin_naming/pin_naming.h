@@ -34,16 +34,18 @@ inline constexpr std::string_view kPinDriverCountMessage = "schematic pin driver
 // one), so that they touch nothing.
 inline constexpr std::int64_t kHiddenNoConnectOffset = 1'000'000'000'000;
 
+// Its texts view the bundle's sources, or the design's texts for those made
+// per occurrence (references, expanded numbers, SVG ids), each kept once.
 struct PinRecord {
-  std::string symbol_uuid;
-  std::string reference;
-  std::string number;  // one expanded number; "~" is stored empty
-  std::string pin_name;
-  std::string electrical_type;
-  std::string driver_name;  // power net name of a power pin; empty for a plain pin
-  std::string unit_reference;
-  std::string pin_uuid;  // of the placed symbol's pin entry with the written number
-  std::string svg_id;    // empty when the pin is not drawn
+  std::string_view symbol_uuid;
+  std::string_view reference;
+  std::string_view number;  // one expanded number; "~" is stored empty
+  std::string_view pin_name;
+  std::string_view electrical_type;
+  std::string_view driver_name;  // power net name of a power pin; empty for a plain pin
+  std::string_view unit_reference;
+  std::string_view pin_uuid;  // of the placed symbol's pin entry with the written number
+  std::string_view svg_id;    // empty when the pin is not drawn
   std::uint64_t symbol_index = 0;
   std::int64_t x = 0;
   std::int64_t y = 0;

@@ -1,9 +1,11 @@
 #include "core/schematic_connectivity/wire_union/wire_subgraphs.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <unordered_set>
 
+#include "core/core_result.h"
 #include "core/schematic_bus/bus_grammar.h"
 
 namespace sarvel {
@@ -28,17 +30,8 @@ struct TextList {
   }
 };
 
-// Everything attached to one root before its subgraph is made.
-struct Group {
-  std::vector<SchematicPoint> points;
-  std::vector<PinRecord> pins;
-  std::vector<NetDriver> drivers;
-  TextList wires;
-  TextList junctions;
-};
-
 std::string pin_candidate_name(const PinRecord& pin) {
-  if (pin.is_power && !pin.driver_name.empty()) return pin.driver_name;
+  if (pin.is_power && !pin.driver_name.empty()) return std::string(pin.driver_name);
   std::string name;
   name.reserve(pin.reference.size() + 1 + pin.number.size());
   name += pin.reference;
@@ -115,9 +108,9 @@ void keep_preferred_candidate(std::optional<NameCandidate>& preferred, NameCandi
 }
 
 std::expected<void, CoreError> retain_connectivity_strings(ConnectivityContext& context,
-                                                           std::vector<std::string>& target,
+                                                           std::vector<std::string_view>& target, std::size_t first,
                                                            const std::vector<std::string_view>& texts) {
-  std::unordered_set<std::string_view> present(target.begin(), target.end());
+  std::unordered_set<std::string_view> present(target.begin() + static_cast<std::ptrdiff_t>(first), target.end());
   std::vector<std::string_view> fresh;
   std::uint64_t bytes = 0;
   for (std::string_view text : texts) {
@@ -128,16 +121,37 @@ std::expected<void, CoreError> retain_connectivity_strings(ConnectivityContext& 
     bytes += text.size();
     fresh.push_back(text);
   }
-  if (auto charged = charge_connectivity_strings(context, bytes); !charged) return charged;
-  target.reserve(target.size() + fresh.size());
-  for (std::string_view text : fresh) target.emplace_back(text);
+  SARVEL_TRY(charge_connectivity_strings(context, bytes));
+  target.insert(target.end(), fresh.begin(), fresh.end());
   return {};
 }
 
-std::expected<std::vector<WireSubgraph>, CoreError> build_wire_subgraphs(ConnectivityContext& context,
-                                                                         WireGraph& graph,
-                                                                         std::vector<PinRecord> pins,
-                                                                         std::vector<NetDriver> drivers) {
+namespace {
+
+// Moves `items` into `pool` grouped by their slots (each slot's items in
+// their order) and returns where each slot's run starts, then the end.
+template <class T>
+std::vector<std::uint64_t> pool_by_slot(std::vector<T>& pool, std::vector<T>& items,
+                                        const std::vector<std::uint64_t>& slots, std::uint64_t slot_count) {
+  std::vector<std::uint64_t> start(slot_count + 1, 0);
+  for (std::uint64_t slot : slots) ++start[slot + 1];
+  for (std::uint64_t k = 0; k < slot_count; ++k) start[k + 1] += start[k];
+  std::vector<std::uint64_t> next(start.begin(), start.end() - 1);
+  pool.resize(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) pool[next[slots[i]]++] = std::move(items[i]);
+  return start;
+}
+
+template <class T>
+std::span<const T> run_of(const std::vector<T>& pool, const std::vector<std::uint64_t>& start, std::uint64_t slot) {
+  return std::span<const T>(pool.data() + start[slot], start[slot + 1] - start[slot]);
+}
+
+}  // namespace
+
+std::expected<WireSubgraphs, CoreError> build_wire_subgraphs(ConnectivityContext& context, WireGraph& graph,
+                                                             std::vector<PinRecord> pins,
+                                                             std::vector<NetDriver> drivers) {
   const std::uint64_t count = graph.points.size();
   if (count > context.limits.max_retained_subgraph_points) {
     return std::unexpected(limit_error(context, kRetainedSubgraphPointsMessage));
@@ -153,7 +167,6 @@ std::expected<std::vector<WireSubgraph>, CoreError> build_wire_subgraphs(Connect
     ++roots;
   }
   std::vector<std::uint64_t> slot_of(count, kNoSlot);
-  std::vector<Group> groups(roots);
   {
     std::uint64_t next = 0;
     for (std::uint64_t n = 0; n < count; ++n) {
@@ -165,55 +178,69 @@ std::expected<std::vector<WireSubgraph>, CoreError> build_wire_subgraphs(Connect
     return root ? slot_of[*root] : kNoSlot;
   };
 
-  for (PinRecord& pin : pins) {
-    const std::uint64_t slot = slot_at(pin.x, pin.y);
-    if (slot == kNoSlot) return std::unexpected(schematic_error(context, kPinRootMissingMessage));
-    groups[slot].pins.push_back(std::move(pin));
+  std::vector<std::uint64_t> pin_slots(pins.size());
+  for (std::size_t i = 0; i < pins.size(); ++i) {
+    pin_slots[i] = slot_at(pins[i].x, pins[i].y);
+    if (pin_slots[i] == kNoSlot) return std::unexpected(schematic_error(context, kPinRootMissingMessage));
   }
-  for (NetDriver& driver : drivers) {
-    const std::uint64_t slot = slot_at(driver.x, driver.y);
-    if (slot == kNoSlot) return std::unexpected(schematic_error(context, kLabelRootMissingMessage));
-    groups[slot].drivers.push_back(std::move(driver));
+  std::vector<std::uint64_t> driver_slots(drivers.size());
+  for (std::size_t i = 0; i < drivers.size(); ++i) {
+    driver_slots[i] = slot_at(drivers[i].x, drivers[i].y);
+    if (driver_slots[i] == kNoSlot) return std::unexpected(schematic_error(context, kLabelRootMissingMessage));
   }
   std::unordered_set<SchematicPoint, SchematicPointHash> no_connects;
   for (const SchematicMarker& marker : context.source.no_connects) no_connects.insert(marker.at);
 
+  std::vector<TextList> wires(roots);
+  std::vector<TextList> junctions(roots);
   for (const SchematicPolyline& wire : context.source.wires) {
     if (wire.points.empty()) continue;
     const std::uint64_t slot = slot_at(wire.points.front().x, wire.points.front().y);
-    if (slot != kNoSlot) groups[slot].wires.add(wire.uuid);
+    if (slot != kNoSlot) wires[slot].add(wire.uuid);
   }
   for (const SchematicMarker& junction : context.source.junctions) {
     const std::uint64_t slot = slot_at(junction.at.x, junction.at.y);
-    if (slot != kNoSlot) groups[slot].junctions.add(junction.uuid);
+    if (slot != kNoSlot) junctions[slot].add(junction.uuid);
   }
 
-  std::vector<WireSubgraph> subgraphs(roots);
+  WireSubgraphs out;
+  WireSubgraphPools& pools = out.pools;
+  // Where each subgraph's first two text lists start in the text pool, then
+  // the end of the second: their views are made once the pool is complete.
+  std::vector<std::array<std::size_t, 3>> text_runs(roots);
+  std::vector<std::string_view>& texts = pools.texts;
   for (std::uint64_t slot = 0; slot < roots; ++slot) {
-    if (auto kept = retain_connectivity_strings(context, subgraphs[slot].wire_uuids, groups[slot].wires.texts);
-        !kept) {
-      return std::unexpected(std::move(kept.error()));
-    }
-    if (auto kept =
-            retain_connectivity_strings(context, subgraphs[slot].junction_uuids, groups[slot].junctions.texts);
-        !kept) {
-      return std::unexpected(std::move(kept.error()));
-    }
+    text_runs[slot][0] = texts.size();
+    SARVEL_TRY(retain_connectivity_strings(context, texts, texts.size(), wires[slot].texts));
+    text_runs[slot][1] = texts.size();
+    SARVEL_TRY(retain_connectivity_strings(context, texts, texts.size(), junctions[slot].texts));
+    text_runs[slot][2] = texts.size();
   }
-  for (std::uint64_t n = 0; n < count; ++n) {
-    groups[slot_of[find_graph_root(graph, n)]].points.push_back(graph.points[n]);
-  }
+  // The later lists follow each subgraph's first two: the runs are moved
+  // into subgraph order below.
+  std::vector<std::uint64_t> point_slots(count);
+  for (std::uint64_t n = 0; n < count; ++n) point_slots[n] = slot_of[find_graph_root(graph, n)];
+  std::vector<SchematicPoint> points(graph.points.begin(), graph.points.end());
+  const std::vector<std::uint64_t> point_start = pool_by_slot(pools.points, points, point_slots, roots);
+  const std::vector<std::uint64_t> pin_start = pool_by_slot(pools.pins, pins, pin_slots, roots);
+  const std::vector<std::uint64_t> driver_start = pool_by_slot(pools.drivers, drivers, driver_slots, roots);
 
+  out.subgraphs.resize(roots);
+  std::vector<std::string_view> late;  // the four later lists of every subgraph
+  std::vector<std::array<std::size_t, 5>> late_runs(roots);
   for (std::uint64_t slot = 0; slot < roots; ++slot) {
-    Group& group = groups[slot];
-    WireSubgraph& subgraph = subgraphs[slot];
-    std::sort(group.points.begin(), group.points.end());
+    WireSubgraph& subgraph = out.subgraphs[slot];
+    std::sort(pools.points.begin() + static_cast<std::ptrdiff_t>(point_start[slot]),
+              pools.points.begin() + static_cast<std::ptrdiff_t>(point_start[slot + 1]));
+    const std::span<const SchematicPoint> group_points = run_of(pools.points, point_start, slot);
+    const std::span<const PinRecord> group_pins = run_of(pools.pins, pin_start, slot);
+    const std::span<const NetDriver> group_drivers = run_of(pools.drivers, driver_start, slot);
 
     TextList labels;
     TextList hierarchical;
     TextList sheet_pins;
     TextList power_symbols;
-    for (const NetDriver& driver : group.drivers) {
+    for (const NetDriver& driver : group_drivers) {
       if (driver.kind == kLocalLabelDriver || driver.kind == kGlobalLabelDriver) {
         labels.add(driver.source_key);
       } else if (driver.kind == kHierarchicalLabelDriver) {
@@ -222,49 +249,61 @@ std::expected<std::vector<WireSubgraph>, CoreError> build_wire_subgraphs(Connect
         sheet_pins.add(driver.source_key);
       }
     }
-    for (const PinRecord& pin : group.pins) {
+    for (const PinRecord& pin : group_pins) {
       if (pin.is_power && pin.reference.starts_with('#')) power_symbols.add(pin.symbol_uuid);
     }
-    for (auto [target, list] : {std::pair{&subgraph.sheet_pin_keys, &sheet_pins},
-                                {&subgraph.hierarchical_label_uuids, &hierarchical},
-                                {&subgraph.label_uuids, &labels},
-                                {&subgraph.power_symbol_uuids, &power_symbols}}) {
-      if (auto kept = retain_connectivity_strings(context, *target, list->texts); !kept) {
-        return std::unexpected(std::move(kept.error()));
-      }
+    late_runs[slot][0] = late.size();
+    std::size_t k = 1;
+    for (const TextList* list : {&sheet_pins, &hierarchical, &labels, &power_symbols}) {
+      SARVEL_TRY(retain_connectivity_strings(context, late, late.size(), list->texts));
+      late_runs[slot][k++] = late.size();
     }
 
     std::optional<NameCandidate> preferred;
-    const std::uint64_t driver_count = group.drivers.size();
+    const std::uint64_t driver_count = group_drivers.size();
     for (std::uint64_t i = 0; i < driver_count; ++i) {
-      const NetDriver& driver = group.drivers[i];
-      keep_preferred_candidate(preferred, {driver.name, i, false, driver.kind, driver.rank});
+      const NetDriver& driver = group_drivers[i];
+      keep_preferred_candidate(preferred, {std::string(driver.name), i, false, driver.kind, driver.rank});
     }
-    for (std::uint64_t i = 0; i < group.pins.size(); ++i) {
-      const PinRecord& pin = group.pins[i];
+    for (std::uint64_t i = 0; i < group_pins.size(); ++i) {
+      const PinRecord& pin = group_pins[i];
       keep_preferred_candidate(preferred,
                                {pin_candidate_name(pin), driver_count + i, pin.implicit_power, pin.kind, pin.rank});
     }
-    if (auto charged = charge_connectivity_strings(context, preferred ? preferred->name.size() : 0); !charged) {
-      return std::unexpected(std::move(charged.error()));
-    }
-    subgraph.no_connect = std::any_of(group.points.begin(), group.points.end(),
+    SARVEL_TRY(charge_connectivity_strings(context, preferred ? preferred->name.size() : 0));
+    subgraph.no_connect = std::any_of(group_points.begin(), group_points.end(),
                                       [&](const SchematicPoint& p) { return no_connects.contains(p); });
     if (preferred) {
-      subgraph.driver_name = std::move(preferred->name);
+      subgraph.driver_name = context.texts->add(preferred->name);
       subgraph.driver_kind = preferred->kind;
       subgraph.driver_rank = preferred->rank;
     }
-    // The texts above point into the group's records, which move last.
-    subgraph.points = std::move(group.points);
-    subgraph.pins = std::move(group.pins);
-    subgraph.drivers = std::move(group.drivers);
+    subgraph.points = group_points;
+    subgraph.pins = group_pins;
+    subgraph.drivers = group_drivers;
   }
-  std::stable_sort(subgraphs.begin(), subgraphs.end(), [](const WireSubgraph& a, const WireSubgraph& b) {
+  // The pool now takes the later lists, after the first two of all.
+  const std::size_t late_base = texts.size();
+  texts.insert(texts.end(), late.begin(), late.end());
+  for (std::uint64_t slot = 0; slot < roots; ++slot) {
+    WireSubgraph& subgraph = out.subgraphs[slot];
+    const auto view = [&](std::size_t from, std::size_t to) {
+      return std::span<const std::string_view>(texts.data() + from, to - from);
+    };
+    const auto& early = text_runs[slot];
+    const auto& later = late_runs[slot];
+    subgraph.wire_uuids = view(early[0], early[1]);
+    subgraph.junction_uuids = view(early[1], early[2]);
+    subgraph.sheet_pin_keys = view(late_base + later[0], late_base + later[1]);
+    subgraph.hierarchical_label_uuids = view(late_base + later[1], late_base + later[2]);
+    subgraph.label_uuids = view(late_base + later[2], late_base + later[3]);
+    subgraph.power_symbol_uuids = view(late_base + later[3], late_base + later[4]);
+  }
+  std::stable_sort(out.subgraphs.begin(), out.subgraphs.end(), [](const WireSubgraph& a, const WireSubgraph& b) {
     if (a.driver_name != b.driver_name) return a.driver_name < b.driver_name;
     return a.points.front() < b.points.front();
   });
-  return subgraphs;
+  return out;
 }
 
 }  // namespace sarvel

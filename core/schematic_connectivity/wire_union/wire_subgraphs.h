@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -26,21 +27,38 @@ inline constexpr std::string_view kWireSubgraphCountMessage = "schematic wire su
 inline constexpr std::string_view kPinRootMissingMessage = "pin connectivity root is missing";
 inline constexpr std::string_view kLabelRootMissingMessage = "label connectivity root is missing";
 
+// One group of an occurrence's wire points. Its lists view the pools of
+// all the occurrence's subgraphs (WireSubgraphPools), one piece each, and
+// its texts the bundle's sources or the design's texts: an occurrence's
+// subgraphs cost a few allocations, not a few per subgraph.
 struct WireSubgraph {
-  std::vector<SchematicPoint> points;  // sorted by x, then y
-  std::vector<PinRecord> pins;         // in pin list order
-  std::vector<NetDriver> drivers;      // in driver list order
+  std::span<const SchematicPoint> points;  // sorted by x, then y
+  std::span<const PinRecord> pins;         // in pin list order
+  std::span<const NetDriver> drivers;      // in driver list order
   // Each list: no empty text, no repeat, in the order first met.
-  std::vector<std::string> wire_uuids;
-  std::vector<std::string> junction_uuids;
-  std::vector<std::string> label_uuids;  // local and global labels
-  std::vector<std::string> power_symbol_uuids;
-  std::vector<std::string> hierarchical_label_uuids;
-  std::vector<std::string> sheet_pin_keys;
-  std::string driver_name;  // empty without a candidate
+  std::span<const std::string_view> wire_uuids;
+  std::span<const std::string_view> junction_uuids;
+  std::span<const std::string_view> label_uuids;  // local and global labels
+  std::span<const std::string_view> power_symbol_uuids;
+  std::span<const std::string_view> hierarchical_label_uuids;
+  std::span<const std::string_view> sheet_pin_keys;
+  std::string_view driver_name;  // empty without a candidate
   bool no_connect = false;
   std::uint8_t driver_kind = kNoDriverKind;
   std::uint8_t driver_rank = kNoDriverRank;
+};
+
+// What the subgraphs of one occurrence view, in subgraph order.
+struct WireSubgraphPools {
+  std::vector<SchematicPoint> points;
+  std::vector<PinRecord> pins;
+  std::vector<NetDriver> drivers;
+  std::vector<std::string_view> texts;
+};
+
+struct WireSubgraphs {
+  std::vector<WireSubgraph> subgraphs;
+  WireSubgraphPools pools;  // moving it keeps the views valid
 };
 
 struct NameCandidate {
@@ -68,15 +86,15 @@ void join_bus_tap_labels(WireGraph& graph, const std::vector<NetDriver>& drivers
 
 // Takes the pins and drivers over into the subgraphs, ordered by driver name
 // and then by smallest point.
-std::expected<std::vector<WireSubgraph>, CoreError> build_wire_subgraphs(ConnectivityContext& context,
-                                                                         WireGraph& graph,
-                                                                         std::vector<PinRecord> pins,
-                                                                         std::vector<NetDriver> drivers);
+std::expected<WireSubgraphs, CoreError> build_wire_subgraphs(ConnectivityContext& context, WireGraph& graph,
+                                                             std::vector<PinRecord> pins,
+                                                             std::vector<NetDriver> drivers);
 
-// Appends copies of the texts not yet in `target`, each once, after charging
-// their bytes.
+// Appends to `target` the texts not yet in it (from `first` on), each once,
+// after charging their bytes. The texts are kept by the bundle or the
+// design, so the charge pays for their copy without one being made.
 std::expected<void, CoreError> retain_connectivity_strings(ConnectivityContext& context,
-                                                           std::vector<std::string>& target,
+                                                           std::vector<std::string_view>& target, std::size_t first,
                                                            const std::vector<std::string_view>& texts);
 
 // Higher rank, then explicit over implicit power, then the smaller name, then

@@ -102,7 +102,7 @@ TEST(TerminalOccurrencesTest, Failures) {
   }
   {
     CompiledGraphLimits l = limits();
-    l.max_terminal_occurrence_rows = 1;
+    l.max_terminal_occurrences = 1;
     Produced p(l);
     TerminalBuildContext c = p.context(3);
     ASSERT_TRUE(produce_terminal_occurrences(p.producer, label(TerminalRole::Port, "g1", "SDA"), c));
@@ -185,7 +185,7 @@ TEST(HierarchyBindingsTest, Failures) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     CompiledGraphLimits l = limits();
-    l.max_hierarchy_terminal_binding_rows = c.max_bindings;
+    l.max_hierarchy_terminal_bindings = c.max_bindings;
     Produced p(l);
     TerminalBuildContext root = p.context(1);
     ASSERT_TRUE(produce_terminal_occurrences(p.producer, label(TerminalRole::SheetEntry, "pin", "IN"), root));

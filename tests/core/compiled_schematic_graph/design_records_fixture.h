@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -21,7 +22,8 @@ struct Driver {
 struct Subgraph {
   std::vector<Pin> pins;
   std::vector<Driver> drivers;
-  std::vector<std::string> wire_uuids, junction_uuids, label_uuids;
+  // Views, as the design's own subgraphs hold them.
+  std::vector<std::string_view> wire_uuids, junction_uuids, label_uuids;
   std::string driver_name;
 };
 struct Net {

@@ -137,7 +137,7 @@ TEST(LocalNetOccurrencesTest, Failures) {
   }
   {
     CompiledGraphLimits l = limits();
-    l.max_local_net_occurrence_rows = 1;
+    l.max_local_net_occurrences = 1;
     NetRun run(l);
     std::vector<Subgraph> subgraphs = amp_subgraphs();
     auto r = run.nets_of(2, subgraphs);

@@ -165,18 +165,18 @@ TEST(OccurrenceRowsTest, LimitsAndBudget) {
        "ResourceLimit: compiled graph retained string bytes exceed their limit"},
       {"literals only", [](auto& l) { l.max_graph_retained_string_bytes = 93; },
        "ResourceLimit: compiled graph retained string bytes exceed their limit"},
-      {"unit definitions", [](auto& l) { l.max_unit_definition_rows = 1; },
+      {"unit definitions", [](auto& l) { l.max_unit_definitions = 1; },
        "ResourceLimit: compiled graph unit-definition count exceeds its limit"},
-      {"page definitions", [](auto& l) { l.max_page_definition_rows = 0; },
+      {"page definitions", [](auto& l) { l.max_page_definitions = 0; },
        "ResourceLimit: compiled graph page-definition count exceeds its limit"},
-      {"unit occurrences", [](auto& l) { l.max_unit_occurrence_rows = 2; },
+      {"unit occurrences", [](auto& l) { l.max_unit_occurrences = 2; },
        "ResourceLimit: compiled graph unit-occurrence count exceeds its limit"},
-      {"page occurrences", [](auto& l) { l.max_page_occurrence_rows = 3; }, ""},
-      {"hierarchy occurrences", [](auto& l) { l.max_hierarchy_occurrence_rows = 1; },
+      {"page occurrences", [](auto& l) { l.max_page_occurrences = 3; }, ""},
+      {"hierarchy occurrences", [](auto& l) { l.max_hierarchy_occurrences = 1; },
        "ResourceLimit: compiled graph hierarchy-occurrence count exceeds its limit"},
-      {"component occurrences", [](auto& l) { l.max_component_occurrence_rows = 4; },
+      {"component occurrences", [](auto& l) { l.max_component_occurrences = 4; },
        "ResourceLimit: compiled graph component-occurrence count exceeds its limit"},
-      {"links", [](auto& l) { l.max_graphical_artifact_link_rows = 6; },
+      {"links", [](auto& l) { l.max_graphical_artifact_links = 6; },
        "ResourceLimit: compiled graph graphical-artifact-link count exceeds its limit"},
   };
   for (const Case& c : cases) {
@@ -261,7 +261,7 @@ TEST(ArtifactLinksTest, ChargesIdentitiesAndLimits) {
   auto bundle = testing::build(s);
   ASSERT_TRUE(bundle.has_value());
   CompiledGraphLimits l = limits();
-  l.max_graphical_artifact_link_rows = 2;
+  l.max_graphical_artifact_links = 2;
   GraphProducer p = start_graph_producer(*bundle, l).value();
   const auto& links = p.graph.graphical_artifact_links;
 
@@ -279,7 +279,7 @@ TEST(ArtifactLinksTest, ChargesIdentitiesAndLimits) {
   EXPECT_EQ(third.error().display(), "ResourceLimit: compiled graph graphical-artifact-link count exceeds its limit");
   EXPECT_EQ(links.size(), 2u);
 
-  p.limits.max_graphical_artifact_link_rows = 10;
+  p.limits.max_graphical_artifact_links = 10;
   auto again = produce_graphical_artifact_links(p, "page", ArtifactTargetType::TerminalOccurrence, "t", "");
   ASSERT_FALSE(again.has_value());
   EXPECT_EQ(again.error().display(),

@@ -126,7 +126,7 @@ TEST(SymbolTerminalsTest, UnitsBodyStylesAndLookups) {
   ASSERT_TRUE(terminals.has_value()) << terminals.error().display();
   ASSERT_EQ(terminals->size(), kTerminalCount);
   std::vector<std::string> seen;
-  for (const SymbolTerminal& t : *terminals) seen.push_back(t.reference + ":" + t.pin_number);
+  for (const SymbolTerminal& t : *terminals) seen.push_back(t.reference + ":" + std::string(t.pin_number));
   EXPECT_EQ(seen, (std::vector<std::string>{"U1:C", "U1:B", "U2:C", "U2:A", "U2:D", "U3:C", "U3:A", "P1:", "P1:",
                                             "P1:", "P1:4", "P1:5", "P1:6"}));
 

@@ -31,7 +31,7 @@ TEST(ConnectivityContext, RetainedStringsMayReachTheLimitButNotPassIt) {
   SchematicSource source;
   source.path = "a.vodur_sch";
   DesignLimits limits;
-  limits.max_connectivity_string_bytes = 10;
+  limits.max_connectivity_retained_string_bytes = 10;
   ConnectivityContext context = make_connectivity_context(bundle, source, 1, limits);
   ASSERT_TRUE(charge_connectivity_strings(context, 4));
   ASSERT_TRUE(charge_connectivity_strings(context, 6));
@@ -41,7 +41,7 @@ TEST(ConnectivityContext, RetainedStringsMayReachTheLimitButNotPassIt) {
   EXPECT_EQ(over.error().source_path, "a.vodur_sch");
 
   context.retained_string_bytes = UINT64_MAX - 1;
-  context.limits.max_connectivity_string_bytes = UINT64_MAX;
+  context.limits.max_connectivity_retained_string_bytes = UINT64_MAX;
   auto overflow = charge_connectivity_strings(context, 2);
   ASSERT_FALSE(overflow);
   EXPECT_EQ(overflow.error().message, "connectivity retained string bytes overflow");

@@ -18,13 +18,14 @@ struct Sheet {
     source.path = "sub/a.vodur_sch";
     limits.max_label_drivers = 250000;
     limits.max_wire_graph_points = 250000;
-    limits.max_connectivity_string_bytes = 1 << 20;
+    limits.max_connectivity_retained_string_bytes = 1 << 20;
   }
   ConnectivityContext context() { return make_connectivity_context(bundle, source, 1, limits); }
 };
 
 std::string dump(const NetDriver& d) {
-  return d.name + "|" + d.shape + "|" + d.uuid + "|" + d.source_key + "|" + std::to_string(d.x) + "," +
+  return std::string(d.name) + "|" + std::string(d.shape) + "|" + std::string(d.uuid) + "|" +
+         std::string(d.source_key) + "|" + std::to_string(d.x) + "," +
          std::to_string(d.y) + "|" + std::to_string(d.sequence) + "|" + std::to_string(d.kind) + "|" +
          std::to_string(d.rank);
 }
@@ -98,7 +99,7 @@ TEST(LabelDrivers, LimitsEndTheCollection) {
     s.source.sheets = {sheet};
     s.limits.max_label_drivers = c.drivers;
     s.limits.max_wire_graph_points = c.points;
-    s.limits.max_connectivity_string_bytes = c.bytes;
+    s.limits.max_connectivity_retained_string_bytes = c.bytes;
     ConnectivityContext context = s.context();
     WireGraph graph;
     auto drivers = collect_label_drivers(context, graph);

@@ -7,6 +7,7 @@
 
 #include "core/schematic_connectivity/net_driver.h"
 #include "core/schematic_connectivity/pin_naming/pin_naming.h"
+#include "support/kept_text.h"
 
 namespace sarvel {
 namespace {
@@ -59,17 +60,17 @@ TEST(NetNames, EscapedSizeIsCheckedAgainstTheLimit) {
 
 PinRecord pin(std::string reference, std::string number, std::string name = "~", std::string type = "input") {
   PinRecord p;
-  p.reference = std::move(reference);
+  p.reference = testing::kept_text(std::move(reference));
   p.unit_reference = p.reference;
-  p.number = std::move(number);
-  p.pin_name = std::move(name);
-  p.electrical_type = std::move(type);
+  p.number = testing::kept_text(std::move(number));
+  p.pin_name = testing::kept_text(std::move(name));
+  p.electrical_type = testing::kept_text(std::move(type));
   p.symbol_pin_count = 4;
   return p;
 }
 
 PinRecord with_unit(PinRecord p, std::string unit_reference, bool shared = false) {
-  p.unit_reference = std::move(unit_reference);
+  p.unit_reference = testing::kept_text(std::move(unit_reference));
   p.name_shared = shared;
   return p;
 }

@@ -115,9 +115,13 @@ DesignLimits request_limits() { return build_design_limits({4096, 67108864, 2684
 std::string dump(const PinRecord& r) {
   std::string flags = std::string(r.hidden ? "H" : "") + (r.name_shared ? "S" : "") + (r.is_power ? "P" : "") +
                       (r.implicit_power ? "I" : "");
-  return r.reference + "|" + r.unit_reference + "|" + r.number + "|" + r.pin_name + "|" + r.electrical_type + "|" +
-         r.driver_name + "|k" + std::to_string(r.kind) + "r" + std::to_string(r.rank) + "|" + flags + "|" + r.svg_id +
-         "|" + r.pin_uuid + "|n" + std::to_string(r.symbol_pin_count) + "|" + std::to_string(r.x) + "," +
+  std::string out;
+  for (std::string_view text : {r.reference, r.unit_reference, r.number, r.pin_name, r.electrical_type,
+                                r.driver_name}) {
+    out.append(text).append("|");
+  }
+  return out + "k" + std::to_string(r.kind) + "r" + std::to_string(r.rank) + "|" + flags + "|" + std::string(r.svg_id) +
+         "|" + std::string(r.pin_uuid) + "|n" + std::to_string(r.symbol_pin_count) + "|" + std::to_string(r.x) + "," +
          std::to_string(r.y);
 }
 
@@ -192,7 +196,7 @@ TEST(PinNaming, SubpartSettings) {
     ASSERT_TRUE(records) << records.error().display();
     std::vector<std::string> units;
     for (const PinRecord& r : *records) {
-      if (units.empty() || units.back() != r.unit_reference) units.push_back(r.unit_reference);
+      if (units.empty() || units.back() != r.unit_reference) units.emplace_back(r.unit_reference);
     }
     // Unit 0 places only common pins; a one-unit chip keeps its reference.
     EXPECT_EQ(units, (std::vector<std::string>{std::string(c.unit1), std::string(c.unit2), "IC1"}));
@@ -216,10 +220,10 @@ TEST(PinNaming, Limits) {
       {[](DesignLimits& l) { l.max_pin_drivers = 2, l.max_expanded_pins = 2; }, kExpandedPinCountMessage},
       {[](DesignLimits& l) { l.max_expanded_pin_bytes = 3; }, ""},
       {[](DesignLimits& l) { l.max_expanded_pin_bytes = 2; }, "expanded pin bytes exceed their limit"},
-      {[](DesignLimits& l) { l.max_connectivity_string_bytes = 81; }, ""},
-      {[](DesignLimits& l) { l.max_connectivity_string_bytes = 80; }, kConnectivityStringBytesLimitMessage},
-      {[](DesignLimits& l) { l.max_connectivity_string_bytes = 13; }, kConnectivityStringBytesLimitMessage},
-      {[](DesignLimits& l) { l.max_connectivity_string_bytes = 12; }, kPinNamingBytesMessage},
+      {[](DesignLimits& l) { l.max_connectivity_retained_string_bytes = 81; }, ""},
+      {[](DesignLimits& l) { l.max_connectivity_retained_string_bytes = 80; }, kConnectivityStringBytesLimitMessage},
+      {[](DesignLimits& l) { l.max_connectivity_retained_string_bytes = 13; }, kConnectivityStringBytesLimitMessage},
+      {[](DesignLimits& l) { l.max_connectivity_retained_string_bytes = 12; }, kPinNamingBytesMessage},
       {[](DesignLimits& l) { l.max_wire_graph_points = 1; }, ""},
       {[](DesignLimits& l) { l.max_wire_graph_points = 0; }, kWireGraphPointLimitMessage},
   };

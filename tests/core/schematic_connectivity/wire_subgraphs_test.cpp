@@ -4,15 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "support/kept_text.h"
 
 namespace sarvel {
 namespace {
 
-std::string join(const std::vector<std::string>& texts) {
+using testing::kept_text;
+
+std::string join(std::span<const std::string_view> texts) {
   std::string out;
-  for (const std::string& t : texts) out += (out.empty() ? "" : ",") + t;
+  for (std::string_view t : texts) out.append(out.empty() ? "" : ",").append(t);
   return out;
 }
 
@@ -20,10 +26,10 @@ std::string join(const std::vector<std::string>& texts) {
 // drivers, then the six element lists and the no-connect flag.
 std::string dump(const WireSubgraph& s) {
   std::string pins;
-  for (const PinRecord& p : s.pins) pins += (pins.empty() ? "" : ",") + p.reference + "." + p.number;
+  for (const PinRecord& p : s.pins) pins.append(pins.empty() ? "" : ",").append(p.reference).append(".").append(p.number);
   std::string drivers;
-  for (const NetDriver& d : s.drivers) drivers += (drivers.empty() ? "" : ",") + d.name;
-  return s.driver_name + " " + std::to_string(s.driver_kind) + "/" + std::to_string(s.driver_rank) + " @" +
+  for (const NetDriver& d : s.drivers) drivers.append(drivers.empty() ? "" : ",").append(d.name);
+  return std::string(s.driver_name) + " " + std::to_string(s.driver_kind) + "/" + std::to_string(s.driver_rank) + " @" +
          std::to_string(s.points.front().x) + "," + std::to_string(s.points.front().y) + " n" +
          std::to_string(s.points.size()) + " pins[" + pins + "] drivers[" + drivers + "] w[" + join(s.wire_uuids) +
          "] j[" + join(s.junction_uuids) + "] l[" + join(s.label_uuids) + "] p[" + join(s.power_symbol_uuids) +
@@ -33,21 +39,21 @@ std::string dump(const WireSubgraph& s) {
 
 NetDriver label(std::string name, std::uint8_t kind, std::int64_t x, std::int64_t y, std::string key = "") {
   NetDriver d;
-  d.name = std::move(name);
+  d.name = kept_text(std::move(name));
   d.kind = kind;
   d.rank = driver_rank(kind);
   d.x = x;
   d.y = y;
-  d.source_key = key.empty() ? "k-" + d.name : key;
+  d.source_key = kept_text(key.empty() ? "k-" + std::string(d.name) : key);
   d.uuid = d.source_key;
   return d;
 }
 
 PinRecord pin(std::string reference, std::string number, std::int64_t x, std::int64_t y) {
   PinRecord p;
-  p.reference = std::move(reference);
-  p.number = std::move(number);
-  p.symbol_uuid = "sym-" + p.reference;
+  p.reference = kept_text(std::move(reference));
+  p.number = kept_text(std::move(number));
+  p.symbol_uuid = kept_text("sym-" + std::string(p.reference));
   p.x = x;
   p.y = y;
   p.rank = driver_rank(kPlainPinDriver);
@@ -58,7 +64,7 @@ PinRecord power_pin(std::string reference, std::string net, std::int64_t x, std:
   PinRecord p = pin(std::move(reference), "1", x, y);
   p.is_power = true;
   p.implicit_power = implicit;
-  p.driver_name = std::move(net);
+  p.driver_name = kept_text(std::move(net));
   p.kind = kGlobalPowerPinDriver;
   p.rank = driver_rank(kGlobalPowerPinDriver);
   return p;
@@ -76,7 +82,7 @@ struct Sheet {
     source.path = "sub/a.vodur_sch";
     limits.max_retained_subgraph_points = 1000;
     limits.max_wire_subgraphs = 1000;
-    limits.max_connectivity_string_bytes = 1 << 20;
+    limits.max_connectivity_retained_string_bytes = 1 << 20;
   }
   // A wire through the points, joined in the graph.
   void wire(std::string uuid, std::vector<SchematicPoint> points) {
@@ -93,7 +99,7 @@ struct Sheet {
     for (const NetDriver& d : drivers) point(d.x, d.y);
     for (const PinRecord& p : pins) point(p.x, p.y);
   }
-  std::expected<std::vector<WireSubgraph>, CoreError> build(ConnectivityContext& context) {
+  std::expected<WireSubgraphs, CoreError> build(ConnectivityContext& context) {
     return build_wire_subgraphs(context, graph, pins, drivers);
   }
   std::vector<std::string> dumps() {
@@ -102,7 +108,7 @@ struct Sheet {
     EXPECT_TRUE(subgraphs) << (subgraphs ? "" : subgraphs.error().message);
     std::vector<std::string> out;
     if (subgraphs) {
-      for (const WireSubgraph& s : *subgraphs) out.push_back(dump(s));
+      for (const WireSubgraph& s : subgraphs->subgraphs) out.push_back(dump(s));
     }
     return out;
   }
@@ -248,7 +254,7 @@ TEST(WireSubgraphs, LimitsAndMissingRoots) {
     if (c.stray_driver) s.drivers.push_back(label("M", kLocalLabelDriver, 60, 60));
     s.limits.max_retained_subgraph_points = c.points;
     s.limits.max_wire_subgraphs = c.subgraphs;
-    s.limits.max_connectivity_string_bytes = c.bytes;
+    s.limits.max_connectivity_retained_string_bytes = c.bytes;
     ConnectivityContext context = make_connectivity_context(s.bundle, s.source, 1, s.limits);
     if (c.points < 4) s.point(7, 7);
     auto built = s.build(context);
@@ -267,9 +273,9 @@ TEST(WireSubgraphs, LimitsAndMissingRoots) {
 TEST(WireSubgraphs, RetainingSkipsTextsAlreadyListed) {
   Sheet s;
   ConnectivityContext context = make_connectivity_context(s.bundle, s.source, 1, s.limits);
-  std::vector<std::string> target{"a"};
-  ASSERT_TRUE(retain_connectivity_strings(context, target, {"a", "bc", "bc", "d"}));
-  EXPECT_EQ(target, (std::vector<std::string>{"a", "bc", "d"}));
+  std::vector<std::string_view> target{"a"};
+  ASSERT_TRUE(retain_connectivity_strings(context, target, 0, {"a", "bc", "bc", "d"}));
+  EXPECT_EQ(target, (std::vector<std::string_view>{"a", "bc", "d"}));
   EXPECT_EQ(context.retained_string_bytes, 3u);
 }
 

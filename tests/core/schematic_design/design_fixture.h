@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <utility>
 #include <vector>
@@ -79,9 +80,11 @@ inline DesignLimits roomy_design_limits() {
 
 inline std::expected<SchematicDesign, CoreError> build_design(const std::vector<FixtureFile>& files,
                                                               const DesignLimits& limits = roomy_design_limits()) {
-  auto bundle = build(make_sources(files.front().path, files));
-  if (!bundle) return std::unexpected(bundle.error());
-  // The design borrows nothing from the bundle once built.
+  auto built = build(make_sources(files.front().path, files));
+  if (!built) return std::unexpected(built.error());
+  // The design views the bundle's texts: the bundle stays for the whole run.
+  static std::deque<SchematicBundle> bundles;
+  const SchematicBundle* bundle = &bundles.emplace_back(std::move(*built));
   auto inputs = collect_design_inputs(*bundle, 1, bundle->settings.subpart_first_id,
                                       bundle->settings.subpart_id_separator, limits);
   if (!inputs) return std::unexpected(inputs.error());
@@ -92,7 +95,7 @@ inline std::expected<SchematicDesign, CoreError> build_design(const std::vector<
 inline std::string dump_net(const DesignNet& net) {
   std::string out = std::to_string(net.code) + " " + net.name + " k" + std::to_string(net.driver_kind) + " r" +
                     std::to_string(net.driver_rank) + (net.automatic ? " auto" : "") + " |";
-  for (const NetPinEndpoint& pin : net.pin_endpoints) out += " " + pin.reference + "/" + pin.number;
+  for (const NetPinEndpoint& pin : net.pin_endpoints) out.append(" ").append(pin.reference).append("/").append(pin.number);
   out += " | o";
   for (const auto& [occurrence, subgraph] : net.members) out += std::to_string(occurrence);
   return out;

@@ -100,8 +100,9 @@ TEST(DesignInputs, AReusedSheetGetsTwoRangesOfDesignSubgraphs) {
   ASSERT_EQ(inputs->records.size(), 3u);
   EXPECT_EQ(inputs->first_design_subgraph, (std::vector<std::uint64_t>{0, 0, 2, 4}));
   EXPECT_EQ(inputs->design_subgraphs[3], (std::pair<std::uint64_t, std::uint64_t>{2, 1}));
-  EXPECT_EQ(inputs->records[2].sheet_path, "/B/");
-  EXPECT_EQ(inputs->records[2].occurrence_path, "/SB/");
+  EXPECT_EQ(record_sheet_path(*inputs, 2), "/B/");
+  EXPECT_EQ(record_occurrence_path(*inputs, 2), "/SB/");
+  EXPECT_EQ(inputs->records[2].sheet_depth, 2u);
   EXPECT_EQ(inputs->union_find.parent.size(), 4u);
   // Both child subgraphs of each placement are indexed by their points.
   EXPECT_EQ(inputs->records[1].point_subgraphs.size(), 3u);
@@ -124,7 +125,7 @@ TEST(DesignInputs, AReusedSheetGetsTwoRangesOfDesignSubgraphs) {
   }
 }
 
-NetDriver driver(const std::string& name, std::uint8_t kind) {
+NetDriver driver(std::string_view name, std::uint8_t kind) {
   NetDriver d;
   d.name = name;
   d.kind = kind;
@@ -135,8 +136,10 @@ TEST(BusMemberMapping, TapsFirstThenLabelsAnywhere) {
   // Subgraph 0 at the tap carries local label "A/B" and hierarchical "C";
   // subgraph 1 elsewhere carries labels "A/B" and "C".
   std::vector<WireSubgraph> wires(2);
-  wires[0].drivers = {driver("A/B", kLocalLabelDriver), driver("C", kHierarchicalLabelDriver)};
-  wires[1].drivers = {driver("A/B", kLocalLabelDriver), driver("C", kLocalLabelDriver)};
+  const NetDriver first[] = {driver("A/B", kLocalLabelDriver), driver("C", kHierarchicalLabelDriver)};
+  const NetDriver second[] = {driver("A/B", kLocalLabelDriver), driver("C", kLocalLabelDriver)};
+  wires[0].drivers = first;
+  wires[1].drivers = second;
   const PointIndexMap points{{{5, 5}, 0}};
   const LabelNameMap labels{{"A/B", 1}, {"C", 1}};
   BusSubgraph bus;

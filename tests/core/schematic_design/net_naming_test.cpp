@@ -62,7 +62,7 @@ TEST(NetNaming, EachKeyDecidesBeforeTheNext) {
   }
 }
 
-NetDriver sheet_pin(const std::string& name, std::uint64_t sequence) {
+NetDriver sheet_pin(std::string_view name, std::uint64_t sequence) {
   NetDriver d;
   d.name = name;
   d.kind = kSheetPinDriver;
@@ -71,19 +71,37 @@ NetDriver sheet_pin(const std::string& name, std::uint64_t sequence) {
   return d;
 }
 
+// Two occurrences without a parent: both have the sheet path "/".
+const SchematicBundle& two_roots() {
+  static const SchematicBundle bundle = [] {
+    SchematicBundle b;
+    for (std::uint64_t id : {1, 2}) {
+      HierarchyOccurrence o;
+      o.id = id;
+      o.name_path_bytes = 1;
+      o.uuid_path_bytes = 1;
+      b.occurrences.push_back(o);
+    }
+    return b;
+  }();
+  return bundle;
+}
+
 ConnectivityRecord record_with(std::vector<NetDriver> drivers, std::uint64_t number) {
   ConnectivityRecord r;
   r.source_path = "s" + std::to_string(number) + ".vodur_sch";
-  r.sheet_path = "/";
+  r.sheet_depth = 1;
   r.occurrence_number = number;
+  r.wire_pools.drivers = std::move(drivers);
   WireSubgraph s;
-  s.drivers = std::move(drivers);
-  r.wire_subgraphs.push_back(std::move(s));
+  s.drivers = r.wire_pools.drivers;
+  r.wire_subgraphs.push_back(s);
   return r;
 }
 
 TEST(SheetPinSuffixes, OrderFollowsDriverSequenceBeforeTheWalk) {
   DesignInputs inputs;
+  inputs.bundle = &two_roots();
   inputs.limits.max_design_net_name_bytes = 100;
   inputs.limits.max_design_work_string_bytes = 100;
   inputs.records.push_back(record_with({sheet_pin("X", 5), sheet_pin("Y", 6)}, 1));
@@ -104,6 +122,7 @@ TEST(SheetPinSuffixes, OrderFollowsDriverSequenceBeforeTheWalk) {
 
 TEST(SheetPinSuffixes, PrefixComesFromTheTargetsOnlyForSheetPins) {
   DesignInputs inputs;
+  inputs.bundle = &two_roots();
   inputs.records.push_back(record_with({}, 1));
   SheetPinTargetEntry& entry = inputs.sheet_pin_targets[1];
   entry.by_uuid.emplace("u1", "/Child/");
@@ -137,16 +156,18 @@ TEST(NetEmission, PortKeysAndDuplicates) {
   insert_design_name_record(kept, seen, format_design_key("port", "c", "u1", "third", "/S/", 0, 0));
   insert_design_name_record(kept, seen, format_design_key("sheet_entry", "d", "u1", "fourth", "/", 0, 0));
   std::vector<std::string> names;
-  for (const NetPortEndpoint& e : kept) names.push_back(e.name);
+  for (const NetPortEndpoint& e : kept) names.emplace_back(e.name);
   EXPECT_EQ(names, (std::vector<std::string>{"first", "third", "fourth"}));
 }
 
 TEST(NetEmission, NameSetsKeepFirstPositionsAndSkipEmptyTexts) {
-  std::vector<std::string> target;
+  std::vector<std::string_view> target;
   NameSet present;
-  collect_name_set(target, present, {"b", "", "a", "b"});
-  collect_name_set(target, present, {"c", "a", ""});
-  EXPECT_EQ(target, (std::vector<std::string>{"b", "a", "c"}));
+  const std::string_view first[] = {"b", "", "a", "b"};
+  const std::string_view second[] = {"c", "a", ""};
+  collect_name_set(target, present, first);
+  collect_name_set(target, present, second);
+  EXPECT_EQ(target, (std::vector<std::string_view>{"b", "a", "c"}));
 }
 
 }  // namespace

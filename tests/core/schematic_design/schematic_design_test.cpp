@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/schematic_bundle/occurrence_paths.h"
 #include "core/schematic_design/design_fixture.h"
 
 namespace sarvel {
@@ -136,11 +137,15 @@ TEST(SchematicDesign, HierarchyBindingCarriesBothSidesAndTheLabel) {
   // The net's ports: the sheet entry in the root and the port in the child.
   const DesignNet& net = design->nets[0];
   std::vector<std::string> ports;
-  for (const NetPortEndpoint& p : net.port_endpoints) ports.push_back(p.key + " " + p.occurrence_path);
+  for (const NetPortEndpoint& p : net.port_endpoints) ports.push_back(p.key + " " + std::string(p.occurrence_path));
   EXPECT_EQ(ports, (std::vector<std::string>{"sheet_entry:S1-H /", "port:h1 /S1/"}));
-  EXPECT_EQ(net.hierarchical_label_uuids, std::vector<std::string>{"h1"});
+  EXPECT_EQ(net.hierarchical_label_uuids, std::vector<std::string_view>{"h1"});
   ASSERT_EQ(design->occurrence_records.size(), 2u);
-  EXPECT_EQ(design->occurrence_records[1].sheet_path, "/S/");
+  const Files files = hierarchical_design();
+  auto bundle = build(make_sources(files.front().path, files));
+  ASSERT_TRUE(bundle);
+  EXPECT_EQ(occurrence_name_path(*bundle, bundle->occurrences[design->occurrence_records[1].occurrence_number - 1]),
+            "/S/");
 }
 
 TEST(SchematicDesign, ABindingWithNeitherSideStillCounts) {
@@ -162,8 +167,8 @@ TEST(SchematicDesign, GroupsWithoutComponentPinsLeaveOnlyTheirNames) {
   std::vector<std::string> unrouted;
   for (const ConnectivityRecord& record : design->occurrence_records) {
     for (std::uint64_t s = 0; s < record.wire_subgraphs.size(); ++s) {
-      const auto it = design->unrouted_net_names.find({record.occurrence_number, s});
-      if (it != design->unrouted_net_names.end()) unrouted.push_back(std::to_string(record.occurrence_number) + " " + it->second);
+      const auto name = design->unrouted_net_names.find({record.occurrence_number, s});
+      if (name) unrouted.push_back(std::to_string(record.occurrence_number) + " " + std::string(*name));
     }
   }
   EXPECT_EQ(unrouted, (std::vector<std::string>{"1 /D[0..1]", "2 /D[0..1]"}));
@@ -175,7 +180,7 @@ TEST(SchematicDesign, GroupsWithoutComponentPinsLeaveOnlyTheirNames) {
   EXPECT_EQ(dump_nets(*lone), (std::vector<std::string>{"1 unconnected-(R1-Pad1) k0 r1 auto | R1/1 | o1",
                                                         "2 unconnected-(R1-Pad2) k0 r1 auto | R1/2 | o1"}));
   EXPECT_EQ(lone->unrouted_net_names.size(), 1u);
-  EXPECT_EQ(lone->unrouted_net_names.begin()->second, "GND");
+  EXPECT_EQ(lone->unrouted_net_names.names(), std::vector<std::string>{"GND"});
 }
 
 TEST(SchematicDesign, NetlistRunGivesTheGraphRunsNetsAndBindings) {

@@ -44,7 +44,7 @@ struct Fixture {
   ConnectivityContext context;
   Fixture() : context(make_connectivity_context(bundle, source, 1, DesignLimits{})) {
     source.path = "sub/a.vodur_sch";
-    context.limits.max_segment_query_work = std::numeric_limits<std::uint64_t>::max() - 1;
+    context.limits.max_wire_query_work = std::numeric_limits<std::uint64_t>::max() - 1;
   }
 };
 
@@ -196,7 +196,7 @@ TEST(SegmentIndex, WorkIsCountedAcrossQueriesAgainstOneLimit) {
   EXPECT_EQ(overflow.error().message, "schematic segment query work overflows");
 
   Fixture f;
-  f.context.limits.max_segment_query_work = 1;
+  f.context.limits.max_wire_query_work = 1;
   WireGraph graph;
   auto wire_over = query_segment_index(f.context, graph, 5, 0, *index);
   ASSERT_FALSE(wire_over);
@@ -447,7 +447,7 @@ TEST(SegmentIndex, DriverPositionsGoThroughWireThenBusThenBusEntryIndex) {
   // segment only for the driver inside the bus's box.
   EXPECT_EQ(f.context.wire_query_work, 7u);
 
-  f.context.limits.max_segment_query_work = 9;
+  f.context.limits.max_wire_query_work = 9;
   auto over = query_segment_indexes(f.context, graph, drivers, *buses, *wires, *entries);
   ASSERT_FALSE(over);
   EXPECT_EQ(over.error().message, "schematic segment query work exceeds its limit");

@@ -140,9 +140,9 @@ TEST(TokenProjection, LinkingWhileLexingMatchesLinkingAfterwards) {
     if (expected) {
       EXPECT_EQ(summary(got->forms), summary(expected->forms)) << shown;
       EXPECT_TRUE(together.linked);
-      ASSERT_EQ(together.tokens.size(), apart.tokens.size());
-      for (std::size_t i = 0; i < apart.tokens.size(); ++i) {
-        ASSERT_EQ(together.tokens[i].packed, apart.tokens[i].packed) << shown << " token " << i;
+      ASSERT_EQ(together.size(), apart.size());
+      for (std::size_t i = 0; i < apart.size(); ++i) {
+        ASSERT_EQ(together[i].packed, apart[i].packed) << shown << " token " << i;
       }
     } else {
       EXPECT_EQ(got.error(), expected.error()) << shown;
@@ -190,7 +190,7 @@ TEST(TokenProjection, AnUnterminatedStringIsMetWhereLexingStopped) {
   const std::string text = "(a (b) \"open";
   const TokenArray array = tokenize(text);
   ASSERT_EQ(array.unterminated_at, 7u);
-  EXPECT_EQ(array.tokens.size(), 5u);
+  EXPECT_EQ(array.size(), 5u);
   const ProjectionLimits roomy{kBig, kBig, kBig, kProjectionMaxHeadBytes};
   auto result = project_tokens(whole_text(array), CompiledSelector(ProjectionSelector{}), roomy);
   ASSERT_FALSE(result);

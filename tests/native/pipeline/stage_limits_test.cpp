@@ -39,7 +39,7 @@ TEST(StageLimits, SmallTotalSourceBytesBindsEveryDerivedField) {
   }
   const DesignLimits& d = l.compiled_graph.design;
   for (std::uint64_t v : {d.max_bus_group_member_bytes, d.max_bus_expansion_work_bytes,
-                          d.max_bus_expansion_member_bytes, d.max_bus_member_bytes, d.max_expanded_pin_bytes,
+                          d.max_bus_member_bytes, d.max_bus_member_bytes_total, d.max_expanded_pin_bytes,
                           d.max_design_bus_mapping_work_bytes, d.max_design_bus_override_string_bytes,
                           d.max_sheet_pin_target_string_bytes, d.max_design_net_name_bytes,
                           d.max_design_work_string_bytes, d.max_merged_design_driver_bytes}) {
@@ -61,12 +61,12 @@ TEST(StageLimits, DesignFieldsFollowTheirOwnRequestLimit) {
   EXPECT_EQ(d.max_bus_expression_bytes, kMiB);
   EXPECT_EQ(d.max_bus_group_member_bytes, 64 * kMiB);
   EXPECT_EQ(d.max_bus_expansion_work_bytes, 64 * kMiB);
-  EXPECT_EQ(d.max_bus_expansion_member_bytes, 64 * kMiB);
-  EXPECT_EQ(d.max_bus_member_bytes, 100000000u);
+  EXPECT_EQ(d.max_bus_member_bytes, 64 * kMiB);
+  EXPECT_EQ(d.max_bus_member_bytes_total, 100000000u);
   EXPECT_EQ(d.max_design_net_name_bytes, 100000000u);
   EXPECT_EQ(d.max_design_work_string_bytes, 100000000u);
   EXPECT_EQ(d.max_expanded_pin_bytes, 100000000u);
-  for (std::uint64_t v : {d.max_bus_retained_string_bytes, d.max_connectivity_string_bytes,
+  for (std::uint64_t v : {d.max_bus_retained_string_bytes, d.max_connectivity_retained_string_bytes,
                           d.max_design_retained_string_bytes, l.compiled_graph.max_graph_retained_string_bytes,
                           l.netlist.max_netlist_retained_string_bytes, l.netlist.max_stacked_pin_expansion_bytes}) {
     EXPECT_EQ(v, 50u);
@@ -81,7 +81,7 @@ TEST(StageLimits, BothConsumersGetTheSameDesignLimits) {
   EXPECT_EQ(l.compiled_graph.design, build_design_limits(ceilings()));
   EXPECT_EQ(l.compiled_graph.design.max_bus_expansion_nesting, 256u);
   EXPECT_EQ(l.compiled_graph.design.max_design_nets, 250000u);
-  EXPECT_EQ(l.compiled_graph.max_graphical_artifact_link_rows, 250000u);
+  EXPECT_EQ(l.compiled_graph.max_graphical_artifact_links, 250000u);
 }
 
 TEST(StageLimits, A1DiffersFromA0InTheWildcardBudgetOnly) {
@@ -107,15 +107,15 @@ TEST(StageLimits, EveryDesignFieldFollowsItsRule) {
   const std::pair<std::uint64_t DesignLimits::*, std::uint64_t> fields[] = {
       {&DesignLimits::max_bus_expression_bytes, 1048576},
       {&DesignLimits::max_bus_group_members, 250000},
-      {&DesignLimits::max_bus_expansion_members, 250000},
+      {&DesignLimits::max_bus_members, 250000},
       {&DesignLimits::max_bus_group_member_bytes, 67108864},
       {&DesignLimits::max_bus_expansion_work_items, 250000},
       {&DesignLimits::max_bus_expansion_work_bytes, 67108864},
-      {&DesignLimits::max_bus_expansion_member_bytes, 67108864},
+      {&DesignLimits::max_bus_member_bytes, 67108864},
       {&DesignLimits::max_bus_expansion_nesting, 256},
       {&DesignLimits::max_schematic_segments, 250000},
       {&DesignLimits::max_segment_index_nodes, 250000},
-      {&DesignLimits::max_bus_segment_query_work, 250000},
+      {&DesignLimits::max_bus_query_work, 250000},
       {&DesignLimits::max_bus_subgraphs, 250000},
       {&DesignLimits::max_bus_drivers, 250000},
       {&DesignLimits::max_bus_taps, 250000},
@@ -123,17 +123,17 @@ TEST(StageLimits, EveryDesignFieldFollowsItsRule) {
       {&DesignLimits::max_bus_graph_points, 250000},
       {&DesignLimits::max_bus_retained_points, 250000},
       {&DesignLimits::max_bus_retained_string_bytes, 200000000},
-      {&DesignLimits::max_bus_members, 250000},
-      {&DesignLimits::max_bus_member_bytes, 100000000},
+      {&DesignLimits::max_bus_member_total, 250000},
+      {&DesignLimits::max_bus_member_bytes_total, 100000000},
       {&DesignLimits::max_bus_entry_segments, 250000},
-      {&DesignLimits::max_bus_entry_segment_index_nodes, 250000},
-      {&DesignLimits::max_segment_query_work, 250000},
+      {&DesignLimits::max_bus_entry_index_nodes, 250000},
+      {&DesignLimits::max_wire_query_work, 250000},
       {&DesignLimits::max_wire_graph_points, 250000},
       {&DesignLimits::max_pin_drivers, 250000},
       {&DesignLimits::max_label_drivers, 250000},
       {&DesignLimits::max_wire_subgraphs, 250000},
       {&DesignLimits::max_retained_subgraph_points, 250000},
-      {&DesignLimits::max_connectivity_string_bytes, 200000000},
+      {&DesignLimits::max_connectivity_retained_string_bytes, 200000000},
       {&DesignLimits::max_expanded_pins, 250000},
       {&DesignLimits::max_expanded_pin_bytes, 100000000},
       {&DesignLimits::max_jumper_union_work, 250000},

@@ -1,0 +1,107 @@
+// The compact token array gives back exactly the lexer's tokens, read in
+// order, looked up one by one or reached by a jump, and after linking every
+// "(" names the ")" that closes it, also where a token or a form is too
+// long for the bits kept beside each token.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/sexpr/lexer.h"
+#include "core/sexpr/projection.h"
+#include "core/sexpr/token_array.h"
+
+namespace sarvel::sexpr {
+namespace {
+
+struct Lexed {
+  std::vector<SexprToken> tokens;
+  std::vector<std::uint64_t> closes;  // for each token: its form's close index when it is "("
+};
+
+Lexed lex_all(std::string_view text) {
+  Lexed out;
+  SexprLexer lexer(text);
+  std::vector<std::uint64_t> open;
+  for (;;) {
+    auto next = lex_sexpr(lexer);
+    if (!next || !*next) break;
+    const std::uint64_t index = out.tokens.size();
+    out.tokens.push_back(**next);
+    out.closes.push_back(0);
+    if ((*next)->kind == SexprTokenKind::LParen) open.push_back(index);
+    if ((*next)->kind == SexprTokenKind::RParen && !open.empty()) {
+      out.closes[open.back()] = index;
+      open.pop_back();
+    }
+  }
+  return out;
+}
+
+void expect_same(const TokenArray& array, const Token& token, const SexprToken& want, std::uint64_t index,
+                 const std::string& shown) {
+  ASSERT_EQ(token.offset, want.offset) << shown << " token " << index;
+  ASSERT_EQ(array.text_of(token), want.text) << shown << " token " << index;
+  ASSERT_EQ(array.kind_of(token), want.kind) << shown << " token " << index;
+}
+
+TEST(TokenArray, HoldsTheLexersTokensHoweverTheyAreReached) {
+  const std::string far_atom(20000, 'a');
+  const std::string far_string = "\"" + std::string(30000, 's') + "\"";
+  const std::string many_forms = [] {
+    std::string text = "(big";
+    for (int i = 0; i < 9000; ++i) text += " (x)";
+    return text + ")";
+  }();
+  struct Case {
+    std::string name;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"parentheses only", "(()(()))()"},
+      {"atoms, strings, comments, line ends",
+       "(root\r\n  (a 1 -2.5 \"s\\\"x\")\n# a comment (not a form\n  (b\u00a0c) #atom\n)"},
+      {"an atom and a string too long for their 14 bits", "(r " + far_atom + " " + far_string + " (t))"},
+      {"a gap of 100 KiB inside one group of tokens", "(r a" + std::string(100000, ' ') + "b c)"},
+      {"forms too long for their 14 bits", "(root " + many_forms + " " + many_forms + " (z))"},
+      {"nothing", ""},
+      {"white space only", " \n\t "},
+  };
+  ProjectionSelector top;
+  top.min_depth = 0;
+  top.max_depth = 1;
+  const CompiledSelector selector(top);
+  const ProjectionLimits limits{1u << 24, 64, 1u << 24, kProjectionMaxHeadBytes};
+  for (const Case& c : cases) {
+    const Lexed want = lex_all(c.text);
+    TokenArray array = tokenize(c.text);
+    ASSERT_EQ(array.size(), want.tokens.size()) << c.name;
+    if (!want.tokens.empty()) {
+      TokenReader reader(array, 0);
+      for (std::uint64_t i = 0; i < want.tokens.size(); ++i) {
+        ASSERT_EQ(reader.index(), i);
+        expect_same(array, reader.next(), want.tokens[i], i, c.name);
+        expect_same(array, array[i], want.tokens[i], i, c.name);
+      }
+    }
+    if (c.text.find('(') == std::string::npos) continue;
+    ASSERT_TRUE(project_and_link(array, selector, limits)) << c.name;
+    for (std::uint64_t i = 0; i < want.tokens.size(); ++i) {
+      if (want.tokens[i].kind != SexprTokenKind::LParen) continue;
+      ASSERT_EQ(array.close_index(i), want.closes[i]) << c.name << " token " << i;
+      ASSERT_EQ(array[i].close_index(), want.closes[i]) << c.name << " token " << i;
+      // A jump to the close reads on from there.
+      TokenReader reader(array, i);
+      reader.next();
+      reader.seek(want.closes[i]);
+      expect_same(array, reader.next(), want.tokens[want.closes[i]], want.closes[i], c.name);
+      if (want.closes[i] + 1 < want.tokens.size()) {
+        expect_same(array, reader.peek(), want.tokens[want.closes[i] + 1], want.closes[i] + 1, c.name);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace sarvel::sexpr
