@@ -8,8 +8,8 @@
 #include <string>
 
 #include "bench/best_of.h"
-#include "contracts/board_plot_contract.h"
 #include "contracts/json/value.h"
+#include "contracts/plot_contracts/board_plot_contract.h"
 #include "core/sha256.h"
 #include "native/json_prescan.h"
 

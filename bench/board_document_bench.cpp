@@ -23,13 +23,13 @@
 #include <utility>
 #include <vector>
 
-#include "contracts/board_plot_document.h"
 #include "contracts/json/value.h"
+#include "contracts/plot_documents/board_plot_document.h"
 #include "core/sha256.h"
 #include "native/json_prescan.h"
 
-#include "bench/live_bytes.h"
 #include "bench/best_of.h"
+#include "bench/live_bytes.h"
 
 namespace {
 

@@ -15,15 +15,15 @@
 #include <new>
 #include <string>
 
+#include "bench/best_of.h"
 #include "bench/child_runs.h"
 #include "bench/plot_request_text.h"
-#include "contracts/footprint_plot_contract.h"
 #include "contracts/json/value.h"
 #include "contracts/native_transport_contract/svg_request.h"
-#include "contracts/symbol_plot_contract.h"
+#include "contracts/plot_contracts/footprint_plot_contract.h"
+#include "contracts/plot_contracts/symbol_plot_contract.h"
 #include "core/sha256.h"
 #include "native/json_prescan.h"
-#include "bench/best_of.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "core/sha256.h"
 #include "native/render_svg_handler.h"
 #include "svg/direct.h"
-#include "svg/limits.h"
+#include "svg/output/limits.h"
 
 namespace {
 

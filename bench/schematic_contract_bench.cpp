@@ -9,11 +9,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "contracts/json/value.h"
-#include "contracts/schematic_image_header.h"
-#include "contracts/schematic_plot_contract.h"
-#include "core/sha256.h"
 #include "bench/best_of.h"
+#include "contracts/json/value.h"
+#include "contracts/plot_contracts/schematic_image_header.h"
+#include "contracts/plot_contracts/schematic_plot_contract.h"
+#include "core/sha256.h"
 
 namespace {
 

@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "contracts/json/value.h"
-#include "contracts/schematic_plot_document.h"
+#include "contracts/plot_documents/schematic_plot_document.h"
 #include "core/sha256.h"
 
 // Live heap bytes, counted while `g_counting` is set (not while timing).
-#include "bench/live_bytes.h"
 #include "bench/best_of.h"
+#include "bench/live_bytes.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "contracts/native_transport_contract/svg_request.h"
 #include "core/sha256.h"
 #include "native/json_prescan.h"
-#include "svg/counting.h"
-#include "svg/limits.h"
+#include "svg/drawing/counting.h"
+#include "svg/output/limits.h"
 
 namespace {
 std::atomic<std::size_t> g_allocations{0};

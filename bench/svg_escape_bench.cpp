@@ -5,7 +5,7 @@
 
 #include "bench/best_of.h"
 #include "core/sha256.h"
-#include "svg/sink.h"
+#include "svg/output/sink.h"
 
 namespace {
 

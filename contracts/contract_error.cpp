@@ -1,3 +1,4 @@
+// The display texts of the contract, JSON and request-reader errors.
 #include "contracts/contract_error.h"
 
 namespace sarvel {

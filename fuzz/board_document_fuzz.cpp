@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "contracts/board_plot_contract.h"
-#include "contracts/board_plot_document.h"
 #include "contracts/json/value.h"
+#include "contracts/plot_contracts/board_plot_contract.h"
+#include "contracts/plot_documents/board_plot_document.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "native/json_prescan.h"
 #include "native/render_svg_handler.h"
 #include "svg/direct.h"
-#include "svg/limits.h"
+#include "svg/output/limits.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // Own copy, so that reads past the end are caught.

@@ -8,7 +8,7 @@
 
 #include "contracts/json/value.h"
 #include "contracts/plot/schematic_operations.h"
-#include "contracts/schematic_plot_document.h"
+#include "contracts/plot_documents/schematic_plot_document.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "svg/sink.h"
+#include "svg/output/sink.h"
 #include "tests/support/plain_xml_escape.h"
 
 namespace {

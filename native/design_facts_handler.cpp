@@ -2,7 +2,7 @@
 // reading, identity, then the pipeline.
 #include <memory>
 
-#include "contracts/native_transport_contract.h"
+#include "contracts/native_transport_contract/native_transport_contract.h"
 #include "native/command.h"
 #include "native/design_facts_pipeline.h"
 #include "native/design_facts_result.h"

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "contracts/native_transport_contract.h"
+#include "contracts/native_transport_contract/native_transport_contract.h"
 #include "core/compiled_schematic_graph/model.h"
 #include "native/directory_capability.h"
 #include "native/native_error.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "contracts/native_transport_contract.h"
+#include "contracts/native_transport_contract/native_transport_contract.h"
 #include "core/sha256.h"
 #include "native/compiled_graph_json.h"
 

@@ -11,7 +11,7 @@
 #include "native/heap_pages.h"
 #include "native/json_prescan.h"
 #include "native/json_string_in_place.h"
-#include "svg/plot_render.h"
+#include "svg/families/plot_render.h"
 
 namespace sarvel {
 namespace {

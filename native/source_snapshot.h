@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "contracts/native_transport_contract.h"
+#include "contracts/native_transport_contract/native_transport_contract.h"
 #include "core/sha256.h"
 #include "native/native_error.h"
 

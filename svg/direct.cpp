@@ -1,9 +1,11 @@
+// The request limits parsed and clamped, the family driver table, and a render split into
+// prepare (request checks, typed document) and run (the family's driver).
 #include "svg/direct.h"
 
-#include "contracts/decimal.h"
-#include "svg/board_render.h"
-#include "svg/plot_render.h"
-#include "svg/schematic_render.h"
+#include "contracts/text/decimal.h"
+#include "svg/families/board_render.h"
+#include "svg/families/plot_render.h"
+#include "svg/families/schematic_render.h"
 
 namespace sarvel {
 

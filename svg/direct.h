@@ -11,11 +11,11 @@
 #include "contracts/native_transport_contract/svg_request.h"
 #include "contracts/svg_error.h"
 #include "core/page_buffer.h"
-#include "svg/context.h"
-#include "svg/errors.h"
-#include "svg/limits.h"
-#include "svg/view_box.h"
-#include "svg/viewport.h"
+#include "svg/drawing/context.h"
+#include "svg/drawing/view_box.h"
+#include "svg/drawing/viewport.h"
+#include "svg/output/errors.h"
+#include "svg/output/limits.h"
 
 namespace sarvel {
 

@@ -1,3 +1,5 @@
+// Reading an enum's word from a parsed value and from request text: a string, or an object of
+// one key whose value is null.
 #include "contracts/json/enums.h"
 
 namespace sarvel::json {

@@ -1,3 +1,5 @@
+// The failure texts assembled, the escaped form of a found string (unprintable and combining
+// code points as \u{..}) and the names of found values by origin.
 #include "contracts/json/messages.h"
 
 #include <cstdio>

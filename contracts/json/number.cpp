@@ -1,3 +1,5 @@
+// Number classification and the shortest and plain forms of a double, all on std::to_chars and
+// std::from_chars, which give the same digits in every locale.
 #include "contracts/json/number.h"
 
 #include <bit>

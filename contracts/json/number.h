@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "contracts/decimal.h"
 #include "contracts/json/value.h"
+#include "contracts/text/decimal.h"
 
 namespace sarvel::json {
 

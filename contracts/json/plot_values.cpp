@@ -1,3 +1,5 @@
+// The fixed-length point and corner readers over both input faces, and the text map, which
+// sorts only when its keys do not already ascend.
 #include "contracts/json/plot_values.h"
 
 #include <algorithm>

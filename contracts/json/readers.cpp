@@ -1,3 +1,5 @@
+// Each value reader twice, once for a parsed value by its origin and once for request text,
+// grouped by the type read.
 #include "contracts/json/readers.h"
 
 #include "contracts/json/number.h"

@@ -1,3 +1,5 @@
+// The record readers' out-of-line pieces: shape and length errors, the abort on a key table out
+// of order, and the wide-integer check before a value is buffered.
 #include "contracts/json/record.h"
 
 #include <cstdio>

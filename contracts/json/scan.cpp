@@ -1,6 +1,8 @@
+// The syntax error texts, line and column counted sixteen bytes at a time, and the string and
+// number scanners; plain string text is skipped a vector or a word at a time.
 #include "contracts/json/scan.h"
 
-#include "contracts/unicode.h"
+#include "contracts/text/unicode.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,3 +1,5 @@
+// The request-text cursor: tokens, array and object steps with their comma rules, type
+// failures named after the next token, and the conversion to JsonError.
 #include "contracts/json/text_reader.h"
 
 #include "contracts/json/number.h"

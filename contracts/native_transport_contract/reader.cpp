@@ -3,7 +3,7 @@
 #include "contracts/json/enums.h"
 #include "contracts/json/readers.h"
 #include "contracts/json/record.h"
-#include "contracts/native_transport_contract.h"
+#include "contracts/native_transport_contract/native_transport_contract.h"
 
 namespace sarvel {
 

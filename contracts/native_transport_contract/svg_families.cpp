@@ -1,10 +1,10 @@
 // The one table of the plot-document families. A family's readers and
 // contract join its row when its documents land.
-#include "contracts/board_plot_contract.h"
-#include "contracts/footprint_plot_contract.h"
 #include "contracts/native_transport_contract/svg_request.h"
-#include "contracts/schematic_plot_contract.h"
-#include "contracts/symbol_plot_contract.h"
+#include "contracts/plot_contracts/board_plot_contract.h"
+#include "contracts/plot_contracts/footprint_plot_contract.h"
+#include "contracts/plot_contracts/schematic_plot_contract.h"
+#include "contracts/plot_contracts/symbol_plot_contract.h"
 
 namespace sarvel {
 namespace {

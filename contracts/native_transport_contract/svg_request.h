@@ -16,7 +16,7 @@
 
 #include "contracts/contract_error.h"
 #include "contracts/json/value.h"
-#include "contracts/plot_documents.h"
+#include "contracts/plot_documents/plot_documents.h"
 #include "contracts/svg_error.h"
 
 namespace sarvel {

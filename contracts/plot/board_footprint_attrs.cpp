@@ -1,3 +1,5 @@
+// The named readers over the attribute tables of board_footprint_attr_records.h, each reading a
+// buffered value.
 #include "contracts/plot/board_footprint_attrs.h"
 
 #include "contracts/plot/board_footprint_attr_records.h"

@@ -1,3 +1,5 @@
+// The kind-first, in-order and list reads of footprint operations and one named reader per
+// type, instantiated here so the record readers are built once.
 #include "contracts/plot/board_footprint_operation.h"
 
 #include <utility>

@@ -29,10 +29,10 @@
 #include <vector>
 
 #include "contracts/plot/board_footprint_attrs.h"
-#include "contracts/plot_blocks.h"
 #include "contracts/plot/boxed.h"
 #include "contracts/plot/operations.h"
 #include "contracts/plot/text_operation.h"
+#include "contracts/plot_documents/plot_blocks.h"
 
 namespace sarvel::plot {
 

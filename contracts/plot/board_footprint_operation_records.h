@@ -16,7 +16,7 @@
 #include "contracts/plot/kind_dispatch.h"
 #include "contracts/plot/operation_records.h"
 #include "contracts/plot/text_operation_records.h"
-#include "contracts/plot_block_records.h"
+#include "contracts/plot_documents/plot_block_records.h"
 
 namespace sarvel::plot {
 

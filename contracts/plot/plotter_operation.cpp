@@ -1,3 +1,5 @@
+// The kind-first, in-order and list reads, instantiated here for the four families so the
+// record readers are built once, and compile-time checks that every table matches by signature.
 #include "contracts/plot/plotter_operation.h"
 
 #include <array>

@@ -1,3 +1,5 @@
+// PolygonList's one-block allocation and deep copy, and its reader, which counts every point
+// before it fills the block.
 #include "contracts/plot/polygon_list.h"
 
 #include <cstring>

@@ -13,7 +13,7 @@
 #include "contracts/plot/kind_dispatch.h"
 #include "contracts/plot/plotter_operation_records.h"
 #include "contracts/plot/schematic_operations.h"
-#include "contracts/plot_block_records.h"
+#include "contracts/plot_documents/plot_block_records.h"
 
 namespace sarvel::plot {
 

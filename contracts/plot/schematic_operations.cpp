@@ -1,3 +1,5 @@
+// The kind-first, in-order and list reads of sheet and symbol operations and their block
+// readers, instantiated here over schematic_operation_records.h.
 #include "contracts/plot/schematic_operations.h"
 
 #include <utility>

@@ -20,7 +20,7 @@
 
 #include "contracts/json/plot_value_types.h"
 #include "contracts/plot/plotter_operation.h"
-#include "contracts/plot_blocks.h"
+#include "contracts/plot_documents/plot_blocks.h"
 
 namespace sarvel::plot {
 

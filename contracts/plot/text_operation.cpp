@@ -1,3 +1,5 @@
+// The named readers of texts, render caches and contexts, the text reader instantiated for each
+// of the four families.
 #include "contracts/plot/text_operation.h"
 
 #include "contracts/plot/text_operation_records.h"

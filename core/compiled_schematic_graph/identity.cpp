@@ -5,7 +5,7 @@
 #include <array>
 #include <system_error>  // errc
 
-#include "contracts/unicode.h"
+#include "contracts/text/unicode.h"
 #include "core/keyed_hash.h"
 #include "core/source_bundle/text.h"
 #include "core/unicode/case_tables.h"

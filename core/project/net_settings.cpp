@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "contracts/decimal.h"
 #include "contracts/json/number.h"
+#include "contracts/text/decimal.h"
 #include "core/project/schematic_settings.h"
 
 namespace sarvel {

@@ -3,7 +3,7 @@
 #include <limits>
 #include <unordered_map>
 
-#include "contracts/decimal.h"
+#include "contracts/text/decimal.h"
 #include "core/source_bundle/text.h"
 
 namespace sarvel {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <utility>
 
-#include "contracts/decimal.h"
+#include "contracts/text/decimal.h"
 #include "core/budget.h"
 #include "core/core_result.h"
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "contracts/unicode.h"
+#include "contracts/text/unicode.h"
 #include "core/core_result.h"
 
 namespace sarvel {

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "contracts/unicode.h"
+#include "contracts/text/unicode.h"
 #include "core/core_error.h"
 #include "core/schematic_bus/bus_records.h"
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "contracts/decimal.h"
+#include "contracts/text/decimal.h"
 #include "core/core_error.h"
 #include "core/schematic_source/coordinates.h"
 #include "core/sexpr/diagnostic.h"

@@ -1,7 +1,7 @@
 // Unicode character classes the lexer and the diagnostics rely on.
 #pragma once
 
-#include "contracts/unicode.h"
+#include "contracts/text/unicode.h"
 
 namespace sarvel::sexpr {
 

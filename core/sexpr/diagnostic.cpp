@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "contracts/unicode.h"
+#include "contracts/text/unicode.h"
 #include "core/sexpr/char_classes.h"
 
 namespace sarvel::sexpr {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "contracts/unicode.h"
+#include "contracts/text/unicode.h"
 #include "core/sexpr/char_classes.h"
 
 namespace sarvel::sexpr {

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "contracts/unicode.h"
+#include "contracts/text/unicode.h"
 
 namespace sarvel::sexpr {
 namespace {

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "contracts/native_transport_contract.h"
+#include "contracts/native_transport_contract/native_transport_contract.h"
 #include "core/core_error.h"
 #include "core/sha256.h"
 #include "core/source_bundle/source_path.h"

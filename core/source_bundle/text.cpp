@@ -1,6 +1,6 @@
 #include "core/source_bundle/text.h"
 
-#include "contracts/unicode.h"
+#include "contracts/text/unicode.h"
 
 #include <cstdint>
 #include <cstring>

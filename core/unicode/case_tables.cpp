@@ -3,7 +3,7 @@
 #include <algorithm>  // lower_bound
 #include <span>
 
-#include "contracts/unicode.h"
+#include "contracts/text/unicode.h"
 #include "core/unicode/case_tables_data.h"
 
 namespace sarvel {

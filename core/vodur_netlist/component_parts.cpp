@@ -6,7 +6,7 @@
 #include <map>
 #include <unordered_set>
 
-#include "contracts/unicode.h"
+#include "contracts/text/unicode.h"
 #include "core/schematic_connectivity/stacked_pins/stacked_pins.h"
 
 namespace sarvel {

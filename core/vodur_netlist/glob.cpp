@@ -4,7 +4,7 @@
 #include <limits>
 #include <optional>
 
-#include "contracts/unicode.h"
+#include "contracts/text/unicode.h"
 #include "core/schematic_bus/bus_grammar.h"
 #include "core/vodur_netlist/limits.h"
 

@@ -9,7 +9,7 @@
 
 #include "contracts/json/value.h"
 #include "svg/direct.h"
-#include "svg/limits.h"
+#include "svg/output/limits.h"
 
 namespace sarvel::svg::testing_support {
 

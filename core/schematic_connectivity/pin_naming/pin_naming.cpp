@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "contracts/unicode.h"
+#include "contracts/text/unicode.h"
 #include "core/core_result.h"
 #include "core/schematic_bundle_indexes/library_lookup_index.h"
 #include "core/schematic_bundle_indexes/occurrence_definitions.h"

@@ -1,6 +1,6 @@
 #include "core/schematic_connectivity/stacked_pins/stacked_pins.h"
 
-#include "contracts/decimal.h"
+#include "contracts/text/decimal.h"
 #include "core/source_bundle/text.h"
 
 namespace sarvel {

@@ -1,7 +1,7 @@
 // The transport contract checks and the order in which they report.
 #include <gtest/gtest.h>
 
-#include "contracts/native_transport_contract.h"
+#include "contracts/native_transport_contract/native_transport_contract.h"
 
 namespace sarvel {
 namespace {

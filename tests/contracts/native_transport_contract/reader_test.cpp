@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "contracts/native_transport_contract.h"
+#include "contracts/native_transport_contract/native_transport_contract.h"
 
 namespace sarvel {
 namespace {

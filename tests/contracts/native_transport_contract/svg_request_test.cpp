@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "contracts/footprint_plot_contract.h"
 #include "contracts/native_transport_contract/svg_request.h"
-#include "contracts/plot_contract_toolkit.h"
-#include "contracts/symbol_plot_contract.h"
+#include "contracts/plot_contracts/footprint_plot_contract.h"
+#include "contracts/plot_contracts/plot_contract_toolkit.h"
+#include "contracts/plot_contracts/symbol_plot_contract.h"
 #include "native/render_svg/svg_fixtures.h"
 
 namespace sarvel {

@@ -1,7 +1,7 @@
 // Board plot documents: each record table in both forms, the shapes that
 // decide the untagged record union, a differential check of choosing by
 // shape against trying the ten types in order, and the document root.
-#include "contracts/board_plot_document.h"
+#include "contracts/plot_documents/board_plot_document.h"
 
 #include <gtest/gtest.h>
 

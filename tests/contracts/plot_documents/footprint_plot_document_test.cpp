@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "contracts/footprint_plot_document.h"
 #include "contracts/json/value.h"
+#include "contracts/plot_documents/footprint_plot_document.h"
 #include "native/render_svg/svg_fixtures.h"
 
 namespace sarvel {

@@ -3,7 +3,7 @@
 // the enums and identifiers, the document's two failure forms, and a
 // differential check that reading a record kind first gives what trying
 // the 23 types in order gives.
-#include "contracts/schematic_plot_document.h"
+#include "contracts/plot_documents/schematic_plot_document.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "contracts/json/value.h"
-#include "contracts/symbol_plot_document.h"
+#include "contracts/plot_documents/symbol_plot_document.h"
 #include "native/render_svg/svg_fixtures.h"
 
 namespace sarvel {
