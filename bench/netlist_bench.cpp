@@ -92,7 +92,7 @@ int main() {
     const std::string_view path = design.texts->add("/root/s" + std::to_string(leaf));
     for (int half = 0; half < 2; ++half) {
       DesignNet net;
-      net.name = std::string(path) + "/N" + std::to_string(half);
+      net.name = design.texts->add(std::string(path) + "/N" + std::to_string(half));
       net.code = code++;
       net.driver_kind = kDriverLocalLabel;
       std::vector<NetPinEndpoint>& pins = design.net_pools.pin_endpoints;

@@ -150,7 +150,7 @@ struct DesignNetPools {
 
 // One emitted net.
 struct DesignNet {
-  std::string name;
+  std::string_view name;  // kept in the design's texts
   NetPoolRun members;  // in group order
   NetPoolRun pin_endpoints;
   NetPoolRun port_endpoints;

@@ -218,7 +218,7 @@ std::expected<void, CoreError> emit_design_net(DesignInputs& inputs, NamedGroup 
   }
   if (out.nets.size() > kMax - inputs.first_net_code) return limit_error(inputs, "design net code overflows");
   net.code = inputs.first_net_code + out.nets.size();
-  net.name = std::move(named.name);
+  net.name = inputs.texts->add(named.name);
   net.automatic = named.automatic;
   net.driver_kind = named.kind;
   net.driver_rank = named.rank;

@@ -93,7 +93,7 @@ inline std::expected<SchematicDesign, CoreError> build_design(const std::vector<
 
 // "code name kK rR | pins | occurrences of the members".
 inline std::string dump_net(const SchematicDesign& design, const DesignNet& net) {
-  std::string out = std::to_string(net.code) + " " + net.name + " k" + std::to_string(net.driver_kind) + " r" +
+  std::string out = std::to_string(net.code) + " " + std::string(net.name) + " k" + std::to_string(net.driver_kind) + " r" +
                     std::to_string(net.driver_rank) + (net.automatic ? " auto" : "") + " |";
   for (const NetPinEndpoint& pin : design.pin_endpoints(net)) out.append(" ").append(pin.reference).append("/").append(pin.number);
   out += " | o";
