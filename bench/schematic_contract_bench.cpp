@@ -10,6 +10,7 @@
 #include <string>
 
 #include "contracts/json/value.h"
+#include "contracts/schematic_image_header.h"
 #include "contracts/schematic_plot_contract.h"
 #include "core/sha256.h"
 #include "bench/best_of.h"

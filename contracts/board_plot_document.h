@@ -24,7 +24,7 @@
 #include "contracts/json/plot_value_types.h"
 #include "contracts/plot/board_footprint_operation.h"
 #include "contracts/plot/plotter_operation.h"
-#include "svg/svg_error.h"
+#include "contracts/svg_error.h"
 
 namespace sarvel {
 

@@ -15,7 +15,7 @@
 #include "contracts/contract_error.h"
 #include "contracts/json/plot_value_types.h"
 #include "contracts/plot/plotter_operation.h"
-#include "svg/svg_error.h"
+#include "contracts/svg_error.h"
 
 namespace sarvel {
 

@@ -9,7 +9,7 @@
 
 #include "contracts/contract_error.h"
 #include "contracts/json/messages.h"
-#include "svg/svg_error.h"
+#include "contracts/svg_error.h"
 
 namespace sarvel {
 

@@ -26,7 +26,7 @@
 #include "contracts/plot/boxed.h"
 #include "contracts/plot/plotter_operation.h"
 #include "contracts/plot/schematic_operations.h"
-#include "svg/svg_error.h"
+#include "contracts/svg_error.h"
 
 namespace sarvel {
 
@@ -345,7 +345,13 @@ struct SchematicPlotDocumentA0 {
   std::string_view source_kind;
   std::optional<std::string_view> source_path;
   std::uint32_t total_operations = 0;
-  // Not part of the document: what its checks have learnt of its images.
+  // Not part of the document, and mutable so that the checks of a const
+  // document can fill it: the header (or the failure) decoded from each
+  // image's data, kept by the first contract run for the later ones.
+  // Nothing observable depends on it: an entry is keyed by where its data
+  // lies and how long it is, the parsed request text it lies in does not
+  // change while the document lives, and so every entry is what decoding
+  // afresh would give; only the time differs.
   mutable SchematicImageHeaderMemo image_headers;
 };
 

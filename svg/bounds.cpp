@@ -4,6 +4,7 @@
 #include <memory_resource>
 #include <vector>
 
+#include "svg/angles.h"
 #include "svg/block_walk.h"
 #include "svg/emit.h"
 #include "svg/normalize.h"
@@ -12,14 +13,6 @@
 
 namespace sarvel::svg {
 namespace {
-
-constexpr double kTwoPi = 6.283185307179586;
-constexpr double kDegToRad = 0.017453292519943295;
-
-double wrap_two_pi(double a) {
-  const double m = std::fmod(a, kTwoPi);
-  return m < 0 ? m + kTwoPi : m;
-}
 
 // Half away from zero, saturated to the 64-bit range, NaN as 0.
 double round_nm(double v) {
@@ -55,27 +48,22 @@ void accumulate_arc(Adder& add, Point s, Point m, Point e, double w) {
   const double uy = ((x1 - x0) * a2 + (a1 * (x0 - x2) + a0 * (x2 - x1))) / d;
   const double radius = std::hypot(x0 - ux, y0 - uy);
   const double t0 = std::atan2(y0 - uy, x0 - ux), t1 = std::atan2(y1 - uy, x1 - ux), t2 = std::atan2(y2 - uy, x2 - ux);
-  const double d1 = wrap_two_pi(t1 - t0), d2 = wrap_two_pi(t2 - t0);
+  const double d1 = wrap_radians(t1 - t0), d2 = wrap_radians(t2 - t0);
   add.add(s, w);
   add.add(e, w);
   const bool increasing = d1 <= d2;
-  double sweep = d2;
-  if (!increasing) {
-    const double p = std::fmod(t0 - t2, kTwoPi);
-    sweep = p >= 0 ? p : p + kTwoPi;
-  }
-  const double rot = add.placement.angle_deg * (3.141592653589793 / 180);
+  const double sweep = increasing ? d2 : wrap_radians(t0 - t2);
+  const double rot = add.placement.angle_deg * kDegToRad;
   constexpr double kTolerance = 3.552713678800501e-15;
-  for (double base : {0.0, 1.5707963267948966, 3.141592653589793, 4.71238898038469}) {
+  for (double base : {0.0, kHalfPi, kPi, 3 * kHalfPi}) {
     const double phi = base - rot;
-    const double t = increasing ? wrap_two_pi(phi - t0) : wrap_two_pi(t0 - phi);
+    const double t = increasing ? wrap_radians(phi - t0) : wrap_radians(t0 - phi);
     if (t <= sweep + kTolerance) add.add(ux + radius * std::cos(phi), uy + radius * std::sin(phi), w);
   }
 }
 
 void accumulate_pad_polygon(Adder& add, Point center, double angle_deg, std::span<const Point> points, double w) {
-  double e = std::fmod(-angle_deg, 360.0);
-  if (e < 0) e += 360;
+  const double e = wrap_degrees(-angle_deg);
   for (const Point& p : points) {
     const PlacedPoint r = rotate(dbl(p.x), dbl(p.y), e);
     add.add(round_nm(r.x + dbl(center.x)), round_nm(r.y + dbl(center.y)), w);
@@ -102,20 +90,7 @@ StyleInput pad_input(LayerNames layers, const OperationScope& scope) {
 }  // namespace
 
 PlacedPoint transform_point(const PlacementTransform& placement, double x, double y) {
-  double a = std::fmod(placement.angle_deg, 360.0);
-  if (a < 0) a += 360;
-  PlacedPoint p{x, y};
-  if (a == 0) {
-  } else if (a == 90) {
-    p = {-y, x};
-  } else if (a == 180) {
-    p = {-x, -y};
-  } else if (a == 270) {
-    p = {y, -x};
-  } else {
-    const double r = a * kDegToRad;
-    p = {x * std::cos(r) - y * std::sin(r), x * std::sin(r) + y * std::cos(r)};
-  }
+  const RotatedPoint p = rotate_wrapped_degrees(x, y, wrap_degrees(placement.angle_deg));
   return {p.x + placement.origin_x, p.y + placement.origin_y};
 }
 
@@ -208,8 +183,7 @@ SvgStatus accumulate_operation_bounds(const RenderOperation& operation, const Op
           input.filled = false;
           auto hw = half_width(input, OperationKind::PadOval, context, scope);
           if (!hw) return std::unexpected(std::move(hw.error()));
-          double e = std::fmod(-v.orient_deg, 360.0);
-          if (e < 0) e += 360;
+          const double e = wrap_degrees(-v.orient_deg);
           const double cx = dbl(v.center.x), cy = dbl(v.center.y);
           for (auto [x2, y2] : {std::pair{(*line)->x1, (*line)->y1}, std::pair{(*line)->x2, (*line)->y2}}) {
             const PlacedPoint r = rotate(static_cast<double>(x2) / 2 - cx, static_cast<double>(y2) / 2 - cy, e);
@@ -220,8 +194,7 @@ SvgStatus accumulate_operation_bounds(const RenderOperation& operation, const Op
           SVG_TRY(require_nonnegative_field(v.size_x_nm, "size_x_nm"));
           SVG_TRY(require_nonnegative_field(v.size_y_nm, "size_y_nm"));
           const double hx = dbl(v.size_x_nm) / 2, hy = dbl(v.size_y_nm) / 2;
-          double e = std::fmod(-v.orient_deg, 360.0);
-          if (e < 0) e += 360;
+          const double e = wrap_degrees(-v.orient_deg);
           for (auto [x, y] : {std::pair{-hx, -hy}, std::pair{hx, -hy}, std::pair{hx, hy}, std::pair{-hx, hy}}) {
             const PlacedPoint r = rotate(x, y, e);
             add.add(round_nm(r.x + dbl(v.center.x)), round_nm(r.y + dbl(v.center.y)), w);

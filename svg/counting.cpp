@@ -1,5 +1,9 @@
 #include "svg/counting.h"
 
+#include <array>
+#include <type_traits>
+#include <variant>
+
 namespace sarvel::svg {
 
 namespace {
@@ -24,75 +28,93 @@ SvgStatus check_limit(std::uint64_t value, std::uint64_t limit, std::string_view
   return {};
 }
 
-struct TypedCounter {
-  SvgResult<OperationCounts> operator()(const plot::ThickSegmentOperation&) const { return points(2); }
-  SvgResult<OperationCounts> operator()(const plot::ArcThreePointOperation&) const { return points(3); }
-  SvgResult<OperationCounts> operator()(const plot::CircleOperation&) const { return points(1); }
-  SvgResult<OperationCounts> operator()(const plot::RectOperation&) const { return points(2); }
-  SvgResult<OperationCounts> operator()(const plot::PlotPolyOperation& op) const { return points(op.points.size()); }
-  SvgResult<OperationCounts> operator()(const plot::BezierCurveOperation&) const { return points(4); }
-  SvgResult<OperationCounts> operator()(const plot::TextOperation& op) const {
-    OperationCounts c{1, 1, op.text.size(), 0};
-    if (op.render_cache()) {
-      for (const plot::TextRenderCachePolygon& p : op.render_cache()->polygons) SVG_TRY(add_list_sizes(c.points, p.contours));
-    }
-    SVG_TRY(add_list_sizes(c.points, op.render_cache_polygons()));
-    return c;
-  }
-  SvgResult<OperationCounts> operator()(const plot::PlotImageOperation& op) const {
-    return OperationCounts{1, 1, 0, op.image_data_b64.size()};
-  }
-  SvgResult<OperationCounts> operator()(const plot::FlashPadCustomOperation& op) const {
-    OperationCounts c{1, 1, 0, 0};
-    SVG_TRY(add_list_sizes(c.points, op.polygons));
-    return c;
-  }
-  SvgResult<OperationCounts> operator()(const plot::FlashPadTrapezOperation&) const { return points(4); }
-  // The circle, oval, rectangle and round-rectangle pads.
-  template <class Pad>
-  SvgResult<OperationCounts> operator()(const Pad&) const {
-    return points(1);
-  }
+// The points one operation of each kind counts besides its lists, by kind
+// code: a Poly adds its points, a Text and a custom pad their polygons'
+// points. Both passes count from it.
+constexpr std::array<std::uint8_t, 16> kFixedPoints = {
+    2,           // Line
+    3,           // Arc
+    1,           // Circle
+    2,           // Rect
+    0,           // Poly
+    4,           // Bezier
+    1,           // Text
+    1,           // Image
+    1, 1, 1, 1,  // PadCircle, PadOval, PadRect, PadRoundRect
+    1,           // PadCustom
+    4,           // PadTrapezoid
+    0, 0,        // StartBlock, EndBlock
+};
+static_assert(kFixedPoints.size() == static_cast<std::size_t>(OperationKind::EndBlock) + 1);
+constexpr std::uint64_t fixed_points(OperationKind kind) { return kFixedPoints[static_cast<std::size_t>(kind)]; }
 
-  static OperationCounts points(std::uint64_t n) { return {1, n, 0, 0}; }
+template <class T, class Variant>
+struct VariantPosition;
+template <class T, class... Ts>
+struct VariantPosition<T, std::variant<Ts...>> {
+  static constexpr std::size_t value = [] {
+    constexpr bool same[] = {std::is_same_v<T, Ts>...};
+    std::size_t i = 0;
+    while (!same[i]) ++i;
+    return i;
+  }();
+};
+
+// A typed plotter operation's position in PlotterOperation is its kind code.
+template <class T>
+constexpr OperationKind kPlotterKind = static_cast<OperationKind>(VariantPosition<T, plot::PlotterOperation>::value);
+static_assert(kPlotterKind<plot::FlashPadRoundRectOperation> == OperationKind::PadRoundRect &&
+              kPlotterKind<plot::FlashPadTrapezOperation> == OperationKind::PadTrapezoid);
+
+template <class T>
+constexpr OperationKind kRenderKind = kind_at_position(VariantPosition<T, RenderOperation::Variant>::value);
+
+// Operations, points, text bytes and image bytes of one typed operation.
+struct TypedCounter {
+  template <class Op>
+  SvgResult<OperationCounts> operator()(const Op& op) const {
+    OperationCounts c{1, fixed_points(kPlotterKind<Op>), 0, 0};
+    if constexpr (std::is_same_v<Op, plot::PlotPolyOperation>) {
+      c.points += op.points.size();
+    } else if constexpr (std::is_same_v<Op, plot::TextOperation>) {
+      c.text_bytes = op.text.size();
+      if (op.render_cache()) {
+        for (const plot::TextRenderCachePolygon& p : op.render_cache()->polygons) {
+          SVG_TRY(add_list_sizes(c.points, p.contours));
+        }
+      }
+      SVG_TRY(add_list_sizes(c.points, op.render_cache_polygons()));
+    } else if constexpr (std::is_same_v<Op, plot::PlotImageOperation>) {
+      c.image_bytes = op.image_data_b64.size();
+    } else if constexpr (std::is_same_v<Op, plot::FlashPadCustomOperation>) {
+      SVG_TRY(add_list_sizes(c.points, op.polygons));
+    }
+    return c;
+  }
 };
 
 // Points, text bytes and image bytes of one unwrapped render operation.
 struct RenderCounter {
   OperationCounts& c;
-  SvgStatus operator()(const render::Line&) const { return set(2); }
-  SvgStatus operator()(const render::Arc&) const { return set(3); }
-  SvgStatus operator()(const render::Circle&) const { return set(1); }
-  SvgStatus operator()(const render::Rect&) const { return set(2); }
-  SvgStatus operator()(const render::Poly& op) const { return set(op.points.size()); }
-  SvgStatus operator()(const render::Bezier&) const { return set(4); }
-  SvgStatus operator()(const render::Text& op) const {
-    c.points = 1;
-    for (const RenderPolygons& p : op.cache_polygons) SVG_TRY(add_list_sizes(c.points, p));
-    SVG_TRY(add_list_sizes(c.points, op.glyph_polygons));
-    c.text_bytes = op.text.size();
-    return {};
-  }
-  SvgStatus operator()(const render::Image& op) const {
-    c.points = 1;
-    c.image_bytes = op.image_data_b64.size();
-    return {};
-  }
-  SvgStatus operator()(const render::PadCircle&) const { return set(1); }
-  SvgStatus operator()(const render::PadOval&) const { return set(1); }
-  SvgStatus operator()(const render::PadRect&) const { return set(1); }
-  SvgStatus operator()(const render::PadCustom& op) const {
-    c.points = 1;
-    return add_list_sizes(c.points, op.polygons);
-  }
-  SvgStatus operator()(const render::PadTrapezoid&) const { return set(4); }
-  SvgStatus operator()(const render::StartBlock&) const { return {}; }
-  SvgStatus operator()(const render::EndBlock&) const { return {}; }
-  SvgStatus operator()(const render::MetadataGroup&) const { return {}; }  // unwrapped before
-
-  SvgStatus set(std::uint64_t n) const {
-    c.points = n;
-    return {};
+  template <class Op>
+  SvgStatus operator()(const Op& op) const {
+    if constexpr (std::is_same_v<Op, render::MetadataGroup>) {
+      return {};  // unwrapped before
+    } else {
+      c.points = fixed_points(kRenderKind<Op>);
+      if constexpr (std::is_same_v<Op, render::Poly>) {
+        c.points += op.points.size();
+      } else if constexpr (std::is_same_v<Op, render::Text>) {
+        for (const RenderPolygons& p : op.cache_polygons) SVG_TRY(add_list_sizes(c.points, p));
+        SVG_TRY(add_list_sizes(c.points, op.glyph_polygons));
+        c.text_bytes = op.text.size();
+      } else if constexpr (std::is_same_v<Op, render::Image>) {
+        c.image_bytes = op.image_data_b64.size();
+      } else if constexpr (std::is_same_v<Op, render::PadCustom>) {
+        SVG_TRY(add_list_sizes(c.points, op.polygons));
+      }
+      return {};
+    }
   }
 };
 

@@ -9,11 +9,11 @@
 #include <string_view>
 
 #include "contracts/native_transport_contract/svg_request.h"
+#include "contracts/svg_error.h"
 #include "core/page_buffer.h"
 #include "svg/context.h"
 #include "svg/errors.h"
 #include "svg/limits.h"
-#include "svg/svg_error.h"
 #include "svg/view_box.h"
 #include "svg/viewport.h"
 

@@ -4,15 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "svg/angles.h"
 #include "svg/format.h"
 #include "svg/roles.h"
 #include "svg/style.h"
 
 namespace sarvel::svg {
 namespace {
-
-constexpr double kTwoPi = 6.283185307179586;
-constexpr double kPi = 3.141592653589793;
 
 SvgStatus raw(SvgSink& sink, std::string_view text) { return write_svg_text(sink, text); }
 
@@ -283,11 +281,7 @@ std::optional<ArcSolution> solve_three_point_arc(Point start, Point mid, Point e
   const double cy = ((x2 - x1) * s3 + (s2 * (x1 - x3) + s1 * (x3 - x2))) / d;
   const double r = std::sqrt((x1 - cx) * (x1 - cx) + (y1 - cy) * (y1 - cy));
   const double a1 = std::atan2(y1 - cy, x1 - cx), a2 = std::atan2(y2 - cy, x2 - cx), a3 = std::atan2(y3 - cy, x3 - cx);
-  auto wrap = [](double a) {
-    const double m = std::fmod(a, kTwoPi);
-    return m < 0 ? m + kTwoPi : m;
-  };
-  const double m = wrap(a2 - a1), e = wrap(a3 - a1);
+  const double m = wrap_radians(a2 - a1), e = wrap_radians(a3 - a1);
   ArcSolution out;
   out.radius = r;
   double swept = 0;
@@ -295,7 +289,7 @@ std::optional<ArcSolution> solve_three_point_arc(Point start, Point mid, Point e
     out.sweep = true;
     swept = e;
   } else {
-    swept = wrap(a1 - a3);
+    swept = wrap_radians(a1 - a3);
   }
   out.large_arc = swept > kPi;
   return out;
@@ -308,6 +302,13 @@ SvgStatus write_line_coordinates(SvgSink& sink, std::int64_t x1, std::int64_t y1
   return attr_int(sink, "y2", y2);
 }
 
+// The text goes out in pieces of a little over 4 KiB, so that a long
+// list's attribute is never held whole beside the output while the writes
+// stay few. Each piece is one write, which tests the render work budget
+// before the byte budget: a list that passes both reports "SVG render work
+// exceeds the configured limit" when both fall in one piece, and "SVG bytes
+// exceed the configured limit" when the byte budget falls in an earlier
+// piece. The piece size thus shows in answers.
 SvgStatus write_points_attribute(SvgSink& sink, std::span<const Point> points) {
   std::string text;
   for (std::size_t i = 0; i < points.size(); ++i) {

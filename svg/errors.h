@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "svg/svg_error.h"
+#include "contracts/svg_error.h"
 
 namespace sarvel {
 inline bool operator==(const SvgError& a, const SvgError& b) { return a.kind == b.kind && a.message == b.message; }

@@ -12,11 +12,7 @@ OperationKind operation_kind(const RenderOperation& operation) {
   const RenderOperation& op = unwrap_metadata(operation);
   if (const auto* pad = std::get_if<render::PadRect>(&op.value); pad && pad->corner_radius_nm)
     return OperationKind::PadRoundRect;
-  // Variant positions 1..10 are codes 0..9; from PadCustom on the codes are
-  // one higher, the round-rectangle pad taking 11.
-  const std::size_t index = op.value.index();
-  if (index <= 11) return static_cast<OperationKind>(index - 1);
-  return static_cast<OperationKind>(index);
+  return kind_at_position(op.value.index());
 }
 
 const OperationStyle* operation_style(const RenderOperation& operation) {

@@ -159,6 +159,14 @@ struct RenderOperation {
 // Follows MetadataGroup wrappers to the drawn operation.
 const RenderOperation& unwrap_metadata(const RenderOperation& operation);
 
+// The kind code of variant position `index` of a RenderOperation, not the
+// MetadataGroup's: Line to PadRect (1..11) are codes 0..10; from PadCustom
+// on the codes are one higher, the round-rectangle pad (a PadRect with a
+// corner radius) taking 11.
+constexpr OperationKind kind_at_position(std::size_t index) {
+  return static_cast<OperationKind>(index <= 11 ? index - 1 : index);
+}
+
 // The kind code of an operation that is not a MetadataGroup (a wrapped one
 // is looked through).
 OperationKind operation_kind(const RenderOperation& operation);

@@ -36,36 +36,25 @@ bool is_xml_char(char32_t c) {
   return c != 0xFFFE && c != 0xFFFF;
 }
 
-// 16 bytes at a time: the bytes that need a closer look (controls other
-// than tab, LF and CR, and every non-ASCII byte), and the five escaped
-// characters.
-inline __m128i load16(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-
-inline unsigned suspect_mask(__m128i b) {
+// The two masks of one chunk of text, for both widths: the bytes that need
+// a closer look (controls other than tab, LF and CR, and every non-ASCII
+// byte) and the five escaped characters, each byte all ones or zero. `V` is
+// a generic vector of 16 or 32 signed bytes; each escaper inlines this into
+// its own instruction set and reduces the masks with its own movemask. The
+// vectors go by reference: a 32-byte one by value would need AVX's calling
+// convention where this is compiled.
+template <class V>
+[[gnu::always_inline]] inline void chunk_masks(const char* p, V& suspect, V& special) {
+  V b;
+  std::memcpy(&b, p, sizeof b);
   // Signed compare: non-ASCII bytes are negative and so also "below 0x20".
-  const __m128i low = _mm_cmplt_epi8(b, _mm_set1_epi8(0x20));
-  const __m128i allowed = _mm_or_si128(
-      _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8(0x09)), _mm_cmpeq_epi8(b, _mm_set1_epi8(0x0A))),
-      _mm_cmpeq_epi8(b, _mm_set1_epi8(0x0D)));
-  return static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(allowed, low)));
+  suspect = (b < 0x20) & ~((b == 0x09) | (b == 0x0A) | (b == 0x0D));
+  special = (b == '&') | (b == '<') | (b == '>') | (b == '"') | (b == '\'');
 }
+using Bytes16 = signed char __attribute__((vector_size(16)));
+using Bytes32 = signed char __attribute__((vector_size(32)));
 
-// Per byte, what its entity adds over the one character: 4 for "&", 3 for
-// "<" and ">", 5 for the two quotes, 0 otherwise.
-inline __m128i extra_bytes(__m128i b) {
-  const __m128i amp = _mm_and_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('&')), _mm_set1_epi8(4));
-  const __m128i angle = _mm_and_si128(
-      _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('<')), _mm_cmpeq_epi8(b, _mm_set1_epi8('>'))), _mm_set1_epi8(3));
-  const __m128i quote = _mm_and_si128(
-      _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('"')), _mm_cmpeq_epi8(b, _mm_set1_epi8('\''))), _mm_set1_epi8(5));
-  return _mm_or_si128(_mm_or_si128(amp, angle), quote);
-}
-
-inline unsigned special_mask(__m128i b) {
-  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(extra_bytes(b), _mm_setzero_si128())));
-}
-
-
+inline __m128i load16(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 
 inline void put_entity(char*& out, unsigned char c) {
   const Entity& e = kEntities[c];
@@ -107,9 +96,10 @@ void escape_wide(const char*& p_ref, const char* stop, const char* text_end, cha
   const char* p = p_ref;
   char* out = out_ref;
   while (stop - p >= 16 && text_end - p >= 32) {
-    const __m128i chunk = load16(p);
-    if (suspect_mask(chunk) != 0) break;
-    unsigned special = special_mask(chunk);
+    Bytes16 suspect, specials;
+    chunk_masks(p, suspect, specials);
+    if (_mm_movemask_epi8(reinterpret_cast<__m128i>(suspect)) != 0) break;
+    unsigned special = static_cast<unsigned>(_mm_movemask_epi8(reinterpret_cast<__m128i>(specials)));
     unsigned pos = 0;
     while (special != 0) {
       const unsigned at = static_cast<unsigned>(__builtin_ctz(special));
@@ -133,20 +123,10 @@ __attribute__((target("avx2,bmi"))) void escape_wide_avx2(const char*& p_ref, co
   const char* p = p_ref;
   char* out = out_ref;
   while (stop - p >= 32 && text_end - p >= 64) {
-    const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    const __m256i low = _mm256_cmpgt_epi8(_mm256_set1_epi8(0x20), chunk);
-    const __m256i allowed =
-        _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(chunk, _mm256_set1_epi8(0x09)),
-                                        _mm256_cmpeq_epi8(chunk, _mm256_set1_epi8(0x0A))),
-                        _mm256_cmpeq_epi8(chunk, _mm256_set1_epi8(0x0D)));
-    if (_mm256_movemask_epi8(_mm256_andnot_si256(allowed, low)) != 0) break;
-    const __m256i specials = _mm256_or_si256(
-        _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(chunk, _mm256_set1_epi8('&')),
-                                        _mm256_cmpeq_epi8(chunk, _mm256_set1_epi8('<'))),
-                        _mm256_or_si256(_mm256_cmpeq_epi8(chunk, _mm256_set1_epi8('>')),
-                                        _mm256_cmpeq_epi8(chunk, _mm256_set1_epi8('"')))),
-        _mm256_cmpeq_epi8(chunk, _mm256_set1_epi8('\'')));
-    unsigned special = static_cast<unsigned>(_mm256_movemask_epi8(specials));
+    Bytes32 suspect, specials;
+    chunk_masks(p, suspect, specials);
+    if (_mm256_movemask_epi8(reinterpret_cast<__m256i>(suspect)) != 0) break;
+    unsigned special = static_cast<unsigned>(_mm256_movemask_epi8(reinterpret_cast<__m256i>(specials)));
     unsigned pos = 0;
     while (special != 0) {
       const unsigned at = static_cast<unsigned>(__builtin_ctz(special));

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "svg/angles.h"
 #include "svg/emit.h"
 #include "svg/format.h"
 #include "svg/style.h"
@@ -23,19 +24,6 @@ SvgResult<std::int64_t> round_away(double v) { return to_i64(std::round(v)); }
 SvgResult<std::int64_t> round_even(double v) { return to_i64(std::nearbyint(v)); }
 
 SvgError fixed(FixedSvgError which) { return make_fixed_svg_error(which); }
-
-struct RotatedVector {
-  double x, y;
-};
-
-RotatedVector rotate_vertical(double v, double a) {
-  if (a == 0) return {0, v};
-  if (a == 90) return {-v, 0};
-  if (a == 180) return {-0.0, -v};
-  if (a == 270) return {v, -0.0};
-  const double r = a * 0.017453292519943295;
-  return {0 * std::cos(r) - v * std::sin(r), v * std::cos(r) + 0 * std::sin(r)};
-}
 
 struct TextFill {
   std::string color;
@@ -115,10 +103,9 @@ SvgResult<TextLayout> layout_text_lines(const render::Text& text, std::uint64_t 
     if (block == INT64_MIN) return std::unexpected(fixed(FixedSvgError::TextBottomOffsetOverflowed));
     offset = -block;
   }
-  double a = std::fmod(-text.orient_deg, 360.0);
-  if (a < 0) a += 360;
-  const RotatedVector off = rotate_vertical(static_cast<double>(offset), a);
-  const RotatedVector st = rotate_vertical(static_cast<double>(step), a);
+  const double a = wrap_degrees(-text.orient_deg);
+  const RotatedPoint off = rotate_wrapped_degrees(0, static_cast<double>(offset), a);
+  const RotatedPoint st = rotate_wrapped_degrees(0, static_cast<double>(step), a);
   TextLayout out;
   auto ox = round_even(static_cast<double>(text.position.x) + off.x);
   if (!ox) return std::unexpected(ox.error());

@@ -17,7 +17,7 @@
 #include "contracts/contract_error.h"
 #include "contracts/json/value.h"
 #include "contracts/plot_documents.h"
-#include "svg/svg_error.h"
+#include "contracts/svg_error.h"
 
 namespace sarvel {
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "contracts/plot/plotter_operation_reads.h"
 #include "contracts/plot/plotter_operation_records.h"
 
 namespace sarvel::plot {
@@ -19,60 +20,12 @@ static_assert(all_match_by_table(std::make_index_sequence<kPlotterOperationTypes
 static_assert(KindFirst<plotter_operation_union<PlotterFamily::Board>>::kOneWalk,
               "operation objects are read in one walk over their keys");
 
-template <PlotterFamily F, std::size_t I>
-Read<PlotterOperation> read_alone(json::Value v) {
-  auto r = json::read_buffered(std::get<I>(plotter_operation_variants<F>), v);
-  if (!r) return std::unexpected(std::move(r.error()));
-  return PlotterOperation(std::in_place_index<I>, std::move(*r));
-}
-
-template <PlotterFamily F, std::size_t... I>
-constexpr auto alone_readers(std::index_sequence<I...>) {
-  return std::array<Read<PlotterOperation> (*)(json::Value), sizeof...(I)>{&read_alone<F, I>...};
-}
-
 }  // namespace
 
-template <PlotterFamily F>
-Read<PlotterOperation> read_plotter_operation(json::Value v) {
-  return KindFirst<plotter_operation_union<F>>::read(v);
-}
-
-template <PlotterFamily F>
-Read<PlotterOperationList> read_plotter_operation_list(json::Value v, json::Origin origin) {
-  // Room ahead for about 1 MiB of operations at most; longer lists grow.
-  constexpr std::size_t kReserveAhead = 3048;
-  return KindFirst<plotter_operation_union<F>>::read_list(v, origin, kReserveAhead);
-}
-
-template <PlotterFamily F>
-Read<std::optional<PlotterOperationList>> next_plotter_operation_list_element(json::ElementCursor& cursor) {
-  return json::next_element(cursor, plotter_operation_list_reader<F>);
-}
-
-// In the file of the kind-first reads, the reference reads share their
-// instantiated record readers.
-template <PlotterFamily F>
-Read<PlotterOperation> read_plotter_operation_in_order(json::Value v) {
-  return json::read_buffered(ordered_plotter_operation_union<F>, v);
-}
-
-template <PlotterFamily F>
-Read<PlotterOperation> read_plotter_operation_as(std::size_t variant, json::Value v) {
-  static constexpr auto readers = alone_readers<F>(std::make_index_sequence<kPlotterOperationTypes>{});
-  return readers[variant](v);
-}
-
-#define SARVEL_PLOTTER_FAMILY(F)                                                                             \
-  template Read<PlotterOperation> read_plotter_operation<F>(json::Value);                                    \
-  template Read<PlotterOperationList> read_plotter_operation_list<F>(json::Value, json::Origin);             \
-  template Read<std::optional<PlotterOperationList>> next_plotter_operation_list_element<F>(json::ElementCursor&); \
-  template Read<PlotterOperation> read_plotter_operation_in_order<F>(json::Value);                           \
-  template Read<PlotterOperation> read_plotter_operation_as<F>(std::size_t, json::Value);
-SARVEL_PLOTTER_FAMILY(PlotterFamily::Symbol)
-SARVEL_PLOTTER_FAMILY(PlotterFamily::Footprint)
-SARVEL_PLOTTER_FAMILY(PlotterFamily::Board)
-SARVEL_PLOTTER_FAMILY(PlotterFamily::Schematic)
+SARVEL_PLOTTER_FAMILY(extern, PlotterFamily::Board)  // in plotter_operation_board.cpp
+SARVEL_PLOTTER_FAMILY(extern, PlotterFamily::Schematic)
+SARVEL_PLOTTER_FAMILY(, PlotterFamily::Symbol)
+SARVEL_PLOTTER_FAMILY(, PlotterFamily::Footprint)
 #undef SARVEL_PLOTTER_FAMILY
 
 Read<PlotterOperation> read_plotter_operation(PlotterFamily family, json::Value v) {

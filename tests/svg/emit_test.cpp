@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace sarvel::svg {
 namespace {
@@ -138,6 +139,25 @@ TEST(Emit, ElementLimitAndVisibility) {
   SvgContext hidden = build_default_svg_context();
   hidden.operation_styles[OperationKind::Line].visible = false;
   EXPECT_EQ(render({render::Line{{}, {0, 0}, {1, 0}}}, 0, hidden), "");
+}
+
+// A points list goes out in pieces of a little over 4 KiB, each one write
+// that tests render work before bytes.
+TEST(Emit, PointsListAcrossTwoBudgets) {
+  const std::vector<Point> points(2000, Point{1000000, 1000000});  // 16 bytes a point
+  struct Case {
+    std::uint64_t max_bytes, work_budget;
+    std::string_view want;
+  } cases[] = {
+      {100, 200, "SVG render work exceeds the configured limit"},  // both in the first piece
+      {100, 10000, "SVG bytes exceed the configured limit"},       // the work budget in the third
+  };
+  for (const Case& c : cases) {
+    SvgSink sink = create_svg_sink(c.max_bytes, 1, c.work_budget);
+    auto r = write_points_attribute(sink, points);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().message, c.want) << c.max_bytes << " " << c.work_budget;
+  }
 }
 
 render::Text plain(std::string_view s, std::string_view v_align = "GR_TEXT_V_ALIGN_BOTTOM") {

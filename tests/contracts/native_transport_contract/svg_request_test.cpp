@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "contracts/footprint_plot_contract.h"
 #include "contracts/native_transport_contract/svg_request.h"
 #include "contracts/plot_contract_toolkit.h"
 #include "contracts/symbol_plot_contract.h"
@@ -14,6 +15,7 @@ namespace sarvel {
 namespace {
 
 using testing::footprint_request;
+using testing::kFootprintDocument;
 using testing::kSymbolDocument;
 using testing::replaced;
 using testing::svg_request;
@@ -129,19 +131,80 @@ TEST(SvgRequestValidation, FamilyTable) {
   EXPECT_TRUE(svg_document_family(SvgDocumentFamily::Schematic).viewport_check);
 }
 
-// Rules that the readers make unreachable, on documents built by hand.
-TEST(PlotContractRules, KindTextMustMatchItsVariant) {
-  std::string text = kSymbolDocument;
+// The breach of `text`'s document, read by `read` and checked by `validate`
+// after `edit` changed the operation that `at` picks.
+template <class Read, class Validate, class At>
+std::string edited_breach(std::string_view text, Read read, Validate validate, At at,
+                          void (*edit)(plot::PlotterOperation&)) {
   auto doc = json::parse_document(text);
-  ASSERT_TRUE(doc);
-  auto symbol = read_symbol_plot_document(doc->root());
-  ASSERT_TRUE(symbol);
-  auto& unit = std::get<LibSubsymbolPlotRecord>(symbol->records[1]);
-  std::get<plot::RectOperation>(unit.operations[0]).kind = "Circle";
-  auto r = validate_symbol_plot_document(*symbol);
-  ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().display(), "invalid_symbol_operation at $.records[1].operations[0].kind: "
-                                 "operation kind must match its structural variant");
+  if (!doc) return "unparsed";
+  auto typed = read(doc->root());
+  if (!typed) return "unread";
+  edit(at(*typed));
+  auto r = validate(*typed);
+  return r ? "valid" : r.error().display();
+}
+
+// An operation of type T with the rectangle's kind text and index in its place.
+template <class T>
+void in_place_of_rect(plot::PlotterOperation& op) {
+  T other;
+  other.kind = "Rect";
+  other.index = std::get<plot::RectOperation>(op).index;
+  op = other;
+}
+
+// Rules that the readers make unreachable, on documents built by hand. The
+// kind text is checked after the variant and before the index and the state.
+TEST(PlotContractRules, KindTextMustMatchItsVariant) {
+  using Op = plot::PlotterOperation;
+  struct Case {
+    const char* name;
+    bool footprint;  // the footprint's layered rectangle at position 3, else the symbol's first rectangle
+    void (*edit)(Op&);
+    std::string display;
+  };
+  // The rectangle given another variant's kind, and with it at most one
+  // more breach.
+  const auto kind = [](Op& op) { std::get<plot::RectOperation>(op).kind = "Circle"; };
+  const auto kind_and_index = [](Op& op) {
+    std::get<plot::RectOperation>(op).kind = "Circle";
+    std::get<plot::RectOperation>(op).index = 9;
+  };
+  const auto kind_and_state = [](Op& op) {  // a symbol's must be layer-free, a footprint's layered
+    plot::RectOperation& rect = std::get<plot::RectOperation>(op);
+    rect.kind = "Circle";
+    if (rect.layer) rect.layer.reset();
+    else rect.layer = "F.SilkS";
+  };
+  const std::string mismatch = "operation kind must match its structural variant";
+  const std::string symbol_kind = "invalid_symbol_operation at $.records[1].operations[0].kind: " + mismatch;
+  const std::string footprint_kind = "invalid_footprint_operation at $.records[0].operations[3].kind: " + mismatch;
+  const Case cases[] = {
+      {"another variant's kind", false, kind, symbol_kind},
+      {"kind before index", false, kind_and_index, symbol_kind},
+      {"kind before geometry", false, kind_and_state, symbol_kind},
+      {"a forbidden variant before its kind", false, in_place_of_rect<plot::ThickSegmentOperation>,
+       "invalid_symbol_operation at $.records[1].operations[0]: "
+       "symbol records accept only canonical layer-free geometry and Text"},
+      {"footprint kind before index", true, kind_and_index, footprint_kind},
+      {"footprint kind before state", true, kind_and_state, footprint_kind},
+      {"an image before its kind", true, in_place_of_rect<plot::PlotImageOperation>,
+       "invalid_footprint_operation at $.records[0].operations[3]: "
+       "operation is outside the footprint producer contract"},
+  };
+  for (const Case& c : cases) {
+    const std::string got =
+        c.footprint
+            ? edited_breach(kFootprintDocument, read_footprint_plot_document, validate_footprint_plot_document,
+                            [](FootprintPlotDocumentA0& d) -> Op& { return d.records[0].operations[3]; }, c.edit)
+            : edited_breach(kSymbolDocument, read_symbol_plot_document, validate_symbol_plot_document,
+                            [](SymbolPlotDocumentA0& d) -> Op& {
+                              return std::get<LibSubsymbolPlotRecord>(d.records[1]).operations[0];
+                            },
+                            c.edit);
+    EXPECT_EQ(got, c.display) << c.name;
+  }
 }
 
 TEST(PlotContractRules, HoleVariants) {

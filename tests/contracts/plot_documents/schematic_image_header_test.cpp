@@ -15,7 +15,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "contracts/schematic_plot_contract.h"
+#include "contracts/schematic_image_header.h"
 
 namespace sarvel {
 namespace {
@@ -206,13 +206,6 @@ TEST(SchematicImageHeader, PngBase64Header) {
   // Too short for 33 bytes.
   EXPECT_FALSE(is_png_base64_header("iVBORw0KGgoAAAANSUhEUgAAASwAAACW"));
   EXPECT_FALSE(is_png_base64_header("/9j/4AAQSkZJRgABAQAAAQABAAD/2wBDAAMCAgICAgMCAgIDAwMDBAYEBAQE"));
-}
-
-TEST(SchematicContractPredicates, CanonicalColors) {
-  EXPECT_TRUE(is_canonical_rgba_color("#0A1B2CFF"));
-  for (const char* bad : {"#0a1b2cff", "#0A1B2C", "#0A1B2CFF0", "00A1B2CFF", "#0A1B2CFG"}) {
-    EXPECT_FALSE(is_canonical_rgba_color(bad)) << bad;
-  }
 }
 
 }  // namespace

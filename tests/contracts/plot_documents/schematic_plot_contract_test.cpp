@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "contracts/schematic_image_header.h"
 #include "contracts/schematic_plot_contract.h"
 
 namespace sarvel {
@@ -116,6 +117,13 @@ TEST(SchematicPlotContract, KindsTheReadersNeverProduce) {
     EXPECT_EQ(r.error().code, c.code) << c.name;
     EXPECT_EQ(r.error().path, c.path) << c.name;
     EXPECT_EQ(r.error().message, c.message) << c.name;
+  }
+}
+
+TEST(SchematicContractPredicates, CanonicalColors) {
+  EXPECT_TRUE(is_canonical_rgba_color("#0A1B2CFF"));
+  for (const char* bad : {"#0a1b2cff", "#0A1B2C", "#0A1B2CFF0", "00A1B2CFF", "#0A1B2CFG"}) {
+    EXPECT_FALSE(is_canonical_rgba_color(bad)) << bad;
   }
 }
 

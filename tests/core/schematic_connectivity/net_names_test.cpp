@@ -131,6 +131,17 @@ TEST(NetNames, AutomaticNames) {
        "Net-(U1-Pad1)"},
       {"named pin wins over pad form", {pin("R1", "1"), pin("C1", "2", "VCC")}, false, "Net-(C1-VCC)"},
       {"bytewise text order", {pin("R2", "1"), pin("R10", "1")}, false, "Net-(R10-Pad1)"},
+      // Each key against the next one. Of two equal texts only the chosen
+      // pin's unconnected flag shows which won.
+      {"a name before a smaller pad-form text", {pin("A1", "1"), pin("Z1", "2", "VCC")}, false, "Net-(Z1-VCC)"},
+      {"smaller text before a smaller reference", {pin("R1", "1", "Z"), pin("R1-A", "2", "B")}, false,
+       "Net-(R1-A-B)"},
+      {"smaller reference before a smaller number", {pin("R1-X", "1", "Pad9"), pin("R1", "9", "X", "no_connect")},
+       false, "unconnected-(R1-X-Pad9)"},
+      {"smaller number at equal reference", {pin("U1", "2", "X-Pad1"), pin("U1", "1", "X", "no_connect")}, false,
+       "unconnected-(U1-X-Pad1)"},
+      {"a full tie keeps the earlier", {pin("U1", "1", "X-Pad1"), pin("U1", "1", "X", "no_connect")}, false,
+       "Net-(U1-X-Pad1)"},
       {"power references are skipped", {pin("#FLG1", "1"), pin("R5", "2")}, false, "Net-(R5-Pad2)"},
       {"only power references still name", {pin("#PWR02", "1"), pin("#PWR01", "1")}, false, "Net-(#PWR01-Pad1)"},
       {"escaped name and number", {pin("U1", "A/1", "D/C"), pin("U2", "7")}, false, "Net-(U1-D{slash}C)"},

@@ -140,6 +140,8 @@ TEST(WireSubgraphs, PreferredDriverTable) {
       {"local label over a plain pin", {label("N", kLocalLabelDriver, 0, 0)}, {pin("R1", "1", 0, 0)}, "N 3/4"},
       {"power pin over a local label", {label("N", kLocalLabelDriver, 0, 0)}, {power_pin("#PWR1", "VCC", 0, 0)},
        "VCC 2/6"},
+      {"higher rank before explicit power", {label("N", kLocalLabelDriver, 0, 0)},
+       {power_pin("U1", "VCC", 0, 0, true)}, "VCC 2/6"},
       {"hierarchical label over a sheet pin", {label("S", kSheetPinDriver, 0, 0), label("H", kHierarchicalLabelDriver, 0, 0)},
        {}, "H 5/3"},
   };

@@ -44,6 +44,16 @@ TEST(NetNaming, EachKeyDecidesBeforeTheNext) {
        true},
       {"smaller sequence", [](DriverCandidate& b) { b.sequence = 3; }, [](DriverCandidate& c) { c.sequence = 2; },
        true},
+      // Each key against the next one: the challenger wins on the earlier
+      // key and loses on the later, so a swap of the two turns the row.
+      {"smaller depth before output shape", [](DriverCandidate& b) { b.output_rank = 0; },
+       [](DriverCandidate& c) { c.depth = 0; }, true},
+      {"output shape before explicit power", [](DriverCandidate&) {},
+       [](DriverCandidate& c) { c.output_rank = 0; c.implicit_power = 1; }, true},
+      {"smaller full name before prefix", [](DriverCandidate& b) { b.full_name = "/B"; },
+       [](DriverCandidate& c) { c.prefix = "/z/"; }, true},
+      {"smaller prefix before sequence", [](DriverCandidate& b) { b.prefix = "/b/"; },
+       [](DriverCandidate& c) { c.prefix = "/a/"; c.sequence = 9; }, true},
       {"a full tie keeps the first", [](DriverCandidate&) {}, [](DriverCandidate&) {}, false},
       {"lower rank loses whatever follows", [](DriverCandidate& b) { b.depth = 5; b.full_name = "/Z"; },
        [](DriverCandidate& c) { c.rank = 3; }, false},

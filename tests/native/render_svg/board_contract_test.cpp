@@ -10,7 +10,8 @@
 namespace sarvel::testing {
 namespace {
 
-// Operations are written with "@" for their index; `numbered` fills in positions.
+// Operations are written with "@" for their index; `numbered` fills in positions
+// (so "9@" is a wrong one).
 std::string numbered(const std::vector<std::string>& ops) {
   std::string out = "[";
   for (std::size_t j = 0; j < ops.size(); ++j) {
@@ -356,8 +357,22 @@ TEST(BoardContract, EmbeddedFootprints) {
   };
   auto at = [](std::size_t j) { return op(8, j); };
   const std::string second_line = replaced(kChildLine, R"("footprint_subop_index":0)", R"("footprint_subop_index":1)");
+  const std::string bezier =
+      R"({"ctrl1_x":0,"ctrl1_y":0,"ctrl2_x":0,"ctrl2_y":0,"end_x":0,"end_y":0,"index":@,"kind":"BezierCurve",)"
+      R"("start_x":0,"start_y":0,"tolerance_nm":1,"width_nm":1})";
+  const std::string order = "footprint children must remain in canonical source-kind and object order";
+  const std::string kind_index = "operation kind and index must match its structural variant and array position";
+  // The footprint record with two changes.
+  auto record_twice = [](std::string_view a, std::string_view a_to, std::string_view b, std::string_view b_to) {
+    std::vector<std::string> records = Board{}.records();
+    records[8] = replaced(replaced(records[8], a, a_to), b, b_to);
+    return board_request(records);
+  };
   run_cases({
       {"identity", record_changed(8, R"("object_id":"Lib:R")", R"("object_id":"Lib:S")"), kFp, rec(8),
+       "embedded footprint identity and finite placement must be canonical"},
+      {"identity before the children",
+       record_twice(R"("object_id":"Lib:R")", R"("object_id":"Lib:S")", R"("label":"l1")", R"("label":"")"), kFp, rec(8),
        "embedded footprint identity and finite placement must be canonical"},
       {"child after pad blocks", fp([](auto& o) { o.push_back(kChildLine); }), kFp, at(8),
        "footprint child operations cannot follow the terminal pad-block phase"},
@@ -366,17 +381,41 @@ TEST(BoardContract, EmbeddedFootprints) {
        "EndBlock must close a complete pad block"},
       {"pad block without EndBlock", fp([](auto& o) { o.pop_back(); }), kFp, at(5),
        "pad blocks must contain exactly one operation and an EndBlock"},
-      {"Bezier child",
+      {"pad block shape before its indexes",
        fp([](auto& o) {
-         o[1] = R"({"ctrl1_x":0,"ctrl1_y":0,"ctrl2_x":0,"ctrl2_y":0,"end_x":0,"end_y":0,"index":@,"kind":"BezierCurve","start_x":0,"start_y":0,"tolerance_nm":1,"width_nm":1})";
+         o.pop_back();
+         o[5] = replaced(o[5], R"("index":@)", R"("index":9@)");
        }),
+       kFp, at(5), "pad blocks must contain exactly one operation and an EndBlock"},
+      {"pad block indexes before its metadata",
+       fp([](auto& o) {
+         o[2] = replaced(o[2], R"("R1-1")", R"("R1-2")");
+         o[3] = replaced(o[3], R"("index":@)", R"("index":9@)");
+       }),
+       kFp, at(3), kind_index},
+      {"pad block metadata before its flash",
+       fp([](auto& o) {
+         o[2] = replaced(o[2], R"("R1-1")", R"("R1-2")");
+         o[3] = replaced(o[3], R"("mask_margin_nm":0,)", "");
+       }),
+       kFp, at(2), pad_meta},
+      {"Bezier child", fp([&](auto& o) { o[1] = bezier; }), kFp, at(1), direct},
+      {"Bezier child before its index", fp([&](auto& o) { o[1] = replaced(bezier, R"("index":@)", R"("index":9@)"); }),
        kFp, at(1), direct},
       {"child index", record_changed(8, R"("index":1)", R"("index":5)"), kFp, at(1),
        "operation kind and index must match its structural variant and array position"},
+      {"child index before its metadata fields",
+       fp([](auto& o) { o[1] = replaced(replaced(o[1], R"("index":@)", R"("index":9@)"), R"("label":"l1",)", ""); }),
+       kFp, at(1), kind_index},
       {"EndBlock index", record_changed(8, R"("index":4)", R"("index":9)"), kFp, at(4),
        "operation kind and index must match its structural variant and array position"},
       {"child without label", record_changed(8, R"("label":"l1",)", ""), kFp, at(1),
        "direct footprint child metadata fields are all required together"},
+      {"metadata fields before their values",
+       fp([](auto& o) {
+         o[1] = replaced(replaced(o[1], R"("data_uuid":"d1",)", ""), R"("component":"R1")", R"("component":"R2")");
+       }),
+       kFp, at(1), "direct footprint child metadata fields are all required together"},
       {"empty label", record_changed(8, R"("label":"l1")", R"("label":"")"), kFp, at(1), metadata},
       {"component differs", record_changed(8, R"("component":"R1")", R"("component":"R2")", R"("data_uuid":"d1")"),
        kFp, at(1), metadata},
@@ -398,12 +437,30 @@ TEST(BoardContract, EmbeddedFootprints) {
        kFp, at(1), metadata},
       {"segment colour", record_changed(8, R"("layer":"F.Fab",)", R"("layer":"F.Fab","stroke_color":"#fff",)"), kFp, at(1),
        "embedded footprint segments do not emit stroke_color"},
+      {"metadata before segment colour",
+       fp([](auto& o) {
+         o[1] = replaced(replaced(o[1], R"("layer":"F.Fab",)", R"("layer":"F.Fab","stroke_color":"#fff",)"),
+                         R"("label":"l1")", R"("label":"")");
+       }),
+       kFp, at(1), metadata},
+      {"segment colour before shape",
+       fp([](auto& o) {
+         o[1] = replaced(replaced(o[1], R"("layer":"F.Fab",)", R"("layer":"F.Fab","stroke_color":"#fff",)"),
+                         R"("footprint_graphic_kind":"line")", R"("footprint_graphic_kind":"arc")");
+       }),
+       kFp, at(1), "embedded footprint segments do not emit stroke_color"},
       {"line drawn as arc kind", record_changed(8, R"("footprint_graphic_kind":"line")", R"("footprint_graphic_kind":"arc")"),
        kFp, at(1), shape},
       {"line without subop index", record_changed(8, R"("footprint_subop_index":0,)", ""), kFp, at(1), shape},
       {"text without fp_text_type", record_changed(8, R"("fp_text_type":"user",)", ""), kFp, at(0), shape},
       {"text child mirrored", record_changed(8, R"("data_ref":"fp_text",)", R"("data_ref":"fp_text","mirror":true,)"), kFp,
        at(0), "footprint text markers and footprint-local render cache must be coherent"},
+      {"text rule before the index",
+       fp([](auto& o) {
+         o[0] = replaced(replaced(o[0], R"("index":@)", R"("index":9@)"), R"("data_ref":"fp_text",)",
+                         R"("data_ref":"fp_text","mirror":true,)");
+       }),
+       kFp, at(0), "footprint text markers and footprint-local render cache must be coherent"},
       // Both pieces carry the label l1, which is one id too many.
       {"two line pieces in order", fp([&](auto& o) { o.insert(o.begin() + 2, second_line); }), "", "", "",
        "duplicate nonempty SVG id l1"},
@@ -411,6 +468,25 @@ TEST(BoardContract, EmbeddedFootprints) {
        "footprint children must remain in canonical source-kind and object order"},
       {"text after line", fp([](auto& o) { std::swap(o[0], o[1]); }), kFp, at(1),
        "footprint children must remain in canonical source-kind and object order"},
+      // The key grows strictly, compared field by field: source kind, object
+      // index, then piece.
+      {"a child repeated", fp([](auto& o) { o.insert(o.begin() + 2, kChildLine); }), kFp, at(2), order},
+      {"source kind before object index",
+       fp([](auto& o) { o[0] = replaced(o[0], R"("footprint_object_index":0)", R"("footprint_object_index":1)"); }), "",
+       "", ""},
+      {"object index before piece",
+       fp([&](auto& o) {
+         o[1] = second_line;
+         const std::string next = replaced(kChildLine, R"("footprint_object_index":0)", R"("footprint_object_index":1)");
+         o.insert(o.begin() + 2, replaced(next, R"("label":"l1")", R"("label":"l2")"));
+       }),
+       "", "", ""},
+      {"shape before order",
+       fp([](auto& o) {
+         std::swap(o[0], o[1]);
+         o[1] = replaced(o[1], R"("fp_text_type":"user",)", "");
+       }),
+       kFp, at(1), shape},
       {"pad designator", record_changed(8, R"("R1-1")", R"("R1-2")"), kFp, at(2), pad_meta},
       {"pad object_id", record_changed(8, R"("object_id":"1")", R"("object_id":"p1")"), kFp, at(2), pad_meta},
       {"pad layer names", record_changed(8, R"("F.Cu,F.Mask")", R"("F.Cu")"), kFp, at(2), pad_meta},

@@ -126,6 +126,7 @@ TEST(PlotContracts, Symbol) {
                kSymbolCircle, op_at(kSymbolCircle, 4));
   const std::string across = replaced(replaced(symbol_request(), kSymbolUnit, two_ops + "," + three_ops),
                                       "\"total_operations\":3", "\"total_operations\":5");
+  const std::string layered_rect = symbol_with(kSymbolRect, add_key(kSymbolRect, "\"layer\":\"F.SilkS\""));
   run_cases({
       {"schema", symbol_with("vodur.plotter_ir.a0", "vodur.plotter_ir.a1"), "invalid_symbol_document", "$", doc_msg},
       {"source kind", symbol_with("\"SYM\"", "\"MOD\""), "invalid_symbol_document", "$", doc_msg},
@@ -145,14 +146,24 @@ TEST(PlotContracts, Symbol) {
       {"header with an operation",
        symbol_with("\"operation_count\":0,\"operations\":[]", "\"operation_count\":1,\"operations\":[" + kSymbolRect + "]"),
        "invalid_symbol_header", "$.records[0]", header_msg},
+      {"header operations before their count",
+       symbol_with("\"operations\":[]", "\"operations\":[" + kSymbolRect + "]"), "invalid_symbol_header", "$.records[0]",
+       header_msg},
       {"a second header", symbol_with(kSymbolUnit, kSymbolUnit + "," + kSymbolHeader), "invalid_symbol_header",
        "$.records[2]", header_msg},
       {"subsymbol kind", in_unit("\"kind\":\"lib_subsymbol\"", "\"kind\":\"lib_symbol\""), "invalid_symbol_record",
        "$.records[1]", record_msg},
       {"subsymbol without object_id", in_unit("\"object_id\":\"R_1_1\"", "\"object_id\":\"\""), "invalid_symbol_record",
        "$.records[1]", record_msg},
+      {"subsymbol before its count",
+       replaced(in_unit("\"kind\":\"lib_subsymbol\"", "\"kind\":\"lib_symbol\""), "\"operation_count\":3",
+                "\"operation_count\":2"),
+       "invalid_symbol_record", "$.records[1]", record_msg},
       {"operation count", in_unit("\"operation_count\":3", "\"operation_count\":2"), "operation_count_mismatch",
        "$.records[1].operation_count", "operation_count must equal the operation array length"},
+      {"count before operations", replaced(layered_rect, "\"operation_count\":3", "\"operation_count\":2"),
+       "operation_count_mismatch", "$.records[1].operation_count",
+       "operation_count must equal the operation array length"},
       {"indexes across records", across, "", "", ""},
       {"indexes restarting in the second subsymbol", replaced(across, op_at(kSymbolRect, 2), kSymbolRect),
        "operation_index_mismatch", "$.records[2].operations[0].index", "operation index must equal its global position"},
@@ -163,8 +174,9 @@ TEST(PlotContracts, Symbol) {
        geometry},
       {"index before state", symbol_with(kSymbolText, op_at(add_key(kSymbolText, "\"layer\":\"L\""), 7)),
        "operation_index_mismatch", text + ".index", "operation index must equal its global position"},
-      {"a layered rectangle", symbol_with(kSymbolRect, add_key(kSymbolRect, "\"layer\":\"F.SilkS\"")),
-       "invalid_symbol_operation", rect, geometry},
+      {"index before geometry", symbol_with(kSymbolRect, op_at(add_key(kSymbolRect, "\"layer\":\"F.SilkS\""), 7)),
+       "operation_index_mismatch", rect + ".index", "operation index must equal its global position"},
+      {"a layered rectangle", layered_rect, "invalid_symbol_operation", rect, geometry},
       {"a circle with empty layers", circle_with("\"layers\":[]"), "", "", ""},
       {"a layered circle", circle_with("\"layer\":\"x\""), "invalid_symbol_operation", circle, geometry},
       {"a circle with layers", circle_with("\"layers\":[\"F.Cu\"]"), "invalid_symbol_operation", circle, geometry},
@@ -188,6 +200,8 @@ TEST(PlotContracts, Symbol) {
        "invalid_symbol_text", text, text_msg},
       {"total one above the sum", symbol_with("\"total_operations\":3", "\"total_operations\":4"),
        "operation_count_mismatch", "$.total_operations", "total_operations must equal all record operation counts"},
+      {"operations before the total", replaced(layered_rect, "\"total_operations\":3", "\"total_operations\":4"),
+       "invalid_symbol_operation", rect, geometry},
   });
 }
 
@@ -212,6 +226,7 @@ TEST(PlotContracts, Footprint) {
                                     "\"mask_margin_nm\":0,\"pad_size_x_nm\":5,\"pad_size_y_nm\":5,\"role\":\"npth_hole\"");
   const std::string graphic_circle = replaced(kFootprintDrill, R"("layers":["F.Cu","B.Cu"],"role":"pad_drill",)",
                                               R"("layer":"F.SilkS",)");
+  const std::string layerless_rect = without(kFootprintRect, "\"layer\":\"F.Fab\",");
   const std::string oval =
       R"({"index":2,"kind":"FlashPadOval","layers":[],"mask_margin_nm":0,"orient_deg":0.0,"size_x_nm":1,"size_y_nm":2,"x":0,"y":0})";
   run_cases({
@@ -223,18 +238,29 @@ TEST(PlotContracts, Footprint) {
        "invalid_footprint_document", "$", doc_msg},
       {"two valid records", footprint_with(kFootprintRecord, kFootprintRecord + "," + kFootprintRecord),
        "invalid_footprint_document", "$", doc_msg},
+      {"identity before the record",
+       replaced(footprint_with("\"MOD\"", "\"SYM\""), "\"kind\":\"footprint\"", "\"kind\":\"pad\"", "\"attr\""),
+       "invalid_footprint_document", "$", doc_msg},
       {"object_id differs from name", footprint_with("\"object_id\":\"FP\"", "\"object_id\":\"FP2\""),
        "invalid_footprint_record", "$.records[0]", record_msg},
       {"record kind", footprint_with("\"kind\":\"footprint\"", "\"kind\":\"pad\"", "\"attr\""), "invalid_footprint_record",
        "$.records[0]", record_msg},
+      {"record before its count",
+       replaced(footprint_with("\"object_id\":\"FP\"", "\"object_id\":\"FP2\""), "\"operation_count\":6", "\"operation_count\":7"),
+       "invalid_footprint_record", "$.records[0]", record_msg},
       {"operation count", footprint_with("\"operation_count\":6", "\"operation_count\":7"), "operation_count_mismatch",
        "$.records[0].operation_count", "operation_count must equal the operation array length"},
+      {"count before operations", replaced(layerless_rect, "\"operation_count\":6", "\"operation_count\":7"),
+       "operation_count_mismatch", "$.records[0].operation_count", "operation_count must equal the operation array length"},
       {"an image", footprint_operation(kFootprintRect, image), "invalid_footprint_operation", op(3),
        "operation is outside the footprint producer contract"},
       {"an image before its index", footprint_operation(kFootprintRect, replaced(image, "\"index\":3", "\"index\":9")),
        "invalid_footprint_operation", op(3), "operation is outside the footprint producer contract"},
       {"index within the record", footprint_operation(kFootprintPad, replaced(kFootprintPad, "\"index\":2", "\"index\":3")),
        "operation_index_mismatch", op(2) + ".index", "operation index must equal its position in the record"},
+      {"index before state",
+       footprint_operation(kFootprintRect, replaced(kFootprintRect, "\"index\":3,\"kind\":\"Rect\",\"layer\":\"F.Fab\"", "\"index\":9,\"kind\":\"Rect\"")),
+       "operation_index_mismatch", op(3) + ".index", "operation index must equal its position in the record"},
       {"segment stroke colour", with(kFootprintSegment, "\"stroke_color\":\"#FF0000FF\""), "invalid_segment_color",
        op(0) + ".stroke_color", "standalone footprint segments do not emit stroke_color"},
       {"stroke colour before completeness", footprint_operation(kFootprintSegment, add_key(add_key(kFootprintSegment, "\"layers\":[\"F.Cu\"]"), "\"stroke_color\":\"c\"")),
@@ -266,7 +292,7 @@ TEST(PlotContracts, Footprint) {
                            replaced(kFootprintSegment, "\"layer\":\"F.SilkS\"",
                                     R"("layers":["F.Cu"],"mask_margin_nm":0,"pad_size_x_nm":1,"pad_size_y_nm":1,"role":"npth_hole")")),
        "", "", ""},
-      {"a rectangle without layer", without(kFootprintRect, "\"layer\":\"F.Fab\","), "missing_layer", op(3), layer_msg},
+      {"a rectangle without layer", layerless_rect, "missing_layer", op(3), layer_msg},
       {"a rectangle with an empty layer",
        footprint_operation(kFootprintRect, replaced(kFootprintRect, "\"layer\":\"F.Fab\"", "\"layer\":\"\"")),
        "missing_layer", op(3), layer_msg},
@@ -285,6 +311,9 @@ TEST(PlotContracts, Footprint) {
       {"a round pad without layers",
        footprint_operation(kFootprintPad, replaced(kFootprintPad, "[\"F.Cu\"]", "[]")), "missing_layers", op(2),
        layers_msg},
+      {"mask margin before layers",
+       footprint_operation(kFootprintPad, replaced(replaced(kFootprintPad, "[\"F.Cu\"]", "[]"), "\"mask_margin_nm\":0,", "")),
+       "invalid_pad_operation", op(2), pad_msg},
       {"an oval pad without layers", footprint_operation(kFootprintPad, oval), "missing_layers", op(2), layers_msg},
       {"a custom pad without layers",
        footprint_operation(kFootprintCustom, replaced(kFootprintCustom, "[\"F.Cu\"]", "[]")), "missing_layers", op(5),
@@ -292,9 +321,15 @@ TEST(PlotContracts, Footprint) {
       {"a custom pad with one width for two polygons", with(kFootprintCustom, "\"polygon_widths_nm\":[1]"),
        "polygon_width_count_mismatch", op(5) + ".polygon_widths_nm",
        "non-empty polygon_widths_nm must contain one width per polygon"},
+      {"custom pad layers before widths",
+       footprint_operation(kFootprintCustom,
+                           add_key(replaced(kFootprintCustom, "[\"F.Cu\"]", "[]"), "\"polygon_widths_nm\":[1]")),
+       "missing_layers", op(5), layers_msg},
       {"a custom pad with one width per polygon", with(kFootprintCustom, "\"polygon_widths_nm\":[1,2]"), "", "", ""},
       {"total one above the sum", footprint_with("\"total_operations\":6", "\"total_operations\":7"),
        "operation_count_mismatch", "$.total_operations", "total_operations must equal all record operation counts"},
+      {"operations before the total", replaced(layerless_rect, "\"total_operations\":6", "\"total_operations\":7"),
+       "missing_layer", op(3), layer_msg},
   });
 }
 

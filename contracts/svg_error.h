@@ -1,5 +1,7 @@
-// The renderer's error record: a kind and the complete message. The
-// command layer reports the message alone, as an error of kind core.
+// The renderer's error record: a kind and the complete message. The plot
+// document readers fail with it too, so it lives here, where every floor
+// may include it. The command layer reports the message alone, as an
+// error of kind core.
 #pragma once
 
 #include <cstdint>

@@ -1,0 +1,69 @@
+// The definitions of the plotter operation reads, for the files that
+// instantiate them, two families a file, so that no file compiles for long.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <utility>
+
+#include "contracts/plot/plotter_operation.h"
+#include "contracts/plot/plotter_operation_records.h"
+
+namespace sarvel::plot {
+namespace plotter_operation_detail {
+
+template <PlotterFamily F, std::size_t I>
+Read<PlotterOperation> read_alone(json::Value v) {
+  auto r = json::read_buffered(std::get<I>(plotter_operation_variants<F>), v);
+  if (!r) return std::unexpected(std::move(r.error()));
+  return PlotterOperation(std::in_place_index<I>, std::move(*r));
+}
+
+template <PlotterFamily F, std::size_t... I>
+constexpr auto alone_readers(std::index_sequence<I...>) {
+  return std::array<Read<PlotterOperation> (*)(json::Value), sizeof...(I)>{&read_alone<F, I>...};
+}
+
+}  // namespace plotter_operation_detail
+
+template <PlotterFamily F>
+Read<PlotterOperation> read_plotter_operation(json::Value v) {
+  return KindFirst<plotter_operation_union<F>>::read(v);
+}
+
+template <PlotterFamily F>
+Read<PlotterOperationList> read_plotter_operation_list(json::Value v, json::Origin origin) {
+  // Room ahead for about 1 MiB of operations at most; longer lists grow.
+  constexpr std::size_t kReserveAhead = 3048;
+  return KindFirst<plotter_operation_union<F>>::read_list(v, origin, kReserveAhead);
+}
+
+template <PlotterFamily F>
+Read<std::optional<PlotterOperationList>> next_plotter_operation_list_element(json::ElementCursor& cursor) {
+  return json::next_element(cursor, plotter_operation_list_reader<F>);
+}
+
+// Next to the kind-first reads, so that the reference reads share their
+// instantiated record readers.
+template <PlotterFamily F>
+Read<PlotterOperation> read_plotter_operation_in_order(json::Value v) {
+  return json::read_buffered(ordered_plotter_operation_union<F>, v);
+}
+
+template <PlotterFamily F>
+Read<PlotterOperation> read_plotter_operation_as(std::size_t variant, json::Value v) {
+  static constexpr auto readers = plotter_operation_detail::alone_readers<F>(std::make_index_sequence<kPlotterOperationTypes>{});
+  return readers[variant](v);
+}
+
+// The reads of family F, instantiated (`extern` left empty) or declared
+// instantiated elsewhere (`extern`).
+#define SARVEL_PLOTTER_FAMILY(EXTERN, F)                                                                        \
+  EXTERN template Read<PlotterOperation> read_plotter_operation<F>(json::Value);                                \
+  EXTERN template Read<PlotterOperationList> read_plotter_operation_list<F>(json::Value, json::Origin);         \
+  EXTERN template Read<std::optional<PlotterOperationList>> next_plotter_operation_list_element<F>(             \
+      json::ElementCursor&);                                                                                     \
+  EXTERN template Read<PlotterOperation> read_plotter_operation_in_order<F>(json::Value);                       \
+  EXTERN template Read<PlotterOperation> read_plotter_operation_as<F>(std::size_t, json::Value);
+
+}  // namespace sarvel::plot
