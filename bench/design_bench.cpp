@@ -121,7 +121,7 @@ void run(int placements) {
   const double built = seconds_since(build_start);
 
   std::uint64_t endpoints = 0;
-  for (const DesignNet& net : design->nets) endpoints += net.pin_endpoints.size() + net.port_endpoints.size();
+  for (const DesignNet& net : design->nets) endpoints += design->pin_endpoints(net).size() + design->port_endpoints(net).size();
   std::printf(
       "occurrences %5zu  design subgraphs %6llu  nets %5zu  endpoints %6llu  bindings %5zu  "
       "inputs %.3f s  build %.3f s  peak rss %ld KiB (bundle alone %ld KiB)\n",

@@ -92,12 +92,15 @@ int main() {
     const std::string_view path = design.texts->add("/root/s" + std::to_string(leaf));
     for (int half = 0; half < 2; ++half) {
       DesignNet net;
-      net.name = std::string(path) + "/N" + std::to_string(half);
+      net.name = design.texts->add(std::string(path) + "/N" + std::to_string(half));
       net.code = code++;
       net.driver_kind = kDriverLocalLabel;
+      std::vector<NetPinEndpoint>& pins = design.net_pools.pin_endpoints;
+      const std::size_t begin = pins.size();
       for (int i = half; i < kResistorsPerLeaf; i += 2) {
-        net.pin_endpoints.push_back({references[i], "1", "~", "passive", path, "p", "r", 1, 0});
+        pins.push_back({references[i], "1", "~", "passive", path, "p", "r", 1, 0});
       }
+      net.pin_endpoints = run_since(pins, begin);
       design.nets.push_back(std::move(net));
     }
   }

@@ -4,9 +4,11 @@
 // stages that fill them own every rule.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -110,19 +112,50 @@ enum : std::uint8_t {
   kDriverSheetPin = 6,
 };
 
+// A run of one of the design's net pools.
+struct NetPoolRun {
+  std::uint32_t begin = 0;
+  std::uint32_t count = 0;
+
+  friend bool operator==(const NetPoolRun&, const NetPoolRun&) = default;
+};
+
+// The run of `pool` appended since it held `begin` items.
+template <class T>
+NetPoolRun run_since(const std::vector<T>& pool, std::size_t begin) {
+  return {static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(pool.size() - begin)};
+}
+
+// A net's element lists, kept one after another in the element pool.
+enum NetElementList : std::size_t {
+  kNetWireUuids,
+  kNetJunctionUuids,
+  kNetLabelUuids,
+  kNetPowerSymbolUuids,
+  kNetHierarchicalLabelUuids,
+  kNetSheetPinKeys,
+  kNetElementListCount,
+};
+
+// What the nets' runs address: most nets hold one or two pins and no
+// element or port, so per-net vectors would cost more than the items.
+struct DesignNetPools {
+  std::vector<DesignMember> members;
+  std::vector<NetPinEndpoint> pin_endpoints;
+  std::vector<std::string_view> elements;  // views of the records' texts, as the endpoints' are
+  std::vector<NetPortEndpoint> port_endpoints;
+
+  friend bool operator==(const DesignNetPools&, const DesignNetPools&) = default;
+};
+
 // One emitted net.
 struct DesignNet {
-  std::string name;
-  std::vector<DesignMember> members;  // in group order
-  std::vector<NetPinEndpoint> pin_endpoints;
-  // Views of the records' texts, as the endpoints' are.
-  std::vector<std::string_view> wire_uuids;
-  std::vector<std::string_view> junction_uuids;
-  std::vector<std::string_view> label_uuids;
-  std::vector<std::string_view> power_symbol_uuids;
-  std::vector<std::string_view> hierarchical_label_uuids;
-  std::vector<std::string_view> sheet_pin_keys;
-  std::vector<NetPortEndpoint> port_endpoints;
+  std::string_view name;  // kept in the design's texts
+  NetPoolRun members;  // in group order
+  NetPoolRun pin_endpoints;
+  NetPoolRun port_endpoints;
+  std::uint32_t elements_begin = 0;
+  std::array<std::uint32_t, kNetElementListCount> element_counts{};
   std::uint64_t code = 0;
   bool automatic = false;
   std::uint8_t driver_kind = 0;
@@ -170,12 +203,32 @@ class UnroutedNetNames {
 
 struct SchematicDesign {
   std::vector<DesignNet> nets;  // in emission order
+  DesignNetPools net_pools;
   std::vector<HierarchyBinding> hierarchy_bindings;
   // Moved out of the design inputs, with the texts the endpoints view.
   std::vector<ConnectivityRecord> occurrence_records;
   std::shared_ptr<TextArena> texts = std::make_shared<TextArena>();
   // Names of net groups that reach no component pin; lookups only.
   UnroutedNetNames unrouted_net_names;
+
+  std::span<const DesignMember> members(const DesignNet& net) const { return run(net_pools.members, net.members); }
+  std::span<const NetPinEndpoint> pin_endpoints(const DesignNet& net) const {
+    return run(net_pools.pin_endpoints, net.pin_endpoints);
+  }
+  std::span<const NetPortEndpoint> port_endpoints(const DesignNet& net) const {
+    return run(net_pools.port_endpoints, net.port_endpoints);
+  }
+  std::span<const std::string_view> elements(const DesignNet& net, NetElementList list) const {
+    std::size_t begin = net.elements_begin;
+    for (std::size_t k = 0; k < list; ++k) begin += net.element_counts[k];
+    return std::span(net_pools.elements).subspan(begin, net.element_counts[list]);
+  }
+
+ private:
+  template <class T>
+  static std::span<const T> run(const std::vector<T>& pool, NetPoolRun r) {
+    return std::span(pool).subspan(r.begin, r.count);
+  }
 };
 
 }  // namespace sarvel

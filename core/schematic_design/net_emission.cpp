@@ -131,9 +131,10 @@ std::expected<void, CoreError> emit_design_net(DesignInputs& inputs, NamedGroup 
     return {};
   }
 
+  DesignNetPools& pools = out.pools;
   DesignNet net;
   SARVEL_TRY(charge_retained(inputs, named.name.size()));
-  net.pin_endpoints.reserve(refs.size());
+  const std::size_t pins_begin = pools.pin_endpoints.size();
   for (const EndpointRef& ref : refs) {
     const PinRecord& pin = pin_of(records, ref);
     const ConnectivityRecord& record = records[ref.record];
@@ -145,31 +146,33 @@ std::expected<void, CoreError> emit_design_net(DesignInputs& inputs, NamedGroup 
     const auto bytes = sum_lengths(path_bytes, texts);
     if (!bytes) return limit_error(inputs, "design retained string bytes overflow");
     SARVEL_TRY(charge_retained(inputs, *bytes));
-    net.pin_endpoints.push_back(NetPinEndpoint{pin.reference, pin.number, pin.pin_name, pin.electrical_type,
-                                               record_occurrence_path(inputs, ref.record), pin.pin_uuid,
-                                               element_id, record.occurrence_number, pin.symbol_index});
+    pools.pin_endpoints.push_back(NetPinEndpoint{pin.reference, pin.number, pin.pin_name, pin.electrical_type,
+                                                 record_occurrence_path(inputs, ref.record), pin.pin_uuid,
+                                                 element_id, record.occurrence_number, pin.symbol_index});
   }
+  net.pin_endpoints = run_since(pools.pin_endpoints, pins_begin);
 
-  NameSet present[6];
-  for (std::uint64_t id : named.group) {
-    const auto [r, s] = inputs.design_subgraphs[id];
-    const WireSubgraph& subgraph = records[r].wire_subgraphs[s];
-    collect_name_set(net.wire_uuids, present[0], subgraph.wire_uuids);
-    collect_name_set(net.junction_uuids, present[1], subgraph.junction_uuids);
-    collect_name_set(net.label_uuids, present[2], subgraph.label_uuids);
-    collect_name_set(net.power_symbol_uuids, present[3], subgraph.power_symbol_uuids);
-    collect_name_set(net.hierarchical_label_uuids, present[4], subgraph.hierarchical_label_uuids);
-    collect_name_set(net.sheet_pin_keys, present[5], subgraph.sheet_pin_keys);
+  // List by list, so that each list's run follows the one before.
+  const std::size_t elements_begin = pools.elements.size();
+  for (std::size_t list = 0; list < kNetElementListCount; ++list) {
+    const std::size_t list_begin = pools.elements.size();
+    NameSet present;
+    for (std::uint64_t id : named.group) {
+      const auto [r, s] = inputs.design_subgraphs[id];
+      const WireSubgraph& subgraph = records[r].wire_subgraphs[s];
+      const std::span<const std::string_view> sources[kNetElementListCount] = {
+          subgraph.wire_uuids,         subgraph.junction_uuids,           subgraph.label_uuids,
+          subgraph.power_symbol_uuids, subgraph.hierarchical_label_uuids, subgraph.sheet_pin_keys};
+      collect_name_set(pools.elements, present, sources[list]);
+    }
+    net.element_counts[list] = run_since(pools.elements, list_begin).count;
   }
-  std::optional<std::uint64_t> list_bytes = 0;
-  for (const std::vector<std::string_view>* list : {&net.wire_uuids, &net.junction_uuids, &net.label_uuids,
-                                               &net.power_symbol_uuids, &net.hierarchical_label_uuids,
-                                               &net.sheet_pin_keys}) {
-    if (list_bytes) list_bytes = sum_lengths(*list_bytes, *list);
-  }
+  net.elements_begin = static_cast<std::uint32_t>(elements_begin);
+  const auto list_bytes = sum_lengths(0, std::span(pools.elements).subspan(elements_begin));
   if (!list_bytes) return limit_error(inputs, "design graphical output bytes overflow");
   SARVEL_TRY(charge_retained(inputs, *list_bytes));
 
+  const std::size_t ports_begin = pools.port_endpoints.size();
   PortEndpointSeen seen;
   for (std::uint64_t id : named.group) {
     const auto [r, s] = inputs.design_subgraphs[id];
@@ -178,7 +181,7 @@ std::expected<void, CoreError> emit_design_net(DesignInputs& inputs, NamedGroup 
     for (const NetDriver& d : subgraph.drivers) {
       if (d.kind != kHierarchicalLabelDriver && d.kind != kSheetPinDriver) continue;
       const std::string_view role = d.kind == kHierarchicalLabelDriver ? "port" : "sheet_entry";
-      insert_design_name_record(net.port_endpoints, seen,
+      insert_design_name_record(pools.port_endpoints, seen,
                                 format_design_key(role, first_non_empty(d.source_key, d.uuid),
                                                   first_non_empty(d.uuid, d.source_key), d.name,
                                                   record_occurrence_path(inputs, r), d.x, d.y));
@@ -186,29 +189,36 @@ std::expected<void, CoreError> emit_design_net(DesignInputs& inputs, NamedGroup 
     for (const PinRecord& p : subgraph.pins) {
       if (!p.is_power || !p.reference.starts_with('#')) continue;
       insert_design_name_record(
-          net.port_endpoints, seen,
+          pools.port_endpoints, seen,
           format_design_key("power_port", first_non_empty(p.symbol_uuid, p.pin_uuid),
                             first_non_empty(p.pin_uuid, p.symbol_uuid),
                             first_non_empty(first_non_empty(p.driver_name, p.pin_name), p.reference),
                             record_occurrence_path(inputs, r), p.x, p.y));
     }
   }
+  net.port_endpoints = run_since(pools.port_endpoints, ports_begin);
   std::optional<std::uint64_t> port_bytes = 0;
-  for (const NetPortEndpoint& e : net.port_endpoints) {
+  for (const NetPortEndpoint& e : std::span(pools.port_endpoints).subspan(ports_begin)) {
     const std::string_view texts[] = {e.key, e.role, e.source_key, e.uuid, e.name, e.occurrence_path};
     if (port_bytes) port_bytes = sum_lengths(*port_bytes, texts);
   }
   if (!port_bytes) return limit_error(inputs, "design endpoint output bytes overflow");
   SARVEL_TRY(charge_retained(inputs, *port_bytes));
 
-  net.members.reserve(named.group.size());
+  const std::size_t members_begin = pools.members.size();
   for (std::uint64_t id : named.group) {
     const auto [r, s] = inputs.design_subgraphs[id];
-    net.members.emplace_back(records[r].occurrence_number, s);
+    pools.members.emplace_back(records[r].occurrence_number, s);
+  }
+  net.members = run_since(pools.members, members_begin);
+  // The runs address their pools by 32-bit offsets.
+  for (std::size_t size : {pools.members.size(), pools.pin_endpoints.size(), pools.elements.size(),
+                           pools.port_endpoints.size()}) {
+    if (size > std::numeric_limits<std::uint32_t>::max()) return limit_error(inputs, "design net count overflows");
   }
   if (out.nets.size() > kMax - inputs.first_net_code) return limit_error(inputs, "design net code overflows");
   net.code = inputs.first_net_code + out.nets.size();
-  net.name = std::move(named.name);
+  net.name = inputs.texts->add(named.name);
   net.automatic = named.automatic;
   net.driver_kind = named.kind;
   net.driver_rank = named.rank;

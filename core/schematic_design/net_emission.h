@@ -49,6 +49,7 @@ void insert_design_name_record(std::vector<NetPortEndpoint>& list, PortEndpointS
 // The net output of one design build.
 struct EmittedNets {
   std::vector<DesignNet> nets;
+  DesignNetPools pools;
   UnroutedNetNames unrouted_net_names;
 };
 

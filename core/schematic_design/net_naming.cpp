@@ -166,6 +166,16 @@ std::expected<EmittedNets, CoreError> name_and_emit_design_nets(DesignInputs& in
                                                                 const DesignIndex& index, std::uint64_t net_count) {
   EmittedNets out;
   out.nets.reserve(static_cast<std::size_t>(net_count));
+  // Every component pin ends in at most one net: the pool is sized once.
+  std::size_t component_pins = 0;
+  for (const ConnectivityRecord& record : inputs.records) {
+    for (const WireSubgraph& subgraph : record.wire_subgraphs) {
+      for (const PinRecord& pin : subgraph.pins) {
+        if (!pin.reference.empty() && !pin.reference.starts_with('#')) ++component_pins;
+      }
+    }
+  }
+  out.pools.pin_endpoints.reserve(component_pins);
   std::uint64_t work_bytes = 0;
   std::unordered_map<std::string, std::uint64_t> suffix_counters;
   const std::uint64_t name_limit = inputs.limits.max_design_net_name_bytes;

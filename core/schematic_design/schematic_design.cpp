@@ -231,6 +231,7 @@ std::expected<SchematicDesign, CoreError> build_schematic_design(DesignInputs in
   if (!emitted) return std::unexpected(std::move(emitted.error()));
   SchematicDesign design;
   design.nets = std::move(emitted->nets);
+  design.net_pools = std::move(emitted->pools);
   design.hierarchy_bindings = std::move(*bindings);
   design.occurrence_records = std::move(inputs.records);
   design.texts = std::move(inputs.texts);
@@ -250,6 +251,7 @@ std::expected<SchematicDesign, CoreError> build_design_for_netlist(const Schemat
   // The records and texts stay: the nets' endpoints view them.
   SchematicDesign kept;
   kept.nets = std::move(design->nets);
+  kept.net_pools = std::move(design->net_pools);
   kept.hierarchy_bindings = std::move(design->hierarchy_bindings);
   kept.occurrence_records = std::move(design->occurrence_records);
   kept.texts = std::move(design->texts);

@@ -86,7 +86,7 @@ std::expected<void, CoreError> check_netlist_design_counts(const SchematicDesign
   std::unordered_set<std::string> pairs;
   for (const DesignNet& net : design.nets) {
     pairs.clear();
-    for (const NetPinEndpoint& pin : net.pin_endpoints) {
+    for (const NetPinEndpoint& pin : design.pin_endpoints(net)) {
       if (pin.reference.empty() || pin.reference.starts_with('#')) continue;
       std::string key(pin.reference);
       key.push_back('\0');
@@ -147,7 +147,8 @@ std::expected<VodurNetlist, CoreError> build_vodur_netlist_from_design(
   std::unordered_map<const char*, std::string_view> kept_paths;
   std::uint64_t terminals = 0;
   for (const DesignNet& net : design.nets) {
-    const std::uint64_t endpoints = net.pin_endpoints.size();
+    const std::span<const NetPinEndpoint> pins = design.pin_endpoints(net);
+    const std::uint64_t endpoints = pins.size();
     if (endpoints > std::numeric_limits<std::uint64_t>::max() - terminals) {
       return std::unexpected(netlist_limit_error(kTerminalCountOverflow));
     }
@@ -156,8 +157,8 @@ std::expected<VodurNetlist, CoreError> build_vodur_netlist_from_design(
     SARVEL_TRY(check_netlist_string_budget(retained, {net.name.size()}));
     NetlistNet out;
     out.code = net.code;
-    out.nodes.reserve(net.pin_endpoints.size());
-    for (const NetPinEndpoint& p : net.pin_endpoints) {
+    out.nodes.reserve(pins.size());
+    for (const NetPinEndpoint& p : pins) {
       SARVEL_TRY(check_netlist_string_budget(
           retained, {p.reference.size(), p.number.size(), p.pin_name.size(), p.electrical_type.size(),
                      p.occurrence_path.size(), p.pin_uuid.size(), p.element_id.size()}));

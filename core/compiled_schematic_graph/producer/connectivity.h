@@ -187,14 +187,15 @@ std::vector<WireSubgraphView> wire_subgraph_views(const WireSubgraphs& subgraphs
 }
 
 // net_index_by_member from the design's nets in list order (the later net
-// wins a member); each member is an (occurrence number, local subgraph index) pair.
-template <class Nets>
-void index_nets_by_member(GraphLookupTables& lookups, const Nets& nets) {
+// wins a member); `members_of(net)` gives a net's (occurrence number, local
+// subgraph index) pairs.
+template <class Nets, class MembersOf>
+void index_nets_by_member(GraphLookupTables& lookups, const Nets& nets, MembersOf members_of) {
   // Sized once from the largest member of each occurrence.
   auto& table = lookups.net_index_by_member;
   std::vector<std::size_t> sizes;
   for (const auto& net : nets) {
-    for (const auto& [occurrence, subgraph] : net.members) {
+    for (const auto& [occurrence, subgraph] : members_of(net)) {
       if (occurrence >= sizes.size()) sizes.resize(occurrence + 1, 0);
       sizes[occurrence] = std::max<std::size_t>(sizes[occurrence], subgraph + 1);
     }
@@ -203,7 +204,7 @@ void index_nets_by_member(GraphLookupTables& lookups, const Nets& nets) {
   for (std::size_t n = 0; n < sizes.size(); ++n) table[n].assign(sizes[n], GraphLookupTables::kNoNet);
   std::uint32_t j = 0;
   for (const auto& net : nets) {
-    for (const auto& [occurrence, subgraph] : net.members) table[occurrence][subgraph] = j;
+    for (const auto& [occurrence, subgraph] : members_of(net)) table[occurrence][subgraph] = j;
     ++j;
   }
 }

@@ -33,7 +33,7 @@ std::expected<CompiledSchematicGraph, CoreError> finish_compiled_graph(CompiledS
 
 // The rows of every occurrence, then the bindings; the producer and its
 // lookups are dropped on return.
-// `design` has `nets` (each with `name`, `code` and `members`),
+// `design` has `nets` (each with `name` and `code`), `members(net)`,
 // `occurrence_records` (each with `occurrence_number` and `wire_subgraphs`)
 // and `hierarchy_bindings`; `unrouted(n, i)` gives the design's name for
 // local subgraph i of occurrence n when its group produced no net.
@@ -41,7 +41,7 @@ template <class Design, class UnroutedLookup>
 std::expected<CompiledSchematicGraph, CoreError> produce_all_rows(GraphProducer producer, const Design& design,
                                                                   UnroutedLookup unrouted) {
   GraphLookupTables lookups;
-  index_nets_by_member(lookups, design.nets);
+  index_nets_by_member(lookups, design.nets, [&](const auto& net) { return design.members(net); });
   const NetAt net_at = [&](std::size_t j) -> std::optional<NetNameView> {
     if (j >= design.nets.size()) return std::nullopt;
     return NetNameView{design.nets[j].name, design.nets[j].code};

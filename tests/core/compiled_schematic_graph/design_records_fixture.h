@@ -47,6 +47,8 @@ struct Design {
   std::vector<Net> nets;
   std::vector<Binding> hierarchy_bindings;
   std::vector<Record> occurrence_records;
+
+  const auto& members(const Net& net) const { return net.members; }
 };
 
 }  // namespace sarvel::design_records

@@ -26,7 +26,7 @@ struct NetRun {
   explicit NetRun(const CompiledGraphLimits& l = limits()) : producer(produce(bundle, l).value()) {}
 
   std::expected<void, CoreError> nets_of(std::uint64_t n, const std::vector<Subgraph>& subgraphs) {
-    index_nets_by_member(lookups, nets);
+    index_nets_by_member(lookups, nets, [](const Net& net) -> const auto& { return net.members; });
     const std::vector<WireSubgraphView> views = wire_subgraph_views(subgraphs);
     NetAt net_at = [&](std::size_t j) -> std::optional<NetNameView> {
       if (j >= nets.size()) return std::nullopt;

@@ -92,18 +92,18 @@ inline std::expected<SchematicDesign, CoreError> build_design(const std::vector<
 }
 
 // "code name kK rR | pins | occurrences of the members".
-inline std::string dump_net(const DesignNet& net) {
-  std::string out = std::to_string(net.code) + " " + net.name + " k" + std::to_string(net.driver_kind) + " r" +
+inline std::string dump_net(const SchematicDesign& design, const DesignNet& net) {
+  std::string out = std::to_string(net.code) + " " + std::string(net.name) + " k" + std::to_string(net.driver_kind) + " r" +
                     std::to_string(net.driver_rank) + (net.automatic ? " auto" : "") + " |";
-  for (const NetPinEndpoint& pin : net.pin_endpoints) out.append(" ").append(pin.reference).append("/").append(pin.number);
+  for (const NetPinEndpoint& pin : design.pin_endpoints(net)) out.append(" ").append(pin.reference).append("/").append(pin.number);
   out += " | o";
-  for (const auto& [occurrence, subgraph] : net.members) out += std::to_string(occurrence);
+  for (const auto& [occurrence, subgraph] : design.members(net)) out += std::to_string(occurrence);
   return out;
 }
 
 inline std::vector<std::string> dump_nets(const SchematicDesign& design) {
   std::vector<std::string> out;
-  for (const DesignNet& net : design.nets) out.push_back(dump_net(net));
+  for (const DesignNet& net : design.nets) out.push_back(dump_net(design, net));
   return out;
 }
 

@@ -137,9 +137,11 @@ TEST(SchematicDesign, HierarchyBindingCarriesBothSidesAndTheLabel) {
   // The net's ports: the sheet entry in the root and the port in the child.
   const DesignNet& net = design->nets[0];
   std::vector<std::string> ports;
-  for (const NetPortEndpoint& p : net.port_endpoints) ports.push_back(p.key + " " + std::string(p.occurrence_path));
+  for (const NetPortEndpoint& p : design->port_endpoints(net)) ports.push_back(p.key + " " + std::string(p.occurrence_path));
   EXPECT_EQ(ports, (std::vector<std::string>{"sheet_entry:S1-H /", "port:h1 /S1/"}));
-  EXPECT_EQ(net.hierarchical_label_uuids, std::vector<std::string_view>{"h1"});
+  const auto hierarchical_labels = design->elements(net, kNetHierarchicalLabelUuids);
+  EXPECT_EQ(std::vector<std::string_view>(hierarchical_labels.begin(), hierarchical_labels.end()),
+            std::vector<std::string_view>{"h1"});
   ASSERT_EQ(design->occurrence_records.size(), 2u);
   const Files files = hierarchical_design();
   auto bundle = build(make_sources(files.front().path, files));
@@ -192,6 +194,7 @@ TEST(SchematicDesign, NetlistRunGivesTheGraphRunsNetsAndBindings) {
   auto design = build_design(files);
   ASSERT_TRUE(netlist && design);
   EXPECT_EQ(netlist->nets, design->nets);
+  EXPECT_EQ(netlist->net_pools, design->net_pools);
   EXPECT_EQ(netlist->hierarchy_bindings, design->hierarchy_bindings);
 }
 

@@ -76,15 +76,23 @@ VodurNetlistLimits roomy_limits() {
   return l;
 }
 
+// Appends `pins` to the design's pin pool as `net`'s run.
+void give_pins(SchematicDesign& d, DesignNet& net, std::initializer_list<NetPinEndpoint> pins) {
+  const std::size_t begin = d.net_pools.pin_endpoints.size();
+  d.net_pools.pin_endpoints.insert(d.net_pools.pin_endpoints.end(), pins);
+  net.pin_endpoints = run_since(d.net_pools.pin_endpoints, begin);
+}
+
 SchematicDesign sample_design() {
   SchematicDesign d;
   DesignNet a;
   a.name = "/OUT";
   a.code = 1;
   a.driver_kind = kDriverLocalLabel;
-  a.pin_endpoints = {{"R1", "1", "~", "passive", "/R", "r1-1", "r1", 1, 0},
-                     {"U1", "1", "~", "output", "/R", "", "u1a", 1, 2},
-                     {"R9", "1", "~", "passive", "/R", "", "r9", 1, 4}};
+  give_pins(d, a,
+            {{"R1", "1", "~", "passive", "/R", "r1-1", "r1", 1, 0},
+             {"U1", "1", "~", "output", "/R", "", "u1a", 1, 2},
+             {"R9", "1", "~", "passive", "/R", "", "r9", 1, 4}});
   DesignNet b;
   b.name = "GND";
   b.code = 2;
@@ -484,8 +492,8 @@ TEST(NetlistBuild, ASharedDesignIsHeldToTheNetlistCounts) {
   };
   SchematicDesign design;
   design.nets.resize(2);
-  design.nets[0].pin_endpoints = {pin("R1", "1"), pin("R1", "1"), pin("#PWR1", "1"), pin("", "1"), pin("R1", "2")};
-  design.nets[1].pin_endpoints = {pin("R1", "1"), pin("R11", "")};
+  give_pins(design, design.nets[0], {pin("R1", "1"), pin("R1", "1"), pin("#PWR1", "1"), pin("", "1"), pin("R1", "2")});
+  give_pins(design, design.nets[1], {pin("R1", "1"), pin("R11", "")});
   struct Case {
     const char* what;
     std::uint64_t nets, terminals;
