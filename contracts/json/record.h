@@ -272,6 +272,26 @@ ReadError too_long(Value v, Origin origin, std::size_t key_count);
 // Wide integers anywhere in `v` fail its buffering.
 Read<void> check_bufferable(Value v);
 
+// A tuple stored flat, one base per element: a table of dozens of fields
+// then costs the compiler one class, not the nested classes and
+// constrained constructors of a std::tuple (seconds for each large table).
+template <std::size_t I, class E>
+struct FlatSlot {
+  E element;
+};
+template <class Seq, class... E>
+struct FlatTuple;
+template <std::size_t... I, class... E>
+struct FlatTuple<std::index_sequence<I...>, E...> : FlatSlot<I, E>... {
+  constexpr explicit FlatTuple(E... elements) : FlatSlot<I, E>{elements}... {}
+};
+template <class... E>
+using Flat = FlatTuple<std::index_sequence_for<E...>, E...>;
+template <std::size_t I, class E>
+constexpr const E& flat_get(const FlatSlot<I, E>& slot) {
+  return slot.element;
+}
+
 }  // namespace detail
 
 template <class T, class... F>
@@ -301,7 +321,7 @@ class RecordReader {
   constexpr bool matches_by_table() const { return multiplier_ != 0; }
   constexpr std::span<const std::string_view> keys() const { return keys_; }
   // The fields in key order, for tables built from this one.
-  constexpr const std::tuple<F...>& fields() const { return fields_; }
+  constexpr std::tuple<F...> fields() const { return fields_tuple(std::index_sequence_for<F...>{}); }
   constexpr std::span<const bool> required_keys() const { return required_; }
 
   // The position of `key` in declaration order, or -1.
@@ -454,7 +474,12 @@ class RecordReader {
   }
 
  private:
-  using Fields = std::tuple<F...>;
+  using Fields = detail::Flat<F...>;
+
+  template <std::size_t... I>
+  constexpr std::tuple<F...> fields_tuple(std::index_sequence<I...>) const {
+    return std::tuple<F...>(detail::flat_get<I>(fields_)...);
+  }
 
   // find_node() with the node and the parsed text at hand.
   [[gnu::always_inline]] int find_node(const detail::DocumentData* doc, const detail::Node& n, std::uint32_t k,
@@ -505,7 +530,7 @@ class RecordReader {
   }
   template <std::size_t I>
   bool read_slot(T& out, Value v, Origin origin) const {
-    const auto& f = std::get<I>(fields_);
+    const auto& f = detail::flat_get<I>(fields_);
     using Reader = std::remove_cvref_t<decltype(f.reader)>;
     if constexpr (has_try_read<Reader>) {
       typename Reader::value_type x;
@@ -522,7 +547,7 @@ class RecordReader {
 
   template <std::size_t I>
   static Read<void> tree_step(const Fields& fields, T& out, Value v, Origin origin) {
-    const auto& f = std::get<I>(fields);
+    const auto& f = detail::flat_get<I>(fields);
     auto r = f.reader.read(v, origin);
     if (!r) return std::unexpected(std::move(r.error()));
     out.*(f.member) = std::move(*r);
@@ -530,7 +555,7 @@ class RecordReader {
   }
   template <std::size_t I>
   static Read<void> text_step(const Fields& fields, T& out, TextReader& in) {
-    const auto& f = std::get<I>(fields);
+    const auto& f = detail::flat_get<I>(fields);
     auto r = f.reader.read(in);
     if (!r) return std::unexpected(std::move(r.error()));
     out.*(f.member) = std::move(*r);
@@ -609,14 +634,14 @@ class UnionReader {
     if constexpr (I == sizeof...(R)) {
       return std::unexpected(ReadError{msg::no_variant(name_)});
     } else {
-      auto r = std::get<I>(variants_).read(v, Origin::Buffered);
+      auto r = detail::flat_get<I>(variants_).read(v, Origin::Buffered);
       if (r) return value_type(std::in_place_index<I>, std::move(*r));
       return try_variants<I + 1>(v);
     }
   }
 
   std::string_view name_;
-  std::tuple<R...> variants_;
+  detail::Flat<R...> variants_;
 };
 
 template <class... R>

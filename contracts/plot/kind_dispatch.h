@@ -40,18 +40,18 @@ class KindFirstUnion {
   using Kinds = std::array<std::string_view, kVariants>;
 
   constexpr KindFirstUnion(std::string_view union_name, Kinds kinds, std::tuple<R...> readers)
-      : name_(union_name), kinds_(kinds), readers_(readers) {
-    set_shapes(std::index_sequence_for<R...>{});
-  }
+      : KindFirstUnion(union_name, kinds, readers, std::index_sequence_for<R...>{}) {}
 
   constexpr std::string_view name() const { return name_; }
   constexpr const Kinds& kinds() const { return kinds_; }
-  constexpr const std::tuple<R...>& readers() const { return readers_; }
+  // Variant I's reader.
+  template <std::size_t I>
+  constexpr const auto& reader() const {
+    return json::detail::flat_get<I>(readers_);
+  }
 
   // Trying the variants in order, as the JSON engine's untagged union does.
-  constexpr auto ordered() const {
-    return std::apply([this](auto... r) { return json::untagged_union(name_, r...); }, readers_);
-  }
+  constexpr auto ordered() const { return ordered(std::index_sequence_for<R...>{}); }
 
   // Where each variant can be told apart before it is tried: its key count
   // (the one length its array form reads at) and its kind position.
@@ -67,9 +67,19 @@ class KindFirstUnion {
 
  private:
   template <std::size_t... I>
+  constexpr KindFirstUnion(std::string_view union_name, Kinds kinds, const std::tuple<R...>& readers,
+                           std::index_sequence<I...>)
+      : name_(union_name), kinds_(kinds), readers_(std::get<I>(readers)...) {
+    set_shapes(std::index_sequence_for<R...>{});
+  }
+  template <std::size_t... I>
+  constexpr auto ordered(std::index_sequence<I...>) const {
+    return json::untagged_union(name_, reader<I>()...);
+  }
+  template <std::size_t... I>
   constexpr void set_shapes(std::index_sequence<I...>) {
-    ((key_counts_[I] = std::get<I>(readers_).keys().size(),
-      kind_positions_[I] = static_cast<std::size_t>(json::detail::find_key(std::get<I>(readers_).keys(), "kind"))),
+    ((key_counts_[I] = reader<I>().keys().size(),
+      kind_positions_[I] = static_cast<std::size_t>(json::detail::find_key(reader<I>().keys(), "kind"))),
      ...);
     for (std::size_t i = 0; i < kVariants; ++i) {
       if (kind_positions_[i] + 1 > head_) head_ = kind_positions_[i] + 1;
@@ -77,7 +87,7 @@ class KindFirstUnion {
     auto add = [this](std::span<const std::string_view> keys) {
       for (std::string_view k : keys) all_keys_[all_key_count_++] = k;
     };
-    (add(std::get<I>(readers_).keys()), ...);
+    (add(reader<I>().keys()), ...);
     std::sort(all_keys_.begin(), all_keys_.begin() + all_key_count_);
     all_key_count_ = static_cast<std::size_t>(std::unique(all_keys_.begin(), all_keys_.begin() + all_key_count_) -
                                               all_keys_.begin());
@@ -85,7 +95,7 @@ class KindFirstUnion {
 
   std::string_view name_;
   Kinds kinds_;
-  std::tuple<R...> readers_;
+  json::detail::Flat<R...> readers_;
   std::array<std::size_t, kVariants> key_counts_{};
   std::array<std::size_t, kVariants> kind_positions_{};
   std::size_t head_ = 0;
@@ -195,7 +205,7 @@ struct KindFirst {
     return json::detail::find_key_slots<Bits>(key_signatures(), kKeys, slots);
   }
   template <std::size_t I>
-  using Reader = std::remove_cvref_t<decltype(std::get<I>(U.readers()))>;
+  using Reader = std::remove_cvref_t<decltype(U.template reader<I>())>;
   template <class Rd>
   static constexpr bool kReadsMatched = requires(const Rd& r) { r.required_keys(); };
   template <std::size_t... I>
@@ -236,7 +246,7 @@ struct KindFirst {
   static constexpr auto kIds = [] {
     std::array<std::size_t, Reader<I>::kKeyCount> ids{};
     for (std::size_t j = 0; j < ids.size(); ++j) {
-      ids[j] = static_cast<std::size_t>(json::detail::find_key(U.all_keys(), std::get<I>(U.readers()).keys()[j]));
+      ids[j] = static_cast<std::size_t>(json::detail::find_key(U.all_keys(), U.template reader<I>().keys()[j]));
     }
     return ids;
   }();
@@ -257,7 +267,7 @@ struct KindFirst {
         if (required[j]) t.required[i] |= KeySet{1} << ids[j];
       }
     };
-    (sets(I, kIds<I>, std::get<I>(U.readers()).required_keys()), ...);
+    (sets(I, kIds<I>, U.template reader<I>().required_keys()), ...);
     return t;
   }
 
@@ -323,7 +333,7 @@ struct KindFirst {
   template <std::size_t I>
   static bool append_matched(List& out, const json::detail::DocumentData* doc, const Slots& slots, KeySet present) {
     auto& slot = std::get<I>(out.emplace_back(std::in_place_index<I>));
-    if (std::get<I>(U.readers()).template read_matched<kIds<I>>(slot, doc, slots, present, json::Origin::Buffered)) {
+    if (U.template reader<I>().template read_matched<kIds<I>>(slot, doc, slots, present, json::Origin::Buffered)) {
       return true;
     }
     out.pop_back();
@@ -368,7 +378,7 @@ struct KindFirst {
   template <std::size_t I>
   static bool append_variant(json::Value v, List& out) {
     auto& slot = std::get<I>(out.emplace_back(std::in_place_index<I>));
-    if (std::get<I>(U.readers()).read_into(slot, v, json::Origin::Buffered)) return true;
+    if (U.template reader<I>().read_into(slot, v, json::Origin::Buffered)) return true;
     out.pop_back();
     return false;
   }

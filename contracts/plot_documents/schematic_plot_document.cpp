@@ -228,7 +228,7 @@ constexpr auto kDocument = [] {
 
 template <std::size_t I>
 json::Read<SchematicPlotRecord> read_as(json::Value v) {
-  auto r = json::read_buffered(std::get<I>(kRecordUnion.readers()), v);
+  auto r = json::read_buffered(kRecordUnion.reader<I>(), v);
   if (!r) return std::unexpected(std::move(r.error()));
   return SchematicPlotRecord(std::in_place_index<I>, std::move(*r));
 }
@@ -240,7 +240,7 @@ constexpr auto make_read_as(std::index_sequence<I...>) {
 
 template <std::size_t I>
 constexpr const auto& table() {
-  return std::get<I>(kRecordUnion.readers());
+  return kRecordUnion.reader<I>();
 }
 
 }  // namespace
@@ -280,9 +280,9 @@ json::Read<SchematicPlotRecord> read_schematic_record_as(SchematicRecordKind kin
 }
 
 std::span<const std::string_view> schematic_record_keys(SchematicRecordKind kind) {
-  static constexpr auto keys = std::apply(
-      [](const auto&... t) { return std::array<std::span<const std::string_view>, kSchematicRecordTypes>{t.keys()...}; },
-      kRecordUnion.readers());
+  static constexpr auto keys = []<std::size_t... I>(std::index_sequence<I...>) {
+    return std::array<std::span<const std::string_view>, kSchematicRecordTypes>{table<I>().keys()...};
+  }(std::make_index_sequence<kSchematicRecordTypes>{});
   return keys[static_cast<std::size_t>(kind)];
 }
 
