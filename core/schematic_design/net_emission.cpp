@@ -14,7 +14,7 @@ constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
 constexpr std::string_view kRetained = "design retained string bytes";
 
 const PinRecord& pin_of(const std::vector<ConnectivityRecord>& records, const EndpointRef& ref) {
-  return records[ref.record].wire_subgraphs[ref.subgraph].pins[ref.pin];
+  return records[ref.record].wire_subgraphs[ref.subgraph].pins()[ref.pin];
 }
 
 std::unexpected<CoreError> limit_error(const DesignInputs& inputs, std::string_view message) {
@@ -104,7 +104,7 @@ std::expected<void, CoreError> emit_design_net(DesignInputs& inputs, NamedGroup 
   std::vector<EndpointRef> refs;
   for (std::uint64_t id : named.group) {
     const auto [r, s] = inputs.design_subgraphs[id];
-    const std::span<const PinRecord> pins = records[r].wire_subgraphs[s].pins;
+    const std::span<const PinRecord> pins = records[r].wire_subgraphs[s].pins();
     for (std::uint64_t p = 0; p < pins.size(); ++p) {
       if (!pins[p].reference.empty() && !pins[p].reference.starts_with('#')) refs.push_back({r, s, p});
     }
@@ -161,8 +161,8 @@ std::expected<void, CoreError> emit_design_net(DesignInputs& inputs, NamedGroup 
       const auto [r, s] = inputs.design_subgraphs[id];
       const WireSubgraph& subgraph = records[r].wire_subgraphs[s];
       const std::span<const std::string_view> sources[kNetElementListCount] = {
-          subgraph.wire_uuids,         subgraph.junction_uuids,           subgraph.label_uuids,
-          subgraph.power_symbol_uuids, subgraph.hierarchical_label_uuids, subgraph.sheet_pin_keys};
+          subgraph.wire_uuids(),         subgraph.junction_uuids(),           subgraph.label_uuids(),
+          subgraph.power_symbol_uuids(), subgraph.hierarchical_label_uuids(), subgraph.sheet_pin_keys()};
       collect_name_set(pools.elements, present, sources[list]);
     }
     net.element_counts[list] = run_since(pools.elements, list_begin).count;
@@ -178,7 +178,7 @@ std::expected<void, CoreError> emit_design_net(DesignInputs& inputs, NamedGroup 
     const auto [r, s] = inputs.design_subgraphs[id];
     const ConnectivityRecord& record = records[r];
     const WireSubgraph& subgraph = record.wire_subgraphs[s];
-    for (const NetDriver& d : subgraph.drivers) {
+    for (const NetDriver& d : subgraph.drivers()) {
       if (d.kind != kHierarchicalLabelDriver && d.kind != kSheetPinDriver) continue;
       const std::string_view role = d.kind == kHierarchicalLabelDriver ? "port" : "sheet_entry";
       insert_design_name_record(pools.port_endpoints, seen,
@@ -186,7 +186,7 @@ std::expected<void, CoreError> emit_design_net(DesignInputs& inputs, NamedGroup 
                                                   first_non_empty(d.uuid, d.source_key), d.name,
                                                   record_occurrence_path(inputs, r), d.x, d.y));
     }
-    for (const PinRecord& p : subgraph.pins) {
+    for (const PinRecord& p : subgraph.pins()) {
       if (!p.is_power || !p.reference.starts_with('#')) continue;
       insert_design_name_record(
           pools.port_endpoints, seen,

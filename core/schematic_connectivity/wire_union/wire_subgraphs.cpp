@@ -278,30 +278,24 @@ std::expected<WireSubgraphs, CoreError> build_wire_subgraphs(ConnectivityContext
       subgraph.driver_kind = preferred->kind;
       subgraph.driver_rank = preferred->rank;
     }
-    subgraph.points = group_points;
-    subgraph.pins = group_pins;
-    subgraph.drivers = group_drivers;
+    subgraph.set_points(group_points);
+    subgraph.set_pins(group_pins);
+    subgraph.set_drivers(group_drivers);
   }
   // The pool now takes the later lists, after the first two of all.
   const std::size_t late_base = texts.size();
   texts.insert(texts.end(), late.begin(), late.end());
   for (std::uint64_t slot = 0; slot < roots; ++slot) {
-    WireSubgraph& subgraph = out.subgraphs[slot];
-    const auto view = [&](std::size_t from, std::size_t to) {
-      return std::span<const std::string_view>(texts.data() + from, to - from);
-    };
     const auto& early = text_runs[slot];
     const auto& later = late_runs[slot];
-    subgraph.wire_uuids = view(early[0], early[1]);
-    subgraph.junction_uuids = view(early[1], early[2]);
-    subgraph.sheet_pin_keys = view(late_base + later[0], late_base + later[1]);
-    subgraph.hierarchical_label_uuids = view(late_base + later[1], late_base + later[2]);
-    subgraph.label_uuids = view(late_base + later[2], late_base + later[3]);
-    subgraph.power_symbol_uuids = view(late_base + later[3], late_base + later[4]);
+    const auto count = [](std::size_t from, std::size_t to) { return static_cast<std::uint32_t>(to - from); };
+    out.subgraphs[slot].set_texts(texts.data() + early[0], texts.data() + late_base + later[0],
+                                  {count(early[0], early[1]), count(early[1], early[2]), count(later[0], later[1]),
+                                   count(later[1], later[2]), count(later[2], later[3]), count(later[3], later[4])});
   }
   std::stable_sort(out.subgraphs.begin(), out.subgraphs.end(), [](const WireSubgraph& a, const WireSubgraph& b) {
     if (a.driver_name != b.driver_name) return a.driver_name < b.driver_name;
-    return a.points.front() < b.points.front();
+    return a.points().front() < b.points().front();
   });
   return out;
 }
