@@ -233,6 +233,14 @@ std::expected<SchematicDesign, CoreError> build_schematic_design(DesignInputs in
   design.nets = std::move(emitted->nets);
   design.net_pools = std::move(emitted->pools);
   design.hierarchy_bindings = std::move(*bindings);
+  // The point lookups and the buses are read by the design stages alone:
+  // the graph and the netlist read the wire subgraphs and their pools.
+  for (ConnectivityRecord& record : inputs.records) {
+    record.bus_subgraphs = {};
+    record.bus_member_subgraphs = {};
+    record.point_subgraphs = {};
+    record.point_bus_subgraphs = {};
+  }
   design.occurrence_records = std::move(inputs.records);
   design.texts = std::move(inputs.texts);
   design.unrouted_net_names = std::move(emitted->unrouted_net_names);
