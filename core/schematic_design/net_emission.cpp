@@ -1,6 +1,7 @@
 #include "core/schematic_design/net_emission.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <utility>
 
@@ -154,8 +155,9 @@ std::expected<void, CoreError> emit_design_net(DesignInputs& inputs, NamedGroup 
 
   // List by list, so that each list's run follows the one before.
   const std::size_t elements_begin = pools.elements.size();
+  std::array<std::uint32_t, kNetElementListCount + 1> bounds{};
   for (std::size_t list = 0; list < kNetElementListCount; ++list) {
-    const std::size_t list_begin = pools.elements.size();
+    bounds[list] = static_cast<std::uint32_t>(pools.elements.size());
     NameSet present;
     for (std::uint64_t id : named.group) {
       const auto [r, s] = inputs.design_subgraphs[id];
@@ -165,9 +167,12 @@ std::expected<void, CoreError> emit_design_net(DesignInputs& inputs, NamedGroup 
           subgraph.power_symbol_uuids(), subgraph.hierarchical_label_uuids(), subgraph.sheet_pin_keys()};
       collect_name_set(pools.elements, present, sources[list]);
     }
-    net.element_counts[list] = run_since(pools.elements, list_begin).count;
   }
-  net.elements_begin = static_cast<std::uint32_t>(elements_begin);
+  bounds[kNetElementListCount] = static_cast<std::uint32_t>(pools.elements.size());
+  if (pools.elements.size() != elements_begin) {
+    net.element_bounds = static_cast<std::uint32_t>(pools.element_bounds.size());
+    pools.element_bounds.insert(pools.element_bounds.end(), bounds.begin(), bounds.end());
+  }
   const auto list_bytes = sum_lengths(0, std::span(pools.elements).subspan(elements_begin));
   if (!list_bytes) return limit_error(inputs, "design graphical output bytes overflow");
   SARVEL_TRY(charge_retained(inputs, *list_bytes));
@@ -213,7 +218,7 @@ std::expected<void, CoreError> emit_design_net(DesignInputs& inputs, NamedGroup 
   net.members = run_since(pools.members, members_begin);
   // The runs address their pools by 32-bit offsets.
   for (std::size_t size : {pools.members.size(), pools.pin_endpoints.size(), pools.elements.size(),
-                           pools.port_endpoints.size()}) {
+                           pools.element_bounds.size(), pools.port_endpoints.size()}) {
     if (size > std::numeric_limits<std::uint32_t>::max()) return limit_error(inputs, "design net count overflows");
   }
   if (out.nets.size() > kMax - inputs.first_net_code) return limit_error(inputs, "design net code overflows");
