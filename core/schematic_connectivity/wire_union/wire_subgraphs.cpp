@@ -110,19 +110,30 @@ void keep_preferred_candidate(std::optional<NameCandidate>& preferred, NameCandi
 std::expected<void, CoreError> retain_connectivity_strings(ConnectivityContext& context,
                                                            std::vector<std::string_view>& target, std::size_t first,
                                                            const std::vector<std::string_view>& texts) {
-  std::unordered_set<std::string_view> present(target.begin() + static_cast<std::ptrdiff_t>(first), target.end());
-  std::vector<std::string_view> fresh;
+  // Most lists hold a text or two: a scan of the few already kept costs less
+  // than a set, which only a long list needs.
+  constexpr std::size_t kScannedTexts = 16;
+  const std::size_t begin = target.size();
+  const bool scan = begin - first + texts.size() <= kScannedTexts;
+  std::unordered_set<std::string_view> present;
+  if (!scan) present.insert(target.begin() + static_cast<std::ptrdiff_t>(first), target.end());
   std::uint64_t bytes = 0;
   for (std::string_view text : texts) {
-    if (!present.insert(text).second) continue;
+    const bool repeat = scan ? std::find(target.begin() + static_cast<std::ptrdiff_t>(first), target.end(), text) !=
+                                   target.end()
+                             : !present.insert(text).second;
+    if (repeat) continue;
     if (text.size() > std::numeric_limits<std::uint64_t>::max() - bytes) {
+      target.resize(begin);
       return std::unexpected(limit_error(context, kConnectivityStringBytesOverflowMessage));
     }
     bytes += text.size();
-    fresh.push_back(text);
+    target.push_back(text);
   }
-  SARVEL_TRY(charge_connectivity_strings(context, bytes));
-  target.insert(target.end(), fresh.begin(), fresh.end());
+  if (auto charged = charge_connectivity_strings(context, bytes); !charged) {
+    target.resize(begin);
+    return charged;
+  }
   return {};
 }
 
