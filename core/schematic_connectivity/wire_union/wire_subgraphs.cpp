@@ -239,6 +239,10 @@ std::expected<WireSubgraphs, CoreError> build_wire_subgraphs(ConnectivityContext
   out.subgraphs.resize(roots);
   std::vector<std::string_view> late;  // the four later lists of every subgraph
   std::vector<std::array<std::size_t, 5>> late_runs(roots);
+  TextList labels;  // reused by every subgraph, as are the three below
+  TextList hierarchical;
+  TextList sheet_pins;
+  TextList power_symbols;
   for (std::uint64_t slot = 0; slot < roots; ++slot) {
     WireSubgraph& subgraph = out.subgraphs[slot];
     std::sort(pools.points.begin() + static_cast<std::ptrdiff_t>(point_start[slot]),
@@ -247,10 +251,7 @@ std::expected<WireSubgraphs, CoreError> build_wire_subgraphs(ConnectivityContext
     const std::span<const PinRecord> group_pins = run_of(pools.pins, pin_start, slot);
     const std::span<const NetDriver> group_drivers = run_of(pools.drivers, driver_start, slot);
 
-    TextList labels;
-    TextList hierarchical;
-    TextList sheet_pins;
-    TextList power_symbols;
+    for (TextList* list : {&labels, &hierarchical, &sheet_pins, &power_symbols}) list->texts.clear();
     for (const NetDriver& driver : group_drivers) {
       if (driver.kind == kLocalLabelDriver || driver.kind == kGlobalLabelDriver) {
         labels.add(driver.source_key);
