@@ -130,6 +130,7 @@ std::expected<void, CoreError> retain_connectivity_strings(ConnectivityContext& 
     bytes += text.size();
     target.push_back(text);
   }
+  if (bytes == 0) return {};  // most lists are empty: nothing to charge
   if (auto charged = charge_connectivity_strings(context, bytes); !charged) {
     target.resize(begin);
     return charged;

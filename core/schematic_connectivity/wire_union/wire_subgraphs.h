@@ -141,8 +141,9 @@ std::expected<WireSubgraphs, CoreError> build_wire_subgraphs(ConnectivityContext
                                                              std::vector<NetDriver> drivers);
 
 // Appends to `target` the texts not yet in it (from `first` on), each once,
-// after charging their bytes. The texts are kept by the bundle or the
-// design, so the charge pays for their copy without one being made.
+// and charges their bytes; a failed charge leaves `target` as it was. The
+// texts are kept by the bundle or the design, so the charge pays for their
+// copy without one being made.
 std::expected<void, CoreError> retain_connectivity_strings(ConnectivityContext& context,
                                                            std::vector<std::string_view>& target, std::size_t first,
                                                            const std::vector<std::string_view>& texts);
