@@ -1,11 +1,17 @@
 // The netlist model: what the build makes of a design and its bundle, and
 // all that the export writer reads. Every list keeps the order the builders
-// give it; the maps are ordered by the bytes of their names.
+// give it; the maps are ordered by the bytes of their names. The texts of
+// nets, nodes and components are views of texts the model keeps
+// (VodurNetlist::texts), or of literals: a component costs its views, not a
+// heap string each.
 #pragma once
 
+#include <algorithm>  // equal
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,9 +20,8 @@
 
 namespace sarvel {
 
-using NetlistTextMap = std::map<std::string, std::string, std::less<>>;
+using NetlistTextMap = std::map<std::string_view, std::string_view, std::less<>>;
 
-// Views of texts the model keeps (VodurNetlist::texts), or of literals.
 struct NetlistNode {
   std::string_view ref;
   std::string_view pin;
@@ -32,10 +37,10 @@ struct NetlistNode {
 
 struct NetlistNet {
   std::uint64_t code = 0;
-  std::string name;
+  std::string_view name;
   std::vector<NetlistNode> nodes;
-  std::string netclass;  // empty without net settings
-  std::string kind;      // the naming driver's kind, empty when it has no text
+  std::string_view netclass;  // empty without net settings
+  std::string_view kind;      // the naming driver's kind, empty when it has no text
 
   friend bool operator==(const NetlistNet&, const NetlistNet&) = default;
 };
@@ -66,31 +71,56 @@ struct NetlistUnit {
   friend bool operator==(const NetlistUnit&, const NetlistUnit&) = default;
 };
 
+// A component's units: one list for every component of a library symbol,
+// which they share.
+class NetlistUnits {
+ public:
+  NetlistUnits() = default;
+  explicit NetlistUnits(std::vector<NetlistUnit> units)
+      : units_(std::make_shared<const std::vector<NetlistUnit>>(std::move(units))) {}
+  NetlistUnits(std::initializer_list<NetlistUnit> units) : NetlistUnits(std::vector<NetlistUnit>(units)) {}
+
+  const NetlistUnit* begin() const { return units_ ? units_->data() : nullptr; }
+  const NetlistUnit* end() const { return begin() + size(); }
+  std::size_t size() const { return units_ ? units_->size() : 0; }
+  bool empty() const { return size() == 0; }
+
+  friend bool operator==(const NetlistUnits& a, const NetlistUnits& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+  }
+  friend bool operator==(const NetlistUnits& a, const std::vector<NetlistUnit>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+  }
+
+ private:
+  std::shared_ptr<const std::vector<NetlistUnit>> units_;
+};
+
 struct NetlistLibsource {
-  std::string lib;
-  std::string part;
-  std::string description;
+  std::string_view lib;
+  std::string_view part;
+  std::string_view description;
 
   friend bool operator==(const NetlistLibsource&, const NetlistLibsource&) = default;
 };
 
 struct NetlistSheetpath {
-  std::string names;
-  std::string tstamps;
+  std::string_view names;
+  std::string_view tstamps;
 
   friend bool operator==(const NetlistSheetpath&, const NetlistSheetpath&) = default;
 };
 
 struct NetlistComponent {
-  std::string ref;
-  std::string value;
-  std::string footprint;
-  std::string datasheet;
-  std::string description;
+  std::string_view ref;
+  std::string_view value;
+  std::string_view footprint;
+  std::string_view datasheet;
+  std::string_view description;
   NetlistLibsource libsource;
   NetlistSheetpath sheetpath;
-  std::vector<std::string> tstamps;
-  std::vector<NetlistUnit> units;
+  std::vector<std::string_view> tstamps;
+  NetlistUnits units;
   NetlistTextMap fields;
   NetlistTextMap properties;
   bool on_board = true;
@@ -125,8 +155,9 @@ struct VodurNetlist {
   std::vector<std::string> libraries;  // left empty by the builder
   std::vector<NetlistNetclass> netclasses;
   std::vector<NetlistSheet> sheets;
-  // The node texts, each copied once: a node's occurrence path is shared
-  // by every node of its occurrence.
+  // The texts the nets, nodes, components and library part fields view,
+  // each copied once: a node's occurrence path is shared by every node of
+  // its occurrence, a sheet path by every component of its sheet.
   TextArena texts;
 };
 
