@@ -113,21 +113,23 @@ std::expected<NetlistComponent, CoreError> build_entry(const PlacedSymbol& place
     c.*s.target = texts.add(*expanded);
   }
 
+  NetlistTextMap fields;
   for (const auto& [name, value] : symbol.fields) {
     if (is_standard_field_name(name)) continue;
-    if (c.fields.size() >= limits.max_netlist_component_fields) {
+    if (fields.size() >= limits.max_netlist_component_fields) {
       return std::unexpected(netlist_limit_error(kComponentFieldCount));
     }
     auto expanded = expand_text_variables(context, value, name);
     if (!expanded) return std::unexpected(std::move(expanded.error()));
     SARVEL_TRY(check_netlist_string_budget(retained, {name.size(), expanded->size()}));
-    c.fields.insert_or_assign(texts.add(name), texts.add(*expanded));
+    fields.insert_or_assign(texts.add(name), texts.add(*expanded));
   }
 
-  auto properties = build_component_properties(sheet, symbol, library, c.fields,
+  auto properties = build_component_properties(sheet, symbol, library, fields,
                                                limits.max_netlist_component_fields, retained, texts);
   if (!properties) return std::unexpected(std::move(properties.error()));
-  c.properties = std::move(*properties);
+  c.fields = fields;
+  c.properties = *properties;
 
   c.libsource = split_library_id(placed.lib_id, placed.lib_name);
   if (library) {

@@ -12,8 +12,10 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/text_arena.h"
@@ -21,6 +23,35 @@
 namespace sarvel {
 
 using NetlistTextMap = std::map<std::string_view, std::string_view, std::less<>>;
+
+// A component's fields or properties as kept: the pairs of a map in its
+// order, in one block.
+class NetlistFieldList {
+ public:
+  using Entry = std::pair<std::string_view, std::string_view>;
+
+  NetlistFieldList() = default;
+  NetlistFieldList(const NetlistTextMap& map) : entries_(map.begin(), map.end()) {}
+  NetlistFieldList(std::initializer_list<Entry> entries) : NetlistFieldList(NetlistTextMap(entries.begin(), entries.end())) {}
+
+  std::vector<Entry>::const_iterator begin() const { return entries_.begin(); }
+  std::vector<Entry>::const_iterator end() const { return entries_.end(); }
+  std::size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+  // The value of `name`, or none.
+  std::optional<std::string_view> find(std::string_view name) const {
+    auto it = std::lower_bound(entries_.begin(), entries_.end(), name,
+                               [](const Entry& e, std::string_view n) { return e.first < n; });
+    if (it == entries_.end() || it->first != name) return std::nullopt;
+    return it->second;
+  }
+  bool contains(std::string_view name) const { return find(name).has_value(); }
+
+  friend bool operator==(const NetlistFieldList&, const NetlistFieldList&) = default;
+
+ private:
+  std::vector<Entry> entries_;
+};
 
 struct NetlistNode {
   std::string_view ref;
@@ -121,8 +152,8 @@ struct NetlistComponent {
   NetlistSheetpath sheetpath;
   std::vector<std::string_view> tstamps;
   NetlistUnits units;
-  NetlistTextMap fields;
-  NetlistTextMap properties;
+  NetlistFieldList fields;
+  NetlistFieldList properties;
   bool on_board = true;
 
   friend bool operator==(const NetlistComponent&, const NetlistComponent&) = default;

@@ -365,7 +365,7 @@ TEST(NetlistBuild, MultiUnitReferencesMeetAcrossSheetsWithoutCase) {
   EXPECT_EQ(model->components[2].ref, "R3");
   EXPECT_EQ(model->components[2].sheetpath.tstamps, "/SB/");
   EXPECT_FALSE(model->components[2].on_board);
-  EXPECT_EQ(model->components[2].properties.count("exclude_from_board"), 1u);
+  EXPECT_TRUE(model->components[2].properties.contains("exclude_from_board"));
   auto text = write_vodur_netlist(*model, "", "", "", 1 << 20);
   ASSERT_TRUE(text.has_value());
   EXPECT_EQ(text->find("(names \"/B/\""), std::string::npos);  // off the board: not written

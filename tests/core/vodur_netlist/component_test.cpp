@@ -243,7 +243,7 @@ TEST(MergeGroup, PrimaryTstampsValuesAndFields) {
     EXPECT_EQ(merged->tstamps, c.tstamps) << c.name;
     EXPECT_EQ(merged->value, c.value) << c.name;
     EXPECT_EQ(merged->footprint, c.footprint) << c.name;
-    EXPECT_EQ(merged->fields.at("Footprint"), c.footprint) << c.name;
+    EXPECT_EQ(merged->fields.find("Footprint"), c.footprint) << c.name;
   }
   auto empty = merge_group({}, limits, budget);
   ASSERT_FALSE(empty.has_value());
