@@ -22,6 +22,7 @@
 
 namespace sarvel {
 
+// The maps the builders order and merge names in.
 using NetlistTextMap = std::map<std::string_view, std::string_view, std::less<>>;
 
 // A component's fields or properties as kept: the pairs of a map in its
@@ -29,13 +30,16 @@ using NetlistTextMap = std::map<std::string_view, std::string_view, std::less<>>
 class NetlistFieldList {
  public:
   using Entry = std::pair<std::string_view, std::string_view>;
+  using iterator = std::vector<Entry>::const_iterator;
+  using const_iterator = iterator;
 
   NetlistFieldList() = default;
+  // Not explicit: a builder's map is what a component keeps.
   NetlistFieldList(const NetlistTextMap& map) : entries_(map.begin(), map.end()) {}
   NetlistFieldList(std::initializer_list<Entry> entries) : NetlistFieldList(NetlistTextMap(entries.begin(), entries.end())) {}
 
-  std::vector<Entry>::const_iterator begin() const { return entries_.begin(); }
-  std::vector<Entry>::const_iterator end() const { return entries_.end(); }
+  iterator begin() const { return entries_.begin(); }
+  iterator end() const { return entries_.end(); }
   std::size_t size() const { return entries_.size(); }
   bool empty() const { return entries_.empty(); }
   // The value of `name`, or none.

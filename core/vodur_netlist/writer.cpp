@@ -208,20 +208,6 @@ Written write_netlist(NetlistEmitter& e, const VodurNetlist& model, std::string_
   return e.close_form();
 }
 
-}  // namespace
-
-std::expected<std::uint64_t, CoreError> count_vodur_netlist(const VodurNetlist& model, std::string_view source,
-                                                           std::string_view date, std::string_view tool,
-                                                           std::uint64_t max_output_bytes) {
-  NetlistEmitter counter(max_output_bytes, true);
-  SARVEL_TRY(write_netlist(counter, model, source, date, tool));
-  const std::uint64_t length = counter.size() + 1;  // and the final newline
-  SARVEL_TRY(std::move(counter).finish_netlist_output());
-  return length;
-}
-
-namespace {
-
 // Written into a buffer of the counted size: the text is never copied to
 // grow. The count has met every failure, so the write runs to its end.
 std::expected<std::string, CoreError> write_counted(const VodurNetlist& model, std::string_view source,
@@ -235,6 +221,16 @@ std::expected<std::string, CoreError> write_counted(const VodurNetlist& model, s
 }
 
 }  // namespace
+
+std::expected<std::uint64_t, CoreError> count_vodur_netlist(const VodurNetlist& model, std::string_view source,
+                                                           std::string_view date, std::string_view tool,
+                                                           std::uint64_t max_output_bytes) {
+  NetlistEmitter counter(max_output_bytes, true);
+  SARVEL_TRY(write_netlist(counter, model, source, date, tool));
+  const std::uint64_t length = counter.size() + 1;  // and the final newline
+  SARVEL_TRY(std::move(counter).finish_netlist_output());
+  return length;
+}
 
 std::expected<std::string, CoreError> write_vodur_netlist(const VodurNetlist& model, std::string_view source,
                                                           std::string_view date, std::string_view tool,
