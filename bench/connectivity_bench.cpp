@@ -45,7 +45,7 @@ struct Shape {
 struct Sheet {
   SchematicSource source;
   std::vector<PinRecord> pins;
-  TextArena texts;  // what the pins view, as a design keeps them
+  TextArena texts;  // what the pins and labels view, as a design and a sheet keep them
 };
 
 std::string tag(const char* prefix, long n) { return prefix + std::to_string(n); }
@@ -74,7 +74,8 @@ Sheet generate(const Shape& shape) {
     const std::int64_t x = (k * 13 % (shape.segments_per_row + 1)) * kPitch;
     const std::int64_t y = (k % shape.rows) * kRowGap;
     const LabelKind kind = k % 10 == 0 ? LabelKind::Global : k % 10 == 1 ? LabelKind::Hierarchical : LabelKind::Local;
-    s.labels.push_back({tag("SIG/", k % (shape.labels / 2)), kind == LabelKind::Local ? "" : "input", tag("l", k), {x, y}, kind});
+    s.labels.push_back({sheet.texts.add(tag("SIG/", k % (shape.labels / 2))), kind == LabelKind::Local ? "" : "input",
+                        sheet.texts.add(tag("l", k)), {x, y}, kind});
   }
   // One bus of 10,000 members below the rows, with entries whose taps carry
   // member labels; two taps name one member and are joined through the bus.
@@ -87,7 +88,8 @@ Sheet generate(const Shape& shape) {
     const std::int64_t x = i * 10 * kPitch;
     s.bus_entries.push_back({tag("e", i), {x, kBusY}, {0, kRowGap}});
     s.wires.push_back({tag("tap", i), {{x, kBusY + kRowGap}, {x, kBusY + 2 * kRowGap}}});
-    s.labels.push_back({tag("D", i % 9), "", tag("tl", i), {x, kBusY + 2 * kRowGap}, LabelKind::Local});
+    s.labels.push_back({sheet.texts.add(tag("D", i % 9)), "", sheet.texts.add(tag("tl", i)), {x, kBusY + 2 * kRowGap},
+                        LabelKind::Local});
   }
   for (int r = 0; r < shape.rows; r += 5) s.no_connects.push_back({"", {shape.segments_per_row * kPitch, r * kRowGap}});
   for (int k = 0; k < shape.pins; ++k) {
@@ -210,7 +212,7 @@ void run(const Shape& shape) {
   for (const WireSubgraph& subgraph : subgraphs) {
     const NetNamingContext naming{path, "/bench/", limits.max_design_net_name_bytes};
     const LocalNetName name = take(
-        local_net_name(naming, {subgraph.pins, subgraph.driver_name, subgraph.driver_kind, subgraph.no_connect}),
+        local_net_name(naming, {subgraph.pins(), subgraph.driver_name, subgraph.driver_kind, subgraph.no_connect}),
         "net name");
     name_bytes += name.name.size();
   }

@@ -68,6 +68,9 @@ std::expected<DesignStages, NativeError> run_design_stages(SourceBundleManifestA
       project.emplace(std::move(*loaded));
     }
   }
+  // Nothing reads the source bytes from here on: the schematic bundle and
+  // the project own what they took from them.
+  sources->entries.clear();
 
   // The graph's own start checks (its identity and the bytes of its three
   // literals against max_graph_retained_string_bytes) come before any design
@@ -82,6 +85,7 @@ std::expected<DesignStages, NativeError> run_design_stages(SourceBundleManifestA
   auto inputs = collect_design_inputs(*bundle, 1, bundle->settings.subpart_first_id,
                                       bundle->settings.subpart_id_separator, design_limits);
   if (!inputs) return std::unexpected(native_error_from_core(std::move(inputs.error())));
+  release_connectivity_inputs(*bundle);
   auto design = build_schematic_design(std::move(*inputs));
   if (!design) return std::unexpected(native_error_from_core(std::move(design.error())));
 

@@ -181,6 +181,13 @@ std::expected<SchematicBundle, CoreError> build_schematic_bundle(const SourceBun
   return bundle;
 }
 
+void release_connectivity_inputs(SchematicBundle& bundle) {
+  for (SchematicSource& source : bundle.schematics) {
+    source.labels = {};
+    source.point_index = {};
+  }
+}
+
 const SchematicSource* find_schematic_by_path(const SchematicBundle& bundle, std::string_view path) {
   auto it = bundle.schematic_index.find(std::string(path));
   if (it == bundle.schematic_index.end() || it->second >= bundle.schematics.size()) return nullptr;

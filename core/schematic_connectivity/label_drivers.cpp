@@ -45,7 +45,7 @@ std::expected<void, CoreError> add_label_driver(ConnectivityContext& context, st
   auto bytes = sum_string_bytes(context, {driver.name, driver.shape, driver.uuid, driver.source_key});
   if (!bytes) return std::unexpected(std::move(bytes.error()));
   SARVEL_TRY(charge_connectivity_strings(context, *bytes));
-  driver.sequence = drivers.size();
+  driver.sequence = static_cast<std::uint32_t>(drivers.size());
   drivers.push_back(std::move(driver));
   return {};
 }

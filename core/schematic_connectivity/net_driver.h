@@ -34,7 +34,7 @@ struct NetDriver {
   std::string_view source_key;  // label: its uuid; sheet pin: its sheet-pin key
   std::int64_t x = 0;
   std::int64_t y = 0;
-  std::uint64_t sequence = 0;  // position in the definition's driver list
+  std::uint32_t sequence = 0;  // position in the definition's driver list, under max_label_drivers
   std::uint8_t kind = 0;
   std::uint8_t rank = 0;
 

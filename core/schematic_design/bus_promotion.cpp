@@ -274,7 +274,7 @@ std::expected<std::vector<std::vector<std::optional<std::uint64_t>>>, CoreError>
     for (const SchematicPoint& tap : bus.taps) {
       const auto hit = point_subgraphs.find(tap);
       if (hit == point_subgraphs.end()) continue;
-      for (const NetDriver& driver : wire_subgraphs[hit->second].drivers) {
+      for (const NetDriver& driver : wire_subgraphs[hit->second].drivers()) {
         if (driver.kind != kLocalLabelDriver) continue;
         const std::string name = unescape_slash(driver.name);
         SARVEL_TRY(charge_mapping_work(work, name.size(), false, limits, source_path));

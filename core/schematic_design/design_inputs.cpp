@@ -256,16 +256,16 @@ std::expected<ConnectivityRecord, CoreError> connect_occurrence(const SchematicB
                         "design subgraph count"));
   std::uint64_t points = 0;
   for (const WireSubgraph& subgraph : *subgraphs) {
-    if (subgraph.points.size() > kMax - points) {
+    if (subgraph.points().size() > kMax - points) {
       return std::unexpected(make_overflow_error(path, "indexed coordinate count"));
     }
-    points += subgraph.points.size();
+    points += subgraph.points().size();
   }
   SARVEL_TRY(count_into(totals.indexed_coordinates, points, limits.max_indexed_coordinates, path,
                         "indexed coordinate count"));
   record.point_subgraphs.reserve(points);
   for (std::uint64_t s = 0; s < subgraphs->size(); ++s) {
-    for (const SchematicPoint& p : (*subgraphs)[s].points) record.point_subgraphs.try_emplace(p, s);
+    for (const SchematicPoint& p : (*subgraphs)[s].points()) record.point_subgraphs.try_emplace(p, s);
   }
   record.point_subgraphs.finish();
   SARVEL_TRY(count_into(totals.bus_subgraphs, buses->size(), limits.max_design_bus_subgraphs, path,
@@ -285,7 +285,7 @@ std::expected<ConnectivityRecord, CoreError> connect_occurrence(const SchematicB
   LabelNameMap label_names;
   std::uint64_t label_work = 0;
   for (std::uint64_t s = 0; s < subgraphs->size(); ++s) {
-    for (const NetDriver& driver : (*subgraphs)[s].drivers) {
+    for (const NetDriver& driver : (*subgraphs)[s].drivers()) {
       if (driver.kind != kLocalLabelDriver && driver.kind != kHierarchicalLabelDriver) continue;
       std::string name = unescape_slash(driver.name);
       if (label_names.contains(name)) continue;

@@ -143,6 +143,9 @@ struct DesignNetPools {
   std::vector<DesignMember> members;
   std::vector<NetPinEndpoint> pin_endpoints;
   std::vector<std::string_view> elements;  // views of the records' texts, as the endpoints' are
+  // Per net with any element: where its first list starts in `elements`,
+  // then where each list ends.
+  std::vector<std::uint32_t> element_bounds;
   std::vector<NetPortEndpoint> port_endpoints;
 
   friend bool operator==(const DesignNetPools&, const DesignNetPools&) = default;
@@ -154,9 +157,11 @@ struct DesignNet {
   NetPoolRun members;  // in group order
   NetPoolRun pin_endpoints;
   NetPoolRun port_endpoints;
-  std::uint32_t elements_begin = 0;
-  std::array<std::uint32_t, kNetElementListCount> element_counts{};
   std::uint64_t code = 0;
+  // Where the net's bounds start in the element bounds pool; most nets
+  // have no element and no bounds.
+  std::uint32_t element_bounds = kNoElementBounds;
+  static constexpr std::uint32_t kNoElementBounds = UINT32_MAX;
   bool automatic = false;
   std::uint8_t driver_kind = 0;
   std::uint8_t driver_rank = 0;
@@ -219,9 +224,9 @@ struct SchematicDesign {
     return run(net_pools.port_endpoints, net.port_endpoints);
   }
   std::span<const std::string_view> elements(const DesignNet& net, NetElementList list) const {
-    std::size_t begin = net.elements_begin;
-    for (std::size_t k = 0; k < list; ++k) begin += net.element_counts[k];
-    return std::span(net_pools.elements).subspan(begin, net.element_counts[list]);
+    if (net.element_bounds == DesignNet::kNoElementBounds) return {};
+    const std::uint32_t* bounds = net_pools.element_bounds.data() + net.element_bounds + list;
+    return std::span(net_pools.elements).subspan(bounds[0], bounds[1] - bounds[0]);
   }
 
  private:

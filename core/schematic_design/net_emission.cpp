@@ -1,6 +1,7 @@
 #include "core/schematic_design/net_emission.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <utility>
 
@@ -14,7 +15,7 @@ constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
 constexpr std::string_view kRetained = "design retained string bytes";
 
 const PinRecord& pin_of(const std::vector<ConnectivityRecord>& records, const EndpointRef& ref) {
-  return records[ref.record].wire_subgraphs[ref.subgraph].pins[ref.pin];
+  return records[ref.record].wire_subgraphs[ref.subgraph].pins()[ref.pin];
 }
 
 std::unexpected<CoreError> limit_error(const DesignInputs& inputs, std::string_view message) {
@@ -104,7 +105,7 @@ std::expected<void, CoreError> emit_design_net(DesignInputs& inputs, NamedGroup 
   std::vector<EndpointRef> refs;
   for (std::uint64_t id : named.group) {
     const auto [r, s] = inputs.design_subgraphs[id];
-    const std::span<const PinRecord> pins = records[r].wire_subgraphs[s].pins;
+    const std::span<const PinRecord> pins = records[r].wire_subgraphs[s].pins();
     for (std::uint64_t p = 0; p < pins.size(); ++p) {
       if (!pins[p].reference.empty() && !pins[p].reference.starts_with('#')) refs.push_back({r, s, p});
     }
@@ -154,20 +155,24 @@ std::expected<void, CoreError> emit_design_net(DesignInputs& inputs, NamedGroup 
 
   // List by list, so that each list's run follows the one before.
   const std::size_t elements_begin = pools.elements.size();
+  std::array<std::uint32_t, kNetElementListCount + 1> bounds{};
   for (std::size_t list = 0; list < kNetElementListCount; ++list) {
-    const std::size_t list_begin = pools.elements.size();
+    bounds[list] = static_cast<std::uint32_t>(pools.elements.size());
     NameSet present;
     for (std::uint64_t id : named.group) {
       const auto [r, s] = inputs.design_subgraphs[id];
       const WireSubgraph& subgraph = records[r].wire_subgraphs[s];
       const std::span<const std::string_view> sources[kNetElementListCount] = {
-          subgraph.wire_uuids,         subgraph.junction_uuids,           subgraph.label_uuids,
-          subgraph.power_symbol_uuids, subgraph.hierarchical_label_uuids, subgraph.sheet_pin_keys};
+          subgraph.wire_uuids(),         subgraph.junction_uuids(),           subgraph.label_uuids(),
+          subgraph.power_symbol_uuids(), subgraph.hierarchical_label_uuids(), subgraph.sheet_pin_keys()};
       collect_name_set(pools.elements, present, sources[list]);
     }
-    net.element_counts[list] = run_since(pools.elements, list_begin).count;
   }
-  net.elements_begin = static_cast<std::uint32_t>(elements_begin);
+  bounds[kNetElementListCount] = static_cast<std::uint32_t>(pools.elements.size());
+  if (pools.elements.size() != elements_begin) {
+    net.element_bounds = static_cast<std::uint32_t>(pools.element_bounds.size());
+    pools.element_bounds.insert(pools.element_bounds.end(), bounds.begin(), bounds.end());
+  }
   const auto list_bytes = sum_lengths(0, std::span(pools.elements).subspan(elements_begin));
   if (!list_bytes) return limit_error(inputs, "design graphical output bytes overflow");
   SARVEL_TRY(charge_retained(inputs, *list_bytes));
@@ -178,7 +183,7 @@ std::expected<void, CoreError> emit_design_net(DesignInputs& inputs, NamedGroup 
     const auto [r, s] = inputs.design_subgraphs[id];
     const ConnectivityRecord& record = records[r];
     const WireSubgraph& subgraph = record.wire_subgraphs[s];
-    for (const NetDriver& d : subgraph.drivers) {
+    for (const NetDriver& d : subgraph.drivers()) {
       if (d.kind != kHierarchicalLabelDriver && d.kind != kSheetPinDriver) continue;
       const std::string_view role = d.kind == kHierarchicalLabelDriver ? "port" : "sheet_entry";
       insert_design_name_record(pools.port_endpoints, seen,
@@ -186,7 +191,7 @@ std::expected<void, CoreError> emit_design_net(DesignInputs& inputs, NamedGroup 
                                                   first_non_empty(d.uuid, d.source_key), d.name,
                                                   record_occurrence_path(inputs, r), d.x, d.y));
     }
-    for (const PinRecord& p : subgraph.pins) {
+    for (const PinRecord& p : subgraph.pins()) {
       if (!p.is_power || !p.reference.starts_with('#')) continue;
       insert_design_name_record(
           pools.port_endpoints, seen,
@@ -213,7 +218,7 @@ std::expected<void, CoreError> emit_design_net(DesignInputs& inputs, NamedGroup 
   net.members = run_since(pools.members, members_begin);
   // The runs address their pools by 32-bit offsets.
   for (std::size_t size : {pools.members.size(), pools.pin_endpoints.size(), pools.elements.size(),
-                           pools.port_endpoints.size()}) {
+                           pools.element_bounds.size(), pools.port_endpoints.size()}) {
     if (size > std::numeric_limits<std::uint32_t>::max()) return limit_error(inputs, "design net count overflows");
   }
   if (out.nets.size() > kMax - inputs.first_net_code) return limit_error(inputs, "design net code overflows");

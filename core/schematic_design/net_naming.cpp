@@ -120,9 +120,9 @@ std::expected<void, CoreError> check_merged_drivers(const DesignInputs& inputs, 
   for (std::uint64_t id : group) {
     const auto [r, s] = inputs.design_subgraphs[id];
     const WireSubgraph& subgraph = inputs.records[r].wire_subgraphs[s];
-    add(count, subgraph.pins.size());
-    add(count, subgraph.drivers.size());
-    for (const PinRecord& p : subgraph.pins) {
+    add(count, subgraph.pins().size());
+    add(count, subgraph.drivers().size());
+    for (const PinRecord& p : subgraph.pins()) {
       for (std::string_view text : {std::string_view(p.symbol_uuid), std::string_view(p.reference),
                                     std::string_view(p.number), std::string_view(p.pin_name),
                                     std::string_view(p.electrical_type), std::string_view(p.driver_name),
@@ -132,7 +132,7 @@ std::expected<void, CoreError> check_merged_drivers(const DesignInputs& inputs, 
       }
       add(bytes, kPinRecordOverhead);
     }
-    for (const NetDriver& d : subgraph.drivers) {
+    for (const NetDriver& d : subgraph.drivers()) {
       for (std::string_view text : {std::string_view(d.name), std::string_view(d.shape), std::string_view(d.uuid),
                                     std::string_view(d.source_key)}) {
         add(bytes, text.size());
@@ -170,7 +170,7 @@ std::expected<EmittedNets, CoreError> name_and_emit_design_nets(DesignInputs& in
   std::size_t component_pins = 0;
   for (const ConnectivityRecord& record : inputs.records) {
     for (const WireSubgraph& subgraph : record.wire_subgraphs) {
-      for (const PinRecord& pin : subgraph.pins) {
+      for (const PinRecord& pin : subgraph.pins()) {
         if (!pin.reference.empty() && !pin.reference.starts_with('#')) ++component_pins;
       }
     }
@@ -185,8 +185,8 @@ std::expected<EmittedNets, CoreError> name_and_emit_design_nets(DesignInputs& in
     for (std::uint64_t id : group) {
       const auto [r, s] = inputs.design_subgraphs[id];
       const WireSubgraph& subgraph = inputs.records[r].wire_subgraphs[s];
-      for (const NetDriver& d : subgraph.drivers) SARVEL_TRY(offer_driver(walk, r, d));
-      for (const PinRecord& p : subgraph.pins) SARVEL_TRY(offer_pin(walk, r, p));
+      for (const NetDriver& d : subgraph.drivers()) SARVEL_TRY(offer_driver(walk, r, d));
+      for (const PinRecord& p : subgraph.pins()) SARVEL_TRY(offer_pin(walk, r, p));
     }
     std::uint64_t override_sequence = 0;
     for (std::uint64_t id : group) {
@@ -215,7 +215,7 @@ std::expected<EmittedNets, CoreError> name_and_emit_design_nets(DesignInputs& in
     for (std::uint64_t id : group) {
       const auto [r, s] = inputs.design_subgraphs[id];
       const WireSubgraph& subgraph = inputs.records[r].wire_subgraphs[s];
-      pins.insert(pins.end(), subgraph.pins.begin(), subgraph.pins.end());
+      pins.insert(pins.end(), subgraph.pins().begin(), subgraph.pins().end());
       no_connect = no_connect || subgraph.no_connect;
     }
     const std::uint64_t first_record = inputs.design_subgraphs[group.front()].first;

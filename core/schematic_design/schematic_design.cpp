@@ -67,7 +67,7 @@ std::expected<std::vector<HierarchyBinding>, CoreError> bind_hierarchy(DesignInp
     };
     std::unordered_map<std::string_view, Label> labels;
     for (std::uint64_t s = 0; s < record.wire_subgraphs.size(); ++s) {
-      for (const NetDriver& d : record.wire_subgraphs[s].drivers) {
+      for (const NetDriver& d : record.wire_subgraphs[s].drivers()) {
         if (d.kind != kHierarchicalLabelDriver || labels.contains(d.name)) continue;
         if (labels.size() >= limits.max_merge_keys) {
           return fail(inputs, CoreErrorKind::ResourceLimit, "hierarchy label merge-key count exceeds its limit");
@@ -165,12 +165,12 @@ std::expected<std::uint64_t, CoreError> build_design_nets(const DesignInputs& in
     for (std::uint64_t id : group) {
       const auto [r, s] = inputs.design_subgraphs[id];
       const WireSubgraph& subgraph = inputs.records[r].wire_subgraphs[s];
-      if (__builtin_add_overflow(drivers, subgraph.pins.size(), &drivers) ||
-          __builtin_add_overflow(drivers, subgraph.drivers.size(), &drivers)) {
+      if (__builtin_add_overflow(drivers, subgraph.pins().size(), &drivers) ||
+          __builtin_add_overflow(drivers, subgraph.drivers().size(), &drivers)) {
         return fail(inputs, CoreErrorKind::ResourceLimit, "merged design driver count overflows");
       }
-      any = any || !subgraph.pins.empty() || !subgraph.drivers.empty();
-      for (const PinRecord& p : subgraph.pins) {
+      any = any || !subgraph.pins().empty() || !subgraph.drivers().empty();
+      for (const PinRecord& p : subgraph.pins()) {
         if (p.reference.empty() || p.reference.starts_with('#')) continue;
         std::string key(p.reference);
         key.push_back('\0');
@@ -209,13 +209,13 @@ std::expected<SchematicDesign, CoreError> build_schematic_design(DesignInputs in
   if (!bindings) return std::unexpected(std::move(bindings.error()));
   SARVEL_TRY(merge_by_name(inputs, "global-label merge-key count exceeds its limit",
                            [](const WireSubgraph& subgraph, auto&& take) {
-                             for (const NetDriver& d : subgraph.drivers) {
+                             for (const NetDriver& d : subgraph.drivers()) {
                                if (d.kind == kGlobalLabelDriver) take(d.name);
                              }
                            }));
   SARVEL_TRY(merge_by_name(inputs, "global-power merge-key count exceeds its limit",
                            [](const WireSubgraph& subgraph, auto&& take) {
-                             for (const PinRecord& p : subgraph.pins) {
+                             for (const PinRecord& p : subgraph.pins()) {
                                if (p.is_power && p.rank == driver_rank(kGlobalPowerPinDriver)) take(p.driver_name);
                              }
                            }));
@@ -233,6 +233,14 @@ std::expected<SchematicDesign, CoreError> build_schematic_design(DesignInputs in
   design.nets = std::move(emitted->nets);
   design.net_pools = std::move(emitted->pools);
   design.hierarchy_bindings = std::move(*bindings);
+  // The point lookups and the buses are read by the design stages alone:
+  // the graph and the netlist read the wire subgraphs and their pools.
+  for (ConnectivityRecord& record : inputs.records) {
+    record.bus_subgraphs = {};
+    record.bus_member_subgraphs = {};
+    record.point_subgraphs = {};
+    record.point_bus_subgraphs = {};
+  }
   design.occurrence_records = std::move(inputs.records);
   design.texts = std::move(inputs.texts);
   design.unrouted_net_names = std::move(emitted->unrouted_net_names);

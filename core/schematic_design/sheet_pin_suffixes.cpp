@@ -44,7 +44,7 @@ std::expected<SheetPinSuffixOrders, CoreError> assign_sheet_pin_suffixes(const D
   for (std::uint64_t r = 0; r < inputs.records.size(); ++r) {
     const ConnectivityRecord& record = inputs.records[r];
     for (const WireSubgraph& subgraph : record.wire_subgraphs) {
-      for (const NetDriver& driver : subgraph.drivers) {
+      for (const NetDriver& driver : subgraph.drivers()) {
         if (driver.kind != kSheetPinDriver) continue;
         const std::string prefix = lookup_sheet_pin_override_name(inputs, r, driver);
         const NetNamingContext naming{record.source_path, prefix, inputs.limits.max_design_net_name_bytes};

@@ -1,6 +1,7 @@
 // Wires, buses, bus entries, junctions, no-connects and labels of one sheet,
 // and the index of the points that wires join.
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -120,33 +121,45 @@ std::expected<SchematicBusEntry, CoreError> read_bus_entry(const TokenText& form
   return entry;
 }
 
-std::expected<SchematicLabel, CoreError> read_label(const TokenText& form_text, std::string_view head,
-                                                    std::string_view source_path,
-                                                    const SchematicSourceLimits& limits) {
+// A label whose texts are appended to `texts` (text, shape, uuid): their
+// views are made once the sheet's labels are all read (see
+// parse_connectivity_objects).
+struct ReadLabel {
+  SchematicLabel label;
+  std::array<std::size_t, 3> sizes{};
+};
+
+std::expected<ReadLabel, CoreError> read_label(const TokenText& form_text, std::string_view head,
+                                               std::string_view source_path, const SchematicSourceLimits& limits,
+                                               std::string& texts) {
   auto forms = select_child_forms(form_text, {head, "at", "shape", "uuid"}, source_path, limits.max_source_bytes,
                                   limits.max_depth, kObjectSelectedForms);
   if (!forms) return std::unexpected(forms.error());
   const TokenForm* root = find_first_form(*forms, 0, head);
   if (root == nullptr) return std::unexpected(schematic_error(source_path, "schematic label root is missing"));
 
-  SchematicLabel label;
+  ReadLabel read;
+  const auto keep = [&](std::string_view text, std::size_t k) {
+    texts += text;
+    read.sizes[k] = text.size();
+  };
   auto text = read_form_scalars(form_text, *root, 1, source_path, limits.max_string_bytes,
                                 FormFamily::SchematicObject);
   if (!text) return std::unexpected(text.error());
-  if (!text->empty()) label.text = std::move(text->front());
-  label.kind = head == "global_label"         ? LabelKind::Global
-               : head == "hierarchical_label" ? LabelKind::Hierarchical
-                                              : LabelKind::Local;
+  if (!text->empty()) keep(text->front(), 0);
+  read.label.kind = head == "global_label"         ? LabelKind::Global
+                    : head == "hierarchical_label" ? LabelKind::Hierarchical
+                                                   : LabelKind::Local;
   auto shape = read_named_child_scalars(form_text, *forms, "shape", source_path, limits.max_string_bytes);
   if (!shape) return std::unexpected(shape.error());
-  label.shape = shape->has_value() ? std::move(**shape) : std::string(default_label_shape(label.kind));
+  keep(shape->has_value() ? std::string_view(**shape) : default_label_shape(read.label.kind), 1);
   auto uuid = read_named_child_scalars(form_text, *forms, "uuid", source_path, limits.max_string_bytes);
   if (!uuid) return std::unexpected(uuid.error());
-  label.uuid = uuid->value_or(std::string{});
+  if (uuid->has_value()) keep(**uuid, 2);
   auto at = read_at_child(form_text, *forms, source_path, limits.max_string_bytes);
   if (!at) return std::unexpected(at.error());
-  label.at = *at;
-  return label;
+  read.label.at = *at;
+  return read;
 }
 
 std::expected<ConnectivityPointIndex, CoreError> build_point_index(const ConnectivityObjects& objects,
@@ -322,6 +335,9 @@ std::expected<ConnectivityObjects, CoreError> parse_connectivity_objects(const T
   objects.no_connects.reserve(std::min(kind_forms[kNoConnect], limits.max_no_connects));
   objects.bus_entries.reserve(std::min(kind_forms[kBusEntry], limits.max_bus_entries));
   objects.labels.reserve(std::min(kind_forms[kLabel], limits.max_labels));
+  std::string label_texts;
+  std::vector<std::array<std::size_t, 3>> label_sizes;
+  label_sizes.reserve(objects.labels.capacity());
   std::uint64_t points = 0;
   for (std::size_t at = 0; at < forms.size(); ++at) {
     const TokenForm& form = forms[at];
@@ -378,11 +394,25 @@ std::expected<ConnectivityObjects, CoreError> parse_connectivity_objects(const T
       if (auto ok = charge_connectivity_points(points, 1, source_path, limits.max_connectivity_points); !ok) {
         return std::unexpected(ok.error());
       }
-      auto label = read_label(form_text, head, source_path, limits);
+      auto label = read_label(form_text, head, source_path, limits, label_texts);
       if (!label) return std::unexpected(label.error());
-      objects.labels.push_back(std::move(*label));
+      objects.labels.push_back(label->label);
+      label_sizes.push_back(label->sizes);
     }
   }
+  // The texts no longer grow: the labels view them from here on.
+  label_texts.shrink_to_fit();
+  auto kept = std::make_shared<const std::string>(std::move(label_texts));
+  std::size_t next = 0;
+  for (std::size_t k = 0; k < objects.labels.size(); ++k) {
+    SchematicLabel& label = objects.labels[k];
+    std::string_view* views[3] = {&label.text, &label.shape, &label.uuid};
+    for (std::size_t t = 0; t < 3; ++t) {
+      *views[t] = std::string_view(*kept).substr(next, label_sizes[k][t]);
+      next += label_sizes[k][t];
+    }
+  }
+  objects.label_texts = std::move(kept);
 
   auto index = build_point_index(objects, source_path);
   if (!index) return std::unexpected(index.error());

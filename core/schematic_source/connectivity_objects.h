@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,10 +39,13 @@ enum class LabelKind : std::uint8_t {
   Hierarchical = 2,  // head "hierarchical_label"
 };
 
+// Its texts view the sheet's label texts (ConnectivityObjects::label_texts,
+// then SchematicSource::label_texts): one block per sheet instead of three
+// strings per label.
 struct SchematicLabel {
-  std::string text;
-  std::string shape;  // as written; empty (local) or "input" (others) by default
-  std::string uuid;
+  std::string_view text;
+  std::string_view shape;  // as written; empty (local) or "input" (others) by default
+  std::string_view uuid;
   SchematicPoint at;  // the angle is dropped
   LabelKind kind = LabelKind::Local;
 };
@@ -81,6 +85,7 @@ struct ConnectivityObjects {
   std::vector<SchematicMarker> junctions;
   std::vector<SchematicMarker> no_connects;
   std::vector<SchematicLabel> labels;  // all three kinds, in source order
+  std::shared_ptr<const std::string> label_texts;  // what the labels view, sized once
   ConnectivityPointIndex point_index;
 };
 

@@ -188,6 +188,7 @@ std::expected<SchematicSource, CoreError> parse_schematic_source(std::string_vie
   source.junctions = std::move(objects->junctions);
   source.no_connects = std::move(objects->no_connects);
   source.labels = std::move(objects->labels);
+  source.label_texts = std::move(objects->label_texts);
   source.point_index = std::move(objects->point_index);
 
   for (const SchematicSheet& sheet : source.sheets) {

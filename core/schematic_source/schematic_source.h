@@ -49,6 +49,7 @@ struct SchematicSource {
   std::vector<SchematicMarker> junctions;
   std::vector<SchematicMarker> no_connects;
   std::vector<SchematicLabel> labels;
+  std::shared_ptr<const std::string> label_texts;  // what the labels view
   ConnectivityPointIndex point_index;
   std::vector<SchematicBusAlias> bus_aliases;
   std::vector<LibrarySymbol> library_symbols;

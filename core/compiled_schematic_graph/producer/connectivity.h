@@ -170,16 +170,16 @@ std::vector<WireSubgraphView> wire_subgraph_views(const WireSubgraphs& subgraphs
   views.reserve(std::size(subgraphs));
   for (const auto& s : subgraphs) {
     WireSubgraphView v;
-    v.pins.reserve(s.pins.size());
-    for (const auto& p : s.pins) {
+    v.pins.reserve(s.pins().size());
+    for (const auto& p : s.pins()) {
       v.pins.push_back({p.symbol_uuid, p.reference, p.number, p.pin_name, p.driver_name, p.pin_uuid, p.svg_id,
                         p.is_power});
     }
-    v.drivers.reserve(s.drivers.size());
-    for (const auto& d : s.drivers) v.drivers.push_back({d.name, d.uuid, d.source_key, d.kind});
-    v.wire_uuids = s.wire_uuids;
-    v.junction_uuids = s.junction_uuids;
-    v.label_uuids = s.label_uuids;
+    v.drivers.reserve(s.drivers().size());
+    for (const auto& d : s.drivers()) v.drivers.push_back({d.name, d.uuid, d.source_key, d.kind});
+    v.wire_uuids = s.wire_uuids();
+    v.junction_uuids = s.junction_uuids();
+    v.label_uuids = s.label_uuids();
     v.driver_name = s.driver_name;
     views.push_back(std::move(v));
   }

@@ -110,19 +110,31 @@ void keep_preferred_candidate(std::optional<NameCandidate>& preferred, NameCandi
 std::expected<void, CoreError> retain_connectivity_strings(ConnectivityContext& context,
                                                            std::vector<std::string_view>& target, std::size_t first,
                                                            const std::vector<std::string_view>& texts) {
-  std::unordered_set<std::string_view> present(target.begin() + static_cast<std::ptrdiff_t>(first), target.end());
-  std::vector<std::string_view> fresh;
+  // Most lists hold a text or two: a scan of the few already kept costs less
+  // than a set, which only a long list needs.
+  constexpr std::size_t kScannedTexts = 16;
+  const std::size_t begin = target.size();
+  const bool scan = begin - first + texts.size() <= kScannedTexts;
+  std::unordered_set<std::string_view> present;
+  if (!scan) present.insert(target.begin() + static_cast<std::ptrdiff_t>(first), target.end());
   std::uint64_t bytes = 0;
   for (std::string_view text : texts) {
-    if (!present.insert(text).second) continue;
+    const bool repeat = scan ? std::find(target.begin() + static_cast<std::ptrdiff_t>(first), target.end(), text) !=
+                                   target.end()
+                             : !present.insert(text).second;
+    if (repeat) continue;
     if (text.size() > std::numeric_limits<std::uint64_t>::max() - bytes) {
+      target.resize(begin);
       return std::unexpected(limit_error(context, kConnectivityStringBytesOverflowMessage));
     }
     bytes += text.size();
-    fresh.push_back(text);
+    target.push_back(text);
   }
-  SARVEL_TRY(charge_connectivity_strings(context, bytes));
-  target.insert(target.end(), fresh.begin(), fresh.end());
+  if (bytes == 0) return {};  // most lists are empty: nothing to charge
+  if (auto charged = charge_connectivity_strings(context, bytes); !charged) {
+    target.resize(begin);
+    return charged;
+  }
   return {};
 }
 
@@ -228,6 +240,10 @@ std::expected<WireSubgraphs, CoreError> build_wire_subgraphs(ConnectivityContext
   out.subgraphs.resize(roots);
   std::vector<std::string_view> late;  // the four later lists of every subgraph
   std::vector<std::array<std::size_t, 5>> late_runs(roots);
+  TextList labels;  // reused by every subgraph, as are the three below
+  TextList hierarchical;
+  TextList sheet_pins;
+  TextList power_symbols;
   for (std::uint64_t slot = 0; slot < roots; ++slot) {
     WireSubgraph& subgraph = out.subgraphs[slot];
     std::sort(pools.points.begin() + static_cast<std::ptrdiff_t>(point_start[slot]),
@@ -236,10 +252,7 @@ std::expected<WireSubgraphs, CoreError> build_wire_subgraphs(ConnectivityContext
     const std::span<const PinRecord> group_pins = run_of(pools.pins, pin_start, slot);
     const std::span<const NetDriver> group_drivers = run_of(pools.drivers, driver_start, slot);
 
-    TextList labels;
-    TextList hierarchical;
-    TextList sheet_pins;
-    TextList power_symbols;
+    for (TextList* list : {&labels, &hierarchical, &sheet_pins, &power_symbols}) list->texts.clear();
     for (const NetDriver& driver : group_drivers) {
       if (driver.kind == kLocalLabelDriver || driver.kind == kGlobalLabelDriver) {
         labels.add(driver.source_key);
@@ -278,30 +291,24 @@ std::expected<WireSubgraphs, CoreError> build_wire_subgraphs(ConnectivityContext
       subgraph.driver_kind = preferred->kind;
       subgraph.driver_rank = preferred->rank;
     }
-    subgraph.points = group_points;
-    subgraph.pins = group_pins;
-    subgraph.drivers = group_drivers;
+    subgraph.set_points(group_points);
+    subgraph.set_pins(group_pins);
+    subgraph.set_drivers(group_drivers);
   }
   // The pool now takes the later lists, after the first two of all.
   const std::size_t late_base = texts.size();
   texts.insert(texts.end(), late.begin(), late.end());
   for (std::uint64_t slot = 0; slot < roots; ++slot) {
-    WireSubgraph& subgraph = out.subgraphs[slot];
-    const auto view = [&](std::size_t from, std::size_t to) {
-      return std::span<const std::string_view>(texts.data() + from, to - from);
-    };
     const auto& early = text_runs[slot];
     const auto& later = late_runs[slot];
-    subgraph.wire_uuids = view(early[0], early[1]);
-    subgraph.junction_uuids = view(early[1], early[2]);
-    subgraph.sheet_pin_keys = view(late_base + later[0], late_base + later[1]);
-    subgraph.hierarchical_label_uuids = view(late_base + later[1], late_base + later[2]);
-    subgraph.label_uuids = view(late_base + later[2], late_base + later[3]);
-    subgraph.power_symbol_uuids = view(late_base + later[3], late_base + later[4]);
+    const auto count = [](std::size_t from, std::size_t to) { return static_cast<std::uint32_t>(to - from); };
+    out.subgraphs[slot].set_texts(texts.data() + early[0], texts.data() + late_base + later[0],
+                                  {count(early[0], early[1]), count(early[1], early[2]), count(later[0], later[1]),
+                                   count(later[1], later[2]), count(later[2], later[3]), count(later[3], later[4])});
   }
   std::stable_sort(out.subgraphs.begin(), out.subgraphs.end(), [](const WireSubgraph& a, const WireSubgraph& b) {
     if (a.driver_name != b.driver_name) return a.driver_name < b.driver_name;
-    return a.points.front() < b.points.front();
+    return a.points().front() < b.points().front();
   });
   return out;
 }

@@ -4,6 +4,7 @@
 // name of its preferred driver.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -30,23 +31,72 @@ inline constexpr std::string_view kLabelRootMissingMessage = "label connectivity
 // One group of an occurrence's wire points. Its lists view the pools of
 // all the occurrence's subgraphs (WireSubgraphPools), one piece each, and
 // its texts the bundle's sources or the design's texts: an occurrence's
-// subgraphs cost a few allocations, not a few per subgraph.
+// subgraphs cost a few allocations, not a few per subgraph. A list is kept
+// as where it starts and a 32-bit count, and the six text lists as counts
+// of two runs: a design keeps one record per subgraph of every occurrence.
+// The stage limits bound every list far below 2^32 items.
 struct WireSubgraph {
-  std::span<const SchematicPoint> points;  // sorted by x, then y
-  std::span<const PinRecord> pins;         // in pin list order
-  std::span<const NetDriver> drivers;      // in driver list order
+  std::span<const SchematicPoint> points() const { return {points_, point_count_}; }  // sorted by x, then y
+  std::span<const PinRecord> pins() const { return {pins_, pin_count_}; }              // in pin list order
+  std::span<const NetDriver> drivers() const { return {drivers_, driver_count_}; }     // in driver list order
   // Each list: no empty text, no repeat, in the order first met.
-  std::span<const std::string_view> wire_uuids;
-  std::span<const std::string_view> junction_uuids;
-  std::span<const std::string_view> label_uuids;  // local and global labels
-  std::span<const std::string_view> power_symbol_uuids;
-  std::span<const std::string_view> hierarchical_label_uuids;
-  std::span<const std::string_view> sheet_pin_keys;
+  std::span<const std::string_view> wire_uuids() const { return early(0); }
+  std::span<const std::string_view> junction_uuids() const { return early(1); }
+  std::span<const std::string_view> sheet_pin_keys() const { return late(2); }
+  std::span<const std::string_view> hierarchical_label_uuids() const { return late(3); }
+  std::span<const std::string_view> label_uuids() const { return late(4); }  // local and global labels
+  std::span<const std::string_view> power_symbol_uuids() const { return late(5); }
+
+  void set_points(std::span<const SchematicPoint> points) {
+    points_ = points.data();
+    point_count_ = static_cast<std::uint32_t>(points.size());
+  }
+  void set_pins(std::span<const PinRecord> pins) {
+    pins_ = pins.data();
+    pin_count_ = static_cast<std::uint32_t>(pins.size());
+  }
+  void set_drivers(std::span<const NetDriver> drivers) {
+    drivers_ = drivers.data();
+    driver_count_ = static_cast<std::uint32_t>(drivers.size());
+  }
+  // `early` holds the wire then the junction uuids; `late` the sheet-pin
+  // keys, then the hierarchical label, label and power symbol uuids; `counts`
+  // the six lists' sizes in the order of the accessors above.
+  void set_texts(const std::string_view* early, const std::string_view* late,
+                 const std::array<std::uint32_t, 6>& counts) {
+    early_texts_ = early;
+    late_texts_ = late;
+    text_counts_ = counts;
+  }
+
   std::string_view driver_name;  // empty without a candidate
+
+ private:
+  std::span<const std::string_view> early(std::size_t list) const {
+    return {early_texts_ + (list == 0 ? 0 : text_counts_[0]), text_counts_[list]};
+  }
+  std::span<const std::string_view> late(std::size_t list) const {
+    std::size_t begin = 0;
+    for (std::size_t k = 2; k < list; ++k) begin += text_counts_[k];
+    return {late_texts_ + begin, text_counts_[list]};
+  }
+
+  const SchematicPoint* points_ = nullptr;
+  const PinRecord* pins_ = nullptr;
+  const NetDriver* drivers_ = nullptr;
+  const std::string_view* early_texts_ = nullptr;
+  const std::string_view* late_texts_ = nullptr;
+  std::uint32_t point_count_ = 0;
+  std::uint32_t pin_count_ = 0;
+  std::uint32_t driver_count_ = 0;
+  std::array<std::uint32_t, 6> text_counts_{};
+
+ public:
   bool no_connect = false;
   std::uint8_t driver_kind = kNoDriverKind;
   std::uint8_t driver_rank = kNoDriverRank;
 };
+static_assert(sizeof(WireSubgraph) <= 96);
 
 // What the subgraphs of one occurrence view, in subgraph order.
 struct WireSubgraphPools {
@@ -91,8 +141,9 @@ std::expected<WireSubgraphs, CoreError> build_wire_subgraphs(ConnectivityContext
                                                              std::vector<NetDriver> drivers);
 
 // Appends to `target` the texts not yet in it (from `first` on), each once,
-// after charging their bytes. The texts are kept by the bundle or the
-// design, so the charge pays for their copy without one being made.
+// and charges their bytes; a failed charge leaves `target` as it was. The
+// texts are kept by the bundle or the design, so the charge pays for their
+// copy without one being made.
 std::expected<void, CoreError> retain_connectivity_strings(ConnectivityContext& context,
                                                            std::vector<std::string_view>& target, std::size_t first,
                                                            const std::vector<std::string_view>& texts);

@@ -20,11 +20,18 @@ struct Driver {
   std::uint8_t kind = 0;
 };
 struct Subgraph {
-  std::vector<Pin> pins;
-  std::vector<Driver> drivers;
+  std::vector<Pin> pin_list;
+  std::vector<Driver> driver_list;
   // Views, as the design's own subgraphs hold them.
-  std::vector<std::string_view> wire_uuids, junction_uuids, label_uuids;
+  std::vector<std::string_view> wire_uuid_list, junction_uuid_list, label_uuid_list;
   std::string driver_name;
+
+  // The design's subgraphs give their lists through these.
+  const std::vector<Pin>& pins() const { return pin_list; }
+  const std::vector<Driver>& drivers() const { return driver_list; }
+  const std::vector<std::string_view>& wire_uuids() const { return wire_uuid_list; }
+  const std::vector<std::string_view>& junction_uuids() const { return junction_uuid_list; }
+  const std::vector<std::string_view>& label_uuids() const { return label_uuid_list; }
 };
 struct Net {
   std::string name;

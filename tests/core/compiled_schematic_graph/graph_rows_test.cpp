@@ -74,7 +74,7 @@ TEST(GraphRowsTest, Failures) {
   {
     // A net drawn through the PWR_FLAG's own element: one element, two targets.
     Design clash = amp_design();
-    clash.occurrence_records[0].wire_subgraphs[0].wire_uuids.push_back("f1");
+    clash.occurrence_records[0].wire_subgraphs[0].wire_uuid_list.push_back("f1");
     auto r = produce_graph_rows(start_graph_producer(bundle, limits()).value(), clash, unrouted);
     EXPECT_EQ(r.error().display(),
               "Schematic: invalid_ownership at $: graphical artifact selector resolves to multiple targets");

@@ -9,6 +9,7 @@
 #include "bus_scene.h"
 #include "core/schematic_bus/bus_expansion.h"
 #include "core/schematic_bus/roomy_bus_limits.h"
+#include "core/text_arena.h"
 
 namespace sarvel {
 namespace {
@@ -19,10 +20,11 @@ using testing::roomy_bus_limits;
 
 SchematicPolyline line(std::vector<SchematicPoint> points) { return SchematicPolyline{"", std::move(points)}; }
 
-SchematicLabel label(std::string text, SchematicPoint at, LabelKind kind = LabelKind::Local) {
+SchematicLabel label(std::string_view text, SchematicPoint at, LabelKind kind = LabelKind::Local) {
+  static TextArena kept;  // labels view their texts, as a sheet keeps them
   SchematicLabel l;
-  l.text = std::move(text);
-  l.uuid = "u-" + l.text;
+  l.text = kept.add(text);
+  l.uuid = kept.add("u-" + std::string(text));
   l.at = at;
   l.kind = kind;
   return l;

@@ -26,14 +26,14 @@ std::string join(std::span<const std::string_view> texts) {
 // drivers, then the six element lists and the no-connect flag.
 std::string dump(const WireSubgraph& s) {
   std::string pins;
-  for (const PinRecord& p : s.pins) pins.append(pins.empty() ? "" : ",").append(p.reference).append(".").append(p.number);
+  for (const PinRecord& p : s.pins()) pins.append(pins.empty() ? "" : ",").append(p.reference).append(".").append(p.number);
   std::string drivers;
-  for (const NetDriver& d : s.drivers) drivers.append(drivers.empty() ? "" : ",").append(d.name);
+  for (const NetDriver& d : s.drivers()) drivers.append(drivers.empty() ? "" : ",").append(d.name);
   return std::string(s.driver_name) + " " + std::to_string(s.driver_kind) + "/" + std::to_string(s.driver_rank) + " @" +
-         std::to_string(s.points.front().x) + "," + std::to_string(s.points.front().y) + " n" +
-         std::to_string(s.points.size()) + " pins[" + pins + "] drivers[" + drivers + "] w[" + join(s.wire_uuids) +
-         "] j[" + join(s.junction_uuids) + "] l[" + join(s.label_uuids) + "] p[" + join(s.power_symbol_uuids) +
-         "] h[" + join(s.hierarchical_label_uuids) + "] s[" + join(s.sheet_pin_keys) + "]" +
+         std::to_string(s.points().front().x) + "," + std::to_string(s.points().front().y) + " n" +
+         std::to_string(s.points().size()) + " pins[" + pins + "] drivers[" + drivers + "] w[" + join(s.wire_uuids()) +
+         "] j[" + join(s.junction_uuids()) + "] l[" + join(s.label_uuids()) + "] p[" + join(s.power_symbol_uuids()) +
+         "] h[" + join(s.hierarchical_label_uuids()) + "] s[" + join(s.sheet_pin_keys()) + "]" +
          (s.no_connect ? " nc" : "");
 }
 

@@ -138,8 +138,8 @@ TEST(BusMemberMapping, TapsFirstThenLabelsAnywhere) {
   std::vector<WireSubgraph> wires(2);
   const NetDriver first[] = {driver("A/B", kLocalLabelDriver), driver("C", kHierarchicalLabelDriver)};
   const NetDriver second[] = {driver("A/B", kLocalLabelDriver), driver("C", kLocalLabelDriver)};
-  wires[0].drivers = first;
-  wires[1].drivers = second;
+  wires[0].set_drivers(first);
+  wires[1].set_drivers(second);
   const PointIndexMap points{{{5, 5}, 0}};
   const LabelNameMap labels{{"A/B", 1}, {"C", 1}};
   BusSubgraph bus;

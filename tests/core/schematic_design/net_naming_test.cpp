@@ -104,7 +104,7 @@ ConnectivityRecord record_with(std::vector<NetDriver> drivers, std::uint64_t num
   r.occurrence_number = number;
   r.wire_pools.drivers = std::move(drivers);
   WireSubgraph s;
-  s.drivers = r.wire_pools.drivers;
+  s.set_drivers(r.wire_pools.drivers);
   r.wire_subgraphs.push_back(s);
   return r;
 }

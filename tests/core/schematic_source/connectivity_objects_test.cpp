@@ -68,6 +68,28 @@ TEST(ConnectivityObjects, ReadsEveryKindWithItsDefaults) {
   EXPECT_EQ(source.labels[3].at, (SchematicPoint{0, 0}));
 }
 
+// The sheet keeps its labels' texts, decoded ones too: they stay whole after
+// the source text is gone, each label's own and in source order.
+TEST(ConnectivityObjects, LabelTextsOutliveTheSourceText) {
+  std::string text = sch(R"(
+    (label "a\"b" (uuid "u1"))
+    (global_label "C" (shape output) (uuid "u\\2"))
+    (label "")
+    (hierarchical_label "H" (uuid "u3"))
+  )");
+  auto parsed = parse(text);
+  text.assign(text.size(), 'x');
+  const SchematicSource source = value_of(std::move(parsed));
+  ASSERT_EQ(source.labels.size(), 4U);
+  const std::string expected[4][3] = {
+      {"a\"b", "", "u1"}, {"C", "output", "u\\2"}, {"", "", ""}, {"H", "input", "u3"}};
+  for (std::size_t k = 0; k < 4; ++k) {
+    EXPECT_EQ(source.labels[k].text, expected[k][0]) << k;
+    EXPECT_EQ(source.labels[k].shape, expected[k][1]) << k;
+    EXPECT_EQ(source.labels[k].uuid, expected[k][2]) << k;
+  }
+}
+
 TEST(ConnectivityObjects, PointIndexGroupsWhatWiresJoin) {
   const auto source = value_of(parse(sch(R"(
     (wire (pts (xy 10 0) (xy 0 0)))
