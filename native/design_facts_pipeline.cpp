@@ -38,11 +38,13 @@ DesignFactsInput take_input(Request&& request) {
 }
 
 // The stages over the sources, from the source bundle to the netlist
-// model. The graph and the model own their texts, so the bundles and the
-// design are released on return, before the netlist text is written.
+// model. The graph and the model own their texts, so the bundles are
+// released on return, before the netlist text is written; the design goes
+// once the netlist's nets are built.
 struct DesignStages {
   CompiledSchematicGraph graph;
   VodurNetlist netlist;
+  std::uint64_t graph_json_bytes = 0;
   // The graph's JSON alone passed max_output_bytes, so the result cannot
   // fit whatever the netlist: the graph was dropped once known.
   bool result_exceeds = false;
@@ -103,10 +105,10 @@ std::expected<DesignStages, NativeError> run_design_stages(SourceBundleManifestA
   const bool result_exceeds = graph_bytes.size() > limits.max_output_bytes;
   if (result_exceeds) *graph = CompiledSchematicGraph();
 
-  auto netlist = build_vodur_netlist_over_design(*bundle, *design, project ? &*project : nullptr,
+  auto netlist = build_vodur_netlist_over_design(*bundle, std::move(*design), project ? &*project : nullptr,
                                                  stage_limits.netlist);
   if (!netlist) return std::unexpected(native_error_from_core(std::move(netlist.error())));
-  return DesignStages{std::move(*graph), std::move(*netlist), result_exceeds};
+  return DesignStages{std::move(*graph), std::move(*netlist), graph_bytes.size(), result_exceeds};
 }
 
 }  // namespace
@@ -284,10 +286,17 @@ std::expected<DesignFactsOutput, NativeError> run_design_facts(DesignFactsInput 
   // The bundles and the design are gone: their pages go back before the
   // netlist text takes a mapping of its own.
   malloc_trim(0);
-  auto text = write_vodur_netlist(std::move(stages->netlist), input.netlist.source_path, input.netlist.date, input.netlist.tool,
-                                  limits->max_output_bytes);
+  const NativeNetlistMetadata& meta = input.netlist;
+  auto length = count_vodur_netlist(stages->netlist, meta.source_path, meta.date, meta.tool, limits->max_output_bytes);
+  if (!length) return std::unexpected(native_error_from_core(std::move(length.error())));
+  // The result holds the graph's JSON and, escaped, the netlist text: past
+  // the bound with their bytes alone, it is refused without the text.
+  if (stages->result_exceeds || *length > limits->max_output_bytes - stages->graph_json_bytes) {
+    return std::unexpected(result_exceeds_error());
+  }
+  auto text = write_counted_vodur_netlist(std::move(stages->netlist), meta.source_path, meta.date, meta.tool,
+                                          limits->max_output_bytes, *length);
   if (!text) return std::unexpected(native_error_from_core(std::move(text.error())));
-  if (stages->result_exceeds) return std::unexpected(result_exceeds_error());
   output.graph = std::move(stages->graph);
   output.netlist_text = std::move(*text);
   return output;

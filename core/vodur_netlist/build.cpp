@@ -59,10 +59,23 @@ DesignLimits netlist_design_limits(const VodurNetlistLimits& limits) {
   return design;
 }
 
-// After the design's counts are known to fit: the project's sections, then the model.
-static std::expected<VodurNetlist, CoreError> build_vodur_netlist_over_checked_design(
-    const SchematicBundle& bundle, const SchematicDesign& design, const ParsedProject* project,
-    const VodurNetlistLimits& limits);
+namespace {
+
+// After the design's counts are known to fit: the project's sections, then
+// the model. With `spent` (the design itself, which the caller gives up),
+// the design is released once the nets are built.
+std::expected<VodurNetlist, CoreError> build_over_checked_design(const SchematicBundle& bundle,
+                                                                 const SchematicDesign& design,
+                                                                 const ParsedProject* project,
+                                                                 const VodurNetlistLimits& limits,
+                                                                 SchematicDesign* spent);
+
+std::expected<VodurNetlist, CoreError> build_from_design(const SchematicBundle& bundle, const SchematicDesign& design,
+                                                         const NetSettings* net_settings,
+                                                         const std::vector<ProjectTextEntry>& text_variables,
+                                                         const VodurNetlistLimits& limits, SchematicDesign* spent);
+
+}  // namespace
 
 std::expected<VodurNetlist, CoreError> build_vodur_netlist(const SchematicBundle& bundle,
                                                            const ParsedProject* project,
@@ -70,7 +83,7 @@ std::expected<VodurNetlist, CoreError> build_vodur_netlist(const SchematicBundle
   auto design = build_design_for_netlist(bundle, 1, bundle.settings.subpart_first_id,
                                          bundle.settings.subpart_id_separator, netlist_design_limits(limits));
   if (!design) return std::unexpected(std::move(design.error()));
-  return build_vodur_netlist_over_checked_design(bundle, *design, project, limits);
+  return build_over_checked_design(bundle, *design, project, limits, nullptr);
 }
 
 std::expected<void, CoreError> check_netlist_design_counts(const SchematicDesign& design,
@@ -104,12 +117,30 @@ std::expected<VodurNetlist, CoreError> build_vodur_netlist_over_design(const Sch
                                                                        const ParsedProject* project,
                                                                        const VodurNetlistLimits& limits) {
   SARVEL_TRY(check_netlist_design_counts(design, limits));
-  return build_vodur_netlist_over_checked_design(bundle, design, project, limits);
+  return build_over_checked_design(bundle, design, project, limits, nullptr);
 }
 
-static std::expected<VodurNetlist, CoreError> build_vodur_netlist_over_checked_design(
-    const SchematicBundle& bundle, const SchematicDesign& design, const ParsedProject* project,
-    const VodurNetlistLimits& limits) {
+std::expected<VodurNetlist, CoreError> build_vodur_netlist_over_design(const SchematicBundle& bundle,
+                                                                       SchematicDesign&& design,
+                                                                       const ParsedProject* project,
+                                                                       const VodurNetlistLimits& limits) {
+  SARVEL_TRY(check_netlist_design_counts(design, limits));
+  return build_over_checked_design(bundle, design, project, limits, &design);
+}
+
+std::expected<VodurNetlist, CoreError> build_vodur_netlist_from_design(
+    const SchematicBundle& bundle, const SchematicDesign& design, const NetSettings* net_settings,
+    const std::vector<ProjectTextEntry>& text_variables, const VodurNetlistLimits& limits) {
+  return build_from_design(bundle, design, net_settings, text_variables, limits, nullptr);
+}
+
+namespace {
+
+std::expected<VodurNetlist, CoreError> build_over_checked_design(const SchematicBundle& bundle,
+                                                                 const SchematicDesign& design,
+                                                                 const ParsedProject* project,
+                                                                 const VodurNetlistLimits& limits,
+                                                                 SchematicDesign* spent) {
   std::optional<NetSettings> settings;
   std::vector<ProjectTextEntry> variables;
   if (project) {
@@ -120,12 +151,13 @@ static std::expected<VodurNetlist, CoreError> build_vodur_netlist_over_checked_d
     if (!text_variables) return std::unexpected(project_section_error(text_variables.error()));
     variables = std::move(*text_variables);
   }
-  return build_vodur_netlist_from_design(bundle, design, settings ? &*settings : nullptr, variables, limits);
+  return build_from_design(bundle, design, settings ? &*settings : nullptr, variables, limits, spent);
 }
 
-std::expected<VodurNetlist, CoreError> build_vodur_netlist_from_design(
-    const SchematicBundle& bundle, const SchematicDesign& design, const NetSettings* net_settings,
-    const std::vector<ProjectTextEntry>& text_variables, const VodurNetlistLimits& limits) {
+std::expected<VodurNetlist, CoreError> build_from_design(const SchematicBundle& bundle, const SchematicDesign& design,
+                                                         const NetSettings* net_settings,
+                                                         const std::vector<ProjectTextEntry>& text_variables,
+                                                         const VodurNetlistLimits& limits, SchematicDesign* spent) {
   NetlistBudget retained{0, limits.max_netlist_retained_string_bytes};
   NetlistBudget work{0, limits.max_variable_expansion_work};
 
@@ -171,19 +203,23 @@ std::expected<VodurNetlist, CoreError> build_vodur_netlist_from_design(
     if (netclass_inputs) {
       auto netclass = resolve_net_netclass(net.name, *netclass_inputs);
       if (!netclass) return std::unexpected(std::move(netclass.error()));
-      out.netclass = std::move(*netclass);
+      out.netclass = model.texts.add(*netclass);
     }
-    out.kind = std::string(net_kind_text(net.driver_kind));
+    out.kind = net_kind_text(net.driver_kind);
     SARVEL_TRY(check_netlist_string_budget(retained, {out.netclass.size(), out.kind.size()}));
-    out.name = net.name;
+    out.name = model.texts.add(net.name);
     model.nets.push_back(std::move(out));
   }
+  // The nets keep copies of what they read; nothing after them reads the
+  // design, and its memory is reused by the components.
+  kept_paths = {};
+  if (spent != nullptr) *spent = SchematicDesign{};
 
-  auto components = merge_component_units(bundle, project_variables, limits, retained, work);
+  auto components = merge_component_units(bundle, project_variables, limits, retained, work, model.texts);
   if (!components) return std::unexpected(std::move(components.error()));
   model.components = std::move(*components);
   auto libparts =
-      build_libparts(bundle, limits.max_netlist_libparts, limits.max_netlist_libpart_pins, retained);
+      build_libparts(bundle, limits.max_netlist_libparts, limits.max_netlist_libpart_pins, retained, model.texts);
   if (!libparts) return std::unexpected(std::move(libparts.error()));
   model.libparts = std::move(*libparts);
   auto netclasses = build_netlist_netclasses(net_settings, retained);
@@ -195,6 +231,8 @@ std::expected<VodurNetlist, CoreError> build_vodur_netlist_from_design(
   SARVEL_TRY(check_netlist_model_counts(model, limits));
   return model;
 }
+
+}  // namespace
 
 std::expected<std::vector<NetlistSheet>, CoreError> build_netlist_sheets(const SchematicBundle& bundle,
                                                                          std::uint64_t max_sheets,

@@ -39,6 +39,12 @@ std::expected<VodurNetlist, CoreError> build_vodur_netlist_over_design(const Sch
                                                                        const SchematicDesign& design,
                                                                        const ParsedProject* project,
                                                                        const VodurNetlistLimits& limits);
+// The same over a design given up to it: the design is released once the
+// nets have taken what they keep of it, before the components are built.
+std::expected<VodurNetlist, CoreError> build_vodur_netlist_over_design(const SchematicBundle& bundle,
+                                                                       SchematicDesign&& design,
+                                                                       const ParsedProject* project,
+                                                                       const VodurNetlistLimits& limits);
 
 std::expected<void, CoreError> check_netlist_design_counts(const SchematicDesign& design,
                                                            const VodurNetlistLimits& limits);

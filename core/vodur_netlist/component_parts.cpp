@@ -14,12 +14,18 @@ namespace {
 
 constexpr std::string_view kRootSuffix = ".vodur_sch";
 
+// With `texts`, the name and value are copied there; without, the map views
+// them as they are.
 std::expected<void, CoreError> insert_charged(NetlistTextMap& map, std::string_view name, std::string_view value,
                                               std::uint64_t max_entries, NetlistBudget& budget,
-                                              std::string_view full_message) {
+                                              std::string_view full_message, TextArena* texts) {
   if (map.size() >= max_entries) return std::unexpected(netlist_limit_error(full_message));
   SARVEL_TRY(check_netlist_string_budget(budget, {name.size(), value.size()}));
-  map.emplace(std::string(name), std::string(value));
+  if (texts != nullptr) {
+    name = texts->add(name);
+    value = texts->add(value);
+  }
+  map.emplace(name, value);
   return {};
 }
 
@@ -76,9 +82,9 @@ std::expected<std::vector<std::string>, CoreError> collect_numbers(const std::ve
 
 std::expected<void, CoreError> add_component_property(NetlistTextMap& map, std::string_view name,
                                                       std::string_view value, std::uint64_t max_entries,
-                                                      NetlistBudget& budget) {
+                                                      NetlistBudget& budget, TextArena& texts) {
   if (map.contains(name)) return {};
-  return insert_charged(map, name, value, max_entries, budget, kComponentFieldCountLimitMessage);
+  return insert_charged(map, name, value, max_entries, budget, kComponentFieldCountLimitMessage, &texts);
 }
 
 std::pair<std::string_view, std::string_view> root_sheet_name_and_file(std::string_view source_path) {
@@ -96,10 +102,10 @@ std::expected<NetlistTextMap, CoreError> build_component_properties(const Placin
                                                                     const LibrarySymbol* library_symbol,
                                                                     const NetlistTextMap& fields,
                                                                     std::uint64_t max_entries,
-                                                                    NetlistBudget& budget) {
+                                                                    NetlistBudget& budget, TextArena& texts) {
   NetlistTextMap map;
   auto add = [&](std::string_view name, std::string_view value) {
-    return add_component_property(map, name, value, max_entries, budget);
+    return add_component_property(map, name, value, max_entries, budget, texts);
   };
   for (const auto& [name, value] : fields) SARVEL_TRY(add(name, value));
   if (sheet.properties) {
@@ -125,29 +131,29 @@ std::expected<NetlistTextMap, CoreError> build_component_properties(const Placin
 NetlistLibsource split_library_id(std::string_view lib_id, std::string_view lib_name) {
   NetlistLibsource out;
   if (!lib_name.empty()) {
-    out.part = std::string(lib_name);
+    out.part = lib_name;
     return out;
   }
   const std::size_t colon = lib_id.find(':');
   if (colon == std::string_view::npos) {
-    out.part = std::string(lib_id);
+    out.part = lib_id;
   } else {
-    out.lib = std::string(lib_id.substr(0, colon));
-    out.part = std::string(lib_id.substr(colon + 1));
+    out.lib = lib_id.substr(0, colon);
+    out.part = lib_id.substr(colon + 1);
   }
   return out;
 }
 
 std::expected<void, CoreError> insert_merged_field(NetlistTextMap& map, std::string_view name, std::string_view value,
                                                    std::uint64_t max_entries, NetlistBudget& budget) {
-  return insert_charged(map, name, value, max_entries, budget, kMergedFieldCountLimitMessage);
+  return insert_charged(map, name, value, max_entries, budget, kMergedFieldCountLimitMessage, nullptr);
 }
 
 std::expected<void, CoreError> set_merged_field(NetlistTextMap& map, std::string_view name, std::string_view value,
                                                 std::uint64_t max_entries, NetlistBudget& budget) {
   if (auto it = map.find(name); it != map.end()) {
     SARVEL_TRY(check_netlist_string_budget(budget, {value.size()}));
-    it->second = std::string(value);
+    it->second = value;
     return {};
   }
   return insert_merged_field(map, name, value, max_entries, budget);
@@ -161,7 +167,7 @@ bool is_standard_field_name(std::string_view name) {
 std::expected<StandardTexts, CoreError> collect_standard_field_values(const std::vector<const NetlistComponent*>& units,
                                                                       NetlistBudget& budget) {
   StandardTexts out;
-  const std::pair<std::string NetlistComponent::*, std::string StandardTexts::*> fields[] = {
+  const std::pair<std::string_view NetlistComponent::*, std::string_view StandardTexts::*> fields[] = {
       {&NetlistComponent::value, &StandardTexts::value},
       {&NetlistComponent::footprint, &StandardTexts::footprint},
       {&NetlistComponent::datasheet, &StandardTexts::datasheet},
@@ -169,7 +175,7 @@ std::expected<StandardTexts, CoreError> collect_standard_field_values(const std:
   };
   for (const auto& [from, to] : fields) {
     for (const NetlistComponent* unit : units) {
-      const std::string& text = unit->*from;
+      const std::string_view text = unit->*from;
       if (text.empty()) continue;
       SARVEL_TRY(check_netlist_string_budget(budget, {text.size()}));
       out.*to = text;

@@ -28,11 +28,11 @@ inline constexpr std::string_view kUnitPinCountMessage = "VoDur netlist componen
 inline constexpr std::string_view kUnitPinCountLimitMessage = "VoDur netlist component-unit pin count exceeds its limit";
 inline constexpr std::string_view kUnitCountMessage = "VoDur netlist component unit count";
 
-// A new name is charged (name, then value) and added; a name already present
-// keeps its first value at no charge.
+// A new name is charged (name, then value) and added, both copied into
+// `texts`; a name already present keeps its first value at no charge.
 std::expected<void, CoreError> add_component_property(NetlistTextMap& map, std::string_view name,
                                                       std::string_view value, std::uint64_t max_entries,
-                                                      NetlistBudget& budget);
+                                                      NetlistBudget& budget, TextArena& texts);
 
 // The placing sheet's side of a component's properties.
 struct PlacingSheet {
@@ -43,19 +43,23 @@ struct PlacingSheet {
 
 // Fields, sheet properties, Sheetname and Sheetfile, the four flags and the
 // library's ki_keywords and ki_fp_filters, the earlier source winning a name.
+// The map views copies in `texts`.
 std::expected<NetlistTextMap, CoreError> build_component_properties(const PlacingSheet& sheet,
                                                                     const SymbolOccurrence& symbol,
                                                                     const LibrarySymbol* library_symbol,
                                                                     const NetlistTextMap& fields,
                                                                     std::uint64_t max_entries,
-                                                                    NetlistBudget& budget);
+                                                                    NetlistBudget& budget, TextArena& texts);
 
 // Sheetname and Sheetfile of a root sheet from its source path.
 std::pair<std::string_view, std::string_view> root_sheet_name_and_file(std::string_view source_path);
 
-// The library name alone when it is set, else lib_id split at its first ":".
+// The library name alone when it is set, else lib_id split at its first ":";
+// views of the two texts.
 NetlistLibsource split_library_id(std::string_view lib_id, std::string_view lib_name);
 
+// The map views `name` and `value` as they are: texts the model keeps, or
+// literals.
 std::expected<void, CoreError> insert_merged_field(NetlistTextMap& map, std::string_view name, std::string_view value,
                                                    std::uint64_t max_entries, NetlistBudget& budget);
 std::expected<void, CoreError> set_merged_field(NetlistTextMap& map, std::string_view name, std::string_view value,
@@ -76,14 +80,14 @@ inline std::optional<std::string_view> find_description_field(const std::vector<
 }
 
 struct StandardTexts {
-  std::string value;
-  std::string footprint;
-  std::string datasheet;
-  std::string description;
+  std::string_view value;
+  std::string_view footprint;
+  std::string_view datasheet;
+  std::string_view description;
 };
 
 // The first non-empty text of each over `units` in merge order, each charged
-// before it is copied.
+// before it is taken.
 std::expected<StandardTexts, CoreError> collect_standard_field_values(const std::vector<const NetlistComponent*>& units,
                                                                       NetlistBudget& budget);
 

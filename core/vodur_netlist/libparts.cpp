@@ -54,7 +54,7 @@ bool compare_natural(std::string_view a, std::string_view b) {
 std::expected<std::vector<NetlistLibpart>, CoreError> build_libparts(const SchematicBundle& bundle,
                                                                      std::uint64_t max_libparts,
                                                                      std::uint64_t max_libpart_pins,
-                                                                     NetlistBudget& retained) {
+                                                                     NetlistBudget& retained, TextArena& texts) {
   std::vector<NetlistLibpart> out;
   std::unordered_set<std::string_view> visited;
   std::unordered_set<std::string> keys;
@@ -104,6 +104,10 @@ std::expected<std::vector<NetlistLibpart>, CoreError> build_libparts(const Schem
       for (const auto& [name, value] : part.fields) {
         SARVEL_TRY(check_netlist_string_budget(retained, {name.size(), value.size()}));
       }
+      // The fields view the bundle until here; the model outlives it.
+      NetlistTextMap kept;
+      for (const auto& [name, value] : part.fields) kept.emplace_hint(kept.end(), texts.add(name), texts.add(value));
+      part.fields = std::move(kept);
       out.push_back(std::move(part));
     }
   }

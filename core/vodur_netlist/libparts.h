@@ -24,9 +24,10 @@ inline constexpr std::string_view kLibpartPinCountOverflow = "VoDur netlist libp
 // bytes. A strict weak order; allocates nothing.
 bool compare_natural(std::string_view a, std::string_view b);
 
+// The parts' fields view copies in `texts`.
 std::expected<std::vector<NetlistLibpart>, CoreError> build_libparts(const SchematicBundle& bundle,
                                                                      std::uint64_t max_libparts,
                                                                      std::uint64_t max_libpart_pins,
-                                                                     NetlistBudget& retained);
+                                                                     NetlistBudget& retained, TextArena& texts);
 
 }  // namespace sarvel

@@ -2,6 +2,7 @@
 
 #include <algorithm>  // stable_sort
 #include <limits>
+#include <optional>
 #include <tuple>  // tie
 #include <unordered_map>
 #include <unordered_set>
@@ -66,17 +67,27 @@ std::string_view field_or_empty(const SymbolOccurrence& symbol, std::string_view
 }
 
 // The units of each library symbol, built at its first placement: they
-// depend on the library symbol and the limits alone.
-using UnitSlotCache =
-    std::unordered_map<const LibrarySymbol*, std::expected<std::vector<NetlistUnit>, CoreError>>;
+// depend on the library symbol and the limits alone, and its components
+// share them.
+using UnitSlotCache = std::unordered_map<const LibrarySymbol*, std::expected<NetlistUnits, CoreError>>;
 
-// Builds the unmerged record of one accepted symbol.
+// What the components of one sheet occurrence share: its paths, and those
+// as the components' sheet path, copied once.
+struct OccurrenceTexts {
+  const OccurrencePaths& paths;
+  NetlistSheetpath sheetpath;
+};
+
+// Builds the unmerged record of one accepted symbol, its texts copied into
+// `texts`.
 std::expected<NetlistComponent, CoreError> build_entry(const PlacedSymbol& placed,
                                                        const SymbolOccurrence& symbol, const LibrarySymbol* library,
-                                                       const PlacingSheet& sheet, const OccurrencePaths& paths,
+                                                       const PlacingSheet& sheet, const OccurrenceTexts& occurrence,
                                                        const VariableMap& project_variables,
                                                        const VodurNetlistLimits& limits, UnitSlotCache& unit_slots,
-                                                       NetlistBudget& retained, NetlistBudget& work) {
+                                                       NetlistBudget& retained, NetlistBudget& work,
+                                                       TextArena& texts) {
+  const OccurrencePaths& paths = occurrence.paths;
   VariableMap field_map;
   field_map.reserve(symbol.fields.size());
   for (const auto& [name, value] : symbol.fields) {
@@ -88,7 +99,7 @@ std::expected<NetlistComponent, CoreError> build_entry(const PlacedSymbol& place
 
   NetlistComponent c;
   struct Standard {
-    std::string NetlistComponent::*target;
+    std::string_view NetlistComponent::*target;
     std::string_view name;
   };
   for (const Standard& s : {Standard{&NetlistComponent::value, "Value"}, Standard{&NetlistComponent::footprint, "Footprint"},
@@ -99,31 +110,35 @@ std::expected<NetlistComponent, CoreError> build_entry(const PlacedSymbol& place
     auto expanded =
         expand_text_variables(context, is_value ? std::string_view{symbol.value} : field_or_empty(symbol, s.name), s.name);
     if (!expanded) return std::unexpected(std::move(expanded.error()));
-    c.*s.target = std::move(*expanded);
+    c.*s.target = texts.add(*expanded);
   }
 
+  NetlistTextMap fields;
   for (const auto& [name, value] : symbol.fields) {
     if (is_standard_field_name(name)) continue;
-    if (c.fields.size() >= limits.max_netlist_component_fields) {
+    if (fields.size() >= limits.max_netlist_component_fields) {
       return std::unexpected(netlist_limit_error(kComponentFieldCount));
     }
     auto expanded = expand_text_variables(context, value, name);
     if (!expanded) return std::unexpected(std::move(expanded.error()));
     SARVEL_TRY(check_netlist_string_budget(retained, {name.size(), expanded->size()}));
-    c.fields.insert_or_assign(name, std::move(*expanded));
+    fields.insert_or_assign(texts.add(name), texts.add(*expanded));
   }
 
-  auto properties =
-      build_component_properties(sheet, symbol, library, c.fields, limits.max_netlist_component_fields, retained);
+  auto properties = build_component_properties(sheet, symbol, library, fields,
+                                               limits.max_netlist_component_fields, retained, texts);
   if (!properties) return std::unexpected(std::move(properties.error()));
-  c.properties = std::move(*properties);
+  c.fields = fields;
+  c.properties = *properties;
 
   c.libsource = split_library_id(placed.lib_id, placed.lib_name);
   if (library) {
     if (auto description = find_description_field(library->properties)) c.libsource.description = *description;
     auto cached = unit_slots.find(library);
     if (cached == unit_slots.end()) {
-      cached = unit_slots.emplace(library, build_component_unit_slots(library->units, limits)).first;
+      auto units = build_component_unit_slots(library->units, limits);
+      if (units) cached = unit_slots.emplace(library, NetlistUnits(std::move(*units))).first;
+      else cached = unit_slots.emplace(library, std::unexpected(std::move(units.error()))).first;
     }
     if (!cached->second) return std::unexpected(cached->second.error());
     c.units = *cached->second;
@@ -142,21 +157,21 @@ std::expected<NetlistComponent, CoreError> build_entry(const PlacedSymbol& place
     for (const std::string& pin : u.pins) SARVEL_TRY(check_netlist_string_budget(retained, {pin.size()}));
   }
 
-  c.ref = symbol.reference;
-  c.sheetpath.names = sheet_path_or_root(paths.name_path);
-  c.sheetpath.tstamps = sheet_path_or_root(paths.uuid_path);
-  c.tstamps = single_tstamp_list(symbol.uuid);
+  c.libsource = {texts.add(c.libsource.lib), texts.add(c.libsource.part), texts.add(c.libsource.description)};
+  c.ref = texts.add(symbol.reference);
+  c.sheetpath = occurrence.sheetpath;
+  c.tstamps = single_tstamp_list(texts.add(symbol.uuid));
   c.on_board = symbol.on_board;
   return c;
 }
 
 }  // namespace
 
-std::string sheet_path_or_root(std::string_view text) { return text.empty() ? std::string("/") : std::string(text); }
+std::string_view sheet_path_or_root(std::string_view text) { return text.empty() ? std::string_view{"/"} : text; }
 
-std::vector<std::string> single_tstamp_list(std::string_view text) {
+std::vector<std::string_view> single_tstamp_list(std::string_view text) {
   if (text.empty()) return {};
-  return {std::string(text)};
+  return {text};
 }
 
 ComponentMergeEntry remove_merge_entry(std::vector<ComponentMergeEntry>& group, std::size_t position) {
@@ -185,11 +200,11 @@ std::expected<NetlistComponent, CoreError> merge_group(std::vector<ComponentMerg
       others.push_back(i);
     }
   }
-  std::vector<std::string> tstamps;
+  std::vector<std::string_view> tstamps;
   std::unordered_set<std::string_view> seen;
   others.push_back(primary);
   for (std::size_t i : others) {
-    for (const std::string& t : group[i].component.tstamps) {
+    for (const std::string_view t : group[i].component.tstamps) {
       if (!seen.insert(t).second) continue;
       SARVEL_TRY(check_netlist_string_budget(retained, {t.size()}));
       tstamps.push_back(t);
@@ -228,10 +243,10 @@ std::expected<NetlistComponent, CoreError> merge_group(std::vector<ComponentMerg
   }
   if (!position) return std::unexpected(merge_primary_missing_error());
   NetlistComponent component = remove_merge_entry(group, *position).component;
-  component.value = std::move(texts->value);
-  component.footprint = std::move(texts->footprint);
-  component.datasheet = std::move(texts->datasheet);
-  component.description = std::move(texts->description);
+  component.value = texts->value;
+  component.footprint = texts->footprint;
+  component.datasheet = texts->datasheet;
+  component.description = texts->description;
   component.tstamps = std::move(tstamps);
   component.fields = std::move(fields);
   return component;
@@ -241,7 +256,7 @@ std::expected<std::vector<NetlistComponent>, CoreError> merge_component_units(co
                                                                               const VariableMap& project_variables,
                                                                               const VodurNetlistLimits& limits,
                                                                               NetlistBudget& retained,
-                                                                              NetlistBudget& work) {
+                                                                              NetlistBudget& work, TextArena& texts) {
   std::unordered_set<std::string> seen_symbols;
   std::unordered_map<std::string, std::size_t> group_index;
   std::vector<std::vector<ComponentMergeEntry>> groups;
@@ -257,6 +272,7 @@ std::expected<std::vector<NetlistComponent>, CoreError> merge_component_units(co
     auto symbols = find_occurrence_definition(bundle, occurrence.id, std::nullopt);
     if (!symbols) return std::unexpected(std::move(symbols.error()));
     const OccurrencePaths paths = occurrence_paths(bundle, occurrence);
+    std::optional<OccurrenceTexts> kept;  // at the occurrence's first component
 
     for (const SymbolOccurrence& symbol : *symbols) {
       if (symbol.symbol_index >= source->placed_symbols.size()) {
@@ -273,8 +289,12 @@ std::expected<std::vector<NetlistComponent>, CoreError> merge_component_units(co
       }
       ++candidates;
 
-      auto component = build_entry(placed, symbol, library, *sheet, paths, project_variables, limits,
-                                   unit_slots, retained, work);
+      if (!kept) {
+        kept.emplace(OccurrenceTexts{paths, {texts.add(sheet_path_or_root(paths.name_path)),
+                                             texts.add(sheet_path_or_root(paths.uuid_path))}});
+      }
+      auto component = build_entry(placed, symbol, library, *sheet, *kept, project_variables, limits,
+                                   unit_slots, retained, work, texts);
       if (!component) return std::unexpected(std::move(component.error()));
 
       std::string key = pair_key(paths.uuid_path, symbol.reference);

@@ -35,21 +35,22 @@ struct ComponentMergeEntry {
   std::uint64_t sequence = 0;
 };
 
-std::string sheet_path_or_root(std::string_view text);
-std::vector<std::string> single_tstamp_list(std::string_view text);
+std::string_view sheet_path_or_root(std::string_view text);
+std::vector<std::string_view> single_tstamp_list(std::string_view text);
 ComponentMergeEntry remove_merge_entry(std::vector<ComponentMergeEntry>& group, std::size_t position);
 
 // The merged components in the order their groups were created; a
 // multi-unit component whose lowered reference was already returned is
-// dropped. Both budgets stay charged after a failure.
+// dropped. Both budgets stay charged after a failure. The components view
+// copies in `texts`.
 std::expected<std::vector<NetlistComponent>, CoreError> merge_component_units(const SchematicBundle& bundle,
                                                                               const VariableMap& project_variables,
                                                                               const VodurNetlistLimits& limits,
                                                                               NetlistBudget& retained,
-                                                                              NetlistBudget& work);
+                                                                              NetlistBudget& work, TextArena& texts);
 
 // One group's component: the primary's record with the merged texts,
-// tstamps and fields.
+// tstamps and fields, which view the entries' texts.
 std::expected<NetlistComponent, CoreError> merge_group(std::vector<ComponentMergeEntry> group,
                                                        const VodurNetlistLimits& limits, NetlistBudget& retained);
 

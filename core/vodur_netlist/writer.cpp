@@ -56,7 +56,7 @@ Written write_leaf_if_set(NetlistEmitter& e, std::string_view keyword, std::stri
 Written write_component(NetlistEmitter& e, const NetlistComponent& c) {
   SARVEL_TRY(e.open_form("comp"));
   SARVEL_TRY(e.write_leaf_form("ref", c.ref));
-  SARVEL_TRY(e.write_leaf_form("value", c.value.empty() ? std::string_view{"~"} : std::string_view{c.value}));
+  SARVEL_TRY(e.write_leaf_form("value", c.value.empty() ? std::string_view{"~"} : c.value));
   SARVEL_TRY(write_leaf_if_set(e, "footprint", c.footprint));
   SARVEL_TRY(write_leaf_if_set(e, "datasheet", c.datasheet));
   SARVEL_TRY(write_leaf_if_set(e, "description", c.description));
@@ -80,7 +80,7 @@ Written write_component(NetlistEmitter& e, const NetlistComponent& c) {
   SARVEL_TRY(e.close_form());
   if (!c.tstamps.empty()) {
     SARVEL_TRY(e.open_form("tstamps"));
-    for (const std::string& t : c.tstamps) SARVEL_TRY(e.write_quoted_atom(t));
+    for (const std::string_view t : c.tstamps) SARVEL_TRY(e.write_quoted_atom(t));
     SARVEL_TRY(e.close_form());
   }
   SARVEL_TRY(e.open_form("units"));
@@ -160,9 +160,9 @@ namespace {
 // Everything of a written component but its reference, which the net
 // nodes are checked against.
 void release_all_but_ref(NetlistComponent& c) {
-  std::string ref = std::move(c.ref);
+  const std::string_view ref = c.ref;
   c = NetlistComponent{};
-  c.ref = std::move(ref);
+  c.ref = ref;
 }
 
 // With `spent` (the model itself, which the caller gives up), each component
@@ -208,37 +208,51 @@ Written write_netlist(NetlistEmitter& e, const VodurNetlist& model, std::string_
   return e.close_form();
 }
 
-}  // namespace
-
-namespace {
-
-std::expected<std::string, CoreError> count_and_write(const VodurNetlist& model, std::string_view source,
-                                                      std::string_view date, std::string_view tool,
-                                                      std::uint64_t max_output_bytes, VodurNetlist* spent) {
-  // Counted first, with every failure at its place, then written into a
-  // buffer of that size: the text is never copied to grow. The count has
-  // met every failure, so the write runs to its end.
-  NetlistEmitter counter(max_output_bytes, true);
-  SARVEL_TRY(write_netlist(counter, model, source, date, tool));
-  SARVEL_TRY(std::move(counter).finish_netlist_output());
+// Written into a buffer of the counted size: the text is never copied to
+// grow. The count has met every failure, so the write runs to its end.
+std::expected<std::string, CoreError> write_counted(const VodurNetlist& model, std::string_view source,
+                                                    std::string_view date, std::string_view tool,
+                                                    std::uint64_t max_output_bytes, std::uint64_t length,
+                                                    VodurNetlist* spent) {
   NetlistEmitter e(max_output_bytes);
-  e.reserve(counter.size() + 1);
+  e.reserve(length);
   SARVEL_TRY(write_netlist(e, model, source, date, tool, spent));
   return std::move(e).finish_netlist_output();
 }
 
 }  // namespace
 
+std::expected<std::uint64_t, CoreError> count_vodur_netlist(const VodurNetlist& model, std::string_view source,
+                                                           std::string_view date, std::string_view tool,
+                                                           std::uint64_t max_output_bytes) {
+  NetlistEmitter counter(max_output_bytes, true);
+  SARVEL_TRY(write_netlist(counter, model, source, date, tool));
+  const std::uint64_t length = counter.size() + 1;  // and the final newline
+  SARVEL_TRY(std::move(counter).finish_netlist_output());
+  return length;
+}
+
 std::expected<std::string, CoreError> write_vodur_netlist(const VodurNetlist& model, std::string_view source,
                                                           std::string_view date, std::string_view tool,
                                                           std::uint64_t max_output_bytes) {
-  return count_and_write(model, source, date, tool, max_output_bytes, nullptr);
+  auto length = count_vodur_netlist(model, source, date, tool, max_output_bytes);
+  if (!length) return std::unexpected(std::move(length.error()));
+  return write_counted(model, source, date, tool, max_output_bytes, *length, nullptr);
 }
 
 std::expected<std::string, CoreError> write_vodur_netlist(VodurNetlist&& model, std::string_view source,
                                                           std::string_view date, std::string_view tool,
                                                           std::uint64_t max_output_bytes) {
-  return count_and_write(model, source, date, tool, max_output_bytes, &model);
+  auto length = count_vodur_netlist(model, source, date, tool, max_output_bytes);
+  if (!length) return std::unexpected(std::move(length.error()));
+  return write_counted_vodur_netlist(std::move(model), source, date, tool, max_output_bytes, *length);
+}
+
+std::expected<std::string, CoreError> write_counted_vodur_netlist(VodurNetlist&& model, std::string_view source,
+                                                                  std::string_view date, std::string_view tool,
+                                                                  std::uint64_t max_output_bytes,
+                                                                  std::uint64_t length) {
+  return write_counted(model, source, date, tool, max_output_bytes, length, &model);
 }
 
 }  // namespace sarvel

@@ -24,6 +24,18 @@ std::expected<std::string, CoreError> write_vodur_netlist(VodurNetlist&& model, 
                                                           std::string_view date, std::string_view tool,
                                                           std::uint64_t max_output_bytes);
 
+// The length of the text the writers give for `model`, every failure they
+// can meet reported at its place: once it is counted, writing cannot fail.
+std::expected<std::uint64_t, CoreError> count_vodur_netlist(const VodurNetlist& model, std::string_view source,
+                                                           std::string_view date, std::string_view tool,
+                                                           std::uint64_t max_output_bytes);
+// The text of a model already counted (`length`, from count_vodur_netlist
+// with the same arguments), released as it is written.
+std::expected<std::string, CoreError> write_counted_vodur_netlist(VodurNetlist&& model, std::string_view source,
+                                                                  std::string_view date, std::string_view tool,
+                                                                  std::uint64_t max_output_bytes,
+                                                                  std::uint64_t length);
+
 std::expected<void, CoreError> write_netlist_libparts(NetlistEmitter& emitter,
                                                       const std::vector<NetlistLibpart>& libparts);
 

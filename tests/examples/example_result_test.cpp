@@ -167,10 +167,12 @@ TEST(ExampleResult, TheResultFitsMaxOutputBytesExactly) {
     ASSERT_EQ(full.status, 0);
     const std::string exact = std::to_string(full.stdout_text.size());
     EXPECT_EQ(run(a1, exact).stdout_text, full.stdout_text);
-    // One byte short of the whole, and one short of the graph alone (whose
-    // texts and netlist still fit).
+    // One byte short of the whole, one short of the graph alone (whose
+    // texts and netlist still fit), and around the graph and the netlist
+    // text together: each fits alone, so their failures do not come first.
     const std::size_t graph = full.stdout_text.find(",\"engine_version\":") - std::string("{\"compiled_schematic_graph\":").size();
-    for (std::size_t ceiling : {full.stdout_text.size() - 1, graph - 1}) {
+    const std::size_t both = graph + string_member(full.stdout_text, "vodur_netlist").size();
+    for (std::size_t ceiling : {full.stdout_text.size() - 1, graph - 1, both - 1, both}) {
       const EngineRun short_one = run(a1, std::to_string(ceiling));
       EXPECT_EQ(short_one.stdout_text, "");
       EXPECT_EQ(short_one.stderr_text, envelope_line("resource_limit", "result exceeds max_output_bytes"));

@@ -142,13 +142,13 @@ TEST(NetlistBuild, SampleBundleModel) {
                                            {"ki_keywords", "res"}}));
   EXPECT_EQ(r1.libsource, (NetlistLibsource{"Device", "R", "Resistor"}));
   EXPECT_EQ(r1.sheetpath, (NetlistSheetpath{"/", "/"}));
-  EXPECT_EQ(r1.tstamps, (std::vector<std::string>{"r1"}));
+  EXPECT_EQ(r1.tstamps, (std::vector<std::string_view>{"r1"}));
   EXPECT_EQ(r1.units, (std::vector<NetlistUnit>{{"A", {"1", "2"}}}));
 
   const NetlistComponent& u1 = model->components[1];
   EXPECT_EQ(u1.ref, "U1");
   EXPECT_EQ(u1.value, "OPA2");                                     // unit 1's
-  EXPECT_EQ(u1.tstamps, (std::vector<std::string>{"u1b", "u1a"}));  // the dethroned unit 2 first
+  EXPECT_EQ(u1.tstamps, (std::vector<std::string_view>{"u1b", "u1a"}));  // the dethroned unit 2 first
   EXPECT_EQ(u1.libsource.description, "Dual amplifier");
   // Pins by x ascending, then y descending; the common pins in every unit.
   EXPECT_EQ(u1.units, (std::vector<NetlistUnit>{{"A", {"3", "2", "8", "4", "1"}}, {"B", {"5", "6", "8", "4", "7"}}}));
@@ -174,6 +174,48 @@ TEST(NetlistBuild, SampleBundleModel) {
   EXPECT_EQ(model->libparts[1].pins[1].num, "3");  // "[2]" is a name, after every number
   EXPECT_EQ(model->libparts[1].pins.back().num, "[2]");
   EXPECT_EQ(model->libparts[2].part, "GND");
+}
+
+// The model keeps every text it views: built, then left alone by the
+// bundle, the design (given up to the build, which releases it once the
+// nets are built), the net settings and the variables, it writes what it
+// wrote while they lived.
+TEST(NetlistBuild, TheModelOutlivesWhatItWasBuiltFrom) {
+  struct Built {
+    std::expected<VodurNetlist, CoreError> model;
+    std::string text;
+  };
+  const auto write = [](const VodurNetlist& model) {
+    auto text = write_vodur_netlist(model, "main.vodur_sch", "today", "tool", 1 << 20);
+    EXPECT_TRUE(text.has_value()) << text.error().display();
+    return text.value_or("");
+  };
+  const auto build = [&](bool give_up_design) {
+    auto bundle = testing::build(sample_sources());
+    EXPECT_TRUE(bundle.has_value()) << bundle.error().display();
+    SchematicDesign design = sample_design();
+    NetSettings settings;
+    settings.net_classes.resize(1);
+    settings.net_classes[0].name = "Signal";
+    settings.netclass_patterns = {{"/*", "Signal"}};
+    const std::vector<ProjectTextEntry> variables = {{"VAR", "4k7"}};
+    Built built{give_up_design ? build_vodur_netlist_over_design(*bundle, std::move(design), nullptr, roomy_limits())
+                               : build_vodur_netlist_from_design(*bundle, design, &settings, variables, roomy_limits()),
+                ""};
+    if (give_up_design) {
+      EXPECT_TRUE(design.nets.empty());
+    }
+    if (built.model) built.text = write(*built.model);
+    return built;
+  };
+  for (bool give_up_design : {true, false}) {
+    SCOPED_TRACE(give_up_design ? "design given up" : "design kept");
+    Built built = build(give_up_design);
+    ASSERT_TRUE(built.model.has_value()) << built.model.error().display();
+    EXPECT_NE(built.text.find("(ref \"R1\""), std::string::npos);
+    EXPECT_EQ(write(*built.model), built.text);
+    EXPECT_EQ(write_vodur_netlist(std::move(*built.model), "main.vodur_sch", "today", "tool", 1 << 20), built.text);
+  }
 }
 
 TEST(NetlistBuild, SampleBundleText) {
@@ -323,7 +365,7 @@ TEST(NetlistBuild, MultiUnitReferencesMeetAcrossSheetsWithoutCase) {
   EXPECT_EQ(model->components[2].ref, "R3");
   EXPECT_EQ(model->components[2].sheetpath.tstamps, "/SB/");
   EXPECT_FALSE(model->components[2].on_board);
-  EXPECT_EQ(model->components[2].properties.count("exclude_from_board"), 1u);
+  EXPECT_TRUE(model->components[2].properties.contains("exclude_from_board"));
   auto text = write_vodur_netlist(*model, "", "", "", 1 << 20);
   ASSERT_TRUE(text.has_value());
   EXPECT_EQ(text->find("(names \"/B/\""), std::string::npos);  // off the board: not written

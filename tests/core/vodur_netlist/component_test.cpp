@@ -182,7 +182,8 @@ TEST(ComponentParts, PropertiesTakeTheEarlierSourceAndTheFlags) {
   const PlacingSheet sheet{&sheet_properties, "Sub", "sub.vodur_sch"};
   const NetlistTextMap fields = {{"X", "field"}};
   NetlistBudget budget{0, 1000};
-  auto map = build_component_properties(sheet, symbol, &library, fields, 100, budget);
+  TextArena texts;
+  auto map = build_component_properties(sheet, symbol, &library, fields, 100, budget, texts);
   ASSERT_TRUE(map.has_value());
   EXPECT_EQ(*map, (NetlistTextMap{{"Sheetfile", "sub.vodur_sch"},
                                   {"Sheetname", "from sheet"},
@@ -197,19 +198,21 @@ TEST(ComponentParts, PropertiesTakeTheEarlierSourceAndTheFlags) {
   EXPECT_EQ(budget.used, 1 + 5 + 9 + 10 + 9 + 13 + 16 + 18 + 22 + 3 + 13 + 3);
 
   NetlistBudget roomy{0, 1000};
-  auto full = build_component_properties(sheet, symbol, &library, fields, 7, roomy);
+  auto full = build_component_properties(sheet, symbol, &library, fields, 7, roomy, texts);
   ASSERT_FALSE(full.has_value());
   EXPECT_EQ(full.error().message, "VoDur netlist component field count exceeds its limit");
 }
 
-ComponentMergeEntry entry(std::int64_t unit, std::uint64_t sequence, std::vector<std::string> tstamps,
-                          std::string value, NetlistTextMap fields = {}) {
+// The entries view literals, and footprints kept here.
+ComponentMergeEntry entry(std::int64_t unit, std::uint64_t sequence, std::vector<std::string_view> tstamps,
+                          std::string_view value, NetlistTextMap fields = {}) {
+  static TextArena footprints;
   ComponentMergeEntry e;
   e.component.ref = "U1";
-  e.component.value = std::move(value);
+  e.component.value = value;
   e.component.tstamps = std::move(tstamps);
   e.component.fields = std::move(fields);
-  e.component.footprint = "fp" + std::to_string(sequence);
+  e.component.footprint = footprints.add("fp" + std::to_string(sequence));
   e.unit = unit;
   e.sequence = sequence;
   return e;
@@ -221,7 +224,7 @@ TEST(MergeGroup, PrimaryTstampsValuesAndFields) {
   struct Case {
     const char* name;
     std::vector<ComponentMergeEntry> group;
-    std::vector<std::string> tstamps;
+    std::vector<std::string_view> tstamps;
     std::string value, footprint;
   };
   const Case cases[] = {
@@ -240,7 +243,7 @@ TEST(MergeGroup, PrimaryTstampsValuesAndFields) {
     EXPECT_EQ(merged->tstamps, c.tstamps) << c.name;
     EXPECT_EQ(merged->value, c.value) << c.name;
     EXPECT_EQ(merged->footprint, c.footprint) << c.name;
-    EXPECT_EQ(merged->fields.at("Footprint"), c.footprint) << c.name;
+    EXPECT_EQ(merged->fields.find("Footprint"), c.footprint) << c.name;
   }
   auto empty = merge_group({}, limits, budget);
   ASSERT_FALSE(empty.has_value());

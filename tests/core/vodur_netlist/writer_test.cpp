@@ -271,12 +271,18 @@ TEST(NetlistWriter, EveryBoundBelowTheTextLengthFailsWithNoText) {
   const std::uint64_t length = kSampleText.size();
   auto exact = write_vodur_netlist(model, "s.vodur_sch", "d", "t", length);
   ASSERT_TRUE(exact.has_value()) << exact.error().display();
+  // The count the pipeline takes before writing: the text's length, or the
+  // writer's own failure.
+  EXPECT_EQ(count_vodur_netlist(model, "s.vodur_sch", "d", "t", length), length);
   for (std::uint64_t bound = 0; bound < length; ++bound) {
     auto cut = write_vodur_netlist(model, "s.vodur_sch", "d", "t", bound);
     ASSERT_FALSE(cut.has_value()) << bound;
     EXPECT_EQ(cut.error().message, "VoDur netlist output exceeds max_output_bytes");
     EXPECT_EQ(cut.error().kind, CoreErrorKind::ResourceLimit);
     EXPECT_FALSE(cut.error().source_path.has_value());
+    auto counted = count_vodur_netlist(model, "s.vodur_sch", "d", "t", bound);
+    ASSERT_FALSE(counted.has_value()) << bound;
+    EXPECT_EQ(counted.error().display(), cut.error().display());
   }
 }
 
