@@ -205,20 +205,30 @@ constexpr bool find_word_slots(const Words& words, std::size_t count, WordMultip
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
     return (z ^ (z >> 31)) | 1u;
   };
+  // Only which slots are taken is kept while trying (a bit each), and the
+  // slots are filled once for the multipliers found: the search runs at
+  // compile time in every file that builds the table, where each store
+  // into a slot array costs.
+  using Taken = std::array<std::uint64_t, ((std::size_t{1} << Bits) + 63) / 64>;
   for (int tries = 0; tries < 4096; ++tries) {
     WordMultipliers m{};
     for (auto& x : m) x = next();
-    std::array<std::uint8_t, std::size_t{1} << Bits> trial{};
+    Taken taken{};
     bool distinct = true;
     for (std::size_t i = 0; i < count && distinct; ++i) {
       if (words[i + 1].length > 8 * kKeyWords) continue;
       std::uint32_t h = word_slot<Bits>(words[i + 1].text, m);
-      if (trial[h]) distinct = false;
-      trial[h] = static_cast<std::uint8_t>(i + 1);
+      std::uint64_t bit = std::uint64_t{1} << (h % 64);
+      if (taken[h / 64] & bit) distinct = false;
+      taken[h / 64] |= bit;
     }
     if (distinct) {
       multipliers = m;
-      slots = trial;
+      slots = {};
+      for (std::size_t i = 0; i < count; ++i) {
+        if (words[i + 1].length > 8 * kKeyWords) continue;
+        slots[word_slot<Bits>(words[i + 1].text, m)] = static_cast<std::uint8_t>(i + 1);
+      }
       return true;
     }
   }
@@ -250,16 +260,28 @@ constexpr std::uint32_t key_slot(std::uint32_t signature, std::uint32_t multipli
 template <std::uint32_t Bits, class Signatures>
 constexpr std::uint32_t find_key_slots(const Signatures& signatures, std::size_t count,
                                        std::array<std::uint8_t, std::size_t{1} << Bits>& slots) {
+  // Two keys of one signature share a slot under every multiplier.
+  for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t j = 0; j < i; ++j) {
+      if (signatures[i] == signatures[j]) return 0;
+    }
+  }
+  // As in find_word_slots: a bit per slot while trying, the slots filled once.
+  using Taken = std::array<std::uint64_t, ((std::size_t{1} << Bits) + 63) / 64>;
   for (std::uint32_t m = 0x9E3779B1u, tries = 0; tries < 4096; ++tries, m += 0x6A09E666u) {
-    std::array<std::uint8_t, std::size_t{1} << Bits> trial{};
+    Taken taken{};
     bool distinct = true;
     for (std::size_t i = 0; i < count && distinct; ++i) {
       std::uint32_t h = key_slot<Bits>(signatures[i], m | 1u);
-      if (trial[h]) distinct = false;
-      trial[h] = static_cast<std::uint8_t>(i + 1);
+      std::uint64_t bit = std::uint64_t{1} << (h % 64);
+      if (taken[h / 64] & bit) distinct = false;
+      taken[h / 64] |= bit;
     }
     if (distinct) {
-      slots = trial;
+      slots = {};
+      for (std::size_t i = 0; i < count; ++i) {
+        slots[key_slot<Bits>(signatures[i], m | 1u)] = static_cast<std::uint8_t>(i + 1);
+      }
       return m | 1u;
     }
   }
@@ -294,6 +316,22 @@ constexpr const E& flat_get(const FlatSlot<I, E>& slot) {
 
 }  // namespace detail
 
+// The fields of a table, or a group of fields that several tables share,
+// in no particular order (see merged_record.h). Kept flat, like a record's
+// own fields: a std::tuple of a few dozen fields, and std::apply or
+// std::tuple_cat over it, cost seconds of compile time per table.
+template <class... F>
+struct FieldList {
+  static constexpr std::size_t kCount = sizeof...(F);
+  constexpr explicit FieldList(F... fields) : flat(fields...), keys{fields.key...} {}
+  detail::Flat<F...> flat;
+  std::array<std::string_view, kCount> keys;
+};
+template <class... F>
+constexpr FieldList<F...> field_list(F... fields) {
+  return FieldList<F...>(fields...);
+}
+
 template <class T, class... F>
 class RecordReader {
  public:
@@ -321,7 +359,7 @@ class RecordReader {
   constexpr bool matches_by_table() const { return multiplier_ != 0; }
   constexpr std::span<const std::string_view> keys() const { return keys_; }
   // The fields in key order, for tables built from this one.
-  constexpr std::tuple<F...> fields() const { return fields_tuple(std::index_sequence_for<F...>{}); }
+  constexpr FieldList<F...> fields() const { return field_list(std::index_sequence_for<F...>{}); }
   constexpr std::span<const bool> required_keys() const { return required_; }
 
   // The position of `key` in declaration order, or -1.
@@ -477,8 +515,8 @@ class RecordReader {
   using Fields = detail::Flat<F...>;
 
   template <std::size_t... I>
-  constexpr std::tuple<F...> fields_tuple(std::index_sequence<I...>) const {
-    return std::tuple<F...>(detail::flat_get<I>(fields_)...);
+  constexpr FieldList<F...> field_list(std::index_sequence<I...>) const {
+    return FieldList<F...>(static_cast<const detail::FlatSlot<I, F>&>(fields_).element...);
   }
 
   // find_node() with the node and the parsed text at hand.

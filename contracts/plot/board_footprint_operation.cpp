@@ -12,7 +12,7 @@ namespace {
 
 template <std::size_t I>
 Read<std::variant_alternative_t<I, BoardFootprintOperation>> read_variant(json::Value v) {
-  return std::get<I>(board_footprint_operation_variants).read(v, json::Origin::Buffered);
+  return board_footprint_operation_union.reader<I>().read(v, json::Origin::Buffered);
 }
 
 }  // namespace

@@ -20,7 +20,7 @@
 
 namespace sarvel::plot {
 
-inline constexpr auto board_footprint_identity_fields = std::make_tuple(
+inline constexpr auto board_footprint_identity_fields = json::field_list(
     json::optional("data_ref", &BoardFootprintIdentity::data_ref, json::board_footprint_data_ref_reader),
     json::optional("data_uuid", &BoardFootprintIdentity::data_uuid, json::text_view_reader),
     json::optional("extra_attrs", &BoardFootprintIdentity::extra_attrs, board_footprint_child_attrs_record),
@@ -32,7 +32,7 @@ namespace detail {
 // The base table's fields with the identity fields, as fields of D.
 template <class D, const auto& BaseRecord>
 inline constexpr auto footprint_child_fields =
-    std::tuple_cat(json::fields_of<D>(BaseRecord.fields()), json::fields_of<D>(board_footprint_identity_fields));
+    json::concat(json::fields_of<D>(BaseRecord.fields()), json::fields_of<D>(board_footprint_identity_fields));
 
 template <class D, const auto& BaseRecord>
 constexpr auto footprint_child_record(std::string_view type_name) {
@@ -119,17 +119,15 @@ inline constexpr auto board_footprint_start_block_record = [] {
 inline constexpr auto board_footprint_end_block_record =
     end_block_record<BoardFootprintEndBlockOperation>("BoardFootprintEndBlockOperation");
 
-// The fifteen readers in try order.
-inline constexpr auto board_footprint_operation_variants = std::make_tuple(
-    board_footprint_thick_segment_record, board_footprint_arc_three_point_record, board_footprint_circle_record,
-    board_footprint_rect_record, board_footprint_plot_poly_record, board_footprint_bezier_curve_record,
-    board_footprint_text_record, board_footprint_flash_pad_circle_record, board_footprint_flash_pad_oval_record,
+// The union over the fifteen readers in try order.
+inline constexpr auto board_footprint_operation_union = kind_first_union_of(
+    kBoardFootprintOperationUnion, kBoardFootprintOperationKinds, board_footprint_thick_segment_record,
+    board_footprint_arc_three_point_record, board_footprint_circle_record, board_footprint_rect_record,
+    board_footprint_plot_poly_record, board_footprint_bezier_curve_record, board_footprint_text_record,
+    board_footprint_flash_pad_circle_record, board_footprint_flash_pad_oval_record,
     board_footprint_flash_pad_rect_record, board_footprint_flash_pad_round_rect_record,
     board_footprint_flash_pad_custom_record, board_footprint_flash_pad_trapez_record,
     board_footprint_start_block_record, board_footprint_end_block_record);
-
-inline constexpr auto board_footprint_operation_union = kind_first_union(
-    kBoardFootprintOperationUnion, kBoardFootprintOperationKinds, board_footprint_operation_variants);
 static_assert(std::is_same_v<decltype(board_footprint_operation_union)::value_type, BoardFootprintOperation>);
 
 inline constexpr auto ordered_board_footprint_operation_union = board_footprint_operation_union.ordered();

@@ -41,6 +41,12 @@ class KindFirstUnion {
 
   constexpr KindFirstUnion(std::string_view union_name, Kinds kinds, std::tuple<R...> readers)
       : KindFirstUnion(union_name, kinds, readers, std::index_sequence_for<R...>{}) {}
+  // The same from the readers themselves: no std::tuple of a dozen large
+  // tables to build first.
+  constexpr KindFirstUnion(std::string_view union_name, Kinds kinds, R... readers)
+      : name_(union_name), kinds_(kinds), readers_(readers...) {
+    set_shapes(std::index_sequence_for<R...>{});
+  }
 
   constexpr std::string_view name() const { return name_; }
   constexpr const Kinds& kinds() const { return kinds_; }
@@ -395,6 +401,11 @@ constexpr KindFirstUnion<R...> kind_first_union(std::string_view union_name,
                                                 typename KindFirstUnion<R...>::Kinds kinds,
                                                 std::tuple<R...> readers) {
   return KindFirstUnion<R...>(union_name, kinds, readers);
+}
+template <class... R>
+constexpr KindFirstUnion<R...> kind_first_union_of(std::string_view union_name,
+                                                   typename KindFirstUnion<R...>::Kinds kinds, R... readers) {
+  return KindFirstUnion<R...>(union_name, kinds, readers...);
 }
 
 }  // namespace sarvel::plot

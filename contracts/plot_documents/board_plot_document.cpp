@@ -30,7 +30,7 @@ constexpr auto kBoardOperations = plot::plotter_operation_list_reader<plot::Plot
 template <class Operations, class R>
 constexpr auto body_fields(R operations) {
   using B = BoardRecordBody<Operations>;
-  return std::make_tuple(required("object_id", &B::object_id, text_view_reader),
+  return json::field_list(required("object_id", &B::object_id, text_view_reader),
                          required("operation_count", &B::operation_count, json::u32_reader),
                          required("operations", &B::operations, operations),
                          required("uuid", &B::uuid, text_view_reader));
@@ -38,7 +38,7 @@ constexpr auto body_fields(R operations) {
 constexpr auto kBody = body_fields<plot::PlotterOperationList>(kBoardOperations);
 constexpr auto kFootprintBody = body_fields<plot::BoardFootprintOperationList>(plot::board_footprint_operation_list_reader);
 
-constexpr auto kNet = std::make_tuple(optional("net_class", &BoardNetKeys::net_class, text_view_reader),
+constexpr auto kNet = json::field_list(optional("net_class", &BoardNetKeys::net_class, text_view_reader),
                                       json::defaulted("net_classes", &BoardNetKeys::net_classes, kTextList),
                                       optional("net_id", &BoardNetKeys::net_id, json::js_safe_integer_reader),
                                       optional("net_name", &BoardNetKeys::net_name, text_view_reader));
@@ -47,29 +47,29 @@ constexpr auto kNet = std::make_tuple(optional("net_class", &BoardNetKeys::net_c
 
 using G = BoardGraphicPlotRecord;
 constexpr auto kGraphicFields =
-    std::tuple_cat(json::fields_of<G>(kBody), std::make_tuple(required("kind", &G::kind, kGraphicKind),
+    json::concat(json::fields_of<G>(kBody), json::field_list(required("kind", &G::kind, kGraphicKind),
                                                                required("layer", &G::layer, json::nullable(text_view_reader))));
 constexpr auto kGraphic = json::sorted_record<G, kGraphicFields>("BoardGraphicPlotRecord");
 
 using TS = TrackSegmentPlotRecord;
 constexpr auto kTrackSegmentFields =
-    std::tuple_cat(json::fields_of<TS>(kBody), json::fields_of<TS>(kNet),
-                   std::make_tuple(required("kind", &TS::kind, text_view_reader),
+    json::concat(json::fields_of<TS>(kBody), json::fields_of<TS>(kNet),
+                   json::field_list(required("kind", &TS::kind, text_view_reader),
                                    required("layer", &TS::layer, text_view_reader),
                                    required("locked", &TS::locked, json::bool_reader)));
 constexpr auto kTrackSegment = json::sorted_record<TS, kTrackSegmentFields>("TrackSegmentPlotRecord");
 
 using TA = TrackArcPlotRecord;
 constexpr auto kTrackArcFields =
-    std::tuple_cat(json::fields_of<TA>(kBody), json::fields_of<TA>(kNet),
-                   std::make_tuple(required("kind", &TA::kind, text_view_reader),
+    json::concat(json::fields_of<TA>(kBody), json::fields_of<TA>(kNet),
+                   json::field_list(required("kind", &TA::kind, text_view_reader),
                                    required("layer", &TA::layer, text_view_reader)));
 constexpr auto kTrackArc = json::sorted_record<TA, kTrackArcFields>("TrackArcPlotRecord");
 
 using V = ViaPlotRecord;
-constexpr auto kViaFields = std::tuple_cat(
+constexpr auto kViaFields = json::concat(
     json::fields_of<V>(kBody), json::fields_of<V>(kNet),
-    std::make_tuple(required("drill", &V::drill, json::f64_reader),
+    json::field_list(required("drill", &V::drill, json::f64_reader),
                     required("hole_kind", &V::hole_kind, text_view_reader),
                     required("hole_plating", &V::hole_plating, text_view_reader),
                     required("hole_render", &V::hole_render, text_view_reader),
@@ -88,46 +88,46 @@ constexpr auto kVia = json::sorted_record<V, kViaFields>("ViaPlotRecord");
 
 using TB = TablePlotRecord;
 constexpr auto kTableFields =
-    std::tuple_cat(json::fields_of<TB>(kBody), std::make_tuple(required("cell_count", &TB::cell_count, json::u32_reader),
+    json::concat(json::fields_of<TB>(kBody), json::field_list(required("cell_count", &TB::cell_count, json::u32_reader),
                                                                 required("kind", &TB::kind, text_view_reader),
                                                                 required("layers", &TB::layers, kTextList)));
 constexpr auto kTable = json::sorted_record<TB, kTableFields>("TablePlotRecord");
 
 using D = DimensionPlotRecord;
-constexpr auto kDimensionFields = std::tuple_cat(
+constexpr auto kDimensionFields = json::concat(
     json::fields_of<D>(kBody),
-    std::make_tuple(required("dimension_type", &D::dimension_type, kDimensionType),
+    json::field_list(required("dimension_type", &D::dimension_type, kDimensionType),
                     required("kind", &D::kind, text_view_reader), required("layers", &D::layers, kTextList),
                     optional("text", &D::text, text_view_reader)));
 constexpr auto kDimension = json::sorted_record<D, kDimensionFields>("DimensionPlotRecord");
 
 using Z = ZoneFillPlotRecord;
-constexpr auto kZoneFillFields = std::tuple_cat(
+constexpr auto kZoneFillFields = json::concat(
     json::fields_of<Z>(kBody), json::fields_of<Z>(kNet),
-    std::make_tuple(required("fill_island", &Z::fill_island, json::list_of(json::bool_reader)),
+    json::field_list(required("fill_island", &Z::fill_island, json::list_of(json::bool_reader)),
                     required("fill_layers", &Z::fill_layers, kTextList), required("kind", &Z::kind, text_view_reader),
                     required("layers", &Z::layers, kTextList)));
 constexpr auto kZoneFill = json::sorted_record<Z, kZoneFillFields>("ZoneFillPlotRecord");
 
-constexpr auto kTextBody = std::tuple_cat(
+constexpr auto kTextBody = json::concat(
     json::fields_of<BoardTextBody>(kBody),
-    std::make_tuple(required("kind", &BoardTextBody::kind, text_view_reader),
+    json::field_list(required("kind", &BoardTextBody::kind, text_view_reader),
                     required("layer", &BoardTextBody::layer, text_view_reader),
                     required("text", &BoardTextBody::text, text_view_reader)));
-constexpr auto kBoardTextFields = std::tuple_cat(
+constexpr auto kBoardTextFields = json::concat(
     json::fields_of<BoardTextPlotRecord>(kTextBody),
-    std::make_tuple(required("hide", &BoardTextPlotRecord::hide, json::bool_reader)));
+    json::field_list(required("hide", &BoardTextPlotRecord::hide, json::bool_reader)));
 constexpr auto kBoardText = json::sorted_record<BoardTextPlotRecord, kBoardTextFields>("BoardTextPlotRecord");
-constexpr auto kBoardTextBoxFields = std::tuple_cat(
+constexpr auto kBoardTextBoxFields = json::concat(
     json::fields_of<BoardTextBoxPlotRecord>(kTextBody),
-    std::make_tuple(required("border", &BoardTextBoxPlotRecord::border, json::bool_reader)));
+    json::field_list(required("border", &BoardTextBoxPlotRecord::border, json::bool_reader)));
 constexpr auto kBoardTextBox =
     json::sorted_record<BoardTextBoxPlotRecord, kBoardTextBoxFields>("BoardTextBoxPlotRecord");
 
 using F = BoardFootprintPlotRecord;
-constexpr auto kFootprintFields = std::tuple_cat(
+constexpr auto kFootprintFields = json::concat(
     json::fields_of<F>(kFootprintBody),
-    std::make_tuple(required("attr", &F::attr, kTextList), required("descr", &F::descr, text_view_reader),
+    json::field_list(required("attr", &F::attr, kTextList), required("descr", &F::descr, text_view_reader),
                     required("kind", &F::kind, text_view_reader), required("layer", &F::layer, text_view_reader),
                     required("library_link", &F::library_link, text_view_reader),
                     required("locked", &F::locked, json::bool_reader),
