@@ -294,6 +294,18 @@ ReadError too_long(Value v, Origin origin, std::size_t key_count);
 // Wide integers anywhere in `v` fail its buffering.
 Read<void> check_bufferable(Value v);
 
+// A member's value read and stored, for the array form, the member by
+// member read and the rare values a fast read leaves: one body for every
+// field of its member and reader type in a file, instead of one per field
+// of every table.
+template <class M, class R>
+[[gnu::noinline]] Read<void> read_member(const R& reader, M& member, Value v, Origin origin) {
+  auto r = reader.read(v, origin);
+  if (!r) return std::unexpected(std::move(r.error()));
+  member = std::move(*r);
+  return {};
+}
+
 // A tuple stored flat, one base per element: a table of dozens of fields
 // then costs the compiler one class, not the nested classes and
 // constrained constructors of a std::tuple (seconds for each large table).
@@ -428,20 +440,16 @@ class RecordReader {
       out = T{};
       return read_members_in_order(out, v, origin);
     }
-    if (v.is_array()) {
-      std::size_t i = 0;
-      for (Value e : v.elements()) {
-        if (i == kKeyCount) return std::unexpected(detail::too_long(v, origin, kKeyCount));
-        if (auto r = tree_table()[i](fields_, out, e, origin); !r) return std::unexpected(std::move(r.error()));
-        ++i;
-      }
-      for (; i < kKeyCount; ++i) {
-        if (required_[i]) {
-          return std::unexpected(ReadError{msg::invalid_length(i, msg::record_length_description(name_, kKeyCount))});
-        }
-      }
-      return {};
-    }
+    if (v.is_array()) return read_elements(out, v, origin);
+    return std::unexpected(detail::record_shape_error(v, origin, name_));
+  }
+
+  // read_into without the matching pass for objects: the same results and
+  // failures (the pass only reads faster), for reads off the hot path, so
+  // that a file which has only those does not build the pass.
+  Read<void> read_into_plain(T& out, Value v, Origin origin) const {
+    if (v.is_object()) return read_members_in_order(out, v, origin);
+    if (v.is_array()) return read_elements(out, v, origin);
     return std::unexpected(detail::record_shape_error(v, origin, name_));
   }
 
@@ -553,6 +561,23 @@ class RecordReader {
     return {};
   }
 
+  // The array form: the values in key order; a shorter array may leave
+  // out trailing optional keys.
+  Read<void> read_elements(T& out, Value v, Origin origin) const {
+    std::size_t i = 0;
+    for (Value e : v.elements()) {
+      if (i == kKeyCount) return std::unexpected(detail::too_long(v, origin, kKeyCount));
+      if (auto r = tree_table()[i](fields_, out, e, origin); !r) return std::unexpected(std::move(r.error()));
+      ++i;
+    }
+    for (; i < kKeyCount; ++i) {
+      if (required_[i]) {
+        return std::unexpected(ReadError{msg::invalid_length(i, msg::record_length_description(name_, kKeyCount))});
+      }
+    }
+    return {};
+  }
+
   // Each member's own position: the ids of read_into's own slots.
   static constexpr auto kOwnIds = [] {
     std::array<std::size_t, kKeyCount> ids{};
@@ -576,20 +601,20 @@ class RecordReader {
         out.*(f.member) = x;
         return true;
       }
+      // The rare forms the fast read leaves: the shared body.
+      return static_cast<bool>(detail::read_member(f.reader, out.*(f.member), v, origin));
+    } else {
+      auto r = f.reader.read(v, origin);
+      if (!r) return false;
+      out.*(f.member) = std::move(*r);
+      return true;
     }
-    auto r = f.reader.read(v, origin);
-    if (!r) return false;
-    out.*(f.member) = std::move(*r);
-    return true;
   }
 
   template <std::size_t I>
   static Read<void> tree_step(const Fields& fields, T& out, Value v, Origin origin) {
     const auto& f = detail::flat_get<I>(fields);
-    auto r = f.reader.read(v, origin);
-    if (!r) return std::unexpected(std::move(r.error()));
-    out.*(f.member) = std::move(*r);
-    return {};
+    return detail::read_member(f.reader, out.*(f.member), v, origin);
   }
   template <std::size_t I>
   static Read<void> text_step(const Fields& fields, T& out, TextReader& in) {
@@ -712,12 +737,27 @@ constexpr BufferedReader<R> buffered(R inner) {
   return BufferedReader<R>{inner};
 }
 
+// `reader`'s read without the matching pass (see read_into_plain): the
+// same result, for reads off the hot path.
+template <class R>
+Read<typename R::value_type> read_plain(const R& reader, Value v, Origin origin) {
+  typename R::value_type out{};
+  if (auto r = reader.read_into_plain(out, v, origin); !r) return std::unexpected(std::move(r.error()));
+  return out;
+}
+
 // Reads `v` with `reader` as a buffered element: wide integers anywhere in
 // it fail first, then the reader sees it with Origin::Buffered.
 template <class R>
 Read<typename R::value_type> read_buffered(const R& reader, Value v) {
   if (auto b = detail::check_bufferable(v); !b) return std::unexpected(std::move(b.error()));
   return reader.read(v, Origin::Buffered);
+}
+// The same without the matching pass (see read_into_plain).
+template <class R>
+Read<typename R::value_type> read_buffered_plain(const R& reader, Value v) {
+  if (auto b = detail::check_bufferable(v); !b) return std::unexpected(std::move(b.error()));
+  return read_plain(reader, v, Origin::Buffered);
 }
 
 // The sequence cursor of a record read in its array form: the elements not

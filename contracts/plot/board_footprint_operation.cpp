@@ -12,7 +12,7 @@ namespace {
 
 template <std::size_t I>
 Read<std::variant_alternative_t<I, BoardFootprintOperation>> read_variant(json::Value v) {
-  return board_footprint_operation_union.reader<I>().read(v, json::Origin::Buffered);
+  return json::read_plain(board_footprint_operation_union.reader<I>(), v, json::Origin::Buffered);
 }
 
 }  // namespace
@@ -21,10 +21,8 @@ Read<BoardFootprintOperation> read_board_footprint_operation(json::Value v) {
   return KindFirst<board_footprint_operation_union>::read(v);
 }
 
-// In the file of the kind-first read, the reference read shares its
-// instantiated record readers.
 Read<BoardFootprintOperation> read_board_footprint_operation_in_order(json::Value v) {
-  return json::read_buffered(ordered_board_footprint_operation_union, v);
+  return KindFirst<board_footprint_operation_union>::read_in_order(v);
 }
 
 Read<BoardFootprintOperationList> read_board_footprint_operation_list(json::Value v, json::Origin origin) {

@@ -13,7 +13,7 @@
 // Read kind first like the plotter operations: an object tries only the
 // type its `kind` names, an array only the types of its length whose kind
 // position holds their literal; that chooses as trying the fifteen types in
-// order does (ordered_board_footprint_operation_union, kept for tests).
+// order does (read_board_footprint_operation_in_order, kept for tests).
 // The tables are in board_footprint_operation_records.h.
 //
 // Texts are views into the parsed document, which must outlive the operations.

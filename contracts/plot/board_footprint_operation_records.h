@@ -93,6 +93,11 @@ struct BoardFootprintCircleReader {
     if (r && !out.layers) out.layers.emplace();
     return r;
   }
+  Read<void> read_into_plain(value_type& out, json::Value v, json::Origin origin) const {
+    auto r = board_footprint_circle_table.read_into_plain(out, v, origin);
+    if (r && !out.layers) out.layers.emplace();
+    return r;
+  }
   Read<value_type> read(json::Value v, json::Origin origin) const {
     value_type out{};
     if (auto r = read_into(out, v, origin); !r) return std::unexpected(std::move(r.error()));
@@ -130,7 +135,6 @@ inline constexpr auto board_footprint_operation_union = kind_first_union_of(
     board_footprint_start_block_record, board_footprint_end_block_record);
 static_assert(std::is_same_v<decltype(board_footprint_operation_union)::value_type, BoardFootprintOperation>);
 
-inline constexpr auto ordered_board_footprint_operation_union = board_footprint_operation_union.ordered();
 // Key matchers.
 inline Read<std::size_t> match_board_footprint_thick_segment_field(std::string_view k) {
   return board_footprint_thick_segment_record.match_key(k);

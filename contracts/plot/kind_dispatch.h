@@ -5,10 +5,13 @@
 // its own, checks its literal in both forms and ends its key list with a
 // required key, so no other type could read the element: this accepts,
 // refuses and chooses exactly as trying every type in order does
-// (`ordered()` is that order, kept for tests). Each element is read once.
+// (`KindFirst<U>::read_in_order` is that order, kept for tests). Each
+// element is read once.
 //
 // A variant reader R has `value_type`, a constexpr `keys()` and
 //   Read<void> read_into(value_type& out, json::Value v, json::Origin origin) const;
+//   Read<void> read_into_plain(value_type& out, json::Value v, json::Origin origin) const;
+// (the same read without its matching pass for objects, see json::RecordReader).
 #pragma once
 
 #include <algorithm>
@@ -56,9 +59,6 @@ class KindFirstUnion {
     return json::detail::flat_get<I>(readers_);
   }
 
-  // Trying the variants in order, as the JSON engine's untagged union does.
-  constexpr auto ordered() const { return ordered(std::index_sequence_for<R...>{}); }
-
   // Where each variant can be told apart before it is tried: its key count
   // (the one length its array form reads at) and its kind position.
   constexpr std::size_t key_count(std::size_t i) const { return key_counts_[i]; }
@@ -77,10 +77,6 @@ class KindFirstUnion {
                            std::index_sequence<I...>)
       : name_(union_name), kinds_(kinds), readers_(std::get<I>(readers)...) {
     set_shapes(std::index_sequence_for<R...>{});
-  }
-  template <std::size_t... I>
-  constexpr auto ordered(std::index_sequence<I...>) const {
-    return json::untagged_union(name_, reader<I>()...);
   }
   template <std::size_t... I>
   constexpr void set_shapes(std::index_sequence<I...>) {
@@ -155,6 +151,14 @@ struct KindFirst {
       }
     }
     return std::unexpected(json::ReadError{json::msg::no_variant(U.name())});
+  }
+
+  // Trying every variant in order, as json::untagged_union does (the
+  // reference the tests hold the kind-first read against). Off the hot
+  // path: the variants are read without their matching pass.
+  static json::Read<value_type> read_in_order(json::Value v) {
+    if (auto b = json::detail::check_bufferable(v); !b) return std::unexpected(std::move(b.error()));
+    return try_in_order<0>(v);
   }
 
   // One element.
@@ -381,12 +385,28 @@ struct KindFirst {
 
   // Reads `v` as variant I in place and keeps it; false (and `out` as it
   // was) when it does not read: its own failure is of no use to the union.
+  // Where objects are read in one walk, only arrays and the rare objects
+  // the walk leaves come here, read without the matching pass.
   template <std::size_t I>
   static bool append_variant(json::Value v, List& out) {
     auto& slot = std::get<I>(out.emplace_back(std::in_place_index<I>));
-    if (U.template reader<I>().read_into(slot, v, json::Origin::Buffered)) return true;
+    bool read;
+    if constexpr (kOneWalk) read = bool(U.template reader<I>().read_into_plain(slot, v, json::Origin::Buffered));
+    else read = bool(U.template reader<I>().read_into(slot, v, json::Origin::Buffered));
+    if (read) return true;
     out.pop_back();
     return false;
+  }
+
+  template <std::size_t I>
+  static json::Read<value_type> try_in_order(json::Value v) {
+    if constexpr (I == Union::kVariants) {
+      return std::unexpected(json::ReadError{json::msg::no_variant(U.name())});
+    } else {
+      auto r = json::read_plain(U.template reader<I>(), v, json::Origin::Buffered);
+      if (r) return value_type(std::in_place_index<I>, std::move(*r));
+      return try_in_order<I + 1>(v);
+    }
   }
   using Step = bool (*)(json::Value, List&);
   template <std::size_t... I>

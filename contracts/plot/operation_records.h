@@ -115,6 +115,11 @@ struct CircleReader {
     if (r) absent_layers(out);
     return r;
   }
+  Read<void> read_into_plain(CircleOperation& out, json::Value v, json::Origin origin) const {
+    auto r = circle_record.read_into_plain(out, v, origin);
+    if (r) absent_layers(out);
+    return r;
+  }
   template <const auto& Ids, class Slots, class Mask>
   bool read_matched(CircleOperation& out, const json::detail::DocumentData* doc, const Slots& slots, Mask present,
                     json::Origin origin) const {

@@ -14,7 +14,7 @@
 // `kind` names, an array only the types whose key count is its length and
 // whose kind position holds their literal. That accepts, refuses and
 // chooses exactly as trying the fourteen types in order does
-// (ordered_plotter_operation_union<F> is that order, kept for tests). The
+// (read_plotter_operation_in_order<F> is that order, kept for tests). The
 // union's tables are in plotter_operation_records.h.
 //
 // Texts in an operation are views into the parsed document: the operations
@@ -93,9 +93,8 @@ inline constexpr PlotterOperationListReader<F> plotter_operation_list_reader{};
 
 // The reference reads the tests and fuzz targets hold the kind-first read
 // against, instantiated once in the library: the element tried against the
-// fourteen types in order (ordered_plotter_operation_union<F>), and type
-// `variant`'s own reader of family F alone (variant < kPlotterOperationTypes);
-// both as buffered elements.
+// fourteen types in order, and type `variant`'s own reader of family F alone
+// (variant < kPlotterOperationTypes); both as buffered elements.
 template <PlotterFamily F>
 Read<PlotterOperation> read_plotter_operation_in_order(json::Value v);
 template <PlotterFamily F>

@@ -14,7 +14,7 @@ namespace plotter_operation_detail {
 
 template <PlotterFamily F, std::size_t I>
 Read<PlotterOperation> read_alone(json::Value v) {
-  auto r = json::read_buffered(std::get<I>(plotter_operation_variants<F>), v);
+  auto r = json::read_buffered_plain(std::get<I>(plotter_operation_variants<F>), v);
   if (!r) return std::unexpected(std::move(r.error()));
   return PlotterOperation(std::in_place_index<I>, std::move(*r));
 }
@@ -43,11 +43,9 @@ Read<std::optional<PlotterOperationList>> next_plotter_operation_list_element(js
   return json::next_element(cursor, plotter_operation_list_reader<F>);
 }
 
-// Next to the kind-first reads, so that the reference reads share their
-// instantiated record readers.
 template <PlotterFamily F>
 Read<PlotterOperation> read_plotter_operation_in_order(json::Value v) {
-  return json::read_buffered(ordered_plotter_operation_union<F>, v);
+  return KindFirst<plotter_operation_union<F>>::read_in_order(v);
 }
 
 template <PlotterFamily F>

@@ -28,8 +28,4 @@ inline constexpr auto plotter_operation_union =
     kind_first_union(kPlotterOperationUnion, kPlotterOperationKinds, plotter_operation_variants<F>);
 static_assert(std::is_same_v<decltype(plotter_operation_union<PlotterFamily::Board>)::value_type, PlotterOperation>);
 
-// Trying the variants in order, as the JSON engine's untagged union does.
-template <PlotterFamily F>
-inline constexpr auto ordered_plotter_operation_union = plotter_operation_union<F>.ordered();
-
 }  // namespace sarvel::plot

@@ -15,15 +15,11 @@ Read<SchematicSymbolOperation> read_schematic_symbol_operation(json::Value v) {
   return KindFirst<schematic_symbol_operation_union>::read(v);
 }
 
-// In the file of the kind-first reads, the reference reads share their
-// instantiated record readers.
 Read<SchematicSheetOperation> read_schematic_sheet_operation_in_order(json::Value v) {
-  static constexpr auto ordered = schematic_sheet_operation_union.ordered();
-  return json::read_buffered(ordered, v);
+  return KindFirst<schematic_sheet_operation_union>::read_in_order(v);
 }
 Read<SchematicSymbolOperation> read_schematic_symbol_operation_in_order(json::Value v) {
-  static constexpr auto ordered = schematic_symbol_operation_union.ordered();
-  return json::read_buffered(ordered, v);
+  return KindFirst<schematic_symbol_operation_union>::read_in_order(v);
 }
 
 Read<SchematicSheetOperationList> read_schematic_sheet_operations(json::Value v, json::Origin origin) {
@@ -42,16 +38,16 @@ Read<std::optional<SchematicSymbolOperationList>> next_schematic_symbol_operatio
 }
 
 Read<SchematicSheetStartBlockOperation> read_schematic_sheet_start_block(json::Value v) {
-  return schematic_sheet_start_block_record.read(v, json::Origin::Buffered);
+  return json::read_plain(schematic_sheet_start_block_record, v, json::Origin::Buffered);
 }
 Read<SchematicSheetEndBlockOperation> read_schematic_sheet_end_block(json::Value v) {
-  return schematic_sheet_end_block_record.read(v, json::Origin::Buffered);
+  return json::read_plain(schematic_sheet_end_block_record, v, json::Origin::Buffered);
 }
 Read<SchematicSymbolStartBlockOperation> read_schematic_symbol_start_block(json::Value v) {
-  return schematic_symbol_start_block_record.read(v, json::Origin::Buffered);
+  return json::read_plain(schematic_symbol_start_block_record, v, json::Origin::Buffered);
 }
 Read<SchematicSymbolEndBlockOperation> read_schematic_symbol_end_block(json::Value v) {
-  return schematic_symbol_end_block_record.read(v, json::Origin::Buffered);
+  return json::read_plain(schematic_symbol_end_block_record, v, json::Origin::Buffered);
 }
 Read<std::size_t> match_schematic_start_block_field(std::string_view key) {
   return schematic_sheet_start_block_record.match_key(key);

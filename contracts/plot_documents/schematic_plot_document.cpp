@@ -228,7 +228,7 @@ constexpr auto kDocument = [] {
 
 template <std::size_t I>
 json::Read<SchematicPlotRecord> read_as(json::Value v) {
-  auto r = json::read_buffered(kRecordUnion.reader<I>(), v);
+  auto r = json::read_buffered_plain(kRecordUnion.reader<I>(), v);
   if (!r) return std::unexpected(std::move(r.error()));
   return SchematicPlotRecord(std::in_place_index<I>, std::move(*r));
 }
@@ -270,8 +270,7 @@ json::Read<SchematicPlotRecord> read_schematic_plot_record(json::Value element) 
 }
 
 json::Read<SchematicPlotRecord> read_schematic_plot_record_in_order(json::Value element) {
-  static constexpr auto ordered = kRecordUnion.ordered();
-  return ordered.read(element, json::Origin::Buffered);
+  return plot::KindFirst<kRecordUnion>::read_in_order(element);
 }
 
 json::Read<SchematicPlotRecord> read_schematic_record_as(SchematicRecordKind kind, json::Value element) {
