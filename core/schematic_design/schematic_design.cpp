@@ -236,8 +236,9 @@ std::expected<SchematicDesign, CoreError> build_schematic_design(DesignInputs in
   // The point lookups and the buses are read by the design stages alone:
   // the graph and the netlist read the wire subgraphs and their pools.
   for (ConnectivityRecord& record : inputs.records) {
-    record.bus_subgraphs = {};
-    record.bus_member_subgraphs = {};
+    // New empty vectors, not `= {}`: assigning an empty list keeps the capacity.
+    record.bus_subgraphs = std::vector<BusSubgraph>();
+    record.bus_member_subgraphs = decltype(record.bus_member_subgraphs)();
     record.point_subgraphs = {};
     record.point_bus_subgraphs = {};
   }
