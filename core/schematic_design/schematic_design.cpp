@@ -243,6 +243,7 @@ std::expected<SchematicDesign, CoreError> build_schematic_design(DesignInputs in
     record.point_bus_subgraphs = {};
   }
   design.occurrence_records = std::move(inputs.records);
+  design.occurrence_paths = std::move(inputs.occurrence_paths);
   design.texts = std::move(inputs.texts);
   design.unrouted_net_names = std::move(emitted->unrouted_net_names);
   return design;
@@ -263,6 +264,7 @@ std::expected<SchematicDesign, CoreError> build_design_for_netlist(const Schemat
   kept.net_pools = std::move(design->net_pools);
   kept.hierarchy_bindings = std::move(design->hierarchy_bindings);
   kept.occurrence_records = std::move(design->occurrence_records);
+  kept.occurrence_paths = std::move(design->occurrence_paths);
   kept.texts = std::move(design->texts);
   return kept;
 }
