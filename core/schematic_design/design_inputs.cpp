@@ -383,6 +383,28 @@ std::optional<std::string_view> root_source_path(const std::vector<ConnectivityR
   return records.front().source_path;
 }
 
+namespace {
+
+// A sheet placed many times names its pins alike in each occurrence unless
+// their instance data differ; the pin records are the largest part of an
+// occurrence. When `record`'s equal `earlier`'s, in order, its subgraphs view
+// the earlier pool and its own is released. Whether it did.
+bool share_equal_pins(ConnectivityRecord& record, const ConnectivityRecord& earlier) {
+  const std::span<const PinRecord> kept = earlier.wire_pools.pin_pool();
+  std::vector<PinRecord>& own = record.wire_pools.pins;
+  if (own.empty() || !std::ranges::equal(own, kept)) return false;
+  for (WireSubgraph& subgraph : record.wire_subgraphs) {
+    const std::span<const PinRecord> pins = subgraph.pins();
+    if (pins.empty()) continue;
+    subgraph.set_pins(kept.subspan(static_cast<std::size_t>(pins.data() - own.data()), pins.size()));
+  }
+  record.wire_pools.shared_pins = kept;
+  own = std::vector<PinRecord>();  // `= {}` would keep the capacity
+  return true;
+}
+
+}  // namespace
+
 std::expected<DesignInputs, CoreError> collect_design_inputs(const SchematicBundle& bundle,
                                                              std::uint64_t first_net_code,
                                                              std::uint32_t subpart_first_id,
@@ -401,6 +423,8 @@ std::expected<DesignInputs, CoreError> collect_design_inputs(const SchematicBund
 
   DesignTotals totals;
   inputs.records.reserve(bundle.occurrences.size());
+  // Per sheet, the last record that keeps its own pin records.
+  std::unordered_map<const SchematicSource*, std::size_t> pin_owner;
   for (std::uint64_t k = 0; k < bundle.occurrences.size(); ++k) {
     const HierarchyOccurrence* occurrence = occurrence_numbered(bundle, bundle.occurrences[k].id);
     if (occurrence == nullptr) {
@@ -414,6 +438,10 @@ std::expected<DesignInputs, CoreError> collect_design_inputs(const SchematicBund
     auto record = connect_occurrence(bundle, *occurrence, *source, subpart_first_id, subpart_id_separator,
                                      inputs.design_bus_aliases, limits, totals, inputs.texts);
     if (!record) return std::unexpected(std::move(record.error()));
+    const auto owner = pin_owner.find(source);
+    if (owner == pin_owner.end() || !share_equal_pins(*record, inputs.records[owner->second])) {
+      pin_owner.insert_or_assign(source, inputs.records.size());
+    }
     inputs.records.push_back(std::move(*record));
   }
 

@@ -56,7 +56,7 @@ struct DesignIndex {
 DesignIndex new_design_index();
 
 // One component pin of a net: where its pin record is (the record, and the
-// position in its pin pool). The design keeps the records:
+// position in the pin pool its subgraphs view). The design keeps the records:
 // a pin of a net costs two words, not a copy of the record's views.
 struct NetPinEndpoint {
   std::uint32_t record = 0;
@@ -227,7 +227,7 @@ struct SchematicDesign {
     return run(net_pools.pin_endpoints, net.pin_endpoints);
   }
   const PinRecord& pin(const NetPinEndpoint& endpoint) const {
-    return occurrence_records[endpoint.record].wire_pools.pins[endpoint.pin];
+    return occurrence_records[endpoint.record].wire_pools.pin_pool()[endpoint.pin];
   }
   NetPinTexts pin_texts(const NetPinEndpoint& endpoint) const {
     const PinRecord& p = pin(endpoint);

@@ -104,6 +104,11 @@ struct WireSubgraphPools {
   std::vector<PinRecord> pins;
   std::vector<NetDriver> drivers;
   std::vector<std::string_view> texts;
+  // Set (and `pins` empty) when the subgraphs view an equal pool another
+  // occurrence keeps.
+  std::span<const PinRecord> shared_pins;
+
+  std::span<const PinRecord> pin_pool() const { return shared_pins.empty() ? std::span(pins) : shared_pins; }
 };
 
 struct WireSubgraphs {
