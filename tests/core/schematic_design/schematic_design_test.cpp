@@ -185,10 +185,10 @@ TEST(SchematicDesign, GroupsWithoutComponentPinsLeaveOnlyTheirNames) {
   EXPECT_EQ(lone->unrouted_net_names.names(), std::vector<std::string>{"GND"});
 }
 
-// Occurrences of one sheet whose pin records are alike keep them once; one
-// whose instance data differ keeps its own. Either way each net's pins name
-// their own occurrence.
-TEST(SchematicDesign, OccurrencesWithEqualPinsShareOnePool) {
+// Occurrences of one sheet that connect alike keep their subgraphs and pin
+// records once; one whose instance data differ keeps its own. Either way
+// each net's pins name their own occurrence.
+TEST(SchematicDesign, OccurrencesThatConnectAlikeShareTheirSubgraphs) {
   struct Case {
     const char* what;
     std::string root_extra;
@@ -208,6 +208,7 @@ TEST(SchematicDesign, OccurrencesWithEqualPinsShareOnePool) {
     ASSERT_TRUE(design) << design.error().display();
     const std::vector<ConnectivityRecord>& records = design->occurrence_records;
     ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[1].wire_subgraphs.all().data() == records[2].wire_subgraphs.all().data(), c.shared);
     EXPECT_EQ(records[1].wire_pools.pin_pool().data() == records[2].wire_pools.pin_pool().data(), c.shared);
     EXPECT_EQ(records[2].wire_pools.pins.empty(), c.shared);
     std::vector<std::string> pins;
