@@ -88,8 +88,12 @@ int main() {
   // The endpoints view their texts, kept here as a design keeps them.
   std::vector<std::string> references;
   for (int i = 0; i < kResistorsPerLeaf; ++i) references.push_back("R" + std::to_string(i));
+  // One occurrence record per leaf, holding its pins' records.
+  design.occurrence_records.resize(kLeafPlacements);
   for (int leaf = 0; leaf < kLeafPlacements; ++leaf) {
     const std::string_view path = design.texts->add("/root/s" + std::to_string(leaf));
+    design.occurrence_paths.push_back(path);
+    std::vector<PinRecord>& records = design.occurrence_records[leaf].wire_pools.pins;
     for (int half = 0; half < 2; ++half) {
       DesignNet net;
       net.name = design.texts->add(std::string(path) + "/N" + std::to_string(half));
@@ -98,7 +102,14 @@ int main() {
       std::vector<NetPinEndpoint>& pins = design.net_pools.pin_endpoints;
       const std::size_t begin = pins.size();
       for (int i = half; i < kResistorsPerLeaf; i += 2) {
-        pins.push_back({references[i], "1", "~", "passive", path, "p", "r", 1, 0});
+        PinRecord& pin = records.emplace_back();
+        pin.reference = references[i];
+        pin.number = "1";
+        pin.pin_name = "~";
+        pin.electrical_type = "passive";
+        pin.pin_uuid = "p";
+        pin.symbol_uuid = "r";
+        pins.push_back({static_cast<std::uint32_t>(leaf), static_cast<std::uint32_t>(records.size() - 1)});
       }
       net.pin_endpoints = run_since(pins, begin);
       design.nets.push_back(std::move(net));

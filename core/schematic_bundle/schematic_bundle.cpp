@@ -183,7 +183,8 @@ std::expected<SchematicBundle, CoreError> build_schematic_bundle(const SourceBun
 
 void release_connectivity_inputs(SchematicBundle& bundle) {
   for (SchematicSource& source : bundle.schematics) {
-    source.labels = {};
+    // A new empty vector, not `= {}`: assigning an empty list keeps the capacity.
+    source.labels = std::vector<SchematicLabel>();
     source.point_index = {};
   }
 }

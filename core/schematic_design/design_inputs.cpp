@@ -383,6 +383,51 @@ std::optional<std::string_view> root_source_path(const std::vector<ConnectivityR
   return records.front().source_path;
 }
 
+namespace {
+
+// A sheet placed many times connects alike in each occurrence unless its
+// instance data differ, and its wire subgraphs and pin records are the
+// largest part of an occurrence. When all of `record`'s subgraphs equal
+// `earlier`'s, it views them (and what they view) and releases its own.
+// Whether it did.
+bool share_equal_subgraphs(ConnectivityRecord& record, const ConnectivityRecord& earlier) {
+  const std::span<const WireSubgraph> kept = earlier.wire_subgraphs.all();
+  const std::vector<WireSubgraph>& own = record.wire_subgraphs.own();
+  const WireSubgraphPools& pools = record.wire_pools;
+  const WireSubgraphPools& kept_pools = earlier.wire_pools;
+  if (own.empty() || own.size() != kept.size() || !std::ranges::equal(pools.points, kept_pools.points) ||
+      !std::ranges::equal(pools.pins, kept_pools.pin_pool()) || !std::ranges::equal(pools.drivers, kept_pools.drivers) ||
+      !std::ranges::equal(pools.texts, kept_pools.texts)) {
+    return false;
+  }
+  for (std::size_t s = 0; s < own.size(); ++s) {
+    if (!own[s].same_places(pools, kept[s], kept_pools)) return false;
+  }
+  record.wire_subgraphs.share(kept);
+  record.wire_pools = WireSubgraphPools();
+  // The pin endpoints find their records through it.
+  record.wire_pools.shared_pins = kept_pools.pin_pool();
+  return true;
+}
+
+// Otherwise, when its pin records equal `earlier`'s, in order, its subgraphs
+// view the earlier pin pool and its own is released. Whether it did.
+bool share_equal_pins(ConnectivityRecord& record, const ConnectivityRecord& earlier) {
+  const std::span<const PinRecord> kept = earlier.wire_pools.pin_pool();
+  std::vector<PinRecord>& own = record.wire_pools.pins;
+  if (own.empty() || !std::ranges::equal(own, kept)) return false;
+  for (WireSubgraph& subgraph : record.wire_subgraphs.own()) {
+    const std::span<const PinRecord> pins = subgraph.pins();
+    if (pins.empty()) continue;
+    subgraph.set_pins(kept.subspan(static_cast<std::size_t>(pins.data() - own.data()), pins.size()));
+  }
+  record.wire_pools.shared_pins = kept;
+  own = std::vector<PinRecord>();  // `= {}` would keep the capacity
+  return true;
+}
+
+}  // namespace
+
 std::expected<DesignInputs, CoreError> collect_design_inputs(const SchematicBundle& bundle,
                                                              std::uint64_t first_net_code,
                                                              std::uint32_t subpart_first_id,
@@ -401,6 +446,8 @@ std::expected<DesignInputs, CoreError> collect_design_inputs(const SchematicBund
 
   DesignTotals totals;
   inputs.records.reserve(bundle.occurrences.size());
+  // Per sheet, the last record that keeps its own subgraphs and pin records.
+  std::unordered_map<const SchematicSource*, std::size_t> pin_owner;
   for (std::uint64_t k = 0; k < bundle.occurrences.size(); ++k) {
     const HierarchyOccurrence* occurrence = occurrence_numbered(bundle, bundle.occurrences[k].id);
     if (occurrence == nullptr) {
@@ -414,6 +461,11 @@ std::expected<DesignInputs, CoreError> collect_design_inputs(const SchematicBund
     auto record = connect_occurrence(bundle, *occurrence, *source, subpart_first_id, subpart_id_separator,
                                      inputs.design_bus_aliases, limits, totals, inputs.texts);
     if (!record) return std::unexpected(std::move(record.error()));
+    const auto owner = pin_owner.find(source);
+    if (owner == pin_owner.end() || (!share_equal_subgraphs(*record, inputs.records[owner->second]) &&
+                                     !share_equal_pins(*record, inputs.records[owner->second]))) {
+      pin_owner.insert_or_assign(source, inputs.records.size());
+    }
     inputs.records.push_back(std::move(*record));
   }
 

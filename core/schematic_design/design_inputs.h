@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -48,6 +49,34 @@ class PointIndexMap {
   std::vector<Entry> entries_;
 };
 
+// The wire subgraphs of one occurrence: its own, or a view of those of an
+// earlier occurrence of the same sheet that equal them in every part (a
+// sheet placed many times alike keeps its subgraphs once).
+class OccurrenceSubgraphs {
+ public:
+  OccurrenceSubgraphs() = default;
+  OccurrenceSubgraphs(std::vector<WireSubgraph> own) : own_(std::move(own)) {}
+
+  std::span<const WireSubgraph> all() const { return shared_.empty() ? std::span(own_) : shared_; }
+  std::size_t size() const { return all().size(); }
+  bool empty() const { return all().empty(); }
+  const WireSubgraph& operator[](std::size_t s) const { return all()[s]; }
+  auto begin() const { return all().begin(); }
+  auto end() const { return all().end(); }
+
+  std::vector<WireSubgraph>& own() { return own_; }
+  void push_back(const WireSubgraph& subgraph) { own_.push_back(subgraph); }
+  // Views `kept` (not empty) and releases its own.
+  void share(std::span<const WireSubgraph> kept) {
+    shared_ = kept;
+    own_ = std::vector<WireSubgraph>();
+  }
+
+ private:
+  std::vector<WireSubgraph> own_;
+  std::span<const WireSubgraph> shared_;
+};
+
 // The connectivity of one hierarchy occurrence. Its sheet path ("/" for the
 // root, else "/" and each sheet name with a "/" after it) and occurrence path
 // (the same with sheet uuids) are not kept: a reused sheet deep down would
@@ -56,8 +85,8 @@ class PointIndexMap {
 struct ConnectivityRecord {
   std::string source_path;       // the definition's path; errors of the design stages carry it
   std::uint64_t sheet_depth = 0;  // '/' bytes of the sheet path
-  std::vector<WireSubgraph> wire_subgraphs;  // position = local subgraph index
-  WireSubgraphPools wire_pools;              // what the subgraphs view
+  OccurrenceSubgraphs wire_subgraphs;  // position = local subgraph index
+  WireSubgraphPools wire_pools;        // what its own subgraphs view; only the pin pool's place when shared
   std::vector<BusSubgraph> bus_subgraphs;
   // Per bus, per member: the local wire subgraph that carries it.
   std::vector<std::vector<std::optional<std::uint64_t>>> bus_member_subgraphs;

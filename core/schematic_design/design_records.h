@@ -55,9 +55,18 @@ struct DesignIndex {
 
 DesignIndex new_design_index();
 
-// One component pin of a net. Its texts view the design's pin records and
-// occurrence paths, which the design keeps.
+// One component pin of a net: where its pin record is (the record, and the
+// position in the pin pool its subgraphs view). The design keeps the records:
+// a pin of a net costs two words, not a copy of the record's views.
 struct NetPinEndpoint {
+  std::uint32_t record = 0;
+  std::uint32_t pin = 0;
+
+  friend bool operator==(const NetPinEndpoint&, const NetPinEndpoint&) = default;
+};
+
+// What the netlist reads of a net's pin, resolved through the design.
+struct NetPinTexts {
   std::string_view reference;
   std::string_view number;
   std::string_view pin_name;
@@ -65,10 +74,6 @@ struct NetPinEndpoint {
   std::string_view occurrence_path;
   std::string_view pin_uuid;
   std::string_view element_id;  // the pin's SVG id, else its symbol's uuid
-  std::uint64_t occurrence = 0;
-  std::uint64_t symbol_index = 0;
-
-  friend bool operator==(const NetPinEndpoint&, const NetPinEndpoint&) = default;
 };
 
 struct DesignPoint {
@@ -212,6 +217,7 @@ struct SchematicDesign {
   std::vector<HierarchyBinding> hierarchy_bindings;
   // Moved out of the design inputs, with the texts the endpoints view.
   std::vector<ConnectivityRecord> occurrence_records;
+  std::vector<std::string_view> occurrence_paths;  // per record, kept in `texts`; empty when not asked for
   std::shared_ptr<TextArena> texts = std::make_shared<TextArena>();
   // Names of net groups that reach no component pin; lookups only.
   UnroutedNetNames unrouted_net_names;
@@ -219,6 +225,14 @@ struct SchematicDesign {
   std::span<const DesignMember> members(const DesignNet& net) const { return run(net_pools.members, net.members); }
   std::span<const NetPinEndpoint> pin_endpoints(const DesignNet& net) const {
     return run(net_pools.pin_endpoints, net.pin_endpoints);
+  }
+  const PinRecord& pin(const NetPinEndpoint& endpoint) const {
+    return occurrence_records[endpoint.record].wire_pools.pin_pool()[endpoint.pin];
+  }
+  NetPinTexts pin_texts(const NetPinEndpoint& endpoint) const {
+    const PinRecord& p = pin(endpoint);
+    return {p.reference, p.number, p.pin_name, p.electrical_type, occurrence_paths[endpoint.record],
+            p.pin_uuid, p.svg_id.empty() ? p.symbol_uuid : p.svg_id};
   }
   std::span<const NetPortEndpoint> port_endpoints(const DesignNet& net) const {
     return run(net_pools.port_endpoints, net.port_endpoints);

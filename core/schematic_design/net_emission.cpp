@@ -147,9 +147,12 @@ std::expected<void, CoreError> emit_design_net(DesignInputs& inputs, NamedGroup 
     const auto bytes = sum_lengths(path_bytes, texts);
     if (!bytes) return limit_error(inputs, "design retained string bytes overflow");
     SARVEL_TRY(charge_retained(inputs, *bytes));
-    pools.pin_endpoints.push_back(NetPinEndpoint{pin.reference, pin.number, pin.pin_name, pin.electrical_type,
-                                                 record_occurrence_path(inputs, ref.record), pin.pin_uuid,
-                                                 element_id, record.occurrence_number, pin.symbol_index});
+    // The readers find the occurrence path beside the records.
+    (void)record_occurrence_path(inputs, ref.record);
+    // The occurrence and pin limits keep both positions far below 2^32.
+    const std::size_t position = static_cast<std::size_t>(&pin - record.wire_pools.pin_pool().data());
+    pools.pin_endpoints.push_back(
+        NetPinEndpoint{static_cast<std::uint32_t>(ref.record), static_cast<std::uint32_t>(position)});
   }
   net.pin_endpoints = run_since(pools.pin_endpoints, pins_begin);
 

@@ -236,12 +236,14 @@ std::expected<SchematicDesign, CoreError> build_schematic_design(DesignInputs in
   // The point lookups and the buses are read by the design stages alone:
   // the graph and the netlist read the wire subgraphs and their pools.
   for (ConnectivityRecord& record : inputs.records) {
-    record.bus_subgraphs = {};
-    record.bus_member_subgraphs = {};
+    // New empty vectors, not `= {}`: assigning an empty list keeps the capacity.
+    record.bus_subgraphs = std::vector<BusSubgraph>();
+    record.bus_member_subgraphs = decltype(record.bus_member_subgraphs)();
     record.point_subgraphs = {};
     record.point_bus_subgraphs = {};
   }
   design.occurrence_records = std::move(inputs.records);
+  design.occurrence_paths = std::move(inputs.occurrence_paths);
   design.texts = std::move(inputs.texts);
   design.unrouted_net_names = std::move(emitted->unrouted_net_names);
   return design;
@@ -262,6 +264,7 @@ std::expected<SchematicDesign, CoreError> build_design_for_netlist(const Schemat
   kept.net_pools = std::move(design->net_pools);
   kept.hierarchy_bindings = std::move(design->hierarchy_bindings);
   kept.occurrence_records = std::move(design->occurrence_records);
+  kept.occurrence_paths = std::move(design->occurrence_paths);
   kept.texts = std::move(design->texts);
   return kept;
 }

@@ -99,7 +99,8 @@ std::expected<void, CoreError> check_netlist_design_counts(const SchematicDesign
   std::unordered_set<std::string> pairs;
   for (const DesignNet& net : design.nets) {
     pairs.clear();
-    for (const NetPinEndpoint& pin : design.pin_endpoints(net)) {
+    for (const NetPinEndpoint& endpoint : design.pin_endpoints(net)) {
+      const PinRecord& pin = design.pin(endpoint);
       if (pin.reference.empty() || pin.reference.starts_with('#')) continue;
       std::string key(pin.reference);
       key.push_back('\0');
@@ -190,7 +191,8 @@ std::expected<VodurNetlist, CoreError> build_from_design(const SchematicBundle& 
     NetlistNet out;
     out.code = net.code;
     out.nodes.reserve(pins.size());
-    for (const NetPinEndpoint& p : pins) {
+    for (const NetPinEndpoint& endpoint : pins) {
+      const NetPinTexts p = design.pin_texts(endpoint);
       SARVEL_TRY(check_netlist_string_budget(
           retained, {p.reference.size(), p.number.size(), p.pin_name.size(), p.electrical_type.size(),
                      p.occurrence_path.size(), p.pin_uuid.size(), p.element_id.size()}));

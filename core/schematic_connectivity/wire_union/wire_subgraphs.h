@@ -28,6 +28,8 @@ inline constexpr std::string_view kWireSubgraphCountMessage = "schematic wire su
 inline constexpr std::string_view kPinRootMissingMessage = "pin connectivity root is missing";
 inline constexpr std::string_view kLabelRootMissingMessage = "label connectivity root is missing";
 
+struct WireSubgraphPools;
+
 // One group of an occurrence's wire points. Its lists view the pools of
 // all the occurrence's subgraphs (WireSubgraphPools), one piece each, and
 // its texts the bundle's sources or the design's texts: an occurrence's
@@ -71,6 +73,12 @@ struct WireSubgraph {
 
   std::string_view driver_name;  // empty without a candidate
 
+  // Whether `other`, viewing `other_pools`, holds its lists at the places of
+  // `other_pools` where this one holds them in `pools`, with the same name
+  // and flags: over equal pools, the two are one subgraph.
+  bool same_places(const WireSubgraphPools& pools, const WireSubgraph& other,
+                   const WireSubgraphPools& other_pools) const;
+
  private:
   std::span<const std::string_view> early(std::size_t list) const {
     return {early_texts_ + (list == 0 ? 0 : text_counts_[0]), text_counts_[list]};
@@ -104,7 +112,29 @@ struct WireSubgraphPools {
   std::vector<PinRecord> pins;
   std::vector<NetDriver> drivers;
   std::vector<std::string_view> texts;
+  // Set (and `pins` empty) when the subgraphs view an equal pool another
+  // occurrence keeps.
+  std::span<const PinRecord> shared_pins;
+
+  std::span<const PinRecord> pin_pool() const { return shared_pins.empty() ? std::span(pins) : shared_pins; }
 };
+
+inline bool WireSubgraph::same_places(const WireSubgraphPools& pools, const WireSubgraph& other,
+                                      const WireSubgraphPools& other_pools) const {
+  // An empty list may view nothing at all.
+  const auto at = [](const auto* item, const auto* base) {
+    return item == nullptr ? std::ptrdiff_t{-1} : item - base;
+  };
+  return at(points_, pools.points.data()) == at(other.points_, other_pools.points.data()) &&
+         at(pins_, pools.pin_pool().data()) == at(other.pins_, other_pools.pin_pool().data()) &&
+         at(drivers_, pools.drivers.data()) == at(other.drivers_, other_pools.drivers.data()) &&
+         at(early_texts_, pools.texts.data()) == at(other.early_texts_, other_pools.texts.data()) &&
+         at(late_texts_, pools.texts.data()) == at(other.late_texts_, other_pools.texts.data()) &&
+         point_count_ == other.point_count_ && pin_count_ == other.pin_count_ &&
+         driver_count_ == other.driver_count_ && text_counts_ == other.text_counts_ &&
+         driver_name == other.driver_name && no_connect == other.no_connect && driver_kind == other.driver_kind &&
+         driver_rank == other.driver_rank;
+}
 
 struct WireSubgraphs {
   std::vector<WireSubgraph> subgraphs;

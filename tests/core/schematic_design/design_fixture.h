@@ -95,7 +95,10 @@ inline std::expected<SchematicDesign, CoreError> build_design(const std::vector<
 inline std::string dump_net(const SchematicDesign& design, const DesignNet& net) {
   std::string out = std::to_string(net.code) + " " + std::string(net.name) + " k" + std::to_string(net.driver_kind) + " r" +
                     std::to_string(net.driver_rank) + (net.automatic ? " auto" : "") + " |";
-  for (const NetPinEndpoint& pin : design.pin_endpoints(net)) out.append(" ").append(pin.reference).append("/").append(pin.number);
+  for (const NetPinEndpoint& endpoint : design.pin_endpoints(net)) {
+    const PinRecord& pin = design.pin(endpoint);
+    out.append(" ").append(pin.reference).append("/").append(pin.number);
+  }
   out += " | o";
   for (const auto& [occurrence, subgraph] : design.members(net)) out += std::to_string(occurrence);
   return out;

@@ -185,6 +185,44 @@ TEST(SchematicDesign, GroupsWithoutComponentPinsLeaveOnlyTheirNames) {
   EXPECT_EQ(lone->unrouted_net_names.names(), std::vector<std::string>{"GND"});
 }
 
+// Occurrences of one sheet that connect alike keep their subgraphs and pin
+// records once; one whose instance data differ keeps its own. Either way
+// each net's pins name their own occurrence.
+TEST(SchematicDesign, OccurrencesThatConnectAlikeShareTheirSubgraphs) {
+  struct Case {
+    const char* what;
+    std::string root_extra;
+    bool shared;
+    std::vector<std::string> pins;  // "reference/number path" of each net's pins, net by net
+  } cases[] = {
+      {"placed twice alike", "", true,
+       {"R1/2 /", "R2/2 /", "R1/1 /", "R2/1 /", "R3/1 /SA/", "R3/2 /SA/", "R3/1 /SB/", "R3/2 /SB/"}},
+      {"the second placement renames its resistor", "(symbol_instances (path \"/SB/u-R3\" (reference \"R4\")))\n",
+       false, {"R1/2 /", "R2/2 /", "R1/1 /", "R2/1 /", "R3/1 /SA/", "R3/2 /SA/", "R4/1 /SB/", "R4/2 /SB/"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Files files = placed_twice("");
+    files[0].text.insert(files[0].text.rfind(')'), c.root_extra);
+    auto design = build_design(files);
+    ASSERT_TRUE(design) << design.error().display();
+    const std::vector<ConnectivityRecord>& records = design->occurrence_records;
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[1].wire_subgraphs.all().data() == records[2].wire_subgraphs.all().data(), c.shared);
+    EXPECT_EQ(records[1].wire_pools.pin_pool().data() == records[2].wire_pools.pin_pool().data(), c.shared);
+    EXPECT_EQ(records[2].wire_pools.pins.empty(), c.shared);
+    std::vector<std::string> pins;
+    for (const DesignNet& net : design->nets) {
+      for (const NetPinEndpoint& endpoint : design->pin_endpoints(net)) {
+        const NetPinTexts texts = design->pin_texts(endpoint);
+        pins.push_back(std::string(texts.reference) + "/" + std::string(texts.number) + " " +
+                       std::string(texts.occurrence_path));
+      }
+    }
+    EXPECT_EQ(pins, c.pins);
+  }
+}
+
 TEST(SchematicDesign, NetlistRunGivesTheGraphRunsNetsAndBindings) {
   const Files files = promoted_bus();
   auto bundle = build(make_sources(files.front().path, files));

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -76,10 +77,30 @@ VodurNetlistLimits roomy_limits() {
   return l;
 }
 
-// Appends `pins` to the design's pin pool as `net`'s run.
-void give_pins(SchematicDesign& d, DesignNet& net, std::initializer_list<NetPinEndpoint> pins) {
+// Appends `pins` to the design as `net`'s run: each one a pin record of
+// the occurrence record of its path, made on the path's first use.
+void give_pins(SchematicDesign& d, DesignNet& net, std::initializer_list<NetPinTexts> pins) {
   const std::size_t begin = d.net_pools.pin_endpoints.size();
-  d.net_pools.pin_endpoints.insert(d.net_pools.pin_endpoints.end(), pins);
+  for (const NetPinTexts& t : pins) {
+    auto path = std::find(d.occurrence_paths.begin(), d.occurrence_paths.end(), t.occurrence_path);
+    if (path == d.occurrence_paths.end()) {
+      d.occurrence_paths.push_back(t.occurrence_path);
+      ConnectivityRecord& record = d.occurrence_records.emplace_back();
+      record.occurrence_number = d.occurrence_records.size();
+      record.source_path = "main.vodur_sch";
+      path = d.occurrence_paths.end() - 1;
+    }
+    const auto r = static_cast<std::uint32_t>(path - d.occurrence_paths.begin());
+    std::vector<PinRecord>& pool = d.occurrence_records[r].wire_pools.pins;
+    PinRecord& p = pool.emplace_back();
+    p.reference = t.reference;
+    p.number = t.number;
+    p.pin_name = t.pin_name;
+    p.electrical_type = t.electrical_type;
+    p.pin_uuid = t.pin_uuid;
+    p.symbol_uuid = t.element_id;
+    d.net_pools.pin_endpoints.push_back({r, static_cast<std::uint32_t>(pool.size() - 1)});
+  }
   net.pin_endpoints = run_since(d.net_pools.pin_endpoints, begin);
 }
 
@@ -90,9 +111,9 @@ SchematicDesign sample_design() {
   a.code = 1;
   a.driver_kind = kDriverLocalLabel;
   give_pins(d, a,
-            {{"R1", "1", "~", "passive", "/R", "r1-1", "r1", 1, 0},
-             {"U1", "1", "~", "output", "/R", "", "u1a", 1, 2},
-             {"R9", "1", "~", "passive", "/R", "", "r9", 1, 4}});
+            {{"R1", "1", "~", "passive", "/R", "r1-1", "r1"},
+             {"U1", "1", "~", "output", "/R", "", "u1a"},
+             {"R9", "1", "~", "passive", "/R", "", "r9"}});
   DesignNet b;
   b.name = "GND";
   b.code = 2;
@@ -523,13 +544,14 @@ TEST(NetlistBuild, RetainedStringBudgetAtItsTotalAndOneLess) {
 
 
 // The design is shared with the graph, which allows more nets and terminals:
-// the netlist holds it to its own lower counts. A terminal is a distinct
-// (reference, number) pair of a net; power references do not count.
+// the netlist holds it to its own lower counts (its errors name the root's
+// source). A terminal is a distinct (reference, number) pair of a net; power
+// references do not count.
 TEST(NetlistBuild, ASharedDesignIsHeldToTheNetlistCounts) {
-  auto pin = [](std::string reference, std::string number) {
-    NetPinEndpoint p;
-    p.reference = std::move(reference);
-    p.number = std::move(number);
+  auto pin = [](std::string_view reference, std::string_view number) {
+    NetPinTexts p;
+    p.reference = reference;
+    p.number = number;
     return p;
   };
   SchematicDesign design;
@@ -542,9 +564,9 @@ TEST(NetlistBuild, ASharedDesignIsHeldToTheNetlistCounts) {
     std::string error;  // empty: passes
   } cases[] = {
       {"both at their value", 2, 4, ""},
-      {"nets one short", 1, 4, "ResourceLimit: design net count exceeds its limit"},
-      {"terminals one short", 2, 3, "ResourceLimit: design terminal count exceeds its limit"},
-      {"nets before terminals", 1, 3, "ResourceLimit: design net count exceeds its limit"},
+      {"nets one short", 1, 4, "ResourceLimit in main.vodur_sch: design net count exceeds its limit"},
+      {"terminals one short", 2, 3, "ResourceLimit in main.vodur_sch: design terminal count exceeds its limit"},
+      {"nets before terminals", 1, 3, "ResourceLimit in main.vodur_sch: design net count exceeds its limit"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
