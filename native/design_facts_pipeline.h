@@ -40,6 +40,9 @@ DesignFactsInput design_facts_input(NativeDesignFactsRequestA1&& request);
 // What the pipeline hands to the handlers.
 struct DesignFactsOutput {
   CompiledSchematicGraph graph;
+  // The bytes of the graph's JSON, counted once the graph was made; it is
+  // only read from then on.
+  std::uint64_t graph_json_bytes = 0;
   std::string netlist_text;
   std::optional<std::string> source_snapshot_sha256;  // a1 only
   std::uint64_t max_output_bytes = 0;

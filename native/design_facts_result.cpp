@@ -14,6 +14,22 @@ constexpr std::string_view kNetlistVersion = "E";
 
 }  // namespace
 
+template <class Sink>
+void DesignFactsResult::write_graph(Sink& sink) const {
+  write_compiled_graph_object(sink, parts_.graph);
+}
+
+// A count given with the parts was taken of this same graph, which nothing
+// changes once made: walking it again could only give the same bytes.
+template <>
+void DesignFactsResult::write_graph(CountingSink& sink) const {
+  if (parts_.graph_json_bytes) {
+    sink.add(*parts_.graph_json_bytes);
+  } else {
+    write_compiled_graph_object(sink, parts_.graph);
+  }
+}
+
 // Keys in ascending byte order; the a1 members are written only for a1.
 template <class Sink>
 void DesignFactsResult::write(Sink& sink) const {
@@ -22,7 +38,7 @@ void DesignFactsResult::write(Sink& sink) const {
     sink.string(value);
   };
   sink.raw("{\"compiled_schematic_graph\":");
-  write_compiled_graph_object(sink, parts_.graph);
+  write_graph(sink);
   member(",\"engine_version\":", kEngineVersion);
   if (parts_.source_snapshot_sha256) {
     member(",\"resource_profile\":", kDesignFactsResourceProfileA1);

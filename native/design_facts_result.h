@@ -21,6 +21,9 @@ struct DesignFactsResultParts {
   std::string_view netlist_text;
   std::uint64_t max_output_bytes = 0;
   std::optional<std::string_view> source_snapshot_sha256;  // a1 only
+  // The bytes of the graph's JSON when already counted: the result's count
+  // takes them instead of walking the graph again.
+  std::optional<std::uint64_t> graph_json_bytes = std::nullopt;
 };
 
 // A result whose length is known and within its ceiling. It borrows the
@@ -37,6 +40,8 @@ class DesignFactsResult {
   DesignFactsResult(const DesignFactsResultParts& parts, std::string_view version) : parts_(parts), version_(version) {}
   template <class Sink>
   void write(Sink& sink) const;
+  template <class Sink>
+  void write_graph(Sink& sink) const;
 
   DesignFactsResultParts parts_;
   std::string_view version_;

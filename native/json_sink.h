@@ -37,6 +37,8 @@ class CountingSink {
     }
   }
   void u64(std::uint64_t value);
+  // Bytes counted elsewhere.
+  void add(std::uint64_t bytes) { size_ += bytes; }
   std::uint64_t size() const { return size_; }
 
  private:

@@ -255,4 +255,11 @@ std::expected<std::string, CoreError> write_counted_vodur_netlist(VodurNetlist&&
   return write_counted(model, source, date, tool, max_output_bytes, length, &model);
 }
 
+std::expected<std::string, CoreError> write_counted_vodur_netlist(const VodurNetlist& model, std::string_view source,
+                                                                  std::string_view date, std::string_view tool,
+                                                                  std::uint64_t max_output_bytes,
+                                                                  std::uint64_t length) {
+  return write_counted(model, source, date, tool, max_output_bytes, length, nullptr);
+}
+
 }  // namespace sarvel

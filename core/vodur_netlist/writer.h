@@ -35,6 +35,11 @@ std::expected<std::string, CoreError> write_counted_vodur_netlist(VodurNetlist&&
                                                                   std::string_view date, std::string_view tool,
                                                                   std::uint64_t max_output_bytes,
                                                                   std::uint64_t length);
+// The same from a model kept whole: nothing is released while writing.
+std::expected<std::string, CoreError> write_counted_vodur_netlist(const VodurNetlist& model, std::string_view source,
+                                                                  std::string_view date, std::string_view tool,
+                                                                  std::uint64_t max_output_bytes,
+                                                                  std::uint64_t length);
 
 std::expected<void, CoreError> write_netlist_libparts(NetlistEmitter& emitter,
                                                       const std::vector<NetlistLibpart>& libparts);

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "native/compiled_graph_json.h"
+#include "native/json_sink.h"
 
 namespace sarvel {
 namespace {
@@ -44,14 +46,23 @@ TEST(DesignFactsResultTest, MembersInByteOrder) {
 
 TEST(DesignFactsResultTest, CeilingIsTheWholeResult) {
   const CompiledSchematicGraph g;
-  const std::string full = write_design_facts_result_a0({g, "net", UINT64_MAX, std::nullopt}).value();
-  EXPECT_EQ(write_design_facts_result_a0({g, "net", full.size(), std::nullopt}).value(), full);
-  for (std::uint64_t ceiling : {full.size() - 1, std::uint64_t{1}, std::uint64_t{0}}) {
-    auto cut = write_design_facts_result_a0({g, "net", ceiling, std::nullopt});
-    ASSERT_FALSE(cut.has_value());
-    EXPECT_EQ(cut.error().message, "result exceeds max_output_bytes");
-    EXPECT_EQ(cut.error().kind, NativeErrorKind::ResourceLimit);
+  CountingSink graph_bytes;
+  write_compiled_graph_object(graph_bytes, g);
+  // The graph walked by the count, or its bytes given as the pipeline counted them.
+  for (std::optional<std::uint64_t> given : {std::optional<std::uint64_t>(), std::optional(graph_bytes.size())}) {
+    SCOPED_TRACE(given ? "count given" : "graph walked");
+    const std::string full = write_design_facts_result_a0({g, "net", UINT64_MAX, std::nullopt, given}).value();
+    EXPECT_EQ(write_design_facts_result_a0({g, "net", full.size(), std::nullopt, given}).value(), full);
+    for (std::uint64_t ceiling : {full.size() - 1, std::uint64_t{1}, std::uint64_t{0}}) {
+      auto cut = write_design_facts_result_a0({g, "net", ceiling, std::nullopt, given});
+      ASSERT_FALSE(cut.has_value());
+      EXPECT_EQ(cut.error().message, "result exceeds max_output_bytes");
+      EXPECT_EQ(cut.error().kind, NativeErrorKind::ResourceLimit);
+    }
   }
+  // A given count is what the ceiling is held to: one byte more no longer fits.
+  const std::uint64_t size = write_design_facts_result_a0({g, "net", UINT64_MAX, std::nullopt}).value().size();
+  EXPECT_FALSE(write_design_facts_result_a0({g, "net", size, std::nullopt, graph_bytes.size() + 1}).has_value());
 }
 
 }  // namespace
