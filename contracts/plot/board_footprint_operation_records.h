@@ -7,6 +7,7 @@
 #include <string_view>
 #include <tuple>
 #include <type_traits>
+#include <variant>
 
 #include "contracts/json/merged_record.h"
 #include "contracts/json/readers.h"
@@ -134,6 +135,31 @@ inline constexpr auto board_footprint_operation_union = kind_first_union_of(
     board_footprint_flash_pad_custom_record, board_footprint_flash_pad_trapez_record,
     board_footprint_start_block_record, board_footprint_end_block_record);
 static_assert(std::is_same_v<decltype(board_footprint_operation_union)::value_type, BoardFootprintOperation>);
+
+// Variant I's reader alone, for the named readers of the operation types.
+template <std::size_t I>
+Read<std::variant_alternative_t<I, BoardFootprintOperation>> read_board_footprint_variant(json::Value v) {
+  return json::read_plain(board_footprint_operation_union.reader<I>(), v, json::Origin::Buffered);
+}
+
+// The union's steps of text, the pads and blocks (variants 6 to 14), instantiated
+// in board_footprint_operation_pads.cpp (`EXTERN` empty) and declared so in
+// board_footprint_operation.cpp (`EXTERN` extern): the two files build
+// about half of the records' reads each.
+#define SARVEL_BOARD_FOOTPRINT_PAD_STEP(EXTERN, I) \
+  SARVEL_KIND_FIRST_STEP(EXTERN, append_variant, board_footprint_operation_union, I)
+#define SARVEL_BOARD_FOOTPRINT_PAD_STEPS(EXTERN) \
+  SARVEL_BOARD_FOOTPRINT_PAD_STEP(EXTERN, 6)     \
+  SARVEL_BOARD_FOOTPRINT_PAD_STEP(EXTERN, 7)     \
+  SARVEL_BOARD_FOOTPRINT_PAD_STEP(EXTERN, 8)     \
+  SARVEL_BOARD_FOOTPRINT_PAD_STEP(EXTERN, 9)     \
+  SARVEL_BOARD_FOOTPRINT_PAD_STEP(EXTERN, 10)    \
+  SARVEL_BOARD_FOOTPRINT_PAD_STEP(EXTERN, 11)    \
+  SARVEL_BOARD_FOOTPRINT_PAD_STEP(EXTERN, 12)    \
+  SARVEL_BOARD_FOOTPRINT_PAD_STEP(EXTERN, 13)    \
+  SARVEL_BOARD_FOOTPRINT_PAD_STEP(EXTERN, 14)
+static_assert(decltype(board_footprint_operation_union)::kVariants == 15,
+              "SARVEL_BOARD_FOOTPRINT_PAD_STEPS names the last variant's step");
 
 // Key matchers.
 inline Read<std::size_t> match_board_footprint_thick_segment_field(std::string_view k) {

@@ -1,5 +1,5 @@
-// The kind-first, in-order and list reads, instantiated here for the four families so the
-// record readers are built once, and compile-time checks that every table matches by signature.
+// The kind-first and list reads of the symbol and footprint families, the reads with the
+// family chosen at run time, and compile-time checks that every table matches by signature.
 #include "contracts/plot/plotter_operation.h"
 
 #include <array>
@@ -28,7 +28,8 @@ SARVEL_PLOTTER_FAMILY(extern, PlotterFamily::Board)  // in plotter_operation_boa
 SARVEL_PLOTTER_FAMILY(extern, PlotterFamily::Schematic)
 SARVEL_PLOTTER_FAMILY(, PlotterFamily::Symbol)
 SARVEL_PLOTTER_FAMILY(, PlotterFamily::Footprint)
-#undef SARVEL_PLOTTER_FAMILY
+SARVEL_PLOTTER_FAMILY_PLAIN(extern, PlotterFamily::Symbol)  // in plotter_operation_plain.cpp
+SARVEL_PLOTTER_FAMILY_PLAIN(extern, PlotterFamily::Footprint)
 
 Read<PlotterOperation> read_plotter_operation(PlotterFamily family, json::Value v) {
   switch (family) {

@@ -1,4 +1,4 @@
-// The plotter operation reads of the board and schematic families; the
+// The kind-first and list reads of the board and schematic families; the
 // symbol and footprint families are in plotter_operation.cpp.
 #include "contracts/plot/plotter_operation_reads.h"
 
@@ -8,6 +8,7 @@ SARVEL_PLOTTER_FAMILY(extern, PlotterFamily::Symbol)
 SARVEL_PLOTTER_FAMILY(extern, PlotterFamily::Footprint)
 SARVEL_PLOTTER_FAMILY(, PlotterFamily::Board)
 SARVEL_PLOTTER_FAMILY(, PlotterFamily::Schematic)
-#undef SARVEL_PLOTTER_FAMILY
+SARVEL_PLOTTER_FAMILY_PLAIN(extern, PlotterFamily::Board)  // in plotter_operation_plain.cpp
+SARVEL_PLOTTER_FAMILY_PLAIN(extern, PlotterFamily::Schematic)
 
 }  // namespace sarvel::plot

@@ -1,5 +1,5 @@
-// The kind-first, in-order and list reads of sheet and symbol operations and their block
-// readers, instantiated here over schematic_operation_records.h.
+// The kind-first and list reads of sheet and symbol operations, instantiated here over
+// schematic_operation_records.h; their plain reads are in schematic_operations_plain.cpp.
 #include "contracts/plot/schematic_operations.h"
 
 #include <utility>
@@ -8,18 +8,13 @@
 
 namespace sarvel::plot {
 
+SARVEL_SCHEMATIC_OPERATION_STEPS(extern)
+
 Read<SchematicSheetOperation> read_schematic_sheet_operation(json::Value v) {
   return KindFirst<schematic_sheet_operation_union>::read(v);
 }
 Read<SchematicSymbolOperation> read_schematic_symbol_operation(json::Value v) {
   return KindFirst<schematic_symbol_operation_union>::read(v);
-}
-
-Read<SchematicSheetOperation> read_schematic_sheet_operation_in_order(json::Value v) {
-  return KindFirst<schematic_sheet_operation_union>::read_in_order(v);
-}
-Read<SchematicSymbolOperation> read_schematic_symbol_operation_in_order(json::Value v) {
-  return KindFirst<schematic_symbol_operation_union>::read_in_order(v);
 }
 
 Read<SchematicSheetOperationList> read_schematic_sheet_operations(json::Value v, json::Origin origin) {
@@ -37,18 +32,6 @@ Read<std::optional<SchematicSymbolOperationList>> next_schematic_symbol_operatio
   return json::next_element(cursor, schematic_symbol_operations_reader);
 }
 
-Read<SchematicSheetStartBlockOperation> read_schematic_sheet_start_block(json::Value v) {
-  return json::read_plain(schematic_sheet_start_block_record, v, json::Origin::Buffered);
-}
-Read<SchematicSheetEndBlockOperation> read_schematic_sheet_end_block(json::Value v) {
-  return json::read_plain(schematic_sheet_end_block_record, v, json::Origin::Buffered);
-}
-Read<SchematicSymbolStartBlockOperation> read_schematic_symbol_start_block(json::Value v) {
-  return json::read_plain(schematic_symbol_start_block_record, v, json::Origin::Buffered);
-}
-Read<SchematicSymbolEndBlockOperation> read_schematic_symbol_end_block(json::Value v) {
-  return json::read_plain(schematic_symbol_end_block_record, v, json::Origin::Buffered);
-}
 Read<std::size_t> match_schematic_start_block_field(std::string_view key) {
   return schematic_sheet_start_block_record.match_key(key);
 }
