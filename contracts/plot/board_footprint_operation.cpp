@@ -31,8 +31,12 @@ Read<BoardFootprintThickSegmentOperation> read_board_footprint_thick_segment_ope
 Read<BoardFootprintArcThreePointOperation> read_board_footprint_arc_three_point_operation(json::Value v) {
   return read_board_footprint_variant<1>(v);
 }
-Read<BoardFootprintCircleOperation> read_board_footprint_circle_operation(json::Value v) { return read_board_footprint_variant<2>(v); }
-Read<BoardFootprintRectOperation> read_board_footprint_rect_operation(json::Value v) { return read_board_footprint_variant<3>(v); }
+Read<BoardFootprintCircleOperation> read_board_footprint_circle_operation(json::Value v) {
+  return read_board_footprint_variant<2>(v);
+}
+Read<BoardFootprintRectOperation> read_board_footprint_rect_operation(json::Value v) {
+  return read_board_footprint_variant<3>(v);
+}
 Read<BoardFootprintPlotPolyOperation> read_board_footprint_plot_poly_operation(json::Value v) {
   return read_board_footprint_variant<4>(v);
 }

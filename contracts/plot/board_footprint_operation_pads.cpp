@@ -15,7 +15,9 @@ Read<BoardFootprintOperation> read_board_footprint_operation_in_order(json::Valu
   return KindFirst<board_footprint_operation_union>::read_in_order(v);
 }
 
-Read<BoardFootprintTextOperation> read_board_footprint_text_operation(json::Value v) { return read_board_footprint_variant<6>(v); }
+Read<BoardFootprintTextOperation> read_board_footprint_text_operation(json::Value v) {
+  return read_board_footprint_variant<6>(v);
+}
 Read<BoardFootprintFlashPadCircleOperation> read_board_footprint_flash_pad_circle_operation(json::Value v) {
   return read_board_footprint_variant<7>(v);
 }

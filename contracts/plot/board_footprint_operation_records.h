@@ -147,7 +147,7 @@ Read<std::variant_alternative_t<I, BoardFootprintOperation>> read_board_footprin
 // board_footprint_operation.cpp (`EXTERN` extern): the two files build
 // about half of the records' reads each.
 #define SARVEL_BOARD_FOOTPRINT_PAD_STEP(EXTERN, I) \
-  SARVEL_KIND_FIRST_STEP(EXTERN, append_variant, board_footprint_operation_union, I)
+  SARVEL_KIND_FIRST_STEP(EXTERN, board_footprint_operation_union, I)
 #define SARVEL_BOARD_FOOTPRINT_PAD_STEPS(EXTERN) \
   SARVEL_BOARD_FOOTPRINT_PAD_STEP(EXTERN, 6)     \
   SARVEL_BOARD_FOOTPRINT_PAD_STEP(EXTERN, 7)     \

@@ -340,10 +340,8 @@ struct KindFirst {
     return Walk::Refused;
   }
 
-  // Steps are called through their tables only: never inlined, so that a
-  // file can leave some to another (see SARVEL_KIND_FIRST_STEP).
   template <std::size_t I>
-  [[gnu::noinline]] static bool append_matched(List& out, const json::detail::DocumentData* doc, const Slots& slots, KeySet present) {
+  static bool append_matched(List& out, const json::detail::DocumentData* doc, const Slots& slots, KeySet present) {
     auto& slot = std::get<I>(out.emplace_back(std::in_place_index<I>));
     if (U.template reader<I>().template read_matched<kIds<I>>(slot, doc, slots, present, json::Origin::Buffered)) {
       return true;
@@ -388,7 +386,9 @@ struct KindFirst {
   // Reads `v` as variant I in place and keeps it; false (and `out` as it
   // was) when it does not read: its own failure is of no use to the union.
   // Where objects are read in one walk, only arrays and the rare objects
-  // the walk leaves come here, read without the matching pass.
+  // the walk leaves come here, read without the matching pass. Called
+  // through kSteps only and never inlined, so that a file can leave the
+  // steps to another (see SARVEL_KIND_FIRST_STEP).
   template <std::size_t I>
   [[gnu::noinline]] static bool append_variant(json::Value v, List& out) {
     auto& slot = std::get<I>(out.emplace_back(std::in_place_index<I>));
@@ -418,17 +418,14 @@ struct KindFirst {
   static constexpr auto kSteps = make_steps(std::make_index_sequence<Union::kVariants>{});
 };
 
-// Variant I's step of KindFirst<U> (`Step` append_variant: arrays and the
-// objects a one walk leaves; `Step` append_matched: the one walk's read),
-// instantiated here (`EXTERN` empty) or declared instantiated in another
-// file (`EXTERN` extern), so that the steps of a large union compile in
-// files of their own. A file that declares them so builds none of them.
-#define SARVEL_KIND_FIRST_STEP(EXTERN, Step, U, I) \
-  EXTERN template bool ::sarvel::plot::KindFirst<U>::Step<I>(SARVEL_KIND_FIRST_STEP_ARGS_##Step(U));
-#define SARVEL_KIND_FIRST_STEP_ARGS_append_variant(U) ::sarvel::json::Value, ::sarvel::plot::KindFirst<U>::List&
-#define SARVEL_KIND_FIRST_STEP_ARGS_append_matched(U)                                                    \
-  ::sarvel::plot::KindFirst<U>::List&, const ::sarvel::json::detail::DocumentData*,                    \
-      const ::sarvel::plot::KindFirst<U>::Slots&, ::sarvel::plot::KindFirst<U>::KeySet
+// Variant I's step of KindFirst<U> (arrays, and objects the one walk
+// leaves), instantiated here (`EXTERN` empty) or declared instantiated in
+// another file (`EXTERN` extern), so that a large union's main reads and
+// its plain reads compile in separate files. A file that declares a step
+// so does not build it.
+#define SARVEL_KIND_FIRST_STEP(EXTERN, U, I)                                                  \
+  EXTERN template bool ::sarvel::plot::KindFirst<U>::append_variant<I>(::sarvel::json::Value, \
+                                                                       ::sarvel::plot::KindFirst<U>::List&);
 
 template <class... R>
 constexpr KindFirstUnion<R...> kind_first_union(std::string_view union_name,

@@ -28,7 +28,7 @@ SARVEL_PLOTTER_FAMILY(extern, PlotterFamily::Board)  // in plotter_operation_boa
 SARVEL_PLOTTER_FAMILY(extern, PlotterFamily::Schematic)
 SARVEL_PLOTTER_FAMILY(, PlotterFamily::Symbol)
 SARVEL_PLOTTER_FAMILY(, PlotterFamily::Footprint)
-SARVEL_PLOTTER_FAMILY_PLAIN(extern, PlotterFamily::Symbol)  // in plotter_operation_plain.cpp
+SARVEL_PLOTTER_FAMILY_PLAIN(extern, PlotterFamily::Symbol)  // in operation_plain_reads.cpp
 SARVEL_PLOTTER_FAMILY_PLAIN(extern, PlotterFamily::Footprint)
 
 Read<PlotterOperation> read_plotter_operation(PlotterFamily family, json::Value v) {

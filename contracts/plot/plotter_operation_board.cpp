@@ -8,7 +8,7 @@ SARVEL_PLOTTER_FAMILY(extern, PlotterFamily::Symbol)
 SARVEL_PLOTTER_FAMILY(extern, PlotterFamily::Footprint)
 SARVEL_PLOTTER_FAMILY(, PlotterFamily::Board)
 SARVEL_PLOTTER_FAMILY(, PlotterFamily::Schematic)
-SARVEL_PLOTTER_FAMILY_PLAIN(extern, PlotterFamily::Board)  // in plotter_operation_plain.cpp
+SARVEL_PLOTTER_FAMILY_PLAIN(extern, PlotterFamily::Board)  // in operation_plain_reads.cpp
 SARVEL_PLOTTER_FAMILY_PLAIN(extern, PlotterFamily::Schematic)
 
 }  // namespace sarvel::plot

@@ -59,28 +59,28 @@ Read<PlotterOperation> read_plotter_operation_as(std::size_t variant, json::Valu
 // family's in a file, and the plain reads (the in-order and per-type
 // reads and the union's steps for arrays), whose record reads the families
 // largely share, all in one file.
-#define SARVEL_PLOTTER_FAMILY(EXTERN, F)                                                                        \
-  EXTERN template Read<PlotterOperation> read_plotter_operation<F>(json::Value);                                \
-  EXTERN template Read<PlotterOperationList> read_plotter_operation_list<F>(json::Value, json::Origin);         \
-  EXTERN template Read<std::optional<PlotterOperationList>> next_plotter_operation_list_element<F>(             \
+#define SARVEL_PLOTTER_FAMILY(EXTERN, F)                                                                \
+  EXTERN template Read<PlotterOperation> read_plotter_operation<F>(json::Value);                        \
+  EXTERN template Read<PlotterOperationList> read_plotter_operation_list<F>(json::Value, json::Origin); \
+  EXTERN template Read<std::optional<PlotterOperationList>> next_plotter_operation_list_element<F>(     \
       json::ElementCursor&);
-#define SARVEL_PLOTTER_PLAIN_STEP(EXTERN, F, I) SARVEL_KIND_FIRST_STEP(EXTERN, append_variant, plotter_operation_union<F>, I)
-#define SARVEL_PLOTTER_FAMILY_PLAIN(EXTERN, F)                                                              \
-  EXTERN template Read<PlotterOperation> read_plotter_operation_in_order<F>(json::Value);                   \
-  EXTERN template Read<PlotterOperation> read_plotter_operation_as<F>(std::size_t, json::Value);            \
-  SARVEL_PLOTTER_PLAIN_STEP(EXTERN, F, 0)                                                                   \
-  SARVEL_PLOTTER_PLAIN_STEP(EXTERN, F, 1)                                                                   \
-  SARVEL_PLOTTER_PLAIN_STEP(EXTERN, F, 2)                                                                   \
-  SARVEL_PLOTTER_PLAIN_STEP(EXTERN, F, 3)                                                                   \
-  SARVEL_PLOTTER_PLAIN_STEP(EXTERN, F, 4)                                                                   \
-  SARVEL_PLOTTER_PLAIN_STEP(EXTERN, F, 5)                                                                   \
-  SARVEL_PLOTTER_PLAIN_STEP(EXTERN, F, 6)                                                                   \
-  SARVEL_PLOTTER_PLAIN_STEP(EXTERN, F, 7)                                                                   \
-  SARVEL_PLOTTER_PLAIN_STEP(EXTERN, F, 8)                                                                   \
-  SARVEL_PLOTTER_PLAIN_STEP(EXTERN, F, 9)                                                                   \
-  SARVEL_PLOTTER_PLAIN_STEP(EXTERN, F, 10)                                                                  \
-  SARVEL_PLOTTER_PLAIN_STEP(EXTERN, F, 11)                                                                  \
-  SARVEL_PLOTTER_PLAIN_STEP(EXTERN, F, 12)                                                                  \
+#define SARVEL_PLOTTER_PLAIN_STEP(EXTERN, F, I) SARVEL_KIND_FIRST_STEP(EXTERN, plotter_operation_union<F>, I)
+#define SARVEL_PLOTTER_FAMILY_PLAIN(EXTERN, F)                                                   \
+  EXTERN template Read<PlotterOperation> read_plotter_operation_in_order<F>(json::Value);        \
+  EXTERN template Read<PlotterOperation> read_plotter_operation_as<F>(std::size_t, json::Value); \
+  SARVEL_PLOTTER_PLAIN_STEP(EXTERN, F, 0)                                                        \
+  SARVEL_PLOTTER_PLAIN_STEP(EXTERN, F, 1)                                                        \
+  SARVEL_PLOTTER_PLAIN_STEP(EXTERN, F, 2)                                                        \
+  SARVEL_PLOTTER_PLAIN_STEP(EXTERN, F, 3)                                                        \
+  SARVEL_PLOTTER_PLAIN_STEP(EXTERN, F, 4)                                                        \
+  SARVEL_PLOTTER_PLAIN_STEP(EXTERN, F, 5)                                                        \
+  SARVEL_PLOTTER_PLAIN_STEP(EXTERN, F, 6)                                                        \
+  SARVEL_PLOTTER_PLAIN_STEP(EXTERN, F, 7)                                                        \
+  SARVEL_PLOTTER_PLAIN_STEP(EXTERN, F, 8)                                                        \
+  SARVEL_PLOTTER_PLAIN_STEP(EXTERN, F, 9)                                                        \
+  SARVEL_PLOTTER_PLAIN_STEP(EXTERN, F, 10)                                                       \
+  SARVEL_PLOTTER_PLAIN_STEP(EXTERN, F, 11)                                                       \
+  SARVEL_PLOTTER_PLAIN_STEP(EXTERN, F, 12)                                                       \
   SARVEL_PLOTTER_PLAIN_STEP(EXTERN, F, 13)
 static_assert(kPlotterOperationTypes == 14, "SARVEL_PLOTTER_FAMILY_PLAIN names every variant's step");
 

@@ -71,31 +71,31 @@ static_assert(std::is_same_v<decltype(schematic_sheet_operation_union)::value_ty
 static_assert(std::is_same_v<decltype(schematic_symbol_operation_union)::value_type, SchematicSymbolOperation>);
 
 // The two unions' steps for arrays and the objects their one walk leaves,
-// instantiated in schematic_operations_plain.cpp (`EXTERN` empty) and
+// instantiated in operation_plain_reads.cpp (`EXTERN` empty) and
 // declared so in schematic_operations.cpp (`EXTERN` extern).
-#define SARVEL_SCHEMATIC_OPERATION_STEPS(EXTERN)                                       \
-  SARVEL_KIND_FIRST_STEP(EXTERN, append_variant, schematic_sheet_operation_union, 0)  \
-  SARVEL_KIND_FIRST_STEP(EXTERN, append_variant, schematic_sheet_operation_union, 1)  \
-  SARVEL_KIND_FIRST_STEP(EXTERN, append_variant, schematic_sheet_operation_union, 2)  \
-  SARVEL_KIND_FIRST_STEP(EXTERN, append_variant, schematic_sheet_operation_union, 3)  \
-  SARVEL_KIND_FIRST_STEP(EXTERN, append_variant, schematic_sheet_operation_union, 4)  \
-  SARVEL_KIND_FIRST_STEP(EXTERN, append_variant, schematic_sheet_operation_union, 5)  \
-  SARVEL_KIND_FIRST_STEP(EXTERN, append_variant, schematic_symbol_operation_union, 0)  \
-  SARVEL_KIND_FIRST_STEP(EXTERN, append_variant, schematic_symbol_operation_union, 1)  \
-  SARVEL_KIND_FIRST_STEP(EXTERN, append_variant, schematic_symbol_operation_union, 2)  \
-  SARVEL_KIND_FIRST_STEP(EXTERN, append_variant, schematic_symbol_operation_union, 3)  \
-  SARVEL_KIND_FIRST_STEP(EXTERN, append_variant, schematic_symbol_operation_union, 4)  \
-  SARVEL_KIND_FIRST_STEP(EXTERN, append_variant, schematic_symbol_operation_union, 5)  \
-  SARVEL_KIND_FIRST_STEP(EXTERN, append_variant, schematic_symbol_operation_union, 6)  \
-  SARVEL_KIND_FIRST_STEP(EXTERN, append_variant, schematic_symbol_operation_union, 7)  \
-  SARVEL_KIND_FIRST_STEP(EXTERN, append_variant, schematic_symbol_operation_union, 8)  \
-  SARVEL_KIND_FIRST_STEP(EXTERN, append_variant, schematic_symbol_operation_union, 9)  \
-  SARVEL_KIND_FIRST_STEP(EXTERN, append_variant, schematic_symbol_operation_union, 10) \
-  SARVEL_KIND_FIRST_STEP(EXTERN, append_variant, schematic_symbol_operation_union, 11) \
-  SARVEL_KIND_FIRST_STEP(EXTERN, append_variant, schematic_symbol_operation_union, 12) \
-  SARVEL_KIND_FIRST_STEP(EXTERN, append_variant, schematic_symbol_operation_union, 13) \
-  SARVEL_KIND_FIRST_STEP(EXTERN, append_variant, schematic_symbol_operation_union, 14) \
-  SARVEL_KIND_FIRST_STEP(EXTERN, append_variant, schematic_symbol_operation_union, 15)
+#define SARVEL_SCHEMATIC_OPERATION_STEPS(EXTERN)                       \
+  SARVEL_KIND_FIRST_STEP(EXTERN, schematic_sheet_operation_union, 0)   \
+  SARVEL_KIND_FIRST_STEP(EXTERN, schematic_sheet_operation_union, 1)   \
+  SARVEL_KIND_FIRST_STEP(EXTERN, schematic_sheet_operation_union, 2)   \
+  SARVEL_KIND_FIRST_STEP(EXTERN, schematic_sheet_operation_union, 3)   \
+  SARVEL_KIND_FIRST_STEP(EXTERN, schematic_sheet_operation_union, 4)   \
+  SARVEL_KIND_FIRST_STEP(EXTERN, schematic_sheet_operation_union, 5)   \
+  SARVEL_KIND_FIRST_STEP(EXTERN, schematic_symbol_operation_union, 0)  \
+  SARVEL_KIND_FIRST_STEP(EXTERN, schematic_symbol_operation_union, 1)  \
+  SARVEL_KIND_FIRST_STEP(EXTERN, schematic_symbol_operation_union, 2)  \
+  SARVEL_KIND_FIRST_STEP(EXTERN, schematic_symbol_operation_union, 3)  \
+  SARVEL_KIND_FIRST_STEP(EXTERN, schematic_symbol_operation_union, 4)  \
+  SARVEL_KIND_FIRST_STEP(EXTERN, schematic_symbol_operation_union, 5)  \
+  SARVEL_KIND_FIRST_STEP(EXTERN, schematic_symbol_operation_union, 6)  \
+  SARVEL_KIND_FIRST_STEP(EXTERN, schematic_symbol_operation_union, 7)  \
+  SARVEL_KIND_FIRST_STEP(EXTERN, schematic_symbol_operation_union, 8)  \
+  SARVEL_KIND_FIRST_STEP(EXTERN, schematic_symbol_operation_union, 9)  \
+  SARVEL_KIND_FIRST_STEP(EXTERN, schematic_symbol_operation_union, 10) \
+  SARVEL_KIND_FIRST_STEP(EXTERN, schematic_symbol_operation_union, 11) \
+  SARVEL_KIND_FIRST_STEP(EXTERN, schematic_symbol_operation_union, 12) \
+  SARVEL_KIND_FIRST_STEP(EXTERN, schematic_symbol_operation_union, 13) \
+  SARVEL_KIND_FIRST_STEP(EXTERN, schematic_symbol_operation_union, 14) \
+  SARVEL_KIND_FIRST_STEP(EXTERN, schematic_symbol_operation_union, 15)
 static_assert(decltype(schematic_sheet_operation_union)::kVariants == 6 &&
               decltype(schematic_symbol_operation_union)::kVariants == 16,
               "SARVEL_SCHEMATIC_OPERATION_STEPS names every variant's step");

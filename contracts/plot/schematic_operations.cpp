@@ -1,5 +1,5 @@
 // The kind-first and list reads of sheet and symbol operations, instantiated here over
-// schematic_operation_records.h; their plain reads are in schematic_operations_plain.cpp.
+// schematic_operation_records.h; their plain reads are in operation_plain_reads.cpp.
 #include "contracts/plot/schematic_operations.h"
 
 #include <utility>

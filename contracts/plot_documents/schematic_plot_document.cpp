@@ -6,7 +6,6 @@
 
 #include "contracts/json/plot_values.h"
 #include "contracts/plot/kind_dispatch.h"
-#include "contracts/plot/schematic_operation_records.h"
 #include "contracts/plot_documents/plot_document_forms.h"
 #include "contracts/plot_documents/schematic_plot_records.h"
 

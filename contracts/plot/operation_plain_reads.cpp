@@ -1,12 +1,19 @@
-// The plain reads of sheet and symbol operations: the in-order reads, the
-// unions' steps for arrays and the objects their one walk leaves, and the
-// block readers. Apart from the main reads, so that neither file compiles
-// for long.
+// The plain reads of the plotter operations of the four families and of
+// the schematic sheet and symbol operations: the in-order and per-type
+// reads, the unions' steps for arrays and the objects their one walk
+// leaves, and the schematic block readers. Most of their record reads are
+// the same in every union, so they are built once here rather than once
+// per file of the main reads.
+#include "contracts/plot/plotter_operation_reads.h"
+#include "contracts/plot/schematic_operation_records.h"
 #include "contracts/plot/schematic_operations.h"
 
-#include "contracts/plot/schematic_operation_records.h"
-
 namespace sarvel::plot {
+
+SARVEL_PLOTTER_FAMILY_PLAIN(, PlotterFamily::Symbol)
+SARVEL_PLOTTER_FAMILY_PLAIN(, PlotterFamily::Footprint)
+SARVEL_PLOTTER_FAMILY_PLAIN(, PlotterFamily::Board)
+SARVEL_PLOTTER_FAMILY_PLAIN(, PlotterFamily::Schematic)
 
 SARVEL_SCHEMATIC_OPERATION_STEPS()
 
