@@ -155,10 +155,15 @@ struct KindFirst {
 
   // Trying every variant in order, as json::untagged_union does (the
   // reference the tests hold the kind-first read against). Off the hot
-  // path: the variants are read without their matching pass.
+  // path: each variant is tried by its plain step, so the in-order read
+  // builds no record read of its own.
   static json::Read<value_type> read_in_order(json::Value v) {
     if (auto b = json::detail::check_bufferable(v); !b) return std::unexpected(std::move(b.error()));
-    return try_in_order<0>(v);
+    List one;
+    for (std::size_t i = 0; i < Union::kVariants; ++i) {
+      if (kSteps[i](v, one)) return std::move(one.front());
+    }
+    return std::unexpected(json::ReadError{json::msg::no_variant(U.name())});
   }
 
   // One element.
@@ -400,16 +405,6 @@ struct KindFirst {
     return false;
   }
 
-  template <std::size_t I>
-  static json::Read<value_type> try_in_order(json::Value v) {
-    if constexpr (I == Union::kVariants) {
-      return std::unexpected(json::ReadError{json::msg::no_variant(U.name())});
-    } else {
-      auto r = json::read_plain(U.template reader<I>(), v, json::Origin::Buffered);
-      if (r) return value_type(std::in_place_index<I>, std::move(*r));
-      return try_in_order<I + 1>(v);
-    }
-  }
   using Step = bool (*)(json::Value, List&);
   template <std::size_t... I>
   static constexpr std::array<Step, Union::kVariants> make_steps(std::index_sequence<I...>) {

@@ -1,5 +1,5 @@
-// The kind-first reads of the schematic records and the canvas, title block and document
-// tables; the records' tables are in schematic_plot_records.h.
+// The kind-first reads of the schematic records, the first twelve types' plain steps and the
+// canvas, title block and document tables; the records' tables are in schematic_plot_records.h.
 #include "contracts/plot_documents/schematic_plot_document.h"
 
 #include <utility>
@@ -9,7 +9,8 @@
 #include "contracts/plot_documents/plot_document_forms.h"
 #include "contracts/plot_documents/schematic_plot_records.h"
 
-SARVEL_SCHEMATIC_RECORD_STEPS(extern)
+SARVEL_SCHEMATIC_RECORD_STEPS_FIRST()
+SARVEL_SCHEMATIC_RECORD_STEPS_LAST(extern)  // in schematic_plot_records.cpp
 
 namespace sarvel {
 namespace {

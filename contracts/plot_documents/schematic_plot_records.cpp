@@ -1,6 +1,7 @@
 // The plain reads of the schematic records: the in-order and per-type
-// reads and the union's steps for arrays and the objects its one walk
-// leaves, apart from the main reads so that neither file compiles for long.
+// reads, and the last eleven types' steps for arrays and the objects the
+// one walk leaves and their readers alone (the others are built in
+// schematic_plot_document.cpp), so that neither file compiles for long.
 #include <array>
 #include <cstddef>
 #include <utility>
@@ -8,23 +9,18 @@
 #include "contracts/plot_documents/schematic_plot_document.h"
 #include "contracts/plot_documents/schematic_plot_records.h"
 
-SARVEL_SCHEMATIC_RECORD_STEPS()
+SARVEL_SCHEMATIC_RECORD_STEPS_FIRST(extern)  // in schematic_plot_document.cpp
+SARVEL_SCHEMATIC_RECORD_STEPS_LAST()
 
 namespace sarvel {
 namespace {
 
 using namespace schematic_plot_detail;
 
-template <std::size_t I>
-json::Read<SchematicPlotRecord> read_as(json::Value v) {
-  auto r = json::read_buffered_plain(kRecordUnion.reader<I>(), v);
-  if (!r) return std::unexpected(std::move(r.error()));
-  return SchematicPlotRecord(std::in_place_index<I>, std::move(*r));
-}
 template <std::size_t... I>
 constexpr auto make_read_as(std::index_sequence<I...>) {
   using Step = json::Read<SchematicPlotRecord> (*)(json::Value);
-  return std::array<Step, kSchematicRecordTypes>{&read_as<I>...};
+  return std::array<Step, kSchematicRecordTypes>{&read_record_as<I>...};
 }
 
 }  // namespace

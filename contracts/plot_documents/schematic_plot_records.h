@@ -8,6 +8,7 @@
 #include <string_view>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 
 #include "contracts/json/plot_values.h"
 #include "contracts/json/readers.h"
@@ -204,35 +205,48 @@ inline constexpr auto kRecordUnion = plot::kind_first_union(
                     kSymbolInstance, kSymbolOverplot, kSheet));
 static_assert(std::is_same_v<decltype(kRecordUnion)::value_type, SchematicPlotRecord>);
 
-// The union's steps for arrays and the objects its one walk leaves,
-// instantiated in schematic_plot_records.cpp (`EXTERN` empty) and declared
-// so in schematic_plot_document.cpp (`EXTERN` extern).
-#define SARVEL_SCHEMATIC_RECORD_STEP(EXTERN, I) \
-  SARVEL_KIND_FIRST_STEP(EXTERN, ::sarvel::schematic_plot_detail::kRecordUnion, I)
-#define SARVEL_SCHEMATIC_RECORD_STEPS(EXTERN) \
-  SARVEL_SCHEMATIC_RECORD_STEP(EXTERN, 0)     \
-  SARVEL_SCHEMATIC_RECORD_STEP(EXTERN, 1)     \
-  SARVEL_SCHEMATIC_RECORD_STEP(EXTERN, 2)     \
-  SARVEL_SCHEMATIC_RECORD_STEP(EXTERN, 3)     \
-  SARVEL_SCHEMATIC_RECORD_STEP(EXTERN, 4)     \
-  SARVEL_SCHEMATIC_RECORD_STEP(EXTERN, 5)     \
-  SARVEL_SCHEMATIC_RECORD_STEP(EXTERN, 6)     \
-  SARVEL_SCHEMATIC_RECORD_STEP(EXTERN, 7)     \
-  SARVEL_SCHEMATIC_RECORD_STEP(EXTERN, 8)     \
-  SARVEL_SCHEMATIC_RECORD_STEP(EXTERN, 9)     \
-  SARVEL_SCHEMATIC_RECORD_STEP(EXTERN, 10)    \
-  SARVEL_SCHEMATIC_RECORD_STEP(EXTERN, 11)    \
-  SARVEL_SCHEMATIC_RECORD_STEP(EXTERN, 12)    \
-  SARVEL_SCHEMATIC_RECORD_STEP(EXTERN, 13)    \
-  SARVEL_SCHEMATIC_RECORD_STEP(EXTERN, 14)    \
-  SARVEL_SCHEMATIC_RECORD_STEP(EXTERN, 15)    \
-  SARVEL_SCHEMATIC_RECORD_STEP(EXTERN, 16)    \
-  SARVEL_SCHEMATIC_RECORD_STEP(EXTERN, 17)    \
-  SARVEL_SCHEMATIC_RECORD_STEP(EXTERN, 18)    \
-  SARVEL_SCHEMATIC_RECORD_STEP(EXTERN, 19)    \
-  SARVEL_SCHEMATIC_RECORD_STEP(EXTERN, 20)    \
-  SARVEL_SCHEMATIC_RECORD_STEP(EXTERN, 21)    \
+// Record type I's reader alone (the per-type read). Called through a
+// table only and never inlined, so that it is built with type I's step.
+template <std::size_t I>
+[[gnu::noinline]] json::Read<SchematicPlotRecord> read_record_as(json::Value v) {
+  auto r = json::read_buffered_plain(kRecordUnion.reader<I>(), v);
+  if (!r) return std::unexpected(std::move(r.error()));
+  return SchematicPlotRecord(std::in_place_index<I>, std::move(*r));
+}
+
+// Type I's union step for arrays and the objects the one walk leaves and
+// its reader alone, instantiated (`EXTERN` empty) or declared instantiated
+// in the other file (`EXTERN` extern): the first twelve types are built in
+// schematic_plot_document.cpp, the others in schematic_plot_records.cpp.
+#define SARVEL_SCHEMATIC_RECORD_STEP(EXTERN, I)                                    \
+  SARVEL_KIND_FIRST_STEP(EXTERN, ::sarvel::schematic_plot_detail::kRecordUnion, I) \
+  EXTERN template ::sarvel::json::Read<::sarvel::SchematicPlotRecord>              \
+      sarvel::schematic_plot_detail::read_record_as<I>(::sarvel::json::Value);
+#define SARVEL_SCHEMATIC_RECORD_STEPS_FIRST(EXTERN) \
+  SARVEL_SCHEMATIC_RECORD_STEP(EXTERN, 0)           \
+  SARVEL_SCHEMATIC_RECORD_STEP(EXTERN, 1)           \
+  SARVEL_SCHEMATIC_RECORD_STEP(EXTERN, 2)           \
+  SARVEL_SCHEMATIC_RECORD_STEP(EXTERN, 3)           \
+  SARVEL_SCHEMATIC_RECORD_STEP(EXTERN, 4)           \
+  SARVEL_SCHEMATIC_RECORD_STEP(EXTERN, 5)           \
+  SARVEL_SCHEMATIC_RECORD_STEP(EXTERN, 6)           \
+  SARVEL_SCHEMATIC_RECORD_STEP(EXTERN, 7)           \
+  SARVEL_SCHEMATIC_RECORD_STEP(EXTERN, 8)           \
+  SARVEL_SCHEMATIC_RECORD_STEP(EXTERN, 9)           \
+  SARVEL_SCHEMATIC_RECORD_STEP(EXTERN, 10)          \
+  SARVEL_SCHEMATIC_RECORD_STEP(EXTERN, 11)
+#define SARVEL_SCHEMATIC_RECORD_STEPS_LAST(EXTERN) \
+  SARVEL_SCHEMATIC_RECORD_STEP(EXTERN, 12)         \
+  SARVEL_SCHEMATIC_RECORD_STEP(EXTERN, 13)         \
+  SARVEL_SCHEMATIC_RECORD_STEP(EXTERN, 14)         \
+  SARVEL_SCHEMATIC_RECORD_STEP(EXTERN, 15)         \
+  SARVEL_SCHEMATIC_RECORD_STEP(EXTERN, 16)         \
+  SARVEL_SCHEMATIC_RECORD_STEP(EXTERN, 17)         \
+  SARVEL_SCHEMATIC_RECORD_STEP(EXTERN, 18)         \
+  SARVEL_SCHEMATIC_RECORD_STEP(EXTERN, 19)         \
+  SARVEL_SCHEMATIC_RECORD_STEP(EXTERN, 20)         \
+  SARVEL_SCHEMATIC_RECORD_STEP(EXTERN, 21)         \
   SARVEL_SCHEMATIC_RECORD_STEP(EXTERN, 22)
-static_assert(decltype(kRecordUnion)::kVariants == 23, "SARVEL_SCHEMATIC_RECORD_STEPS names every variant's step");
+static_assert(decltype(kRecordUnion)::kVariants == 23, "the two step lists name every type's step");
 
 }  // namespace sarvel::schematic_plot_detail
