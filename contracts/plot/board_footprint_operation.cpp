@@ -1,5 +1,6 @@
 // The kind-first and list reads of footprint operations and the named readers of the
-// drawing types; text, the pads and blocks are read in board_footprint_operation_pads.cpp.
+// drawing types; text, the pads and blocks are read in board_footprint_operation_pads.cpp
+// and board_footprint_operation_blocks.cpp.
 #include "contracts/plot/board_footprint_operation.h"
 
 #include <utility>
@@ -10,6 +11,7 @@
 namespace sarvel::plot {
 
 SARVEL_BOARD_FOOTPRINT_PAD_STEPS(extern)
+SARVEL_BOARD_FOOTPRINT_BLOCK_STEPS(extern)
 
 Read<BoardFootprintOperation> read_board_footprint_operation(json::Value v) {
   return KindFirst<board_footprint_operation_union>::read(v);

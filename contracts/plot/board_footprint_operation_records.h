@@ -142,24 +142,25 @@ Read<std::variant_alternative_t<I, BoardFootprintOperation>> read_board_footprin
   return json::read_plain(board_footprint_operation_union.reader<I>(), v, json::Origin::Buffered);
 }
 
-// The union's steps of text, the pads and blocks (variants 6 to 14), instantiated
-// in board_footprint_operation_pads.cpp (`EXTERN` empty) and declared so in
-// board_footprint_operation.cpp (`EXTERN` extern): the two files build
-// about half of the records' reads each.
+// The union's steps of text and the pads and blocks (variants 6 to 14),
+// instantiated (`EXTERN` empty) in board_footprint_operation_pads.cpp (6 to
+// 8) and board_footprint_operation_blocks.cpp (9 to 14) and declared so
+// (`EXTERN` extern) in the other files, so that no file compiles for long.
 #define SARVEL_BOARD_FOOTPRINT_PAD_STEP(EXTERN, I) \
   SARVEL_KIND_FIRST_STEP(EXTERN, board_footprint_operation_union, I)
 #define SARVEL_BOARD_FOOTPRINT_PAD_STEPS(EXTERN) \
   SARVEL_BOARD_FOOTPRINT_PAD_STEP(EXTERN, 6)     \
   SARVEL_BOARD_FOOTPRINT_PAD_STEP(EXTERN, 7)     \
-  SARVEL_BOARD_FOOTPRINT_PAD_STEP(EXTERN, 8)     \
-  SARVEL_BOARD_FOOTPRINT_PAD_STEP(EXTERN, 9)     \
-  SARVEL_BOARD_FOOTPRINT_PAD_STEP(EXTERN, 10)    \
-  SARVEL_BOARD_FOOTPRINT_PAD_STEP(EXTERN, 11)    \
-  SARVEL_BOARD_FOOTPRINT_PAD_STEP(EXTERN, 12)    \
-  SARVEL_BOARD_FOOTPRINT_PAD_STEP(EXTERN, 13)    \
+  SARVEL_BOARD_FOOTPRINT_PAD_STEP(EXTERN, 8)
+#define SARVEL_BOARD_FOOTPRINT_BLOCK_STEPS(EXTERN) \
+  SARVEL_BOARD_FOOTPRINT_PAD_STEP(EXTERN, 9)       \
+  SARVEL_BOARD_FOOTPRINT_PAD_STEP(EXTERN, 10)      \
+  SARVEL_BOARD_FOOTPRINT_PAD_STEP(EXTERN, 11)      \
+  SARVEL_BOARD_FOOTPRINT_PAD_STEP(EXTERN, 12)      \
+  SARVEL_BOARD_FOOTPRINT_PAD_STEP(EXTERN, 13)      \
   SARVEL_BOARD_FOOTPRINT_PAD_STEP(EXTERN, 14)
 static_assert(decltype(board_footprint_operation_union)::kVariants == 15,
-              "SARVEL_BOARD_FOOTPRINT_PAD_STEPS names the last variant's step");
+              "SARVEL_BOARD_FOOTPRINT_BLOCK_STEPS names the last variant's step");
 
 // Key matchers.
 inline Read<std::size_t> match_board_footprint_thick_segment_field(std::string_view k) {

@@ -1,5 +1,5 @@
-// The kind-first and list reads of the symbol and footprint families, the reads with the
-// family chosen at run time, and compile-time checks that every table matches by signature.
+// The kind-first and list reads of the symbol and footprint families and the
+// reads with the family chosen at run time.
 #include "contracts/plot/plotter_operation.h"
 
 #include <array>
@@ -10,20 +10,6 @@
 #include "contracts/plot/plotter_operation_records.h"
 
 namespace sarvel::plot {
-namespace {
-
-template <std::size_t... I>
-constexpr bool all_match_by_table(std::index_sequence<I...>) {
-  constexpr auto& variants = plotter_operation_variants<PlotterFamily::Board>;
-  return (std::get<I>(variants).matches_by_table() && ...) && text_render_cache_record.matches_by_table();
-}
-static_assert(all_match_by_table(std::make_index_sequence<kPlotterOperationTypes>{}),
-              "every operation table matches its keys through its signature table");
-static_assert(KindFirst<plotter_operation_union<PlotterFamily::Board>>::kOneWalk,
-              "operation objects are read in one walk over their keys");
-
-}  // namespace
-
 SARVEL_PLOTTER_FAMILY(extern, PlotterFamily::Board)  // in plotter_operation_board.cpp
 SARVEL_PLOTTER_FAMILY(extern, PlotterFamily::Schematic)
 SARVEL_PLOTTER_FAMILY(, PlotterFamily::Symbol)

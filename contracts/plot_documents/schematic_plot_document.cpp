@@ -1,4 +1,4 @@
-// The kind-first reads of the schematic records, the first twelve types' plain steps and the
+// The kind-first reads of the schematic records, the first ten types' plain steps and the
 // canvas, title block and document tables; the records' tables are in schematic_plot_records.h.
 #include "contracts/plot_documents/schematic_plot_document.h"
 

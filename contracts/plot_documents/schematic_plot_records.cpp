@@ -1,5 +1,5 @@
 // The plain reads of the schematic records: the in-order and per-type
-// reads, and the last eleven types' steps for arrays and the objects the
+// reads, and the last thirteen types' steps for arrays and the objects the
 // one walk leaves and their readers alone (the others are built in
 // schematic_plot_document.cpp), so that neither file compiles for long.
 #include <array>

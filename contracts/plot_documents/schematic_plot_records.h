@@ -216,7 +216,7 @@ template <std::size_t I>
 
 // Type I's union step for arrays and the objects the one walk leaves and
 // its reader alone, instantiated (`EXTERN` empty) or declared instantiated
-// in the other file (`EXTERN` extern): the first twelve types are built in
+// in the other file (`EXTERN` extern): the first ten types are built in
 // schematic_plot_document.cpp, the others in schematic_plot_records.cpp.
 #define SARVEL_SCHEMATIC_RECORD_STEP(EXTERN, I)                                    \
   SARVEL_KIND_FIRST_STEP(EXTERN, ::sarvel::schematic_plot_detail::kRecordUnion, I) \
@@ -232,10 +232,10 @@ template <std::size_t I>
   SARVEL_SCHEMATIC_RECORD_STEP(EXTERN, 6)           \
   SARVEL_SCHEMATIC_RECORD_STEP(EXTERN, 7)           \
   SARVEL_SCHEMATIC_RECORD_STEP(EXTERN, 8)           \
-  SARVEL_SCHEMATIC_RECORD_STEP(EXTERN, 9)           \
-  SARVEL_SCHEMATIC_RECORD_STEP(EXTERN, 10)          \
-  SARVEL_SCHEMATIC_RECORD_STEP(EXTERN, 11)
+  SARVEL_SCHEMATIC_RECORD_STEP(EXTERN, 9)
 #define SARVEL_SCHEMATIC_RECORD_STEPS_LAST(EXTERN) \
+  SARVEL_SCHEMATIC_RECORD_STEP(EXTERN, 10)         \
+  SARVEL_SCHEMATIC_RECORD_STEP(EXTERN, 11)         \
   SARVEL_SCHEMATIC_RECORD_STEP(EXTERN, 12)         \
   SARVEL_SCHEMATIC_RECORD_STEP(EXTERN, 13)         \
   SARVEL_SCHEMATIC_RECORD_STEP(EXTERN, 14)         \
