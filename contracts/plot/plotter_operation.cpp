@@ -2,14 +2,10 @@
 // reads with the family chosen at run time.
 #include "contracts/plot/plotter_operation.h"
 
-#include <array>
-#include <cstddef>
-#include <utility>
-
 #include "contracts/plot/plotter_operation_reads.h"
-#include "contracts/plot/plotter_operation_records.h"
 
 namespace sarvel::plot {
+
 SARVEL_PLOTTER_FAMILY(extern, PlotterFamily::Board)  // in plotter_operation_board.cpp
 SARVEL_PLOTTER_FAMILY(extern, PlotterFamily::Schematic)
 SARVEL_PLOTTER_FAMILY(, PlotterFamily::Symbol)
