@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "core/keyed_hash.h"
+#include "contracts/keyed_hash.h"
 
 namespace sarvel {
 namespace {

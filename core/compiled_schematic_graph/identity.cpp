@@ -6,7 +6,7 @@
 #include <system_error>  // errc
 
 #include "contracts/text/unicode.h"
-#include "core/keyed_hash.h"
+#include "contracts/keyed_hash.h"
 #include "core/source_bundle/text.h"
 #include "core/unicode/case_tables.h"
 

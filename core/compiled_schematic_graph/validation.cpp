@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/keyed_hash.h"
+#include "contracts/keyed_hash.h"
 
 namespace sarvel {
 namespace {

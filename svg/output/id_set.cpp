@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "core/keyed_hash.h"
+#include "contracts/keyed_hash.h"
 
 namespace sarvel::svg {
 

@@ -15,7 +15,7 @@
 #include "core/compiled_schematic_graph/identity.h"
 #include "core/compiled_schematic_graph/model.h"
 #include "core/core_error.h"
-#include "core/keyed_hash.h"
+#include "contracts/keyed_hash.h"
 #include "core/schematic_bundle/occurrence_paths.h"
 #include "core/schematic_bundle/schematic_bundle.h"
 #include "core/stage_limits.h"

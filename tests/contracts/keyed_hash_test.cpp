@@ -1,7 +1,8 @@
-#include "core/keyed_hash.h"
+#include "contracts/keyed_hash.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -28,6 +29,17 @@ TEST(KeyedHashTest, TextTablesTakeViews) {
   std::unordered_map<std::string, int, KeyedTextHash, std::equal_to<>> table{{"a", 1}, {"bb", 2}};
   EXPECT_EQ(table.find(std::string_view("bb"))->second, 2);
   EXPECT_EQ(table.find(std::string_view("b")), table.end());
+}
+
+TEST(KeyedHashTest, WordsHashAsTheirBytes) {
+  const std::uint64_t a = 0x0123456789abcdefull, b = 42;
+  char bytes[16];
+  std::memcpy(bytes, &a, 8);
+  std::memcpy(bytes + 8, &b, 8);
+  EXPECT_EQ(keyed_hash_word(a), keyed_hash(std::string_view(bytes, 8)));
+  EXPECT_EQ(keyed_hash_words(a, b), keyed_hash(std::string_view(bytes, 16)));
+  EXPECT_NE(keyed_hash_words(a, b), keyed_hash_words(b, a));
+  EXPECT_EQ(KeyedWordHash{}(-1), KeyedWordHash{}(~std::uint64_t{0}));
 }
 
 }  // namespace

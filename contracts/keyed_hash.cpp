@@ -1,4 +1,4 @@
-#include "core/keyed_hash.h"
+#include "contracts/keyed_hash.h"
 
 #include <sys/random.h>  // getrandom
 
@@ -36,7 +36,57 @@ struct SipState {
   }
 };
 
+SipState initial_state() {
+  const auto& k = process_key();
+  return {k[0] ^ 0x736f6d6570736575ull, k[1] ^ 0x646f72616e646f6dull, k[0] ^ 0x6c7967656e657261ull,
+          k[1] ^ 0x7465646279746573ull};
+}
+
+void compress(SipState& s, std::uint64_t m) {
+  s.v3 ^= m;
+  s.round();
+  s.v0 ^= m;
+}
+
+std::uint64_t finalize(SipState& s, std::uint64_t last) {
+  compress(s, last);
+  s.v2 ^= 0xff;
+  s.round();
+  s.round();
+  s.round();
+  return s.v0 ^ s.v1 ^ s.v2 ^ s.v3;
+}
+
 }  // namespace
+
+std::uint64_t keyed_hash(std::string_view bytes) {
+  SipState s = initial_state();
+  const std::size_t whole = bytes.size() & ~std::size_t{7};
+  for (std::size_t i = 0; i < whole; i += 8) {
+    std::uint64_t m;
+    std::memcpy(&m, bytes.data() + i, 8);  // host byte order: it changes hash values, never a result
+    compress(s, m);
+  }
+  std::uint64_t last = static_cast<std::uint64_t>(bytes.size()) << 56;
+  for (std::size_t i = whole; i < bytes.size(); ++i) {
+    last |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[i])) << (8 * (i - whole));
+  }
+  return finalize(s, last);
+}
+
+// The same as keyed_hash of the words' 8 or 16 bytes in host order.
+std::uint64_t keyed_hash_word(std::uint64_t word) {
+  SipState s = initial_state();
+  compress(s, word);
+  return finalize(s, std::uint64_t{8} << 56);
+}
+
+std::uint64_t keyed_hash_words(std::uint64_t a, std::uint64_t b) {
+  SipState s = initial_state();
+  compress(s, a);
+  compress(s, b);
+  return finalize(s, std::uint64_t{16} << 56);
+}
 
 std::uint64_t keyed_mix(std::uint64_t a, std::uint64_t b) {
   const auto& k = process_key();
@@ -45,32 +95,6 @@ std::uint64_t keyed_mix(std::uint64_t a, std::uint64_t b) {
   x ^= x >> 31;
   x *= 0x94D049BB133111EBull;
   return x ^ (x >> 29);
-}
-
-std::uint64_t keyed_hash(std::string_view bytes) {
-  const auto& k = process_key();
-  SipState s{k[0] ^ 0x736f6d6570736575ull, k[1] ^ 0x646f72616e646f6dull, k[0] ^ 0x6c7967656e657261ull,
-             k[1] ^ 0x7465646279746573ull};
-  const std::size_t whole = bytes.size() & ~std::size_t{7};
-  for (std::size_t i = 0; i < whole; i += 8) {
-    std::uint64_t m;
-    std::memcpy(&m, bytes.data() + i, 8);  // host byte order: it changes hash values, never a result
-    s.v3 ^= m;
-    s.round();
-    s.v0 ^= m;
-  }
-  std::uint64_t last = static_cast<std::uint64_t>(bytes.size()) << 56;
-  for (std::size_t i = whole; i < bytes.size(); ++i) {
-    last |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[i])) << (8 * (i - whole));
-  }
-  s.v3 ^= last;
-  s.round();
-  s.v0 ^= last;
-  s.v2 ^= 0xff;
-  s.round();
-  s.round();
-  s.round();
-  return s.v0 ^ s.v1 ^ s.v2 ^ s.v3;
 }
 
 }  // namespace sarvel
