@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace sarvel {
 namespace {
@@ -29,6 +31,36 @@ TEST(RetainedStringBudgetTest, ChargesUpToTheLimitAndNeverPast) {
     EXPECT_EQ(budget.used, c.used_after);
   }
   EXPECT_EQ(RetainedStringBudget{}.used, 93u);
+}
+
+// Blocks of 16, 32, ... 4096 rows hold the first 8,176 rows, then 4,096
+// rows each: every row read back where it was made, and rows adjacent
+// within each block, over four blocks past the growing ones.
+TEST(RowTableTest, RowsKeepTheirPlacePastTheGrowingBlocks) {
+  constexpr std::size_t kRows = 8176 + 3 * 4096 + 5;
+  std::vector<std::size_t> block_starts;
+  for (std::size_t start = 0, rows = 16; start < kRows; start += rows, rows = std::min<std::size_t>(rows * 2, 4096)) {
+    block_starts.push_back(start);
+  }
+  ASSERT_EQ(block_starts.back(), 8176u + 3 * 4096);
+
+  RowTable<std::uint64_t> table;
+  std::vector<const std::uint64_t*> made;
+  for (std::uint64_t i = 0; i < kRows; ++i) made.push_back(&table.emplace_back(i));
+  ASSERT_EQ(table.size(), kRows);
+
+  // The first index that breaks a rule, or kRows.
+  const auto first_bad = [&](auto bad) {
+    std::size_t i = 0;
+    while (i < kRows && !bad(i)) ++i;
+    return i;
+  };
+  EXPECT_EQ(first_bad([&](std::size_t i) { return table[i] != i || &table[i] != made[i]; }), kRows);
+  EXPECT_EQ(first_bad([&](std::size_t i) {
+              const bool starts_block = std::ranges::binary_search(block_starts, i);
+              return i > 0 && !starts_block && made[i] != made[i - 1] + 1;
+            }),
+            kRows);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "core/compiled_schematic_graph/producer/artifact_links.h"
 #include "core/compiled_schematic_graph/validation.h"
@@ -189,8 +190,18 @@ TEST(OccurrenceRowsTest, LimitsAndBudget) {
       EXPECT_EQ(p->budget.used, kFixtureRetainedBytes);
     }
   }
+  // The start charges the schema, the type and the identity namespace: a
+  // budget of exactly their bytes starts, one byte fewer does not.
+  constexpr std::uint64_t kLiterals = std::string_view("sarvel.compiled_schematic_graph.a0").size() +
+                                      std::string_view("sch.compiled_schematic_graph").size() +
+                                      std::string_view("sch.compiled_schematic_graph.a0").size();
+  static_assert(kLiterals == 93);
   CompiledGraphLimits tight = limits();
-  tight.max_graph_retained_string_bytes = 92;
+  tight.max_graph_retained_string_bytes = kLiterals;
+  auto fits = start_graph_producer(*bundle, tight);
+  ASSERT_TRUE(fits.has_value()) << fits.error().display();
+  EXPECT_EQ(fits->budget.used, kLiterals);
+  tight.max_graph_retained_string_bytes = kLiterals - 1;
   auto start = start_graph_producer(*bundle, tight);
   ASSERT_FALSE(start.has_value());
   EXPECT_EQ(start.error().display(), "ResourceLimit: compiled graph retained string bytes exceed their limit");

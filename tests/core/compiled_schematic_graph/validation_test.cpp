@@ -261,6 +261,22 @@ const Mutation kMutations[] = {
        g.graphical_artifact_links.push_back(again);
      },
      ownership("graphical artifact selector resolves to multiple targets")},
+    {"one selector, two local nets of one page",
+     [](auto& g) {
+       LocalNetOccurrenceRow other = g.local_net_occurrences[0];
+       other.id = row_id(101);
+       g.local_net_occurrences.push_back(other);
+       GraphicalArtifactLinkRow link = g.graphical_artifact_links[0];
+       link.id = row_id(102);
+       link.element_id = "w1";
+       link.target_type = ArtifactTargetType::LocalNetOccurrence;
+       link.target_ref = N1;
+       g.graphical_artifact_links.push_back(link);
+       link.id = row_id(103);
+       link.target_ref = row_id(101);
+       g.graphical_artifact_links.push_back(link);
+     },
+     ownership("graphical artifact selector resolves to multiple targets")},
     {"identical links",
      [](auto& g) {
        GraphicalArtifactLinkRow again = g.graphical_artifact_links[0];

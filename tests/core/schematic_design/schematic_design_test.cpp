@@ -189,21 +189,28 @@ TEST(SchematicDesign, GroupsWithoutComponentPinsLeaveOnlyTheirNames) {
 // records once; one whose instance data differ keeps its own. Either way
 // each net's pins name their own occurrence.
 TEST(SchematicDesign, OccurrencesThatConnectAlikeShareTheirSubgraphs) {
+  const std::string rename = "(symbol_instances (path \"/SB/u-R3\" (reference \"R4\")))\n";
   struct Case {
     const char* what;
-    std::string root_extra;
+    std::string root_extra, child_extra;
     bool shared;
     std::vector<std::string> pins;  // "reference/number path" of each net's pins, net by net
   } cases[] = {
-      {"placed twice alike", "", true,
+      {"placed twice alike", "", "", true,
        {"R1/2 /", "R2/2 /", "R1/1 /", "R2/1 /", "R3/1 /SA/", "R3/2 /SA/", "R3/1 /SB/", "R3/2 /SB/"}},
-      {"the second placement renames its resistor", "(symbol_instances (path \"/SB/u-R3\" (reference \"R4\")))\n",
-       false, {"R1/2 /", "R2/2 /", "R1/1 /", "R2/1 /", "R3/1 /SA/", "R3/2 /SA/", "R4/1 /SB/", "R4/2 /SB/"}},
+      {"the second placement renames its resistor", rename, "", false,
+       {"R1/2 /", "R2/2 /", "R1/1 /", "R2/1 /", "R3/1 /SA/", "R3/2 /SA/", "R4/1 /SB/", "R4/2 /SB/"}},
+      // Labels name both of the child's nets, so only the pin records tell
+      // the two placements apart.
+      {"labelled pins, the second placement renames its resistor", rename,
+       label("label", "X", 0, 0, "x") + label("label", "Y", 10, 0, "y"), false,
+       {"R1/2 /", "R2/2 /", "R1/1 /", "R2/1 /", "R3/1 /SA/", "R3/2 /SA/", "R4/1 /SB/", "R4/2 /SB/"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Files files = placed_twice("");
     files[0].text.insert(files[0].text.rfind(')'), c.root_extra);
+    files[1].text.insert(files[1].text.rfind(')'), c.child_extra);
     auto design = build_design(files);
     ASSERT_TRUE(design) << design.error().display();
     const std::vector<ConnectivityRecord>& records = design->occurrence_records;
