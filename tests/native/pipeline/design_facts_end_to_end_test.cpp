@@ -588,6 +588,47 @@ TEST_F(DesignStages, TheNetlistsOwnLimitComesBeforeTheResults) {
   expect_outcome(r, {"resource_limit", "ResourceLimit: VoDur netlist output exceeds max_output_bytes"}, true);
 }
 
+TEST_F(DesignStages, TheResultCeilingCountsEveryEscapeInsideALongText) {
+  // A label's name reaches the graph's JSON strings and the netlist; each
+  // byte below stands well inside a sixteen-byte block of it, where the
+  // result is counted a block at a time before it is written.
+  struct Case {
+    const char* name;
+    const char* source;  // as the schematic writes it
+    std::string json;    // as the result writes it
+  };
+  const Case cases[] = {
+      {"quotation mark", R"(\")", R"(\")"},
+      {"reverse solidus", R"(\\)", R"(\\)"},
+      {"backspace", R"(\b)", R"(\b)"},
+      {"form feed", R"(\f)", R"(\f)"},
+      {"line feed", R"(\n)", R"(\n)"},
+      {"carriage return", R"(\r)", R"(\r)"},
+      {"tab", R"(\t)", R"(\t)"},
+      {"start of heading", R"(\x01)", R"(\u0001)"},
+      {"vertical tab", R"(\v)", R"(\u000b)"},
+      {"unit separator", R"(\x1f)", R"(\u001f)"},
+      {"delete, written as it is", R"(\x7f)", "\x7f"},
+      {"UTF-8, written as it is", R"(\xe9)", "\xC3\xA9"},
+  };
+  const std::string before(20, 'a'), after(20, 'b');
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = before + c.source + after;
+    Request r = request({{"top.vodur_sch", sheet_file("R", resistor("R1", 0, 0) + label("label", name, 0, 0, "l"))}});
+    const EngineRun full = run_engine({"design-facts"}, r.text(false));
+    ASSERT_EQ(full.status, 0) << full.stderr_text;
+    EXPECT_NE(full.stdout_text.find("\"aliases\":[\"" + before + c.json + after + "\"]"), std::string::npos)
+        << full.stdout_text;
+    r.max_output_bytes = std::to_string(full.stdout_text.size());
+    const EngineRun exact = run_engine({"design-facts"}, r.text(false));
+    EXPECT_EQ(exact.stderr_text, "");
+    EXPECT_EQ(exact.stdout_text, full.stdout_text);
+    r.max_output_bytes = std::to_string(full.stdout_text.size() - 1);
+    expect_outcome(r, {"resource_limit", "result exceeds max_output_bytes"});
+  }
+}
+
 TEST_F(DesignStages, AmbiguousSymbolInstancesFailInPinNaming) {
   // The root's instance path is "/R": two records of it.
   Request r = request({{"top.vodur_sch", sheet_file("R", with_instances(instance_path("/R", "R1") +

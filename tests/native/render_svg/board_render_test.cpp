@@ -157,6 +157,9 @@ TEST(BoardRender, RendererLimitsAndIds) {
     EXPECT_NE(at, std::string::npos) << from;
     return r.replace(at, from.size(), to);
   };
+  auto work = [&](std::size_t units) {
+    return with(R"("max_render_work":"100000")", R"("max_render_work":")" + std::to_string(units) + "\"");
+  };
   struct Case {
     const char* name;
     std::string input;
@@ -172,6 +175,11 @@ TEST(BoardRender, RendererLimitsAndIds) {
        "block depth exceeds the configured limit"},
       {"the footprint's uuid taken by the track", with(R"("uuid":"u-track")", R"("uuid":"c")"),
        "duplicate nonempty SVG id c"},
+      // The document's own work is 39 units (38 fails before any SVG is
+      // written); the sink gets what is left, one unit per SVG byte.
+      {"the document's own work one short", work(38), "render work exceeds the configured limit"},
+      {"one unit of render work short of the SVG", work(39 + kSvg.size() - 1),
+       "SVG render work exceeds the configured limit"},
   };
   for (const Case& c : cases) {
     const EngineRun run = run_engine({"render-svg"}, c.input);
@@ -179,8 +187,15 @@ TEST(BoardRender, RendererLimitsAndIds) {
     EXPECT_EQ(run.stderr_text, envelope_line("core", c.message)) << c.name;
     EXPECT_EQ(run.status, 1) << c.name;
   }
-  const EngineRun fits = run_engine({"render-svg"}, with(R"("max_svg_elements":"100")", R"("max_svg_elements":"21")"));
-  EXPECT_EQ(fits.status, 0) << fits.stderr_text;
+  // Exactly enough of each, and the same board comes out.
+  const std::string full = run_engine({"render-svg"}, request).stdout_text;
+  for (const std::string& input :
+       {with(R"("max_svg_elements":"100")", R"("max_svg_elements":"21")"), work(39 + kSvg.size())}) {
+    const EngineRun fits = run_engine({"render-svg"}, input);
+    EXPECT_EQ(fits.stderr_text, "");
+    EXPECT_EQ(fits.stdout_text, full);
+    EXPECT_EQ(fits.status, 0);
+  }
 }
 
 }  // namespace

@@ -64,12 +64,32 @@ const std::string kFootprintSvg =
     R"~(<polygon points="0,0 1,0 1,1" transform="translate(0 0) rotate(0)")~" + kPadFill + "/>\n" +
     R"~(<polygon points="2,2 3,2 3,3" transform="translate(0 0) rotate(0)")~" + kPadFill + "/>\n" + "</g>\n</g>\n</svg>\n";
 
-std::string result(const std::string& id, const std::string& code, const std::string& svg) {
+// The result of `svg`, whose JSON string body is `svg_json`.
+std::string result(const std::string& id, const std::string& code, const std::string& svg,
+                   const std::string& svg_json) {
   return R"({"document_id":")" + id + R"(","engine_version":"2026.9.1","profile":"plotter-base-a0","source_kind":")" +
          code + R"(","svg_bytes":")" + std::to_string(svg.size()) + R"(","svg_sha256":")" +
-         encode_hex_lower(sha256(svg)) + R"(","svg_utf8":")" + json_escaped(svg) +
+         encode_hex_lower(sha256(svg)) + R"(","svg_utf8":")" + svg_json +
          R"(","type":"sarvel.native.svg.result","version":"a0"})";
 }
+std::string result(const std::string& id, const std::string& code, const std::string& svg) {
+  return result(id, code, svg, json_escaped(svg));
+}
+
+// kSymbol with its circle turned into a text (its JSON string body) in the
+// given font, and the SVG around the text: the element's start tag up to
+// the text, and everything after the text.
+std::string symbol_with_text(const std::string& text, const std::string& font = "") {
+  std::string op = replaced(kSymbolText, R"("text":"R")", R"("text":")" + text + "\"");
+  op = replaced(op, R"("font_face":"")", R"("font_face":")" + font + "\"");
+  return replaced(kSymbol, kSymbolCircle1, op);
+}
+const std::string kCircleSvg = R"(<circle cx="0" cy="0" r="5")" + kStroke1 + "/>\n";
+std::string svg_before_text(const std::string& font_attribute = "") {
+  return kSymbolSvg.substr(0, kSymbolSvg.find(kCircleSvg)) + R"(<text x="0" y="0" font-size="100")" +
+         font_attribute + R"( text-anchor="start" dominant-baseline="hanging" fill="#000000">)";
+}
+const std::string kSvgAfterText = "</text>\n" + kSymbolSvg.substr(kSymbolSvg.find(kCircleSvg) + kCircleSvg.size());
 
 TEST(RenderOutput, SymbolAndFootprintDocuments) {
   struct Case {
@@ -99,6 +119,53 @@ TEST(RenderOutput, SymbolAndFootprintDocuments) {
     EXPECT_EQ(short_one.stdout_text, "");
     EXPECT_EQ(short_one.stderr_text, envelope_line("resource_limit", "result exceeds max_output_bytes"));
     EXPECT_EQ(short_one.status, 1);
+  }
+}
+
+TEST(RenderOutput, TheCeilingCountsEveryEscapeInTheSvg) {
+  // Bytes a text keeps in the SVG, each well inside a sixteen-byte block of
+  // the SVG's text, which is counted a block at a time before it is
+  // escaped into the result. (The SVG holds no other control: XML has none.)
+  struct Case {
+    const char* name;
+    std::string request;  // in the request's JSON
+    std::string svg;      // in the SVG
+    std::string json;     // in the result's JSON
+  };
+  const Case cases[] = {
+      {"reverse solidus", R"(a\\b)", "a\\b", R"(a\\b)"},
+      {"line feed", R"(a\nb)", "a\nb", R"(a\nb)"},
+      {"carriage return", R"(a\rb)", "a\rb", R"(a\rb)"},
+      {"tab", R"(a\tb)", "a\tb", R"(a\tb)"},
+      {"delete, written as it is", R"(a\u007fb)", "a\x7f" "b", "a\x7f" "b"},
+      {"UTF-8, written as it is", "a\xC3\xA9" "b", "a\xC3\xA9" "b", "a\xC3\xA9" "b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string document = symbol_with_text(c.request);
+    const std::string want = result("sym-1", "SYM", svg_before_text() + c.svg + kSvgAfterText,
+                                    json_escaped(svg_before_text()) + c.json + json_escaped(kSvgAfterText));
+    EXPECT_EQ(run_engine({"render-svg"}, request("symbol", document)).stdout_text, want);
+    const EngineRun exact = run_engine({"render-svg"}, request("symbol", document, std::to_string(want.size())));
+    EXPECT_EQ(exact.stderr_text, "");
+    EXPECT_EQ(exact.stdout_text, want);
+    const EngineRun short_one = run_engine({"render-svg"}, request("symbol", document, std::to_string(want.size() - 1)));
+    EXPECT_EQ(short_one.stdout_text, "");
+    EXPECT_EQ(short_one.stderr_text, envelope_line("resource_limit", "result exceeds max_output_bytes"));
+    EXPECT_EQ(short_one.status, 1);
+  }
+}
+
+TEST(RenderOutput, FontFacesAreEscapedAsAttributeValues) {
+  // A short plain value is written in one piece and a long one through the
+  // escaping writer: an apostrophe comes out as an entity from both.
+  for (const std::string& face : {std::string("O'Neil"), std::string(70, 'F') + "'s"}) {
+    std::string escaped = face;
+    escaped.replace(escaped.find('\''), 1, "&apos;");
+    const std::string svg = svg_before_text(R"( font-family=")" + escaped + "\"") + "R" + kSvgAfterText;
+    const EngineRun run = run_engine({"render-svg"}, request("symbol", symbol_with_text("R", face)));
+    EXPECT_EQ(run.stderr_text, "") << face;
+    EXPECT_EQ(run.stdout_text, result("sym-1", "SYM", svg)) << face;
   }
 }
 

@@ -103,6 +103,12 @@ TEST(SchematicRenderSvg, LimitsMetWhileRendering) {
        "render work exceeds the configured limit"},
       {"no work left for the sink", limits(R"("max_render_work":"100000")", R"("max_render_work":"69")"),
        "SVG render work exceeds the configured limit"},
+      // The sink is held to what the document's work leaves: one unit per
+      // SVG byte, so the last byte of the trailer is one too many.
+      {"one unit short of the SVG",
+       limits(R"("max_render_work":"100000")",
+              R"("max_render_work":")" + std::to_string(69 + kExpectedSvg.size() - 1) + "\""),
+       "SVG render work exceeds the configured limit"},
       // The svg element, the background, the outer group and the header's
       // record group: the fifth element is the background rect inside it.
       {"four elements", limits(R"("max_svg_elements":"1000")", R"("max_svg_elements":"4")"),
@@ -119,9 +125,16 @@ TEST(SchematicRenderSvg, LimitsMetWhileRendering) {
   }
 
   // Exactly at each limit the same schematic renders.
-  const std::string exact = limits(R"("max_operations":100)", R"("max_operations":22)");
-  const EngineRun run = run_engine({"render-svg"}, fx::request_of(fx::kDocument, exact));
-  EXPECT_EQ(run.status, 0) << run.stderr_text;
+  const std::string full = run_engine({"render-svg"}, fx::request_of(fx::kDocument)).stdout_text;
+  for (const std::string& exact :
+       {limits(R"("max_operations":100)", R"("max_operations":22)"),
+        limits(R"("max_render_work":"100000")",
+               R"("max_render_work":")" + std::to_string(69 + kExpectedSvg.size()) + "\"")}) {
+    const EngineRun run = run_engine({"render-svg"}, fx::request_of(fx::kDocument, exact));
+    EXPECT_EQ(run.stderr_text, "") << exact;
+    EXPECT_EQ(run.stdout_text, full) << exact;
+    EXPECT_EQ(run.status, 0) << exact;
+  }
 }
 
 }  // namespace
