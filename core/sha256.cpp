@@ -1,12 +1,28 @@
 #include "core/sha256.h"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 
 #include <cstdlib>
 
 namespace sarvel {
+namespace {
 
-Sha256::Sha256() : ctx_(EVP_MD_CTX_new()) {
+// libcrypto would otherwise load its configuration file, found through
+// OPENSSL_CONF, on the first fetch from its default context: the engine's
+// answers must not depend on a file outside the bundle or on the
+// environment, and a FIFO there would block the run. Marking the
+// configuration as done before any digest keeps it unread; the digests come
+// from the built-in default provider all the same. Once per process, here
+// rather than in main, so that tests and benchmarks digest the same way.
+void keep_configuration_unread() {
+  static const bool initialised = OPENSSL_init_crypto(OPENSSL_INIT_NO_LOAD_CONFIG, nullptr) == 1;
+  if (!initialised) std::abort();
+}
+
+}  // namespace
+
+Sha256::Sha256() : ctx_((keep_configuration_unread(), EVP_MD_CTX_new())) {
   // Allocation or initialisation failure of the digest leaves nothing sound
   // to report; treat it like memory exhaustion.
   if (ctx_ == nullptr || EVP_DigestInit_ex(static_cast<EVP_MD_CTX*>(ctx_), EVP_sha256(), nullptr) != 1) {
@@ -55,7 +71,7 @@ Sha256Digest sha256(std::string_view bytes) {
 }
 
 Sha256Digester::Sha256Digester()
-    : md_(EVP_MD_fetch(nullptr, "SHA256", nullptr)), ctx_(EVP_MD_CTX_new()) {
+    : md_((keep_configuration_unread(), EVP_MD_fetch(nullptr, "SHA256", nullptr))), ctx_(EVP_MD_CTX_new()) {
   if (md_ == nullptr || ctx_ == nullptr) std::abort();
 }
 

@@ -1,10 +1,15 @@
 // The requests under examples/ stay in step with the bundle they describe:
 // each answers with a complete result.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/run_engine.h"
 
@@ -44,6 +49,58 @@ TEST(Examples, RenderRequestsAnswerWithTheirSvg) {
     EXPECT_EQ(run.stderr_text, "") << name;
     EXPECT_TRUE(run.stdout_text.starts_with(head)) << name;
     EXPECT_EQ(run.status, 0) << name;
+  }
+}
+
+// Whatever OPENSSL_CONF names, libcrypto reads no configuration: every
+// command answers as it does without the variable. A FIFO that nobody
+// writes blocks whoever opens it, so a hang here is caught by the deadline.
+// Tests run as root, which reads a mode 000 file regardless, so that file
+// holds a configuration asking for a provider that does not exist: loaded,
+// it makes every digest fail.
+TEST(Examples, EveryCommandIgnoresTheLibcryptoConfiguration) {
+  const char* tmpdir = std::getenv("TMPDIR");
+  std::string dir = std::string(tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp") + "/sarvel-conf-XXXXXX";
+  ASSERT_NE(::mkdtemp(dir.data()), nullptr);
+  struct RemovedAtEnd {
+    std::string path;
+    ~RemovedAtEnd() { std::filesystem::remove_all(path); }
+  } removed{dir};
+  const std::string fifo = dir + "/fifo";
+  const std::string config = dir + "/openssl.cnf";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::ofstream(config) << "openssl_conf = init\n[init]\nproviders = providers\n"
+                           "[providers]\nmissing = missing\n[missing]\nactivate = 1\n";
+  ASSERT_EQ(::chmod(config.c_str(), 0), 0);
+
+  std::string design_facts = read_example("design-facts-request.json");
+  std::string design_facts_a1 = read_example("design-facts-a1-request.json");
+  for (std::string* request : {&design_facts, &design_facts_a1}) {
+    request->replace(request->find("@BUNDLE_ROOT@"), 13, source_dir() + "/examples/bundle");
+  }
+  const std::pair<const char*, std::string> runs[] = {
+      {"handshake", ""},
+      {"handshake-a1", ""},
+      {"handshake-a2", ""},
+      {"design-facts", design_facts},
+      {"design-facts-a1", design_facts_a1},
+      {"render-svg", read_example("render-svg-symbol-request.json")},
+      {"render-svg", read_example("render-svg-footprint-request.json")},
+  };
+  constexpr std::chrono::seconds kDeadline{20};
+  for (const auto& [command, request] : runs) {
+    const EngineRun plain = run_engine_with({command}, request, {"OPENSSL_CONF", std::nullopt}, kDeadline);
+    ASSERT_FALSE(plain.timed_out) << command;
+    EXPECT_EQ(plain.status, 0) << command;
+    for (const std::string& named : {fifo, config}) {
+      const EngineRun run = run_engine_with({command}, request, {"OPENSSL_CONF", named}, kDeadline);
+      EXPECT_FALSE(run.timed_out) << command << " " << named;
+      // Whole answers compared, their sizes shown: a full result is too long to read in a failure.
+      EXPECT_TRUE(run.stdout_text == plain.stdout_text)
+          << command << " " << named << ": " << run.stdout_text.size() << " bytes against " << plain.stdout_text.size();
+      EXPECT_EQ(run.stderr_text, plain.stderr_text) << command << " " << named;
+      EXPECT_EQ(run.status, plain.status) << command << " " << named;
+    }
   }
 }
 

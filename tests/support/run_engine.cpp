@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+extern char** environ;
+
 namespace sarvel::testing {
 namespace {
 
@@ -44,12 +46,38 @@ std::string json_escape(std::string_view s) {
 
 namespace {
 
-EngineRun run_program(const char* path, const std::vector<std::string>& argv, std::string_view input);
+// What a child runs with beyond its arguments: its environment (the
+// parent's when none) and a deadline (none when negative).
+struct ChildSetup {
+  std::optional<std::vector<std::string>> environment;
+  std::chrono::milliseconds deadline{-1};
+};
+
+EngineRun run_program(const char* path, const std::vector<std::string>& argv, std::string_view input,
+                      const ChildSetup& setup = {});
+
+// The parent's environment with `setting` applied.
+std::vector<std::string> environment_with(const EnvironmentSetting& setting) {
+  std::vector<std::string> out;
+  const std::string prefix = setting.name + "=";
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (!std::string_view(*entry).starts_with(prefix)) out.emplace_back(*entry);
+  }
+  if (setting.value) out.push_back(prefix + *setting.value);
+  return out;
+}
 
 }  // namespace
 
 EngineRun run_engine_argv(const std::vector<std::string>& argv, std::string_view input) {
   return run_program(SARVEL_NATIVE_EXE, argv, input);
+}
+
+EngineRun run_engine_with(const std::vector<std::string>& args, std::string_view input,
+                          const EnvironmentSetting& setting, std::chrono::milliseconds deadline) {
+  std::vector<std::string> argv{"sarvel-native"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return run_program(SARVEL_NATIVE_EXE, argv, input, ChildSetup{environment_with(setting), deadline});
 }
 
 EngineRun run_shell(const std::string& script, std::string_view input) {
@@ -78,7 +106,18 @@ TempFile::~TempFile() { ::unlink(path_.c_str()); }
 
 namespace {
 
-EngineRun run_program(const char* path, const std::vector<std::string>& argv, std::string_view input) {
+EngineRun run_program(const char* path, const std::vector<std::string>& argv, std::string_view input,
+                      const ChildSetup& setup) {
+  // Made before the fork: the child only calls what is safe there.
+  std::vector<char*> cargv;
+  for (const auto& a : argv) cargv.push_back(const_cast<char*>(a.c_str()));
+  cargv.push_back(nullptr);
+  std::vector<char*> cenv;
+  if (setup.environment) {
+    for (const auto& e : *setup.environment) cenv.push_back(const_cast<char*>(e.c_str()));
+  }
+  cenv.push_back(nullptr);
+  const auto give_up_at = std::chrono::steady_clock::now() + setup.deadline;
   int in_pipe[2], out_pipe[2], err_pipe[2];
   if (::pipe(in_pipe) != 0 || ::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0) {
     throw std::runtime_error("pipe failed");
@@ -93,10 +132,11 @@ EngineRun run_program(const char* path, const std::vector<std::string>& argv, st
     for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) {
       ::close(fd);
     }
-    std::vector<char*> cargv;
-    for (const auto& a : argv) cargv.push_back(const_cast<char*>(a.c_str()));
-    cargv.push_back(nullptr);
-    ::execv(path, cargv.data());
+    if (setup.environment) {
+      ::execve(path, cargv.data(), cenv.data());
+    } else {
+      ::execv(path, cargv.data());
+    }
     ::_exit(127);
   }
   ::close(in_pipe[0]);
@@ -121,7 +161,17 @@ EngineRun run_program(const char* path, const std::vector<std::string>& argv, st
     if (in_open) { in_idx = n; fds[n++] = {in_pipe[1], POLLOUT, 0}; }
     if (out_open) { out_idx = n; fds[n++] = {out_pipe[0], POLLIN, 0}; }
     if (err_open) { err_idx = n; fds[n++] = {err_pipe[0], POLLIN, 0}; }
-    if (::poll(fds, n, -1) < 0) {
+    int wait_ms = -1;
+    if (setup.deadline.count() >= 0) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(give_up_at - std::chrono::steady_clock::now());
+      if (left.count() <= 0) {
+        ::kill(pid, SIGKILL);
+        run.timed_out = true;
+        break;
+      }
+      wait_ms = static_cast<int>(left.count());
+    }
+    if (::poll(fds, n, wait_ms) < 0) {
       if (errno == EINTR) continue;
       break;
     }
@@ -152,6 +202,8 @@ EngineRun run_program(const char* path, const std::vector<std::string>& argv, st
     drain(err_idx, err_pipe[0], run.stderr_text, err_open);
   }
   if (in_open) ::close(in_pipe[1]);
+  if (out_open) ::close(out_pipe[0]);
+  if (err_open) ::close(err_pipe[0]);
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }

@@ -1,6 +1,8 @@
 // Runs the built sarvel-native executable as the host would.
 #pragma once
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +13,14 @@ struct EngineRun {
   std::string stdout_text;
   std::string stderr_text;
   int status = -1;  // exit status, or -1 when the process did not exit normally
+  bool timed_out = false;  // killed for running past its deadline
+};
+
+// One variable of the engine's environment: set to `value`, or removed
+// when there is none.
+struct EnvironmentSetting {
+  std::string name;
+  std::optional<std::string> value;
 };
 
 // Starts the engine with `args` (program name excluded) and feeds `input` on
@@ -20,6 +30,12 @@ EngineRun run_engine(const std::vector<std::string>& args, std::string_view inpu
 // The same with the program name given explicitly as argv[0] (or none when
 // `argv` is empty).
 EngineRun run_engine_argv(const std::vector<std::string>& argv, std::string_view input);
+
+// The same as run_engine with `setting` applied to the environment the
+// engine inherits, and a deadline: a run still going after `deadline` is
+// killed, so that a hang fails the test instead of blocking it.
+EngineRun run_engine_with(const std::vector<std::string>& args, std::string_view input,
+                          const EnvironmentSetting& setting, std::chrono::milliseconds deadline);
 
 // Runs `script` with /bin/sh, the engine's path in $ENGINE, feeding `input`
 // on standard input; captures the shell's output and status (for
