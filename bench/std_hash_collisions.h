@@ -18,10 +18,14 @@
 // (tests/bench holds it to std::hash itself).
 //
 // What is inverted: mul is odd, so multiplying by it is a bijection mod 2^64
-// with an inverse, and shift_mix is its own inverse (47 + 47 > 64). So for
-// any state s before a 16-byte segment, any first block b1 and any wanted
-// state s' after it, the one second block b2 that gets there is
-//   b2 = inv(s' * mul^-1 ^ (s ^ mix(b1)) * mul), inv(y) = shift_mix(y * mul^-1) * mul^-1.
+// with an inverse, and shift_mix is its own inverse (47 + 47 > 64); so the
+// block mix, mix(b) = shift_mix(b * mul) * mul, is inverted by
+// inv(y) = shift_mix(y * mul^-1) * mul^-1. For any state s before a 16-byte
+// segment, any first block b1 and any wanted state s' after it, the one
+// second block that gets there is
+//   b2 = inv(s' * mul^-1 ^ (s ^ mix(b1)) * mul)
+// and the last step depends on the state alone: any first 8 bytes of a
+// 16-byte key complete into a key of any chosen hash.
 // Such a b2 is an arbitrary 64-bit word, printable in our alphabet with
 // probability (50/256)^8, about one in 470,000: the search walks first
 // blocks over the alphabet until the second one is printable too.
