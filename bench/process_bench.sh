@@ -44,6 +44,16 @@
 #
 #   bench/process_bench.sh build/release/sarvel-native chain_250 chain_250_a1 chain_2500 chain_2500_a1
 #
+# The flood cases (flood_*) feed the engine keys that all collide under
+# std::hash (bench/hash_flood_bench --write, see
+# bench/std_hash_collisions.h), each against its control of random keys of
+# the same shape and size, in the same run ($BENCH_FLOOD_RUNS runs each, 1
+# unless set): both times, their ratio (the target is at most 1.5), both
+# peak sizes, and whether the two answers are the same bytes (a flood of
+# property names names them in its answer):
+#
+#   bench/process_bench.sh build/release/sarvel-native flood
+#
 # Adding a case: write a gen_<name> function that leaves the request in
 # $dir/<name>.json (and any bundle files under $dir/<name>/), then add a
 # line at the end: `bench_case <name> <command> <file|pipe>`.
@@ -455,6 +465,12 @@ gen_memory_pin_blocks() { gen_memory_shape memory_pin_blocks; }
 gen_memory_text_lines() { gen_memory_shape memory_text_lines; }
 gen_memory_line_feeds() { gen_memory_shape memory_line_feeds; }
 
+# The hash floods and their controls: a render-svg request with an extra
+# object of 100,000 or 200,000 keys, a project file of 45,000 text
+# variables and a placed symbol of 38,000 properties, each repeating one
+# key.
+gen_flood() { [ -s "$dir/$1.json" ] && [ -s "$dir/${1}_control.json" ] || "$BENCH_BIN/hash_flood_bench" --write "$dir"; }
+
 printf '%-14s %-12s %-5s %12s %10s %10s %7s %12s %12s  %s\n' \
   case command mode bytes engine_s sha256_s ratio peak_MiB limit_MiB outcome
 
@@ -587,6 +603,45 @@ peer_case() {
     }'
 }
 
+# A flood against its control, both through the engine under the address
+# space cap, in the same run; the answers are compared byte for byte
+# (standard output and standard error).
+flood_header_done=""
+flood_case() {
+  name=$1 command=$2
+  [ -z "$selected" ] || case " $selected " in *" $name "* | *" flood "*) ;; *) return 0 ;; esac
+  gen_flood "$name"
+  if [ -z "$flood_header_done" ]; then
+    printf '%-16s %-12s %10s %9s %10s %7s %9s %9s %-8s %-14s %s\n' \
+      case command bytes flood_s control_s ratio flood_MiB ctl_MiB verdict answers outcome
+    flood_header_done=1
+  fi
+  runs=$RUNS
+  RUNS=${BENCH_FLOOD_RUNS:-1}
+  for which in flood control; do
+    input=$dir/$name.json
+    [ $which = control ] && input=$dir/${name}_control.json
+    MEASURE_OUT=$dir/$which.out
+    set -- $(measure file "$input" sh -c "ulimit -v $((AS_LIMIT_MIB * 1024)); exec \"\$0\" \"\$@\"" "$ENGINE" "$command")
+    mv "$dir/stderr.out" "$dir/$which.err"
+    if [ $which = flood ]; then flood_ns=$1 flood_kib=$2; else control_ns=$1 control_kib=$2; fi
+  done
+  unset MEASURE_OUT
+  RUNS=$runs
+  if cmp -s "$dir/flood.out" "$dir/control.out" && cmp -s "$dir/flood.err" "$dir/control.err"; then
+    answers=same
+  else
+    answers=differ
+  fi
+  outcome=$(head -c 300 "$dir/control.err" | sed -n 's/.*"message":"\([^"]*\)".*/\1/p')
+  rm -f "$dir/flood.out" "$dir/control.out" "$dir/flood.err" "$dir/control.err"
+  awk -v n="$name" -v c="$command" -v b="$(case_bytes "$name" | wc -c | tr -d ' ')" -v f="$flood_ns" -v r="$control_ns" \
+    -v fk="$flood_kib" -v rk="$control_kib" -v a="$answers" -v o="${outcome:-ok}" 'BEGIN {
+      printf "%-16s %-12s %10d %9.3f %10.3f %7.2f %9.1f %9.1f %-8s %-14s %s\n", n, c, b, f / 1e9, r / 1e9, f / r,
+        fk / 1024, rk / 1024, (f <= 1.5 * r ? "ok" : "SLOW"), a, o
+    }'
+}
+
 # A design-facts case against what it may cost: peak resident memory at
 # most 64 MiB + 4 bytes per input byte (request and sources) + the answer's
 # allowance, which is the result's bytes on success and the request's
@@ -694,3 +749,7 @@ for chain in chain_250 chain_2500; do
   budget_case ${chain}_a1 design-facts-a1 $chain
 done
 growth_case chain_250 chain_2500
+flood_case flood_svg_100k render-svg
+flood_case flood_svg_200k render-svg
+flood_case flood_vars_45k design-facts
+flood_case flood_props_38k design-facts

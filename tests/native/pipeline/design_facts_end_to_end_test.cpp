@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/std_hash_collisions.h"
 #include "bundle_fixture.h"
 #include "core/schematic_design/design_fixture.h"
 #include "support/run_engine.h"
@@ -700,6 +701,39 @@ TEST_F(DesignStages, ByteLimitsFollowTheRequestLimits) {
   ASSERT_LT(total, 8 * (1 + name.size() + 2));
   r.max_total_source_bytes = std::to_string(total);
   expect_outcome(r, {"resource_limit", "ResourceLimit in top.vodur_sch: design work string bytes exceed their limit"});
+}
+
+TEST_F(DesignStages, TextVariablesOfCollidingNamesAnswerAsRandomOnes) {
+  // 20,000 project variables whose names share one std::hash, the middle
+  // one given again with another text, against random names of the same
+  // shape. The resistor's value refers to the repeated name: the later text
+  // wins in both, and the answers differ only by that one name.
+  constexpr std::size_t kCount = 20000;
+  auto answer = [&](const std::vector<std::string>& names) {
+    const std::string& repeated = names[kCount / 2];
+    std::string project = R"({"meta":{"version":1},"text_variables":{)";
+    for (std::size_t i = 0; i < names.size(); ++i) project += "\"" + names[i] + "\":\"v" + std::to_string(i) + "\",";
+    project += "\"" + repeated + "\":\"later\"}}";
+    bundle.write("p.vodur_pro", project);
+    Request r = request({{"top.vodur_sch", sheet_file("R", part("Dev:R", "R1", 0, 0, "${" + repeated + "}"))}});
+    r.project_path = "p.vodur_pro";
+    r.slots.push_back({"p.vodur_pro", 1});
+    r.sources.push_back({"project", "p.vodur_pro", 1, std::to_string(project.size())});
+    r.max_source_bytes = r.max_total_source_bytes = "16777216";
+    EngineRun run = run_engine({"design-facts"}, r.text(false));
+    for (std::size_t at = run.stdout_text.find(repeated); at != std::string::npos;
+         at = run.stdout_text.find(repeated, at)) {
+      run.stdout_text.replace(at, repeated.size(), "REPEATED");
+    }
+    return run;
+  };
+  const EngineRun flood = answer(bench::std_hash_colliding_keys(kCount));
+  const EngineRun control = answer(bench::random_keys_like_collisions(kCount));
+  EXPECT_EQ(control.stderr_text, "");
+  EXPECT_NE(control.stdout_text.find(R"((value \"later\")"), std::string::npos) << control.stdout_text.substr(0, 2000);
+  EXPECT_EQ(flood.stdout_text, control.stdout_text);
+  EXPECT_EQ(flood.stderr_text, control.stderr_text);
+  EXPECT_EQ(flood.status, control.status);
 }
 
 }  // namespace

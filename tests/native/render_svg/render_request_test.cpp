@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/std_hash_collisions.h"
 #include "native/render_svg/contract_cases.h"
 #include "native/render_svg/svg_fixtures.h"
 #include "support/run_engine.h"
@@ -226,6 +227,27 @@ TEST(RenderRequest, ValidationInItsFixedOrder) {
     cases.push_back({order[i], text, contract("invalid_uint64", std::string("$.limits.") + order[i], decimal)});
   }
   run_cases(cases);
+}
+
+TEST(RenderRequest, AnExtraObjectOfCollidingKeysAnswersAsOneOfRandomKeys) {
+  // 20,000 keys that share one std::hash, the middle one given twice, so
+  // that the pre-scan tree merges the object, against random keys of the
+  // same shape: the member is refused only after the whole tree is built,
+  // and both answers are that refusal.
+  constexpr std::size_t kCount = 20000;
+  auto with_extra = [&](const std::vector<std::string>& keys) {
+    std::string object = "{";
+    for (std::size_t i = 0; i < keys.size(); ++i) object += "\"" + keys[i] + "\":" + std::to_string(i) + ",";
+    object += "\"" + keys[kCount / 2] + "\":-1}";
+    return "{\"extra\":" + object + "," + symbol_request().substr(1);
+  };
+  const EngineRun flood = run_engine({"render-svg"}, with_extra(bench::std_hash_colliding_keys(kCount)));
+  const EngineRun control = run_engine({"render-svg"}, with_extra(bench::random_keys_like_collisions(kCount)));
+  EXPECT_EQ(control.stderr_text, envelope_line("request", json("unknown field `extra`, expected " + kKeys +
+                                                              " at line 1 column 2")));
+  EXPECT_EQ(flood.stdout_text, control.stdout_text);
+  EXPECT_EQ(flood.stderr_text, control.stderr_text);
+  EXPECT_EQ(flood.status, control.status);
 }
 
 }  // namespace
