@@ -22,7 +22,7 @@
 # requests in the same run, for before and after figures:
 #
 #   BENCH_BEFORE=/path/to/old/sarvel-native bench/process_bench.sh build/release/sarvel-native \
-#     memory_pad_blocks memory_pin_blocks memory_text_lines memory_line_feeds
+#     memory_pad_blocks memory_pin_blocks memory_text_lines memory_line_feeds memory_points
 #
 # The `peer` cases time the engine against bench/simdjson_walk (simdjson's
 # DOM parse and walk of the same request, built where simdjson is
@@ -446,7 +446,8 @@ gen_render_schematic() {
 }
 
 # The memory shapes: a footprint of 100,000 pad blocks, a placed symbol of
-# 100,000 pin blocks, and multiline texts of many lines and of line feeds.
+# 100,000 pin blocks, multiline texts of many lines and of line feeds, and
+# a symbol polyline of 2,700,000 points.
 gen_memory_shape() {
   [ -s "$dir/$1.json" ] || "$BENCH_BIN/render_memory_bench" --write "$dir"
 }
@@ -454,6 +455,7 @@ gen_memory_pad_blocks() { gen_memory_shape memory_pad_blocks; }
 gen_memory_pin_blocks() { gen_memory_shape memory_pin_blocks; }
 gen_memory_text_lines() { gen_memory_shape memory_text_lines; }
 gen_memory_line_feeds() { gen_memory_shape memory_line_feeds; }
+gen_memory_points() { gen_memory_shape memory_points; }
 
 printf '%-14s %-12s %-5s %12s %10s %10s %7s %12s %12s  %s\n' \
   case command mode bytes engine_s sha256_s ratio peak_MiB limit_MiB outcome
@@ -677,6 +679,7 @@ memory_case memory_pad_blocks
 memory_case memory_pin_blocks
 memory_case memory_text_lines
 memory_case memory_line_feeds
+memory_case memory_points
 peer_case render_board
 peer_case render_schematic
 for shape in labels_4k reuse_long resistors_1600; do
