@@ -22,7 +22,7 @@
 # requests in the same run, for before and after figures:
 #
 #   BENCH_BEFORE=/path/to/old/sarvel-native bench/process_bench.sh build/release/sarvel-native \
-#     memory_pad_blocks memory_pin_blocks memory_text_lines memory_line_feeds
+#     memory_pad_blocks memory_pin_blocks memory_text_lines memory_line_feeds memory_points
 #
 # The `peer` cases time the engine against bench/simdjson_walk (simdjson's
 # DOM parse and walk of the same request, built where simdjson is
@@ -456,7 +456,8 @@ gen_render_schematic() {
 }
 
 # The memory shapes: a footprint of 100,000 pad blocks, a placed symbol of
-# 100,000 pin blocks, and multiline texts of many lines and of line feeds.
+# 100,000 pin blocks, multiline texts of many lines and of line feeds, and
+# a symbol polyline of 2,700,000 points.
 gen_memory_shape() {
   [ -s "$dir/$1.json" ] || "$BENCH_BIN/render_memory_bench" --write "$dir"
 }
@@ -464,6 +465,7 @@ gen_memory_pad_blocks() { gen_memory_shape memory_pad_blocks; }
 gen_memory_pin_blocks() { gen_memory_shape memory_pin_blocks; }
 gen_memory_text_lines() { gen_memory_shape memory_text_lines; }
 gen_memory_line_feeds() { gen_memory_shape memory_line_feeds; }
+gen_memory_points() { gen_memory_shape memory_points; }
 
 # The hash floods and their controls: a render-svg request with an extra
 # object of 100,000 or 200,000 keys, a project file of 45,000 text
@@ -732,6 +734,7 @@ memory_case memory_pad_blocks
 memory_case memory_pin_blocks
 memory_case memory_text_lines
 memory_case memory_line_feeds
+memory_case memory_points
 peer_case render_board
 peer_case render_schematic
 for shape in labels_4k reuse_long resistors_1600; do

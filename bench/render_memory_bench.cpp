@@ -1,9 +1,9 @@
 // The render-svg shapes whose peak memory is bounded by 64 MiB + 4 bytes
 // per request byte + 1.1 times the result's bytes: one embedded board
 // footprint of 100,000 pad blocks, one placed schematic symbol of 100,000
-// flat pin blocks, and two multiline symbol texts, one of 470,000 short
-// lines and one of 60,000,000 line feeds. Each is within every limit and
-// renders.
+// flat pin blocks, two multiline symbol texts, one of 470,000 short
+// lines and one of 60,000,000 line feeds, and a symbol polyline of
+// 2,700,000 one-digit points. Each is within every limit and renders.
 //
 //   render_memory_bench --write DIR   the requests as DIR/<shape>.json
 //   render_memory_bench               each shape rendered in a fresh child:
@@ -120,6 +120,27 @@ std::string multiline_text(const std::string& text) {
   return s;
 }
 
+// A symbol whose one drawn operation is an open polyline of `points`
+// one-digit points: six request bytes and four SVG bytes a point.
+std::string polyline(std::uint64_t points) {
+  std::string s = plot_request_head(false);
+  s += R"({"fill":"NO_FILL","index":0,"kind":"PlotPoly","points":[)";
+  s.reserve(s.size() + 6 * points + 1024);
+  for (std::uint64_t k = 0; k < points; ++k) {
+    if (k) s += ',';
+    s += '[';
+    s += static_cast<char>('0' + k % 10);
+    s += ',';
+    s += static_cast<char>('0' + k / 10 % 10);
+    s += ']';
+  }
+  s += R"(],"width_nm":1})";
+  s += plot_record_end(false, 1);
+  s += plot_request_tail(false, 1, kCapLimits,
+                         R"({"height_nm":100000000,"min_x_nm":-50000000,"min_y_nm":-50000000,"width_nm":100000000})");
+  return s;
+}
+
 std::string repeated(std::string_view unit, std::uint64_t n) {
   std::string s;
   s.reserve(unit.size() * n);
@@ -137,6 +158,7 @@ const Shape kShapes[] = {
     {"memory_pin_blocks", [] { return pin_blocks(kBlocks); }},
     {"memory_text_lines", [] { return multiline_text(repeated("a\\n", 470'000)); }},
     {"memory_line_feeds", [] { return multiline_text(repeated("\\n", 60'000'000)); }},
+    {"memory_points", [] { return polyline(2'700'000); }},
 };
 
 }  // namespace
@@ -148,7 +170,7 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  return run_each_in_child({0, 1, 2, 3}, [](std::uint64_t i) {
+  return run_each_in_child({0, 1, 2, 3, 4}, [](std::uint64_t i) {
     const Shape& shape = kShapes[i];
     const std::string request = shape.generate();
     g_counting = true;

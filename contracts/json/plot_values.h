@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,6 +20,8 @@ namespace sarvel::json {
 // [x, y] of two JavaScript-safe integers; "an array of length 2".
 struct PointReader {
   using value_type = Point;
+  // Its array and the two numbers.
+  static constexpr std::size_t min_nodes = 3;
   // Inline for the common case, an array of two integers in range.
   [[gnu::always_inline]] Read<Point> read(Value v, Origin origin) const {
     Point p;

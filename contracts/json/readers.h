@@ -4,6 +4,7 @@
 // parsed value (by its origin) and from request text.
 #pragma once
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -237,6 +238,15 @@ inline std::size_t record_list_room(Value list, std::size_t min_nodes) {
 // The failure of a value that is not a JSON array: "a sequence".
 ReadError not_a_sequence(Value v, Origin origin);
 
+// An element reader whose values each span at least R::min_nodes tree
+// nodes. A list of them reserves by record_list_room instead of the 1 MiB
+// cap: a long list read whole then never grows, since a grown vector leaves
+// its old blocks in the heap while the read lasts.
+template <class R>
+concept spans_min_nodes = requires {
+  { R::min_nodes } -> std::convertible_to<std::size_t>;
+};
+
 // A JSON array of elements read by `element`; "a sequence". The first
 // failing element ends the reading with its own error.
 template <class R>
@@ -247,7 +257,11 @@ struct ListReader {
   Read<value_type> read(Value v, Origin origin) const {
     if (!v.is_array()) return std::unexpected(not_a_sequence(v, origin));
     value_type out;
-    out.reserve(list_reservation(detail::container_size(v), sizeof(typename R::value_type)));
+    if constexpr (spans_min_nodes<R>) {
+      out.reserve(record_list_room(v, R::min_nodes));
+    } else {
+      out.reserve(list_reservation(detail::container_size(v), sizeof(typename R::value_type)));
+    }
     for (Value e : v.elements()) {
       if constexpr (has_try_read<R>) {
         typename R::value_type x;

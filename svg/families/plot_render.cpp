@@ -82,12 +82,17 @@ SvgResult<SvgRenderOutput> render_plot_document(const PlotFamily<Document, Recor
   }
   if (family.selector_before_counting) SVG_TRY(family.selector_before_counting(document, context));
 
-  ScratchArena arena;
   auto ops_of = [&](const Record& r) -> const plot::PlotterOperationList& { return *family.view(r).operations; };
   auto between = [&]() -> SvgStatus {
     return family.selector_between_passes ? family.selector_between_passes(document, context) : SvgStatus{};
   };
-  auto work = run_counting_passes(document.records, ops_of, limits, arena, between);
+  // An arena keeps its largest block, so the counting passes' one goes
+  // before the viewport's walk normalises again: one long point list would
+  // otherwise be held normalised twice beside the typed one.
+  auto work = [&] {
+    ScratchArena counting;
+    return run_counting_passes(document.records, ops_of, limits, counting, between);
+  }();
   if (!work) return std::unexpected(std::move(work.error()));
 
   auto viewport = family.viewport(document, mode, context);
@@ -97,6 +102,7 @@ SvgResult<SvgRenderOutput> render_plot_document(const PlotFamily<Document, Recor
   SvgSink sink = create_svg_sink(limits.max_svg_bytes, limits.max_svg_elements, limits.max_render_work - work->render_work);
   SVG_TRY(write_svg_header(sink, viewport->view_box, context));
   BlockDepthCounter counter{0, 0, limits.max_block_depth};
+  ScratchArena arena;
   for (const Record& record : document.records) {
     const RecordGroupView view = family.view(record);
     SVG_TRY(open_record_group(sink, RecordGroup{view.uuid, view.kind, view.object_id, std::nullopt},

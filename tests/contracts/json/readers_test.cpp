@@ -195,6 +195,15 @@ TEST(Readers, PointsAndLists) {
   EXPECT_EQ(run(point_list_reader, "null", Origin::Buffered, show_size), "invalid type: null, expected a sequence");
   EXPECT_EQ(run(point_list_reader, "[[1,2],[3]]", Origin::Buffered, show_size),
             "invalid length 1, expected an array of length 2");
+  // A list longer than the 1 MiB of room other lists reserve is read into
+  // one block of its length: a vector grown on the way leaves its old
+  // blocks resident while the typed read lasts.
+  std::string many = "[";
+  for (int i = 0; i < 100'000; ++i) many += i ? ",[1,2]" : "[1,2]";
+  many += "]";
+  EXPECT_EQ(run(point_list_reader, many, Origin::Buffered,
+                [](const PointList& v) { return std::to_string(v.size()) + " in " + std::to_string(v.capacity()); }),
+            "ok 100000 in 100000");
   EXPECT_EQ(run(polyline_list_reader, "[]", Origin::Buffered, show_size), "ok 0");
   EXPECT_EQ(run(polyline_list_reader, "[[]]", Origin::Buffered, show_size), "ok 1");
   EXPECT_EQ(run(width_list_reader, "[]", Origin::Buffered, show_size), "ok 0");
