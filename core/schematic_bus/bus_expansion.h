@@ -48,7 +48,7 @@ struct BusWorkItem {
 struct BusExpansionState {
   std::vector<std::string> members;
   std::vector<BusWorkItem> stack;
-  std::unordered_set<std::string_view> alias_path;
+  std::unordered_set<std::string_view, KeyedTextHash> alias_path;
   std::uint64_t member_bytes = 0;
   std::uint64_t work_bytes = 0;
   std::uint64_t member_limit = 0;

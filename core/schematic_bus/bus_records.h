@@ -13,19 +13,15 @@
 #include <utility>
 #include <vector>
 
+#include "contracts/keyed_hash.h"
 #include "core/core_error.h"
 #include "core/schematic_source/coordinates.h"
 #include "core/stage_limits.h"
 
 namespace sarvel {
 
-struct BusNameHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
-};
-
 // Alias name to its member texts, for the whole design. Lookups only.
-using DesignBusAliases = std::unordered_map<std::string, std::vector<std::string>, BusNameHash, std::equal_to<>>;
+using DesignBusAliases = std::unordered_map<std::string, std::vector<std::string>, KeyedTextHash, std::equal_to<>>;
 
 // The limits of the bus name grammar and of one bus label expansion, handed
 // over as one block.

@@ -134,7 +134,8 @@ std::expected<std::vector<BusSubgraph>, CoreError> connect_buses(const Schematic
                    [](const auto& a, const auto& b) { return a.second.front() < b.second.front(); });
   std::vector<BusSubgraph> subgraphs;
   subgraphs.reserve(ordered.size());
-  std::unordered_map<std::uint64_t, std::size_t> subgraph_of_root;
+  // Point numbers follow the source's order, so an input picks the roots.
+  std::unordered_map<std::uint64_t, std::size_t, KeyedWordHash> subgraph_of_root;
   for (auto& [root, points] : ordered) {
     subgraph_of_root.emplace(root, subgraphs.size());
     BusSubgraph subgraph;
@@ -209,7 +210,7 @@ std::expected<std::vector<BusSubgraph>, CoreError> connect_buses(const Schematic
     std::size_t subgraph = 0;
     std::unordered_set<SchematicPoint, SchematicPointHash> points;
   };
-  std::unordered_map<std::string_view, FloatingBus> floating_by_name;
+  std::unordered_map<std::string_view, FloatingBus, KeyedTextHash> floating_by_name;
   const std::size_t first_floating = subgraphs.size();
   for (const BusDriver* driver : floating) {
     const SchematicPoint at{driver->x, driver->y};

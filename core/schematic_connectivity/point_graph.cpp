@@ -1,33 +1,15 @@
 #include "core/schematic_connectivity/point_graph.h"
 
-#include <random>
-
+#include "contracts/keyed_hash.h"
 #include "core/schematic_design/union_find.h"
 
 namespace sarvel {
 namespace {
 
-std::uint64_t mix(std::uint64_t v) {
-  v ^= v >> 30;
-  v *= 0xbf58476d1ce4e5b9ULL;
-  v ^= v >> 27;
-  v *= 0x94d049bb133111ebULL;
-  v ^= v >> 31;
-  return v;
-}
-
-// Drawn once per process, so that no input can be written to collide: the
-// table's order is never observed, and only its speed depends on the seed.
-std::uint64_t hash_seed() {
-  static const std::uint64_t seed = [] {
-    std::random_device device;
-    return (static_cast<std::uint64_t>(device()) << 32) ^ device();
-  }();
-  return seed;
-}
-
+// Coordinates come from the sources: the process key keeps them from being
+// chosen to collide.
 std::uint64_t point_hash(SchematicPoint p) {
-  return mix(mix(static_cast<std::uint64_t>(p.x) ^ hash_seed()) + static_cast<std::uint64_t>(p.y));
+  return keyed_hash_words(static_cast<std::uint64_t>(p.x), static_cast<std::uint64_t>(p.y));
 }
 
 }  // namespace
@@ -36,35 +18,39 @@ std::size_t SchematicPointHash::operator()(const SchematicPoint& p) const noexce
   return static_cast<std::size_t>(point_hash(p));
 }
 
-std::optional<std::uint64_t> PointIndex::find(const std::vector<SchematicPoint>& points,
-                                              SchematicPoint point) const {
+std::uint64_t PointIndex::hash(SchematicPoint point) { return point_hash(point); }
+
+std::optional<std::uint64_t> PointIndex::find(const std::vector<SchematicPoint>& points, SchematicPoint point,
+                                              std::uint64_t hash) const {
   if (slots_.empty()) return std::nullopt;
   const std::uint64_t mask = slots_.size() - 1;
-  for (std::uint64_t at = point_hash(point) & mask;; at = (at + 1) & mask) {
+  const std::uint64_t tag = hash >> 32;
+  for (std::uint64_t at = tag & mask;; at = (at + 1) & mask) {
     const std::uint64_t slot = slots_[at];
     if (slot == 0) return std::nullopt;
-    if (points[slot - 1] == point) return slot - 1;
+    const std::uint64_t number = (slot & 0xFFFFFFFFu) - 1;
+    if (slot >> 32 == tag && points[number] == point) return number;
   }
 }
 
-void PointIndex::insert(const std::vector<SchematicPoint>& points, std::uint64_t number) {
-  // At most half full, so every probe run ends at an empty slot.
+void PointIndex::insert(std::uint64_t number, std::uint64_t hash) {
+  // At most half full, so every probe run ends at an empty slot. A slot's
+  // upper half is its point's hash bits, so growing hashes nothing again.
   if ((count_ + 1) * 2 > slots_.size()) {
     std::vector<std::uint64_t> old = std::move(slots_);
     slots_.assign(old.empty() ? 16 : old.size() * 2, 0);
+    const std::uint64_t mask = slots_.size() - 1;
     for (std::uint64_t slot : old) {
-      if (slot != 0) {
-        const std::uint64_t mask = slots_.size() - 1;
-        std::uint64_t at = point_hash(points[slot - 1]) & mask;
-        while (slots_[at] != 0) at = (at + 1) & mask;
-        slots_[at] = slot;
-      }
+      if (slot == 0) continue;
+      std::uint64_t at = (slot >> 32) & mask;
+      while (slots_[at] != 0) at = (at + 1) & mask;
+      slots_[at] = slot;
     }
   }
   const std::uint64_t mask = slots_.size() - 1;
-  std::uint64_t at = point_hash(points[number]) & mask;
+  std::uint64_t at = (hash >> 32) & mask;
   while (slots_[at] != 0) at = (at + 1) & mask;
-  slots_[at] = number + 1;
+  slots_[at] = (hash >> 32) << 32 | (number + 1);
   ++count_;
 }
 
@@ -72,20 +58,22 @@ std::expected<std::uint64_t, CoreError> intern_graph_point(PointGraph& graph, st
                                                            std::uint64_t limit, std::string_view source_path,
                                                            std::string_view limit_message) {
   const SchematicPoint point{x, y};
-  if (auto found = graph.index.find(graph.points, point)) return *found;
+  const std::uint64_t hash = PointIndex::hash(point);
+  if (auto found = graph.index.find(graph.points, point, hash)) return *found;
   const std::uint64_t number = graph.points.size();
-  if (number >= limit) {
+  if (number >= limit || number >= PointIndex::kMaxPoints) {
     return std::unexpected(make_core_error(CoreErrorKind::ResourceLimit, source_path, limit_message));
   }
   graph.points.push_back(point);
-  graph.index.insert(graph.points, number);
+  graph.index.insert(number, hash);
   graph.parents.push_back(number);
   graph.ranks.push_back(0);
   return number;
 }
 
 std::optional<std::uint64_t> find_graph_point(const PointGraph& graph, std::int64_t x, std::int64_t y) {
-  return graph.index.find(graph.points, SchematicPoint{x, y});
+  const SchematicPoint point{x, y};
+  return graph.index.find(graph.points, point, PointIndex::hash(point));
 }
 
 std::uint64_t find_graph_root(PointGraph& graph, std::uint64_t n) {

@@ -14,23 +14,30 @@
 
 namespace sarvel {
 
-// Seeded per process: for lookups only, never for an order.
+// Keyed per process: for lookups only, never for an order.
 struct SchematicPointHash {
   std::size_t operator()(const SchematicPoint& p) const noexcept;
 };
 
 // Point number by point: an open-addressing table of point numbers whose
-// keys are the graph's own point list, so a point costs one slot word, not a
-// map node. Lookups only; its order is never used.
+// keys are the graph's own point list, so a point costs one slot word (its
+// number and 32 bits of its hash), not a map node. Lookups only; its order
+// is never used.
 class PointIndex {
  public:
-  std::optional<std::uint64_t> find(const std::vector<SchematicPoint>& points, SchematicPoint point) const;
-  // Records `number`, whose point is points[number] and not yet recorded.
-  void insert(const std::vector<SchematicPoint>& points, std::uint64_t number);
+  // Numbers must fit the lower half of a slot.
+  static constexpr std::uint64_t kMaxPoints = 0xFFFFFFFFu - 1;
+  static std::uint64_t hash(SchematicPoint point);
+
+  // `hash` is hash(point).
+  std::optional<std::uint64_t> find(const std::vector<SchematicPoint>& points, SchematicPoint point,
+                                    std::uint64_t hash) const;
+  // Records `number` (below kMaxPoints, not yet recorded) of the point whose hash is `hash`.
+  void insert(std::uint64_t number, std::uint64_t hash);
   std::uint64_t size() const { return count_; }
 
  private:
-  std::vector<std::uint64_t> slots_;  // point number + 1; 0 is an empty slot
+  std::vector<std::uint64_t> slots_;  // hash bits << 32 | point number + 1; 0 is an empty slot
   std::uint64_t count_ = 0;
 };
 

@@ -15,7 +15,7 @@ namespace {
 
 constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
 
-using MemberMap = std::unordered_map<std::string, std::uint64_t, BusNameHash, std::equal_to<>>;
+using MemberMap = std::unordered_map<std::string, std::uint64_t, KeyedTextHash, std::equal_to<>>;
 
 std::expected<void, CoreError> charge_bus_union(std::uint64_t& work, const DesignLimits& limits,
                                                 std::optional<std::string_view> path) {

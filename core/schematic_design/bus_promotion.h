@@ -26,7 +26,7 @@ inline constexpr std::string_view kBusUnionWorkLimitMessage = "design bus union 
 inline constexpr std::string_view kDesignBusMemberLimitMessage = "design bus member count exceeds its limit";
 
 // Unescaped label name to the local wire subgraph of its first label.
-using LabelNameMap = std::unordered_map<std::string, std::uint64_t, BusNameHash, std::equal_to<>>;
+using LabelNameMap = std::unordered_map<std::string, std::uint64_t, KeyedTextHash, std::equal_to<>>;
 
 // Adds `bytes` to the mapping work, or checks it without keeping the sum
 // when `keep` is off.

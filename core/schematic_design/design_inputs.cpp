@@ -32,9 +32,9 @@ const HierarchyOccurrence* occurrence_numbered(const SchematicBundle& bundle, st
   return occurrence.id == number ? &occurrence : nullptr;
 }
 
-std::expected<std::unordered_map<std::uint64_t, SheetPinTargetEntry>, CoreError> collect_sheet_pin_targets(
+std::expected<SheetPinTargets, CoreError> collect_sheet_pin_targets(
     const SchematicBundle& bundle, const DesignLimits& limits) {
-  std::unordered_map<std::uint64_t, SheetPinTargetEntry> targets;
+  SheetPinTargets targets;
   std::uint64_t count = 0;
   std::uint64_t bytes = 0;
   for (const HierarchyOccurrence& occurrence : bundle.occurrences) {
@@ -446,7 +446,8 @@ std::expected<DesignInputs, CoreError> collect_design_inputs(const SchematicBund
 
   DesignTotals totals;
   inputs.records.reserve(bundle.occurrences.size());
-  // Per sheet, the last record that keeps its own subgraphs and pin records.
+  // Per sheet, the last record that keeps its own subgraphs and pin records;
+  // keyed by the bundle's own addresses.
   std::unordered_map<const SchematicSource*, std::size_t> pin_owner;
   for (std::uint64_t k = 0; k < bundle.occurrences.size(); ++k) {
     const HierarchyOccurrence* occurrence = occurrence_numbered(bundle, bundle.occurrences[k].id);

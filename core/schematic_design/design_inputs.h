@@ -95,7 +95,7 @@ struct ConnectivityRecord {
   std::uint64_t occurrence_number = 0;  // record k belongs to occurrence k + 1
 };
 
-using TextMap = std::unordered_map<std::string, std::string, BusNameHash, std::equal_to<>>;  // lookups only
+using TextMap = std::unordered_map<std::string, std::string, KeyedTextHash, std::equal_to<>>;  // lookups only
 
 // The sheets one parent occurrence places: sheet-pin uuid, or position then
 // pin name, to the sheet path of the occurrence the sheet places.
@@ -104,6 +104,10 @@ struct SheetPinTargetEntry {
   std::unordered_map<SchematicPoint, TextMap, SchematicPointHash> by_position;
 };
 
+// By parent occurrence number. The bundle numbers its occurrences, but an
+// input picks which of them place sheets, so the numbers are keyed too.
+using SheetPinTargets = std::unordered_map<std::uint64_t, SheetPinTargetEntry, KeyedWordHash>;
+
 struct DesignInputs {
   std::vector<ConnectivityRecord> records;
   // (record index, local subgraph index); the position is the design subgraph id.
@@ -111,7 +115,7 @@ struct DesignInputs {
   std::vector<std::uint64_t> first_design_subgraph;  // one per record, then the total
   UnionFind union_find;
   const SchematicBundle* bundle = nullptr;
-  std::unordered_map<std::uint64_t, SheetPinTargetEntry> sheet_pin_targets;  // by parent occurrence number
+  SheetPinTargets sheet_pin_targets;
   DesignBusAliases design_bus_aliases;
   std::uint64_t first_net_code = 1;
   DesignLimits limits;

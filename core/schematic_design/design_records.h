@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "contracts/keyed_hash.h"
 #include "core/schematic_design/design_inputs.h"
 
 namespace sarvel {
@@ -50,7 +51,8 @@ struct BusOverride {
 struct DesignIndex {
   std::vector<std::pair<std::uint64_t, std::uint64_t>> union_pairs;  // design subgraph ids still to join
   std::vector<BusOverride> bus_overrides;
-  std::unordered_map<std::uint64_t, std::vector<std::uint64_t>> overrides_by_subgraph;  // lookups only
+  // By design subgraph id; lookups only.
+  std::unordered_map<std::uint64_t, std::vector<std::uint64_t>, KeyedWordHash> overrides_by_subgraph;
 };
 
 DesignIndex new_design_index();
@@ -102,7 +104,7 @@ using DesignMember = std::pair<std::uint64_t, std::uint64_t>;
 
 struct DesignMemberHash {
   std::size_t operator()(const DesignMember& m) const noexcept {
-    return std::hash<std::uint64_t>{}(m.first * 0x9E3779B97F4A7C15ull ^ m.second);
+    return static_cast<std::size_t>(keyed_hash_words(m.first, m.second));
   }
 };
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -30,7 +31,7 @@ bool endpoint_names_equal(const std::vector<ConnectivityRecord>& records, const 
                           const EndpointRef& b);
 
 // The texts already in one target list, kept beside it while it grows.
-using NameSet = std::unordered_set<std::string_view>;
+using NameSet = std::unordered_set<std::string_view, KeyedTextHash, std::equal_to<>>;
 
 // Appends the non-empty source texts not yet in the target, in source order.
 void collect_name_set(std::vector<std::string_view>& target, NameSet& present,
@@ -40,7 +41,7 @@ NetPortEndpoint format_design_key(std::string_view role, std::string_view source
                                   std::string_view name, std::string_view occurrence_path, std::int64_t x,
                                   std::int64_t y);
 
-using PortEndpointSeen = std::unordered_set<std::string>;
+using PortEndpointSeen = std::unordered_set<std::string, KeyedTextHash, std::equal_to<>>;
 
 // Keeps the endpoint unless its (key, role, occurrence path) was kept before.
 void insert_design_name_record(std::vector<NetPortEndpoint>& list, PortEndpointSeen& seen,

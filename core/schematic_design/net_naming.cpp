@@ -177,7 +177,7 @@ std::expected<EmittedNets, CoreError> name_and_emit_design_nets(DesignInputs& in
   }
   out.pools.pin_endpoints.reserve(component_pins);
   std::uint64_t work_bytes = 0;
-  std::unordered_map<std::string, std::uint64_t> suffix_counters;
+  std::unordered_map<std::string, std::uint64_t, KeyedTextHash, std::equal_to<>> suffix_counters;
   const std::uint64_t name_limit = inputs.limits.max_design_net_name_bytes;
   SheetPathCache sheet_paths(inputs);
   for (const NetGroup& group : groups) {

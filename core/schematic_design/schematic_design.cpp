@@ -18,7 +18,7 @@ namespace {
 constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
 
 using IdPairs = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
-using NameIds = std::unordered_map<std::string, std::uint64_t, BusNameHash, std::equal_to<>>;
+using NameIds = std::unordered_map<std::string, std::uint64_t, KeyedTextHash, std::equal_to<>>;
 
 std::unexpected<CoreError> fail(const DesignInputs& inputs, CoreErrorKind kind, std::string_view message) {
   return std::unexpected(make_core_error(kind, root_source_path(inputs.records), message));
@@ -65,7 +65,7 @@ std::expected<std::vector<HierarchyBinding>, CoreError> bind_hierarchy(DesignInp
       std::uint64_t subgraph;
       const std::string_view* uuid;
     };
-    std::unordered_map<std::string_view, Label> labels;
+    std::unordered_map<std::string_view, Label, KeyedTextHash> labels;
     for (std::uint64_t s = 0; s < record.wire_subgraphs.size(); ++s) {
       for (const NetDriver& d : record.wire_subgraphs[s].drivers()) {
         if (d.kind != kHierarchicalLabelDriver || labels.contains(d.name)) continue;
@@ -161,7 +161,7 @@ std::expected<std::uint64_t, CoreError> build_design_nets(const DesignInputs& in
   for (const NetGroup& group : groups) {
     std::uint64_t drivers = 0;
     bool any = false;
-    std::unordered_set<std::string> pairs;
+    std::unordered_set<std::string, KeyedTextHash, std::equal_to<>> pairs;
     for (std::uint64_t id : group) {
       const auto [r, s] = inputs.design_subgraphs[id];
       const WireSubgraph& subgraph = inputs.records[r].wire_subgraphs[s];

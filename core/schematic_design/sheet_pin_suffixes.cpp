@@ -38,7 +38,10 @@ std::expected<SheetPinSuffixOrders, CoreError> assign_sheet_pin_suffixes(const D
     std::uint64_t record;
   };
   const std::optional<std::string_view> root_path = root_source_path(inputs.records);
-  std::unordered_map<std::string, std::vector<Element>> by_name;
+  // Each name's elements, the names in the order first met; a keyed table
+  // finds a name's list.
+  std::vector<std::vector<Element>> by_name;
+  std::unordered_map<std::string, std::size_t, KeyedTextHash, std::equal_to<>> list_of_name;
   std::uint64_t bytes = 0;
   std::uint64_t discovery = 0;
   for (std::uint64_t r = 0; r < inputs.records.size(); ++r) {
@@ -52,7 +55,9 @@ std::expected<SheetPinSuffixOrders, CoreError> assign_sheet_pin_suffixes(const D
         if (!name) return std::unexpected(std::move(name.error()));
         SARVEL_TRY(charge_design_bytes(bytes, name->name.size(), inputs.limits.max_design_work_string_bytes,
                                        root_path, "design work string bytes"));
-        by_name[std::move(name->name)].push_back({driver.sequence, discovery, r});
+        const auto [list, added] = list_of_name.try_emplace(std::move(name->name), by_name.size());
+        if (added) by_name.emplace_back();
+        by_name[list->second].push_back({driver.sequence, discovery, r});
         if (discovery == std::numeric_limits<std::uint64_t>::max()) {
           return std::unexpected(make_core_error(CoreErrorKind::ResourceLimit, root_path,
                                                  "sheet-pin suffix order overflows"));
@@ -62,7 +67,7 @@ std::expected<SheetPinSuffixOrders, CoreError> assign_sheet_pin_suffixes(const D
     }
   }
   SheetPinSuffixOrders orders;
-  for (auto& [name, elements] : by_name) {
+  for (std::vector<Element>& elements : by_name) {
     std::stable_sort(elements.begin(), elements.end(), [](const Element& a, const Element& b) {
       return a.sequence != b.sequence ? a.sequence < b.sequence : a.discovery < b.discovery;
     });

@@ -1,7 +1,5 @@
 #include "core/schematic_design/union_find.h"
 
-#include <unordered_map>
-
 #include "core/budget.h"
 #include "core/core_result.h"
 
@@ -17,11 +15,17 @@ UnionFind new_union_find(std::uint64_t count) {
 
 std::vector<std::vector<std::uint64_t>> group_by_root(UnionFind& sets) {
   std::vector<std::vector<std::uint64_t>> groups;
-  std::unordered_map<std::uint64_t, std::uint64_t> group_of_root;  // lookups only
+  // By root, its group's position: an input picks which numbers become
+  // roots, so a list over all numbers, not a hash table, finds them.
+  constexpr std::uint64_t kNoGroup = ~std::uint64_t{0};
+  std::vector<std::uint64_t> group_of_root(sets.parent.size(), kNoGroup);
   for (std::uint64_t x = 0; x < sets.parent.size(); ++x) {
-    const auto [it, inserted] = group_of_root.try_emplace(find_root(sets, x), groups.size());
-    if (inserted) groups.emplace_back();
-    groups[it->second].push_back(x);
+    std::uint64_t& group = group_of_root[find_root(sets, x)];
+    if (group == kNoGroup) {
+      group = groups.size();
+      groups.emplace_back();
+    }
+    groups[group].push_back(x);
   }
   return groups;
 }

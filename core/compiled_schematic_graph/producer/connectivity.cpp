@@ -2,7 +2,6 @@
 
 #include <algorithm>  // sort, unique
 #include <array>
-#include <functional>  // hash
 
 #include "core/compiled_schematic_graph/producer/artifact_links.h"
 
@@ -19,7 +18,10 @@ void register_terminal(const TerminalSource& source, TerminalBuildContext& conte
   lookups.terminal_index.insert_or_assign(TerminalIndexKey{context.occurrence, source.role, kept_source_uuid}, index);
   context.current_net.terminal_indexes.push_back(index);
   if (!source.artifact_element.empty()) context.current_net.element_ids.emplace(source.artifact_element);
-  if (needs_binding) lookups.ports_to_bind.try_emplace(PortKey{context.occurrence, source.display_name}, index);
+  if (!needs_binding) return;
+  if (lookups.ports_to_bind.try_emplace(PortKey{context.occurrence, source.display_name}, index).second) {
+    lookups.port_positions.push_back(index);
+  }
 }
 
 std::optional<std::size_t> find_terminal(const GraphLookupTables& lookups, std::uint64_t occurrence, TerminalRole role,
@@ -31,13 +33,13 @@ std::optional<std::size_t> find_terminal(const GraphLookupTables& lookups, std::
 
 }  // namespace
 
+// Occurrence numbers and roles are the engine's own; the texts, which an
+// input chooses, go through the keyed hash.
 std::size_t TerminalIndexKeyHash::operator()(const TerminalIndexKey& k) const {
-  return mix(mix(std::hash<std::uint64_t>{}(k.occurrence), static_cast<std::size_t>(k.role)), text_hash(k.source_uuid));
+  return mix(mix(k.occurrence, static_cast<std::size_t>(k.role)), text_hash(k.source_uuid));
 }
 
-std::size_t PortKeyHash::operator()(const PortKey& k) const {
-  return mix(std::hash<std::uint64_t>{}(k.occurrence), text_hash(k.display_name));
-}
+std::size_t PortKeyHash::operator()(const PortKey& k) const { return mix(k.occurrence, text_hash(k.display_name)); }
 
 std::size_t TerminalKeyHash::operator()(const TerminalKey& k) const {
   std::size_t h = mix(static_cast<std::size_t>(k.role), RowIdHash{}(k.component_ref));
@@ -328,9 +330,8 @@ std::expected<void, CoreError> produce_hierarchy_terminal_bindings(GraphProducer
         make_source_identity("", keep(producer, b.sheet_pin_key), "", keep(producer, b.pin_name));
     g.hierarchy_terminal_bindings.push_back(row);
   }
-  // Each unbound port is marked once whatever the order of this sweep.
-  for (const auto& [port, position] : lookups.ports_to_bind) {
-    (void)port;
+  // Each unbound port is marked once.
+  for (std::size_t position : lookups.port_positions) {
     if (position >= bound_ports.size() || !bound_ports[position]) mark_binding_unresolved(g.terminal_occurrences, position);
   }
   return {};

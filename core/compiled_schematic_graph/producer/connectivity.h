@@ -67,6 +67,9 @@ struct GraphLookupTables {
   std::unordered_map<TerminalIndexKey, std::size_t, TerminalIndexKeyHash> terminal_index;
   // The first registration of a key wins.
   std::unordered_map<PortKey, std::size_t, PortKeyHash> ports_to_bind;
+  // The positions in ports_to_bind, in registration order: the sweep for
+  // unbound ports walks this list, never the table.
+  std::vector<std::size_t> port_positions;
 
   std::optional<std::size_t> net_of(std::uint64_t occurrence, std::size_t subgraph) const {
     if (occurrence >= net_index_by_member.size() || subgraph >= net_index_by_member[occurrence].size()) return {};

@@ -32,7 +32,7 @@ struct DefinitionRowIds {
   RowId page_definition_id;
 };
 
-// Row ids hashed by value under the process key.
+// Row ids hashed by value under the process key (see row_id_hash).
 struct RowIdHash {
   std::size_t operator()(const RowId& id) const;
 };
@@ -52,7 +52,8 @@ struct GraphProducer {
   // Schematic bundle path to its definition rows.
   ViewKeyedMap<DefinitionRowIds> definition_rows;
   // Occurrence number to placed-symbol uuid (a view of the bundle) to
-  // component occurrence id.
+  // component occurrence id. The numbers are the bundle's own, and each
+  // occurrence's entry goes once its nets are made.
   std::unordered_map<std::uint64_t, ViewKeyedMap<RowId>> component_rows;
   CompiledGraphLimits limits;
   RetainedStringBudget budget;

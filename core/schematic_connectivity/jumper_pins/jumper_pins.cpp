@@ -3,6 +3,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "contracts/keyed_hash.h"
 #include "core/budget.h"
 #include "core/core_result.h"
 #include "core/schematic_bundle_indexes/library_lookup_index.h"
@@ -14,7 +15,7 @@ namespace {
 
 // The wire roots of one jumper symbol's pins, by expanded number.
 struct SymbolRoots {
-  std::unordered_map<std::string_view, std::vector<std::uint64_t>> by_number;
+  std::unordered_map<std::string_view, std::vector<std::uint64_t>, KeyedTextHash> by_number;
   std::vector<std::string_view> numbers;  // first-seen order, for a stable walk
 };
 
@@ -37,7 +38,8 @@ std::expected<void, CoreError> union_jumper_pins(const SchematicSource& source, 
   }
   if (!any) return {};
 
-  std::unordered_map<std::uint64_t, SymbolRoots> collected;
+  // By symbol position: an input picks which positions hold jumpers.
+  std::unordered_map<std::uint64_t, SymbolRoots, KeyedWordHash> collected;
   for (const PinRecord& pin : pins) {
     if (pin.symbol_index >= jumper_library.size() || jumper_library[pin.symbol_index] == nullptr) continue;
     const std::optional<std::uint64_t> root = find_wire_root(graph, pin.x, pin.y);

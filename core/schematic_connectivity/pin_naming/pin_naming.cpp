@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "contracts/text/unicode.h"
+#include "contracts/keyed_hash.h"
 #include "core/core_result.h"
 #include "core/schematic_bundle_indexes/library_lookup_index.h"
 #include "core/schematic_bundle_indexes/occurrence_definitions.h"
@@ -149,8 +150,15 @@ std::expected<std::vector<PinRecord>, CoreError> name_pins(ConnectivityContext& 
   if (!placed) return std::unexpected(std::move(placed.error()));
   const std::vector<SymbolTerminal>& terminals = *placed;
 
-  std::unordered_map<std::uint64_t, const SymbolOccurrence*> instance_of;
-  for (const SymbolOccurrence& instance : *instances) instance_of.emplace(instance.symbol_index, &instance);
+  // By symbol position, lists rather than hash tables: an input picks which
+  // positions have instances and pins. The first instance of a symbol wins.
+  const std::size_t symbol_count = source.placed_symbols.size();
+  std::vector<const SymbolOccurrence*> instance_of(symbol_count, nullptr);
+  for (const SymbolOccurrence& instance : *instances) {
+    if (instance.symbol_index < symbol_count && instance_of[instance.symbol_index] == nullptr) {
+      instance_of[instance.symbol_index] = &instance;
+    }
+  }
   TextArena& kept = *context.texts;
   std::vector<SymbolTexts> symbol_texts(source.placed_symbols.size());
   const auto texts_of = [&](std::uint64_t symbol_index, const SymbolOccurrence& instance) -> const SymbolTexts& {
@@ -164,22 +172,22 @@ std::expected<std::vector<PinRecord>, CoreError> name_pins(ConnectivityContext& 
   };
 
   // Tables over all terminals: pin counts, shared names and pin uuids.
-  std::unordered_map<std::uint64_t, std::uint64_t> pin_counts;
+  std::vector<std::uint64_t> pin_counts(symbol_count, 0);  // a symbol beyond the list fails the naming pass
   struct NameUse {
     std::string_view first_number;
     bool shared = false;
   };
-  std::unordered_map<std::string, NameUse> name_uses;
+  std::unordered_map<std::string, NameUse, KeyedTextHash, std::equal_to<>> name_uses;
   for (const SymbolTerminal& terminal : terminals) {
-    ++pin_counts[terminal.symbol_index];
+    if (terminal.symbol_index < symbol_count) ++pin_counts[terminal.symbol_index];
     const char no_connect = terminal.pin_type == kNoConnectType ? 1 : 0;
     auto [use, added] = name_uses.try_emplace(symbol_key(terminal.symbol_index, terminal.pin_name, no_connect),
                                               NameUse{terminal.pin_number, false});
     if (!added && use->second.first_number != terminal.pin_number) use->second.shared = true;
   }
-  std::unordered_map<std::string, std::string_view> pin_uuids;
-  for (const auto& [symbol_index, count] : pin_counts) {
-    if (symbol_index >= source.placed_symbols.size()) continue;
+  std::unordered_map<std::string, std::string_view, KeyedTextHash, std::equal_to<>> pin_uuids;
+  for (std::uint64_t symbol_index = 0; symbol_index < symbol_count; ++symbol_index) {
+    if (pin_counts[symbol_index] == 0) continue;
     for (const SymbolPin& pin : source.placed_symbols[symbol_index].pins) {
       pin_uuids.insert_or_assign(symbol_key(symbol_index, pin.number), pin.uuid);
     }
@@ -190,15 +198,15 @@ std::expected<std::vector<PinRecord>, CoreError> name_pins(ConnectivityContext& 
   names.reserve(terminals.size());
   std::uint64_t naming_total = 0;
   for (const SymbolTerminal& terminal : terminals) {
-    const auto instance = instance_of.find(terminal.symbol_index);
-    if (instance == instance_of.end() || terminal.symbol_index >= source.placed_symbols.size()) {
+    if (terminal.symbol_index >= symbol_count || instance_of[terminal.symbol_index] == nullptr) {
       return failure(CoreErrorKind::Schematic, path, kTerminalSymbolMissingMessage);
     }
     const PlacedSymbol& symbol = source.placed_symbols[terminal.symbol_index];
     TerminalNames named;
 
-    named.unit_reference = texts_of(terminal.symbol_index, *instance->second).reference;
-    const std::int64_t unit = instance->second->unit;
+    const SymbolOccurrence& instance = *instance_of[terminal.symbol_index];
+    named.unit_reference = texts_of(terminal.symbol_index, instance).reference;
+    const std::int64_t unit = instance.unit;
     if (const LibrarySymbol* effective = find_effective_library_symbol(source, symbol);
         effective != nullptr && !effective->units.empty() && unit > 0) {
       std::int64_t unit_count = effective->units.front().unit;
@@ -244,7 +252,7 @@ std::expected<std::vector<PinRecord>, CoreError> name_pins(ConnectivityContext& 
   for (std::size_t t = 0; t < terminals.size(); ++t) {
     const SymbolTerminal& terminal = terminals[t];
     const TerminalNames& named = names[t];
-    const SymbolOccurrence& instance = *instance_of.at(terminal.symbol_index);
+    const SymbolOccurrence& instance = *instance_of[terminal.symbol_index];
     const LibrarySymbol* library = find_placed_library_symbol(source, source.placed_symbols[terminal.symbol_index]);
 
     const SymbolTexts& texts = texts_of(terminal.symbol_index, instance);
@@ -289,7 +297,6 @@ std::expected<std::vector<PinRecord>, CoreError> name_pins(ConnectivityContext& 
       return failure(CoreErrorKind::ResourceLimit, path, kExpandedPinBytesMessage);
     }
 
-    const auto count = pin_counts.find(terminal.symbol_index);
     const char no_connect = terminal.pin_type == kNoConnectType ? 1 : 0;
     const bool name_shared = name_uses.at(symbol_key(terminal.symbol_index, terminal.pin_name, no_connect)).shared;
     for (std::string& number : *expanded) {
@@ -325,7 +332,7 @@ std::expected<std::vector<PinRecord>, CoreError> name_pins(ConnectivityContext& 
       record.symbol_index = terminal.symbol_index;
       record.x = x;
       record.y = terminal.y;
-      record.symbol_pin_count = count->second;
+      record.symbol_pin_count = pin_counts[terminal.symbol_index];
       record.sequence = records.size();
       record.hidden = terminal.hidden;
       record.name_shared = name_shared;

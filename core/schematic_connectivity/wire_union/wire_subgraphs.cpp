@@ -66,7 +66,8 @@ void join_labels_by_name(WireGraph& graph, const std::vector<NetDriver>& drivers
 
 void join_bus_tap_labels(WireGraph& graph, const std::vector<NetDriver>& drivers,
                          const std::vector<BusSubgraph>& buses) {
-  std::unordered_map<std::uint64_t, std::string> first_label;
+  // Point numbers follow the source's order, so an input picks the roots.
+  std::unordered_map<std::uint64_t, std::string, KeyedWordHash> first_label;
   for (const NetDriver& driver : drivers) {
     if (driver.kind != kLocalLabelDriver) continue;
     const auto root = find_wire_root(graph, driver.x, driver.y);
@@ -74,9 +75,9 @@ void join_bus_tap_labels(WireGraph& graph, const std::vector<NetDriver>& drivers
   }
   for (const BusSubgraph& bus : buses) {
     if (bus.members.empty()) continue;
-    std::unordered_set<std::string> members;
+    std::unordered_set<std::string, KeyedTextHash, std::equal_to<>> members;
     for (const std::string& member : bus.members) members.insert(unescape_slash(member));
-    std::unordered_map<std::string_view, std::uint64_t> tapped;
+    std::unordered_map<std::string_view, std::uint64_t, KeyedTextHash> tapped;
     for (const SchematicPoint& tap : bus.taps) {
       const auto root = find_wire_root(graph, tap.x, tap.y);
       if (!root) continue;
@@ -115,7 +116,7 @@ std::expected<void, CoreError> retain_connectivity_strings(ConnectivityContext& 
   constexpr std::size_t kScannedTexts = 16;
   const std::size_t begin = target.size();
   const bool scan = begin - first + texts.size() <= kScannedTexts;
-  std::unordered_set<std::string_view> present;
+  std::unordered_set<std::string_view, KeyedTextHash> present;
   if (!scan) present.insert(target.begin() + static_cast<std::ptrdiff_t>(first), target.end());
   std::uint64_t bytes = 0;
   for (std::string_view text : texts) {

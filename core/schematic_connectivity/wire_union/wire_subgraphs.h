@@ -149,7 +149,7 @@ struct NameCandidate {
   std::uint8_t rank = 0;
 };
 
-using LabelRootMap = std::unordered_map<std::string, std::uint64_t>;
+using LabelRootMap = std::unordered_map<std::string, std::uint64_t, KeyedTextHash, std::equal_to<>>;
 
 // Local labels, hierarchical labels and power pins of one text end in one set;
 // texts compare as stored.

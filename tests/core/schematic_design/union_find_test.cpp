@@ -104,5 +104,21 @@ TEST(UnionFind, CountedUnionJoinsWithinItsBudget) {
   EXPECT_EQ(find_root(sets, 0), 1u);
 }
 
+TEST(UnionFind, GroupsFollowTheirSmallestElementNotTheirRoot) {
+  UnionFind none = new_union_find(0);
+  EXPECT_TRUE(group_by_root(none).empty());
+  // Roots 4 and 3 lead the groups of 0 and 1; 2 stays alone.
+  UnionFind sets = new_union_find(6);
+  union_by_rank(sets, 4, 0);
+  union_by_rank(sets, 3, 1);
+  union_by_rank(sets, 3, 5);
+  union_by_rank(sets, 4, 3);
+  EXPECT_EQ(group_by_root(sets), (std::vector<Parents>{{0, 1, 3, 4, 5}, {2}}));
+  UnionFind apart = new_union_find(5);
+  union_by_rank(apart, 4, 0);
+  union_by_rank(apart, 3, 1);
+  EXPECT_EQ(group_by_root(apart), (std::vector<Parents>{{0, 4}, {1, 3}, {2}}));
+}
+
 }  // namespace
 }  // namespace sarvel
