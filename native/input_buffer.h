@@ -27,18 +27,29 @@ class InputBuffer {
   // Grows the mapping to hold `capacity` bytes, faulting the new pages in
   // at once with `populate`; throws std::bad_alloc when it cannot grow.
   void reserve(std::size_t capacity, bool populate);
+  // Reserves address space for `limit` bytes, aligned to a large page, with
+  // nothing yet readable or writable; false when it cannot be had.
+  bool reserve_window(std::size_t limit);
+  // Makes the reserved window readable and writable up to `capacity` bytes
+  // and faults the new pages in; throws std::bad_alloc when refused.
+  void open_window(std::size_t capacity);
+  // Once read, hands back what the request does not need.
+  void close_window();
 
   char* data_ = nullptr;
   std::size_t size_ = 0;
-  std::size_t mapped_ = 0;  // bytes mapped, a whole number of pages
+  std::size_t mapped_ = 0;    // bytes mapped, a whole number of pages
+  std::size_t writable_ = 0;  // of those, the bytes open to reading and writing
 };
 
 // Reads `fd` to its end, but never more than `limit` bytes. A regular file
 // is read into a buffer of its remaining size plus one byte, so its end is
-// seen without growing; anything else grows geometrically by remapping the
-// pages already read rather than copying them. A read failure gives the
-// platform's description; a buffer that cannot be mapped raises
-// std::bad_alloc like any other allocation.
+// seen without growing; anything else is read into address space reserved
+// for the whole limit on large-page boundaries, opened a step at a time
+// just ahead of the reads (or, where that space cannot be had, grown
+// geometrically by remapping the pages already read rather than copying
+// them). A read failure gives the platform's description; a buffer that
+// cannot be mapped raises std::bad_alloc like any other allocation.
 std::expected<InputBuffer, std::string> read_all_input(int fd, std::size_t limit);
 
 }  // namespace sarvel

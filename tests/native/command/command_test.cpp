@@ -262,9 +262,14 @@ TEST(CommandEntry, RunningOutOfMemoryAnswersOneEnvelope) {
   GTEST_SKIP() << "the sanitizers need more address space than the limit leaves";
 #endif
   const std::string limited = "ulimit -v 65536 && exec \"$ENGINE\" ";
-  // The limit leaves room for an ordinary run...
+  // The limit leaves room for an ordinary run, and for a piped request of
+  // a few MiB though not for setting the whole ceiling aside up front...
   EngineRun handshake = run_shell(limited + "handshake");
   EXPECT_EQ(handshake.status, 0) << handshake.stderr_text;
+  const std::string piped = "1" + std::string(std::size_t{4} << 20, ' ') + "x";
+  EngineRun read = run_shell(limited + "render-svg", piped);
+  EXPECT_EQ(read.stderr_text,
+            envelope_line("request", "invalid native svg request: trailing characters at line 1 column 4194306"));
   // ...but not for holding a 128 MiB request.
   std::string request(std::size_t{128} << 20, ' ');
   request.front() = '1';
