@@ -2,7 +2,8 @@
 // (in the caller's own array): each slot holds an entry's position and 32
 // bits of its hash, so a probe reads an entry only when those bits agree.
 // Linear probing, at most half the slots used; lookups only, never
-// iterated.
+// iterated. Callers hash keys that an input chooses through the keyed
+// hasher (contracts/keyed_hash.h), so no input can aim them at one run.
 #pragma once
 
 #include <bit>

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <functional>
 #include <unordered_map>
 
 #if defined(__linux__)
@@ -12,6 +13,7 @@
 
 #include "contracts/json/number.h"
 #include "contracts/json/value_data.h"
+#include "contracts/keyed_hash.h"
 
 namespace sarvel::json {
 
@@ -82,6 +84,9 @@ constexpr std::uint32_t kSmallObject = 64;
 
 inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+// A filter over the first kSmallObject names of an object, not a table:
+// names that share its bits cost at most kSmallObject compares each, so no
+// input gains from aiming at it and it needs no key.
 inline std::uint32_t key_hash(std::string_view k) {
   std::size_t n = k.size();
   if (n == 0) return 0;
@@ -335,7 +340,8 @@ class Builder {
       std::uint32_t value_end;
     };
     std::vector<Slot> slots;
-    std::unordered_map<std::string_view, std::size_t> by_name;
+    std::unordered_map<std::string_view, std::size_t, KeyedTextHash, std::equal_to<>> by_name;
+    by_name.reserve(first_key - f.key_base);
     for (std::size_t j = f.key_base; j < first_key; ++j) {
       std::uint32_t k = keys_[j];
       std::uint32_t vb = k + 1;

@@ -333,6 +333,8 @@ class SchematicImageHeaderMemo {
     std::size_t size = 0;
     std::optional<SchematicImageHeader> header;
   };
+  // Keyed by address, which no input picks: data in one bucket lie a
+  // multiple of the bucket count apart, so n of them take n * n bytes.
   std::unordered_map<const char*, Entry> entries_;
 };
 

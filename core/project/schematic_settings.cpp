@@ -3,6 +3,7 @@
 #include <limits>
 #include <unordered_map>
 
+#include "contracts/keyed_hash.h"
 #include "contracts/text/decimal.h"
 #include "core/source_bundle/text.h"
 
@@ -27,7 +28,7 @@ std::expected<std::vector<ProjectBusAlias>, ProjectError> read_project_bus_alias
   // A redefined name drops its earlier alias; the slot stays empty until the
   // end so that each redefinition costs constant time.
   std::vector<std::optional<ProjectBusAlias>> slots;
-  std::unordered_map<std::string, std::size_t> slot_of_name;
+  std::unordered_map<std::string, std::size_t, KeyedTextHash> slot_of_name;
 
   for (json::Member m : aliases->members()) {
     if (!m.value.is_array()) continue;

@@ -3,10 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
+
+#include "contracts/keyed_hash.h"
 
 namespace sarvel {
 
@@ -45,6 +48,7 @@ struct OccurrencePaths {
 // Bundle-wide index of the legacy symbol instances: path without trailing
 // "/" to (position in the bundle's schematics, position in that schematic's
 // legacy_instances) of the first record with that key. Lookups only.
-using LegacyInstanceIndex = std::unordered_map<std::string, std::pair<std::uint64_t, std::uint64_t>>;
+using LegacyInstanceIndex =
+    std::unordered_map<std::string, std::pair<std::uint64_t, std::uint64_t>, KeyedTextHash, std::equal_to<>>;
 
 }  // namespace sarvel

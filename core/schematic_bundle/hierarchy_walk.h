@@ -4,12 +4,14 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "contracts/keyed_hash.h"
 #include "core/core_error.h"
 #include "core/schematic_bundle/hierarchy_occurrence.h"
 #include "core/schematic_source/schematic_source.h"
@@ -28,7 +30,7 @@ inline constexpr std::string_view kReferencedSheetKindMessage =
     "referenced sheet source is not classified as schematic";
 
 // Normalised schematic path to its position in the bundle's schematics.
-using SchematicIndex = std::unordered_map<std::string, std::uint64_t>;
+using SchematicIndex = std::unordered_map<std::string, std::uint64_t, KeyedTextHash, std::equal_to<>>;
 
 // Joins two path texts with one "/" after stripping their outer "/"s; the
 // result starts with "/" and, with `trailing_slash`, ends with one unless it

@@ -190,7 +190,7 @@ void release_connectivity_inputs(SchematicBundle& bundle) {
 }
 
 const SchematicSource* find_schematic_by_path(const SchematicBundle& bundle, std::string_view path) {
-  auto it = bundle.schematic_index.find(std::string(path));
+  auto it = bundle.schematic_index.find(path);
   if (it == bundle.schematic_index.end() || it->second >= bundle.schematics.size()) return nullptr;
   return &bundle.schematics[it->second];
 }

@@ -88,10 +88,10 @@ std::vector<LibraryExtendsResolution> resolve_library_extends(const std::vector<
 std::optional<std::uint64_t> find_library_symbol(const LibraryLookupIndex& index, std::string_view key) {
   if (key.empty() || index.empty()) return std::nullopt;
   std::optional<std::uint64_t> exact;
-  if (auto it = index.find(std::string(key)); it != index.end()) exact = it->second;
+  if (auto it = index.find(key); it != index.end()) exact = it->second;
   std::optional<std::uint64_t> suffix;
   if (const std::size_t colon = key.rfind(':'); colon != std::string_view::npos) {
-    if (auto it = index.find(std::string(key.substr(colon + 1))); it != index.end()) suffix = it->second;
+    if (auto it = index.find(key.substr(colon + 1)); it != index.end()) suffix = it->second;
   }
   if (exact && suffix) return std::min(*exact, *suffix);
   return exact ? exact : suffix;

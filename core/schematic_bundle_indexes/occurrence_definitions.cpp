@@ -5,6 +5,7 @@
 #include <limits>
 #include <unordered_set>
 
+#include "contracts/keyed_hash.h"
 #include "core/schematic_bundle/occurrence_paths.h"
 #include "core/schematic_bundle_indexes/library_lookup_index.h"
 
@@ -56,7 +57,7 @@ bool add_checked(std::int64_t a, std::int64_t b, std::int64_t& out) { return !__
 bool add_bytes(std::uint64_t& total, std::uint64_t bytes) { return !__builtin_add_overflow(total, bytes, &total); }
 
 bool pin_is_drawn(const LibrarySymbol& provider, const LibraryPin& pin,
-                  const std::unordered_set<std::string_view>& numbers_with_alternate) {
+                  const std::unordered_set<std::string_view, KeyedTextHash>& numbers_with_alternate) {
   if (pin.hidden) return false;
   if (numbers_with_alternate.contains(pin.number)) return true;
   if (pin.graphic_shape != "line" || !pin.length_is_zero) return true;
@@ -149,7 +150,7 @@ std::expected<std::vector<SymbolTerminal>, CoreError> place_symbol_terminals(con
   const std::uint64_t max_bytes = bundle.limits.max_symbol_terminal_bytes;
   std::uint64_t retained = 0;
   std::vector<SymbolTerminal> terminals;
-  std::unordered_set<std::string_view> numbers_with_alternate;
+  std::unordered_set<std::string_view, KeyedTextHash> numbers_with_alternate;
 
   for (const SymbolOccurrence& occurrence : *occurrences) {
     if (occurrence.symbol_index >= source.placed_symbols.size()) continue;

@@ -3,12 +3,14 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "contracts/keyed_hash.h"
 #include "core/core_error.h"
 #include "core/schematic_source/bus_alias.h"
 #include "core/schematic_source/connectivity_objects.h"
@@ -23,7 +25,7 @@
 namespace sarvel {
 
 // Library lookup key to a position in `library_symbols`; lookups only.
-using LibraryLookupIndex = std::unordered_map<std::string, std::uint64_t>;
+using LibraryLookupIndex = std::unordered_map<std::string, std::uint64_t, KeyedTextHash, std::equal_to<>>;
 
 // Which library symbol supplies the units of a symbol after following
 // `extends`; `position` means nothing when `resolved` is false.
@@ -59,7 +61,7 @@ struct SchematicSource {
   std::vector<LegacySymbolInstance> legacy_instances;
   // Path without trailing "/" to the position of its first entry; empty keys
   // are not indexed. Lookups only.
-  std::unordered_map<std::string, std::uint64_t> legacy_instance_index;
+  std::unordered_map<std::string, std::uint64_t, KeyedTextHash, std::equal_to<>> legacy_instance_index;
 };
 
 // Reads one schematic text (UTF-8, checked by the caller). Every error carries

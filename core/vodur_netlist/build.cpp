@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "contracts/keyed_hash.h"
 #include "core/schematic_bundle/occurrence_paths.h"
 #include "core/schematic_design/schematic_design.h"
 #include "core/vodur_netlist/glob.h"
@@ -96,7 +97,7 @@ std::expected<void, CoreError> check_netlist_design_counts(const SchematicDesign
   if (design.nets.size() > lowered.max_design_nets) return fail("design net count exceeds its limit");
   // A terminal is one (reference, number) pair of a net, power references left out.
   std::uint64_t terminals = 0;
-  std::unordered_set<std::string> pairs;
+  std::unordered_set<std::string, KeyedTextHash> pairs;
   for (const DesignNet& net : design.nets) {
     pairs.clear();
     for (const NetPinEndpoint& endpoint : design.pin_endpoints(net)) {
@@ -176,7 +177,9 @@ std::expected<VodurNetlist, CoreError> build_from_design(const SchematicBundle& 
 
   VodurNetlist model;
   model.nets.reserve(design.nets.size());
-  // Endpoints of one occurrence view one path text.
+  // Endpoints of one occurrence view one path text. Keyed by address, which
+  // no input picks: texts in one bucket lie a multiple of the bucket count
+  // apart, so n of them take n * n bytes.
   std::unordered_map<const char*, std::string_view> kept_paths;
   std::uint64_t terminals = 0;
   for (const DesignNet& net : design.nets) {
@@ -255,9 +258,9 @@ std::expected<std::vector<NetlistNetclass>, CoreError> build_netlist_netclasses(
   std::vector<NetlistNetclass> out;
   if (!settings) return out;
   // The later of two classes with one name is the one found.
-  std::unordered_map<std::string_view, const ProjectNetClass*> by_name;
+  std::unordered_map<std::string_view, const ProjectNetClass*, KeyedTextHash> by_name;
   for (const ProjectNetClass& c : settings->net_classes) by_name[c.name] = &c;
-  std::unordered_set<std::string_view> listed;
+  std::unordered_set<std::string_view, KeyedTextHash> listed;
   for (const ProjectNetClass& c : settings->net_classes) {
     if (c.name.empty() || !listed.insert(c.name).second) continue;
     const ProjectNetClass& found = *by_name[c.name];

@@ -6,6 +6,7 @@
 #include <map>
 #include <unordered_set>
 
+#include "contracts/keyed_hash.h"
 #include "contracts/text/unicode.h"
 #include "core/schematic_connectivity/stacked_pins/stacked_pins.h"
 
@@ -59,7 +60,7 @@ std::expected<std::vector<std::string>, CoreError> collect_numbers(const std::ve
                                                                    const VodurNetlistLimits& limits) {
   const std::uint64_t max_pins = limits.max_netlist_component_unit_pins;
   std::vector<std::string> numbers;
-  std::unordered_set<std::string> seen;
+  std::unordered_set<std::string, KeyedTextHash> seen;
   for (const SortedPin& sorted : pins) {
     const std::string& number = sorted.pin->number;
     if (number.empty()) continue;

@@ -154,8 +154,8 @@ std::optional<std::uint64_t> glob_match_work(const CompiledGlob& glob, std::uint
   return product + 2 * t;
 }
 
-std::unordered_set<std::string> collect_netclass_names(const std::vector<ProjectNetClass>& classes) {
-  std::unordered_set<std::string> names;
+NetclassNameSet collect_netclass_names(const std::vector<ProjectNetClass>& classes) {
+  NetclassNameSet names;
   names.reserve(classes.size() + 1);
   for (const ProjectNetClass& c : classes) {
     if (!c.name.empty()) names.insert(c.name);
@@ -175,7 +175,7 @@ NetclassInputs prepare_netclass_inputs(const NetSettings& settings, std::uint64_
 }
 
 std::expected<std::string, CoreError> resolve_net_netclass(std::string_view net_name, NetclassInputs& inputs) {
-  if (auto it = inputs.assignments.find(std::string(net_name)); it != inputs.assignments.end()) {
+  if (auto it = inputs.assignments.find(net_name); it != inputs.assignments.end()) {
     for (const std::string& name : it->second) {
       if (inputs.known_classes.contains(name)) return name;
     }

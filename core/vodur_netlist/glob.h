@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "contracts/keyed_hash.h"
 #include "core/core_error.h"
 #include "core/project/net_settings.h"
 
@@ -56,16 +58,19 @@ bool match_glob(const CompiledGlob& glob, std::string_view name);
 // nothing on overflow.
 std::optional<std::uint64_t> glob_match_work(const CompiledGlob& glob, std::uint64_t name_code_points);
 
+using NetclassNameSet = std::unordered_set<std::string, KeyedTextHash, std::equal_to<>>;
+
 // What a build derives from the net settings once.
 struct NetclassInputs {
-  std::unordered_set<std::string> known_classes;  // non-empty class names and "Default"
-  std::unordered_map<std::string, std::vector<std::string>> assignments;  // later assignment wins
+  NetclassNameSet known_classes;  // non-empty class names and "Default"
+  // Later assignment wins.
+  std::unordered_map<std::string, std::vector<std::string>, KeyedTextHash, std::equal_to<>> assignments;
   std::vector<CompiledGlob> patterns;
   std::uint64_t work = 0;  // matching work of the whole build
   std::uint64_t max_work = 0;
 };
 
-std::unordered_set<std::string> collect_netclass_names(const std::vector<ProjectNetClass>& classes);
+NetclassNameSet collect_netclass_names(const std::vector<ProjectNetClass>& classes);
 NetclassInputs prepare_netclass_inputs(const NetSettings& settings, std::uint64_t max_wildcard_work);
 
 // The assigned class, else the first matching pattern's, else "Default".

@@ -5,6 +5,7 @@
 #include <optional>
 #include <unordered_set>
 
+#include "contracts/keyed_hash.h"
 #include "core/schematic_bundle/occurrence_paths.h"
 #include "core/vodur_netlist/component_parts.h"
 #include "core/vodur_netlist/merge.h"
@@ -56,8 +57,8 @@ std::expected<std::vector<NetlistLibpart>, CoreError> build_libparts(const Schem
                                                                      std::uint64_t max_libpart_pins,
                                                                      NetlistBudget& retained, TextArena& texts) {
   std::vector<NetlistLibpart> out;
-  std::unordered_set<std::string_view> visited;
-  std::unordered_set<std::string> keys;
+  std::unordered_set<std::string_view, KeyedTextHash> visited;
+  std::unordered_set<std::string, KeyedTextHash> keys;
   for (const HierarchyOccurrence& occurrence : bundle.occurrences) {
     const std::string_view path = occurrence_definition_path(bundle, occurrence);
     if (!visited.insert(path).second) continue;
@@ -78,7 +79,7 @@ std::expected<std::vector<NetlistLibpart>, CoreError> build_libparts(const Schem
       if (!keys.insert(colon == std::string::npos ? ":" + symbol.name : symbol.name).second) continue;
       if (out.size() >= max_libparts) return std::unexpected(netlist_limit_error(kLibpartCount));
 
-      std::unordered_set<std::string_view> numbers;
+      std::unordered_set<std::string_view, KeyedTextHash> numbers;
       for (const LibraryUnit& unit : symbol.units) {
         for (const LibraryPin& pin : unit.pins) {
           if (pin.number.empty() || !numbers.insert(pin.number).second) continue;

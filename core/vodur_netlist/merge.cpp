@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "contracts/keyed_hash.h"
 #include "core/schematic_bundle/occurrence_paths.h"
 #include "core/schematic_bundle_indexes/library_lookup_index.h"
 #include "core/schematic_bundle_indexes/occurrence_definitions.h"
@@ -69,6 +70,8 @@ std::string_view field_or_empty(const SymbolOccurrence& symbol, std::string_view
 // The units of each library symbol, built at its first placement: they
 // depend on the library symbol and the limits alone, and its components
 // share them.
+// Keyed by address, which no input picks: records in one bucket lie a
+// multiple of the bucket count apart, so n of them take n * n bytes.
 using UnitSlotCache = std::unordered_map<const LibrarySymbol*, std::expected<NetlistUnits, CoreError>>;
 
 // What the components of one sheet occurrence share: its paths, and those
@@ -201,7 +204,7 @@ std::expected<NetlistComponent, CoreError> merge_group(std::vector<ComponentMerg
     }
   }
   std::vector<std::string_view> tstamps;
-  std::unordered_set<std::string_view> seen;
+  std::unordered_set<std::string_view, KeyedTextHash> seen;
   others.push_back(primary);
   for (std::size_t i : others) {
     for (const std::string_view t : group[i].component.tstamps) {
@@ -257,8 +260,8 @@ std::expected<std::vector<NetlistComponent>, CoreError> merge_component_units(co
                                                                               const VodurNetlistLimits& limits,
                                                                               NetlistBudget& retained,
                                                                               NetlistBudget& work, TextArena& texts) {
-  std::unordered_set<std::string> seen_symbols;
-  std::unordered_map<std::string, std::size_t> group_index;
+  std::unordered_set<std::string, KeyedTextHash> seen_symbols;
+  std::unordered_map<std::string, std::size_t, KeyedTextHash> group_index;
   std::vector<std::vector<ComponentMergeEntry>> groups;
   std::uint64_t candidates = 0;
   std::uint64_t next_sequence = 0;
@@ -315,7 +318,7 @@ std::expected<std::vector<NetlistComponent>, CoreError> merge_component_units(co
 
   std::vector<NetlistComponent> out;
   out.reserve(groups.size());
-  std::unordered_set<std::string> multi_unit_references;
+  std::unordered_set<std::string, KeyedTextHash> multi_unit_references;
   for (auto& group : groups) {
     auto component = merge_group(std::move(group), limits, retained);
     if (!component) return std::unexpected(std::move(component.error()));

@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
+#include "contracts/keyed_hash.h"
 #include "core/core_error.h"
 #include "core/vodur_netlist/limits.h"
 
@@ -19,7 +21,7 @@ inline constexpr std::string_view kVariableWorkLimitMessage = "variable expansio
 inline constexpr std::string_view kExpandedStringLimitMessage = "expanded string exceeds its byte limit";
 
 // Folded name to text. Lookups only.
-using VariableMap = std::unordered_map<std::string, std::string>;
+using VariableMap = std::unordered_map<std::string, std::string, KeyedTextHash, std::equal_to<>>;
 
 struct VariableContext {
   const VariableMap& fields;             // the component's own fields

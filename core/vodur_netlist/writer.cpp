@@ -135,7 +135,7 @@ Written write_netlist_libparts(NetlistEmitter& e, const std::vector<NetlistLibpa
 }
 
 Written write_netlist_nets(NetlistEmitter& e, const std::vector<NetlistNet>& nets,
-                           const std::unordered_set<std::string_view>& written_references) {
+                           const std::unordered_set<std::string_view, KeyedTextHash>& written_references) {
   SARVEL_TRY(e.open_form("nets"));
   for (const NetlistNet& net : nets) {
     SARVEL_TRY(e.open_form("net"));
@@ -171,7 +171,7 @@ void release_all_but_ref(NetlistComponent& c) {
 // mapping of their own, so the heap would not reuse them.
 Written write_netlist(NetlistEmitter& e, const VodurNetlist& model, std::string_view source, std::string_view date,
                       std::string_view tool, VodurNetlist* spent = nullptr) {
-  std::unordered_set<std::string_view> written;
+  std::unordered_set<std::string_view, KeyedTextHash> written;
   written.reserve(model.components.size());
   SARVEL_TRY(e.open_form("export"));
   SARVEL_TRY(e.write_leaf_form("version", "E"));

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "contracts/keyed_hash.h"
 #include "core/core_error.h"
 #include "core/vodur_netlist/emitter.h"
 #include "core/vodur_netlist/model.h"
@@ -46,6 +47,6 @@ std::expected<void, CoreError> write_netlist_libparts(NetlistEmitter& emitter,
 
 // Nodes are written only for references in `written_references`.
 std::expected<void, CoreError> write_netlist_nets(NetlistEmitter& emitter, const std::vector<NetlistNet>& nets,
-                                                  const std::unordered_set<std::string_view>& written_references);
+                                                  const std::unordered_set<std::string_view, KeyedTextHash>& written_references);
 
 }  // namespace sarvel

@@ -5,6 +5,7 @@
 #include <array>
 #include <unordered_set>
 
+#include "contracts/keyed_hash.h"
 #include "contracts/text/unicode.h"
 
 namespace sarvel::svg {
@@ -127,7 +128,7 @@ SvgStatus validate_layer_pattern(const LayerPattern& pattern) {
 }
 
 SvgStatus check_unique_layer_patterns(const std::vector<LayerPattern>& patterns) {
-  std::unordered_set<std::string> seen;
+  std::unordered_set<std::string, KeyedTextHash> seen;
   seen.reserve(patterns.size());
   for (const LayerPattern& p : patterns) {
     std::string key(1, static_cast<char>(p.kind));

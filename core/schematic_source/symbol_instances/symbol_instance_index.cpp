@@ -5,7 +5,9 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <utility>  // pair
 
+#include "contracts/keyed_hash.h"
 #include "core/schematic_source/symbols/symbol_instance.h"
 
 namespace sarvel {
@@ -60,6 +62,24 @@ std::uint64_t load_u64(const char* bytes) {
 
 }  // namespace
 
+const TextFingerprintPoints& text_fingerprint_points() {
+  static const TextFingerprintPoints points = [] {
+    constexpr std::uint64_t kLow = std::uint64_t{1} << 16;
+    constexpr std::uint64_t kSpan = (std::uint64_t{1} << 30) - kLow;
+    TextFingerprintPoints p;
+    p.a = kLow + keyed_hash_word(0) % kSpan;
+    p.b = kLow + keyed_hash_word(1) % kSpan;
+    constexpr std::uint64_t kPrime = TextFingerprint::kPrime;
+    for (auto [x, powers] : {std::pair{p.a, p.a_powers}, std::pair{p.b, p.b_powers}}) {
+      powers[0] = x * x % kPrime;
+      powers[1] = powers[0] * x % kPrime;
+      powers[2] = powers[0] * powers[0] % kPrime;
+    }
+    return p;
+  }();
+  return points;
+}
+
 TextFingerprint text_fingerprint(std::string_view bytes) {
   TextFingerprint f;
   for (char c : bytes) f.push(static_cast<unsigned char>(c));
@@ -68,7 +88,10 @@ TextFingerprint text_fingerprint(std::string_view bytes) {
 
 std::uint64_t key_hash_from_end(std::string_view key) {
   TextFingerprint f;
-  for (std::size_t i = key.size(); i > 0; --i) f.push(static_cast<unsigned char>(key[i - 1]));
+  std::size_t i = key.size();
+  const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(key[at]); };
+  for (; i >= 4; i -= 4) f.push4(byte(i - 1), byte(i - 2), byte(i - 3), byte(i - 4));
+  for (; i > 0; --i) f.push(byte(i - 1));
   return fingerprint_hash(f);
 }
 

@@ -20,19 +20,65 @@ namespace sarvel {
 inline constexpr std::string_view kSymbolInstanceIndexOverflowMessage = "symbol instance index byte count overflows";
 inline constexpr std::string_view kSymbolInstanceIndexLimitMessage = "symbol instance index bytes exceed their limit";
 
-// Two independent 64-bit hashes and the length of a byte string. Only used to
-// fill hash tables; every hit is confirmed on the bytes.
+// The two points at which every TextFingerprint evaluates its polynomials,
+// drawn from the process key in [2^16, 2^30), and their second to fourth
+// powers modulo the prime.
+struct TextFingerprintPoints {
+  std::uint64_t a = 0;
+  std::uint64_t b = 0;
+  std::uint64_t a_powers[3] = {};
+  std::uint64_t b_powers[3] = {};
+  friend bool operator==(const TextFingerprintPoints&, const TextFingerprintPoints&) = default;
+};
+const TextFingerprintPoints& text_fingerprint_points();
+
+// A running hash of a byte string and its length: the polynomial of its
+// bytes at two per-process random points, modulo the prime 2^31 - 1. Two
+// texts of at most n bytes share it for at most n of the ~2^30 values of
+// each point, so for a share of about (n / 2^30)^2 of the keys: no input
+// can be built to make keys collide (a fixed multiplier modulo 2^64 cannot
+// keep that off). Only used to fill hash
+// tables; every hit is confirmed on the bytes.
 struct TextFingerprint {
-  std::uint64_t h1 = 0xcbf29ce484222325ULL;
-  std::uint64_t h2 = 0x84222325cbf29ce4ULL;
+  static constexpr std::uint64_t kPrime = (std::uint64_t{1} << 31) - 1;
+  TextFingerprintPoints points = text_fingerprint_points();
+  // Each below 2^32 + 2^10, reduced in full only by value(): with points
+  // below 2^30, one fold a byte keeps every product within 64 bits (and
+  // powers below 2^31, two folds every four bytes).
+  std::uint64_t h1 = 0;
+  std::uint64_t h2 = 0;
   std::uint64_t length = 0;
 
   void push(unsigned char byte) {
-    h1 = h1 * 0x100000001b3ULL + (static_cast<std::uint64_t>(byte) + 1);
-    h2 = h2 * 0x9e3779b185ebca87ULL + (static_cast<std::uint64_t>(byte) + 256);
+    const std::uint64_t add = static_cast<std::uint64_t>(byte) + 1;
+    h1 = fold(h1 * points.a) + add;
+    h2 = fold(h2 * points.b) + add;
     ++length;
   }
+  // push() of the four bytes in turn, with a chain of two products, not
+  // four, from one state to the next.
+  void push4(unsigned char b1, unsigned char b2, unsigned char b3, unsigned char b4) {
+    const std::uint64_t c1 = static_cast<std::uint64_t>(b1) + 1;
+    const std::uint64_t c2 = static_cast<std::uint64_t>(b2) + 1;
+    const std::uint64_t c3 = static_cast<std::uint64_t>(b3) + 1;
+    const std::uint64_t c4 = static_cast<std::uint64_t>(b4) + 1;
+    const std::uint64_t* pa = points.a_powers;
+    const std::uint64_t* pb = points.b_powers;
+    h1 = fold(fold(h1 * pa[2]) + (c1 * pa[1] + c2 * pa[0] + c3 * points.a + c4));
+    h2 = fold(fold(h2 * pb[2]) + (c1 * pb[1] + c2 * pb[0] + c3 * points.b + c4));
+    length += 4;
+  }
+  // The two polynomials, reduced, in one word.
+  std::uint64_t value() const { return reduce(h1) << 32 | reduce(h2); }
   friend bool operator==(const TextFingerprint&, const TextFingerprint&) = default;
+
+ private:
+  // 2^31 is 1 modulo the prime.
+  static std::uint64_t fold(std::uint64_t v) { return (v & kPrime) + (v >> 31); }
+  static std::uint64_t reduce(std::uint64_t v) {
+    v = fold(v);
+    return v >= kPrime ? v - kPrime : v;
+  }
 };
 
 TextFingerprint text_fingerprint(std::string_view bytes);
@@ -63,7 +109,7 @@ class InstanceKeyTable {
 
 // The table hash of a fingerprint.
 inline std::uint64_t fingerprint_hash(const TextFingerprint& f) {
-  return f.h1 ^ (f.h2 * 0x9e3779b97f4a7c15ULL) ^ f.length;
+  return f.value() ^ (f.length * 0x9e3779b97f4a7c15ULL);
 }
 
 // The table hash of a key: the fingerprint of its bytes read from the end,

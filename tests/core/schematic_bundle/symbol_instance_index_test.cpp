@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <limits>
 #include <string>
 #include <vector>
@@ -128,13 +129,29 @@ TEST(SymbolInstanceIndexTest, CopiesKeepWorking) {
   EXPECT_EQ(match_instance_suffix(copy, "p", "/b"), InstanceLookup::ambiguous(2));
 }
 
-TEST(SymbolInstanceIndexTest, FingerprintFollowsItsDefinition) {
-  TextFingerprint expected;
-  expected.h1 = (0xcbf29ce484222325ULL * 0x100000001b3ULL + ('a' + 1)) * 0x100000001b3ULL + ('b' + 1);
-  expected.h2 = (0x84222325cbf29ce4ULL * 0x9e3779b185ebca87ULL + ('a' + 256)) * 0x9e3779b185ebca87ULL + ('b' + 256);
-  expected.length = 2;
-  EXPECT_EQ(text_fingerprint("ab"), expected);
+TEST(SymbolInstanceIndexTest, FingerprintsPartTextsThatCollideModuloTwoToThe64AndRunFromTheEnd) {
+  // The Thue-Morse pair of 2048 bytes: any polynomial hash with an odd
+  // multiplier modulo 2^64 gives both texts one value, so a source could
+  // fill a table with keys that all share a slot.
+  std::string a;
+  std::string b;
+  for (unsigned i = 0; i < 2048; ++i) {
+    const bool odd = std::popcount(i) % 2 == 1;
+    a += odd ? 'b' : 'a';
+    b += odd ? 'a' : 'b';
+  }
+  EXPECT_NE(text_fingerprint(a), text_fingerprint(b));
+  EXPECT_NE(key_hash_from_end(a), key_hash_from_end(b));
   EXPECT_NE(text_fingerprint("ab"), text_fingerprint("ba"));
+
+  // The suffix match probes with a fingerprint run byte by byte from the
+  // end, the table with one taken four bytes at a time: they must agree.
+  const std::string text = std::string("/\xff") + '\0' + "sheet/u1/";
+  for (std::size_t n = 0; n <= text.size(); ++n) {
+    TextFingerprint running;
+    for (std::size_t k = 1; k <= n; ++k) running.push(static_cast<unsigned char>(text[text.size() - k]));
+    EXPECT_EQ(key_hash_from_end(std::string_view(text).substr(text.size() - n)), fingerprint_hash(running)) << n;
+  }
 }
 
 }  // namespace

@@ -132,7 +132,7 @@ TEST(NetclassResolution, AssignmentsThenPatternsThenDefault) {
   NetSettings empty;
   NetclassInputs none = prepare_netclass_inputs(empty, 0);
   EXPECT_EQ(resolve_net_netclass("A", none).value(), "Default");
-  EXPECT_EQ(none.known_classes, (std::unordered_set<std::string>{"Default"}));
+  EXPECT_EQ(none.known_classes, NetclassNameSet{"Default"});
 }
 
 TEST(NetclassResolution, WorkIsChargedBeforeTheMatch) {
