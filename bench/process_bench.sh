@@ -17,12 +17,14 @@
 #
 # The memory cases (memory_*) print each engine's peak resident size
 # against the bound 64 MiB + 4 bytes per request byte + 1.1 times the
-# result's bytes (the request's max_result_bytes when it fails). With
+# result's bytes (the error's bytes when it is refused). With
 # $BENCH_BEFORE set to another engine, that engine runs first on the same
 # requests in the same run, for before and after figures:
 #
 #   BENCH_BEFORE=/path/to/old/sarvel-native bench/process_bench.sh build/release/sarvel-native \
-#     memory_pad_blocks memory_pin_blocks memory_text_lines memory_line_feeds memory_points
+#     memory_pad_blocks memory_pin_blocks memory_text_lines memory_line_feeds memory_points \
+#     memory_points_max memory_points_2x memory_points_4x memory_pad_widths \
+#     memory_attr_texts
 #
 # The `peer` cases time the engine against bench/simdjson_walk (simdjson's
 # DOM parse and walk of the same request, built where simdjson is
@@ -457,7 +459,10 @@ gen_render_schematic() {
 
 # The memory shapes: a footprint of 100,000 pad blocks, a placed symbol of
 # 100,000 pin blocks, multiline texts of many lines and of line feeds, and
-# a symbol polyline of 2,700,000 points.
+# symbol polylines of 2,700,000 points, of the most the node limit admits
+# and of twice and four times 2,700,000 (refused at the node limit), and a
+# custom pad of 8,388,480 polygon widths (refused by its count), and a
+# footprint of 8,388,480 empty attr texts.
 gen_memory_shape() {
   [ -s "$dir/$1.json" ] || "$BENCH_BIN/render_memory_bench" --write "$dir"
 }
@@ -466,6 +471,11 @@ gen_memory_pin_blocks() { gen_memory_shape memory_pin_blocks; }
 gen_memory_text_lines() { gen_memory_shape memory_text_lines; }
 gen_memory_line_feeds() { gen_memory_shape memory_line_feeds; }
 gen_memory_points() { gen_memory_shape memory_points; }
+gen_memory_points_max() { gen_memory_shape memory_points_max; }
+gen_memory_points_2x() { gen_memory_shape memory_points_2x; }
+gen_memory_points_4x() { gen_memory_shape memory_points_4x; }
+gen_memory_pad_widths() { gen_memory_shape memory_pad_widths; }
+gen_memory_attr_texts() { gen_memory_shape memory_attr_texts; }
 
 # The hash floods and their controls: a render-svg request with an extra
 # object of 100,000 or 200,000 keys, a project file of 45,000 text
@@ -484,7 +494,7 @@ bench_case() {
   bytes=$(wc -c <"$dir/$name.all" | tr -d ' ')
   set -- $(measure "$mode" "$dir/$name.json" sh -c "ulimit -v $((AS_LIMIT_MIB * 1024)); exec \"\$0\" \"\$@\"" "$ENGINE" "$command")
   engine_ns=$1 engine_kib=$2
-  outcome=$(head -c 200 "$dir/stderr.out" | sed -n 's/.*"message":"\([^"]*\)".*/\1/p')
+  outcome=$(head -c 1000 "$dir/stderr.out" | sed -n 's/.*"message":"\([^"]*\)".*/\1/p')
   set -- $(measure "$mode" "$dir/$name.all" openssl dgst -sha256)
   sha_ns=$1
   rm -f "$dir/$name.all"
@@ -520,7 +530,7 @@ result_case() {
   sha_start=$(now_ns)
   openssl dgst -sha256 "$dir/$name.result" >/dev/null
   sha_end=$(now_ns)
-  outcome=$(head -c 200 "$dir/stderr.out" | sed -n 's/.*"message":"\([^"]*\)".*/\1/p')
+  outcome=$(head -c 1000 "$dir/stderr.out" | sed -n 's/.*"message":"\([^"]*\)".*/\1/p')
   awk -v n="$name" -v c="$command" -v e="$((end - start))" -v k="$kib" -v b="$result_bytes" \
     -v s="$((sha_end - sha_start))" -v o="${outcome:-ok}" 'BEGIN {
       printf "%-14s %-16s engine_s %.3f peak_MiB %.1f result_bytes %d result_sha256_s %.3f  %s\n", n, c, e / 1e9, k / 1024, b, s / 1e9, o
@@ -547,11 +557,10 @@ memory_case() {
     sh -c "ulimit -v $((AS_LIMIT_MIB * 1024)); exec \"\$0\" \"\$@\"" "$engine" render-svg \
       <"$dir/$name.json" >"$dir/$name.result" 2>"$dir/stderr.out" || true
     result_bytes=$(wc -c <"$dir/$name.result" | tr -d ' ')
-    outcome=$(head -c 200 "$dir/stderr.out" | sed -n 's/.*"message":"\([^"]*\)".*/\1/p')
+    outcome=$(head -c 1000 "$dir/stderr.out" | sed -n 's/.*"message":"\([^"]*\)".*/\1/p')
     rm -f "$dir/$name.result"
-    if [ -n "$outcome" ]; then
-      result_bytes=$(sed -n 's/.*"max_result_bytes":"\([0-9]*\)".*/\1/p' "$dir/$name.json")
-    fi
+    # A refused request answers with its error.
+    if [ -n "$outcome" ]; then result_bytes=$(wc -c <"$dir/stderr.out" | tr -d ' '); fi
     set -- $(measure file "$dir/$name.json" sh -c "ulimit -v $((AS_LIMIT_MIB * 1024)); exec \"\$0\" \"\$@\"" "$engine" render-svg)
     awk -v n="$name" -v w="$which" -v q="$request_bytes" -v r="$result_bytes" -v e="$1" -v k="$2" \
       -v o="${outcome:-ok}" 'BEGIN {
@@ -597,7 +606,7 @@ peer_case() {
     done
     r=$((r + 1))
   done
-  outcome=$(head -c 200 "$dir/stderr.out" | sed -n 's/.*"message":"\([^"]*\)".*/\1/p')
+  outcome=$(head -c 1000 "$dir/stderr.out" | sed -n 's/.*"message":"\([^"]*\)".*/\1/p')
   [ -s "$dir/peer.out" ] && outcome="${outcome:+$outcome; }simdjson: $(head -c 200 "$dir/peer.out")"
   awk -v n="$name" -v b="$(wc -c <"$input" | tr -d ' ')" -v e="$engine_best" -v p="$peer_best" -v ek="$engine_peak" \
     -v pk="$peer_peak" -v runs="$PEER_RUNS" -v o="${outcome:-ok}" 'BEGIN {
@@ -735,6 +744,11 @@ memory_case memory_pin_blocks
 memory_case memory_text_lines
 memory_case memory_line_feeds
 memory_case memory_points
+memory_case memory_points_max
+memory_case memory_points_2x
+memory_case memory_points_4x
+memory_case memory_pad_widths
+memory_case memory_attr_texts
 peer_case render_board
 peer_case render_schematic
 for shape in labels_4k reuse_long resistors_1600; do

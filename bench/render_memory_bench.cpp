@@ -2,8 +2,15 @@
 // per request byte + 1.1 times the result's bytes: one embedded board
 // footprint of 100,000 pad blocks, one placed schematic symbol of 100,000
 // flat pin blocks, two multiline symbol texts, one of 470,000 short
-// lines and one of 60,000,000 line feeds, and a symbol polyline of
-// 2,700,000 one-digit points. Each is within every limit and renders.
+// lines and one of 60,000,000 line feeds, and symbol polylines of
+// one-digit points: 2,700,000 of them and 2,796,166, the most the
+// structural node limit admits (three nodes a point). Each is within every
+// limit and renders. Beyond them, shapes the engine refuses, whose peak is
+// bounded all the same with the error as the answer: polylines of twice
+// and four times 2,700,000 points (past the node limit), and a custom pad
+// whose 8,388,480 one-digit polygon widths (up to the node limit) do not
+// match its one polygon. And a footprint of 8,388,480 empty attr texts,
+// which renders.
 //
 //   render_memory_bench --write DIR   the requests as DIR/<shape>.json
 //   render_memory_bench               each shape rendered in a fresh child:
@@ -141,6 +148,29 @@ std::string polyline(std::uint64_t points) {
   return s;
 }
 
+// A footprint of `texts` empty attr texts whose one operation is a custom
+// pad of one triangle and `widths` one-digit polygon widths: a node each,
+// three request bytes a text and two a width.
+std::string custom_pad(std::uint64_t texts, std::uint64_t widths) {
+  std::string head = plot_request_head(true);
+  const std::size_t attr = head.find(R"("attr":[])") + 8;
+  std::string s = head.substr(0, attr);
+  s.reserve(3 * texts + 2 * widths + 2048);
+  for (std::uint64_t k = 0; k < texts; ++k) s += k ? ",\"\"" : "\"\"";
+  s += head.substr(attr);
+  s += R"({"index":0,"kind":"FlashPadCustom","layers":["F.Cu"],"mask_margin_nm":0,"orient_deg":0.0,)"
+       R"("polygon_widths_nm":[)";
+  for (std::uint64_t k = 0; k < widths; ++k) {
+    if (k) s += ',';
+    s += static_cast<char>('0' + k % 10);
+  }
+  s += R"(],"polygons":[[[0,0],[1,0],[1,1]]],"size_x_nm":1,"size_y_nm":1,"x":5,"y":6})";
+  s += plot_record_end(true, 1);
+  s += plot_request_tail(true, 1, kCapLimits,
+                         R"({"height_nm":100000000,"min_x_nm":-50000000,"min_y_nm":-50000000,"width_nm":100000000})");
+  return s;
+}
+
 std::string repeated(std::string_view unit, std::uint64_t n) {
   std::string s;
   s.reserve(unit.size() * n);
@@ -151,6 +181,7 @@ std::string repeated(std::string_view unit, std::uint64_t n) {
 struct Shape {
   const char* name;
   std::string (*generate)();
+  bool refused = false;  // fails by design; its error is the answer
 };
 
 const Shape kShapes[] = {
@@ -159,6 +190,11 @@ const Shape kShapes[] = {
     {"memory_text_lines", [] { return multiline_text(repeated("a\\n", 470'000)); }},
     {"memory_line_feeds", [] { return multiline_text(repeated("\\n", 60'000'000)); }},
     {"memory_points", [] { return polyline(2'700'000); }},
+    {"memory_points_max", [] { return polyline(2'796'166); }},
+    {"memory_points_2x", [] { return polyline(5'400'000); }, true},
+    {"memory_points_4x", [] { return polyline(10'800'000); }, true},
+    {"memory_pad_widths", [] { return custom_pad(0, 8'388'480); }, true},
+    {"memory_attr_texts", [] { return custom_pad(8'388'480, 0); }},
 };
 
 }  // namespace
@@ -170,20 +206,25 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  return run_each_in_child({0, 1, 2, 3, 4}, [](std::uint64_t i) {
+  return run_each_in_child({0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, [](std::uint64_t i) {
     const Shape& shape = kShapes[i];
     const std::string request = shape.generate();
     g_counting = true;
     auto result = sarvel::handle_render_svg(request);
     g_counting = false;
-    if (!result) {
+    if (!result && !shape.refused) {
       std::printf("%s: %s\n", shape.name, result.error().message.c_str());
       std::_Exit(1);
     }
+    if (result && shape.refused) {
+      std::printf("%s: rendered, but should be refused\n", shape.name);
+      std::_Exit(1);
+    }
+    const double answer = static_cast<double>(result ? result->size() : result.error().message.size());
     const double mb = 1e6;
-    const double bound = 64.0 * 1048576 + 4.0 * static_cast<double>(request.size()) + 1.1 * static_cast<double>(result->size());
-    std::printf("%-18s request %7.1f MB  result %7.1f MB  peak heap %7.1f MB  bound %7.1f MB\n", shape.name,
-                static_cast<double>(request.size()) / mb, static_cast<double>(result->size()) / mb,
-                static_cast<double>(g_peak) / mb, bound / mb);
+    const double bound = 64.0 * 1048576 + 4.0 * static_cast<double>(request.size()) + 1.1 * answer;
+    std::printf("%-18s request %7.1f MB  %s %7.1f MB  peak heap %7.1f MB  bound %7.1f MB%s\n", shape.name,
+                static_cast<double>(request.size()) / mb, result ? "result" : "error ", answer / mb,
+                static_cast<double>(g_peak) / mb, bound / mb, static_cast<double>(g_peak) > bound ? "  over" : "");
   });
 }

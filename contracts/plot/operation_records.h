@@ -266,7 +266,7 @@ inline constexpr auto flash_pad_custom_record = [] {
       json::required("layers", &T::layers, short_text_list_reader),
       json::required("mask_margin_nm", &T::mask_margin_nm, js_safe_integer_reader),
       json::required("orient_deg", &T::orient_deg, f64_reader),
-      json::defaulted("polygon_widths_nm", &T::polygon_widths_nm, list_into<PadWidthList>(js_safe_integer_reader)),
+      json::defaulted("polygon_widths_nm", &T::polygon_widths_nm, counted_list(js_safe_integer_reader)),
       json::required("polygons", &T::polygons, polygon_list_reader),
       json::required("size_x_nm", &T::size_x_nm, js_safe_integer_reader),
       json::required("size_y_nm", &T::size_y_nm, js_safe_integer_reader),

@@ -14,18 +14,17 @@
 #include "contracts/json/enums.h"
 #include "contracts/json/plot_value_types.h"
 #include "contracts/plot/compact_optional.h"
+#include "contracts/plot/element_count.h"
 #include "contracts/plot/family.h"
 #include "contracts/plot/kind_text.h"
 #include "contracts/plot/polygon_list.h"
 #include "contracts/plot/short_text_list.h"
-#include "contracts/plot/small_list.h"
 #include "contracts/plot/thin_list.h"
 
 namespace sarvel::plot {
 
 using json::Read;
 using TextList = std::vector<std::string_view>;
-using PadWidthList = SmallList<std::int64_t, 1>;  // a custom pad has nearly always one polygon
 
 // Members run widest first, so that records carry no padding; optional
 // members keep their none in the room of the value (compact_optional.h).
@@ -198,7 +197,9 @@ struct FlashPadRoundRectOperation {
 
 struct FlashPadCustomOperation {
   ShortTextList layers;
-  PadWidthList polygon_widths_nm;  // absent: empty; not matched to the polygons
+  // Absent: empty. Only their count is checked, against the polygons', and
+  // nothing draws them, so their values are not kept.
+  ElementCount polygon_widths_nm;
   PolygonList polygons;
   OptionalText anchor_shape;
   KindText<"FlashPadCustom"> kind;

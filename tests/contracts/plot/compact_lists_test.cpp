@@ -25,6 +25,7 @@ namespace {
 using Texts = std::vector<std::string_view>;
 using json::Point;
 using json::PolylineList;
+using PadWidthList = SmallList<std::int64_t, 1>;
 
 // Copies are deep and equal, moves leave the source empty, and
 // self-assignment keeps the items.
@@ -139,6 +140,7 @@ std::string show_widths(const auto& l) {
   for (std::int64_t w : l) out += std::to_string(w) + ";";
   return out;
 }
+std::string show_count(const auto& l) { return std::to_string(l.size()); }
 std::string show_polygons(const auto& l) {
   std::string out;
   for (const auto& p : l) {
@@ -169,6 +171,10 @@ TEST(CompactListReaders, AcceptAndFailAsListsOfTheSameElements) {
     for (const char* w : widths) {
       EXPECT_EQ(outcome(list_into<PadWidthList>(json::js_safe_integer_reader), w, origin, show_widths<PadWidthList>),
                 outcome(json::width_list_reader, w, origin, show_widths<json::WidthList>))
+          << w;
+      // The widths a custom pad keeps only the count of fail as the list does.
+      EXPECT_EQ(outcome(counted_list(json::js_safe_integer_reader), w, origin, show_count<ElementCount>),
+                outcome(json::width_list_reader, w, origin, show_count<json::WidthList>))
           << w;
     }
     for (const char* p : polygons) {

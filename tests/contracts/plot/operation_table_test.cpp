@@ -414,7 +414,7 @@ std::vector<Fixture> fixtures() {
                   {"x", "9", true, Cls::Int},
                   {"y", "10", true, Cls::Int}},
                  FlashPadCustomOperation{.layers = {"F.Cu"},
-                                         .polygon_widths_nm = {0, 7, 9},
+                                         .polygon_widths_nm = {3},
                                          .polygons = {{{0, 0}, {4, 0}, {4, 4}}, {}},
                                          .anchor_shape = "circle",
                                          .kind = "FlashPadCustom",
