@@ -10,6 +10,7 @@
 #include "contracts/json/merged_record.h"
 #include "contracts/json/plot_values.h"
 #include "contracts/plot/board_footprint_operation_records.h"
+#include "contracts/plot/list_readers.h"
 #include "contracts/plot/plotter_operation_records.h"
 #include "contracts/plot_documents/plot_document_forms.h"
 
@@ -127,7 +128,8 @@ constexpr auto kBoardTextBox =
 using F = BoardFootprintPlotRecord;
 constexpr auto kFootprintFields = json::concat(
     json::fields_of<F>(kFootprintBody),
-    json::field_list(required("attr", &F::attr, kTextList), required("descr", &F::descr, text_view_reader),
+    json::field_list(required("attr", &F::attr, plot::counted_list(text_view_reader)),
+                     required("descr", &F::descr, text_view_reader),
                     required("kind", &F::kind, text_view_reader), required("layer", &F::layer, text_view_reader),
                     required("library_link", &F::library_link, text_view_reader),
                     required("locked", &F::locked, json::bool_reader),

@@ -23,6 +23,7 @@
 #include "contracts/json/enums.h"
 #include "contracts/json/plot_value_types.h"
 #include "contracts/plot/board_footprint_operation.h"
+#include "contracts/plot/element_count.h"
 #include "contracts/plot/plotter_operation.h"
 #include "contracts/svg_error.h"
 
@@ -158,7 +159,7 @@ struct BoardTextBoxPlotRecord : BoardTextBody {
 
 // A footprint embedded in the board, with its own operations.
 struct BoardFootprintPlotRecord : BoardRecordBody<plot::BoardFootprintOperationList> {
-  BoardTextList attr;
+  plot::ElementCount attr;  // checked as texts; nothing reads their values
   std::string_view descr;
   std::string_view kind;
   std::string_view layer;

@@ -3,6 +3,7 @@
 #include "contracts/plot_documents/footprint_plot_document.h"
 
 #include "contracts/json/plot_values.h"
+#include "contracts/plot/list_readers.h"
 #include "contracts/plot/plotter_operation_records.h"
 #include "contracts/plot_documents/plot_document_forms.h"
 
@@ -13,7 +14,7 @@ using json::optional;
 using json::required;
 
 constexpr auto kRecord = json::record<FootprintPlotRecord>(
-    "FootprintPlotRecord", required("attr", &FootprintPlotRecord::attr, json::list_of(json::text_view_reader)),
+    "FootprintPlotRecord", required("attr", &FootprintPlotRecord::attr, plot::counted_list(json::text_view_reader)),
     required("descr", &FootprintPlotRecord::descr, json::text_view_reader),
     required("kind", &FootprintPlotRecord::kind, json::text_view_reader),
     required("layer", &FootprintPlotRecord::layer, json::text_view_reader),

@@ -14,6 +14,7 @@
 
 #include "contracts/contract_error.h"
 #include "contracts/json/plot_value_types.h"
+#include "contracts/plot/element_count.h"
 #include "contracts/plot/plotter_operation.h"
 #include "contracts/svg_error.h"
 
@@ -22,7 +23,7 @@ namespace sarvel {
 // Read directly from the document's value: one record type, no union and
 // no buffering, so operation_count takes digits only.
 struct FootprintPlotRecord {
-  std::vector<std::string_view> attr;
+  plot::ElementCount attr;  // checked as texts; nothing reads their values
   std::string_view descr;
   std::string_view kind;
   std::string_view layer;
