@@ -53,31 +53,8 @@ constexpr SizedListReader<List, R> list_into(R element) {
 // failures of json::list_of(element): for a list whose values nothing
 // reads, which then costs no memory per element.
 template <class R>
-struct CountedListReader {
-  using value_type = ElementCount;
-  R element;
-
-  json::Read<ElementCount> read(json::Value v, json::Origin origin) const {
-    if (!v.is_array()) return std::unexpected(json::not_a_sequence(v, origin));
-    std::size_t n = 0;
-    for (json::Value e : v.elements()) {
-      if constexpr (json::has_try_read<R>) {
-        typename R::value_type x;
-        if (element.try_read(e, origin, x)) {
-          ++n;
-          continue;
-        }
-      }
-      auto r = element.read(e, origin);
-      if (!r) return std::unexpected(std::move(r.error()));
-      ++n;
-    }
-    return ElementCount{n};
-  }
-};
-template <class R>
-constexpr CountedListReader<R> counted_list(R element) {
-  return CountedListReader<R>{element};
+constexpr SizedListReader<ElementCount, R> counted_list(R element) {
+  return list_into<ElementCount>(element);
 }
 
 inline constexpr auto short_text_list_reader = list_into<ShortTextList>(json::text_view_reader);

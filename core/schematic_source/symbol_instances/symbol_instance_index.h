@@ -37,8 +37,8 @@ const TextFingerprintPoints& text_fingerprint_points();
 // texts of at most n bytes share it for at most n of the ~2^30 values of
 // each point, so for a share of about (n / 2^30)^2 of the keys: no input
 // can be built to make keys collide (a fixed multiplier modulo 2^64 cannot
-// keep that off). Only used to fill hash
-// tables; every hit is confirmed on the bytes.
+// keep that off). Only used to fill hash tables; every hit is confirmed on
+// the bytes.
 struct TextFingerprint {
   static constexpr std::uint64_t kPrime = (std::uint64_t{1} << 31) - 1;
   TextFingerprintPoints points = text_fingerprint_points();
