@@ -56,6 +56,15 @@
 #
 #   bench/process_bench.sh build/release/sarvel-native flood
 #
+# The proportion shapes (bench/shapes/*.sh, one file per topic) are inputs
+# whose cost must stay in proportion to what they ask. Each goes through
+# shape_case: time and peak against the bound its input and answer allow,
+# the ratio to a control of the same size, the growth from the same shape
+# at half its count, and with $BENCH_BEFORE set the other engine's time
+# and whether the two answers are the same bytes:
+#
+#   BENCH_BEFORE=/path/to/old/sarvel-native bench/process_bench.sh build/release/sarvel-native shapes
+#
 # Adding a case: write a gen_<name> function that leaves the request in
 # $dir/<name>.json (and any bundle files under $dir/<name>/), then add a
 # line at the end: `bench_case <name> <command> <file|pipe>`.
@@ -700,6 +709,83 @@ budget_case() {
     }'
 }
 
+# A case held to the bound of its input and answer: time at most the
+# larger of 2 s and 10 times SHA-256 of the input (request and bundle
+# files) and the answer, peak at most 64 MiB + 4 bytes per input byte + the
+# answer (1.1 times it for render-svg). The answer is the result; for a
+# refused request it is the request's max_output_bytes (design-facts) or
+# the error line (render-svg). <control> (or -) runs in the same run for
+# the ratio; <half> (or -), the same shape at half the count measured
+# earlier in this invocation, gives the growth (target at most 2.2).
+shape_header_done=""
+shape_case() {
+  name=$1 command=$2 control=${3:--} half=${4:--}
+  [ -z "$selected" ] || case " $selected " in *" $name "* | *" shapes "*) ;; *) return 0 ;; esac
+  if [ -z "$shape_header_done" ]; then
+    printf '%-22s %-15s %10s %10s %8s %7s %8s %8s %-15s %8s %6s %6s %8s %-7s %s\n' \
+      case command input_B answer_B engine_s max_s peak_MB max_MB verdict ctl_s ratio growth before_s answers outcome
+    shape_header_done=1
+  fi
+  # Generators share the shell's variables: each runs in its own.
+  ("gen_$name")
+  case_bytes "$name" >"$dir/$name.all"
+  input=$(wc -c <"$dir/$name.all" | tr -d ' ')
+  MEASURE_OUT=$dir/$name.result
+  set -- $(measure file "$dir/$name.json" sh -c "ulimit -v $((AS_LIMIT_MIB * 1024)); exec \"\$0\" \"\$@\"" "$ENGINE" "$command")
+  unset MEASURE_OUT
+  engine_ns=$1 engine_kib=$2
+  echo "$engine_ns" >"$dir/$name.ns"
+  cp "$dir/stderr.out" "$dir/$name.err"
+  outcome=$(head -c 300 "$dir/stderr.out" | sed -n 's/.*"message":"\([^"]*\)".*/\1/p')
+  factor=1
+  [ "$command" = render-svg ] && factor=1.1
+  if [ ! -s "$dir/stderr.out" ]; then
+    answer=$dir/$name.result
+    outcome=ok
+  elif [ "$command" = render-svg ]; then
+    answer=$dir/$name.err
+  else
+    allowance=$(sed -n 's/.*"max_output_bytes":"\([0-9]*\)".*/\1/p' "$dir/$name.json")
+    [ -s "$dir/zeros.$allowance" ] || head -c "$allowance" /dev/zero >"$dir/zeros.$allowance"
+    answer=$dir/zeros.$allowance
+  fi
+  answer_bytes=$(wc -c <"$answer" | tr -d ' ')
+  set -- $(measure file /dev/null openssl dgst -sha256 "$dir/$name.all" "$answer")
+  sha_ns=$1
+  ctl_ns=0
+  if [ "$control" != - ]; then
+    ("gen_$control")
+    set -- $(measure file "$dir/$control.json" sh -c "ulimit -v $((AS_LIMIT_MIB * 1024)); exec \"\$0\" \"\$@\"" "$ENGINE" "$command")
+    ctl_ns=$1
+  fi
+  half_ns=0
+  [ "$half" != - ] && [ -s "$dir/$half.ns" ] && half_ns=$(cat "$dir/$half.ns")
+  before_ns=0 answers=-
+  if [ -n "${BENCH_BEFORE:-}" ]; then
+    MEASURE_OUT=$dir/$name.before
+    set -- $(measure file "$dir/$name.json" sh -c "ulimit -v $((AS_LIMIT_MIB * 1024)); exec \"\$0\" \"\$@\"" "$BENCH_BEFORE" "$command")
+    unset MEASURE_OUT
+    before_ns=$1
+    if cmp -s "$dir/$name.result" "$dir/$name.before" && cmp -s "$dir/stderr.out" "$dir/$name.err"; then
+      answers=same
+    else
+      answers=DIFFER
+    fi
+    rm -f "$dir/$name.before"
+  fi
+  rm -f "$dir/$name.all" "$dir/$name.result" "$dir/$name.err"
+  awk -v n="$name" -v c="$command" -v i="$input" -v a="$answer_bytes" -v e="$engine_ns" -v s="$sha_ns" \
+    -v k="$engine_kib" -v f="$factor" -v r="$ctl_ns" -v h="$half_ns" -v b="$before_ns" -v w="$answers" \
+    -v o="$outcome" 'BEGIN {
+      max_s = 10 * s / 1e9; if (max_s < 2) max_s = 2
+      peak = k * 1024 / 1e6; max_mb = (64 * 1048576 + 4 * i + f * a) / 1e6
+      verdict = (e / 1e9 <= max_s ? "time-ok" : "TIME") " " (peak <= max_mb ? "mem-ok" : "MEM")
+      printf "%-22s %-15s %10d %10d %8.3f %7.2f %8.1f %8.1f %-15s %8s %6s %6s %8s %-7s %s\n", n, c, i, a, e / 1e9, max_s,
+        peak, max_mb, verdict, (r ? sprintf("%.3f", r / 1e9) : "-"), (r ? sprintf("%.2f", e / r) : "-"),
+        (h ? sprintf("%.2f", e / h) : "-"), (b ? sprintf("%.3f", b / 1e9) : "-"), w, o
+    }'
+}
+
 budget_header() {
   [ -n "${budget_header_done:-}" ] && return
   budget_header_done=1
@@ -770,3 +856,8 @@ flood_case flood_svg_100k render-svg
 flood_case flood_svg_200k render-svg
 flood_case flood_vars_45k design-facts
 flood_case flood_props_38k design-facts
+# The proportion shapes, one file per topic; each defines its generators
+# and ends with its shape_case lines.
+for shapes in "$(dirname "$0")"/shapes/*.sh; do
+  [ -e "$shapes" ] && . "$shapes"
+done
