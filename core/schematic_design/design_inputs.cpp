@@ -137,7 +137,7 @@ std::expected<ConnectivityRecord, CoreError> connect_occurrence(const SchematicB
                                                                 const SchematicSource& source,
                                                                 std::uint32_t subpart_first_id,
                                                                 std::uint32_t subpart_id_separator,
-                                                                const DesignBusAliases& aliases,
+                                                                BusMemberTable& bus_members,
                                                                 const DesignLimits& limits, DesignTotals& totals,
                                                                 const std::shared_ptr<TextArena>& texts) {
   const std::string& path = source.path;
@@ -188,7 +188,7 @@ std::expected<ConnectivityRecord, CoreError> connect_occurrence(const SchematicB
   auto wire_index = build_segment_index(std::move(wire_segments), wire_node_limit, path);
   if (!wire_index) return std::unexpected(std::move(wire_index.error()));
 
-  auto buses = connect_buses(source, bus_limits(limits), aliases, {*bus_index, *wire_index, bus_graph});
+  auto buses = connect_buses(source, bus_limits(limits), bus_members, {*bus_index, *wire_index, bus_graph});
   if (!buses) return std::unexpected(std::move(buses.error()));
 
   // Bus-entry segments.
@@ -238,7 +238,7 @@ std::expected<ConnectivityRecord, CoreError> connect_occurrence(const SchematicB
   if (!pins) return std::unexpected(std::move(pins.error()));
   SARVEL_TRY(union_jumper_pins(source, limits.max_jumper_union_work, graph, *pins));
   join_labels_by_name(graph, *drivers, *pins);
-  join_bus_tap_labels(graph, *drivers, *buses);
+  join_bus_tap_labels(graph, *drivers, *buses, bus_members);
   auto built = build_wire_subgraphs(context, graph, std::move(*pins), std::move(*drivers));
   if (!built) return std::unexpected(std::move(built.error()));
   std::vector<WireSubgraph>* subgraphs = &built->subgraphs;
@@ -294,7 +294,7 @@ std::expected<ConnectivityRecord, CoreError> connect_occurrence(const SchematicB
     }
   }
   auto members = expand_design_bus_members(*subgraphs, record.point_subgraphs, label_names, path, label_work,
-                                           limits, *buses);
+                                           limits, *buses, bus_members);
   if (!members) return std::unexpected(std::move(members.error()));
   record.wire_subgraphs = std::move(built->subgraphs);
   record.wire_pools = std::move(built->pools);
@@ -442,7 +442,7 @@ std::expected<DesignInputs, CoreError> collect_design_inputs(const SchematicBund
   inputs.sheet_pin_targets = std::move(*targets);
   auto aliases = collect_design_bus_aliases(bundle, limits);
   if (!aliases) return std::unexpected(std::move(aliases.error()));
-  inputs.design_bus_aliases = std::move(*aliases);
+  inputs.bus_members = std::make_shared<BusMemberTable>(std::move(*aliases));
 
   DesignTotals totals;
   inputs.records.reserve(bundle.occurrences.size());
@@ -460,7 +460,7 @@ std::expected<DesignInputs, CoreError> collect_design_inputs(const SchematicBund
       return core_failure(CoreErrorKind::MissingSource, path, "schematic occurrence definition is missing");
     }
     auto record = connect_occurrence(bundle, *occurrence, *source, subpart_first_id, subpart_id_separator,
-                                     inputs.design_bus_aliases, limits, totals, inputs.texts);
+                                     *inputs.bus_members, limits, totals, inputs.texts);
     if (!record) return std::unexpected(std::move(record.error()));
     const auto owner = pin_owner.find(source);
     if (owner == pin_owner.end() || (!share_equal_subgraphs(*record, inputs.records[owner->second]) &&

@@ -24,6 +24,12 @@ BusDriver driver(std::string name, std::uint8_t kind, std::uint8_t rank, std::ui
 
 BusDriver local(std::string name) { return driver(std::move(name), 0, kBusLocalLabelRank); }
 
+std::vector<std::string> member_texts(const BusMemberTable& table, const std::vector<BusMember>& members) {
+  std::vector<std::string> texts;
+  for (const BusMember& m : members) texts.push_back(table.member_text(m));
+  return texts;
+}
+
 struct Fixture {
   std::string source_path = "sub/s.vodur_sch";
   DesignBusAliases aliases;
@@ -33,11 +39,12 @@ struct Fixture {
   std::string expand(std::string_view label) {
     std::vector<BusSubgraph> subgraphs(1);
     subgraphs[0].drivers.push_back(local(std::string(label)));
-    BusContext context{source_path, aliases, limits};
+    BusMemberTable table(aliases);
+    BusContext context{source_path, table, limits};
     auto result = expand_bus_labels(context, subgraphs);
     if (!result) return "error " + result.error().message;
     std::string out;
-    for (const std::string& m : subgraphs[0].members) out += (out.empty() ? "" : " ") + m;
+    for (const std::string& m : member_texts(table, subgraphs[0].members)) out += (out.empty() ? "" : " ") + m;
     return out;
   }
 };
@@ -80,7 +87,8 @@ TEST(BusExpansion, AliasCycles) {
 
   std::vector<BusSubgraph> subgraphs(1);
   subgraphs[0].drivers.push_back(local("SELF"));
-  BusContext context{f.source_path, f.aliases, f.limits};
+  BusMemberTable table(f.aliases);
+  BusContext context{f.source_path, table, f.limits};
   auto failed = expand_bus_labels(context, subgraphs);
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error().kind, CoreErrorKind::Schematic);
@@ -158,18 +166,19 @@ TEST(BusExpansion, ChoiceOfLabelAndRunTotals) {
   subgraphs[2].drivers = {driver("VCC", 0, kBusLocalLabelRank, 5)};
   subgraphs[3].drivers = {driver("S[0..1]", 3, kBusSheetPinRank, 6)};
 
-  BusContext context{"s.vodur_sch", aliases, limits};
+  BusMemberTable table(aliases);
+  BusContext context{"s.vodur_sch", table, limits};
   ASSERT_TRUE(expand_bus_labels(context, subgraphs));
   EXPECT_EQ(subgraphs[0].name, "L[0..1]");
-  EXPECT_EQ(subgraphs[0].members, (std::vector<std::string>{"L0", "L1"}));
+  EXPECT_EQ(member_texts(table, subgraphs[0].members), (std::vector<std::string>{"L0", "L1"}));
   EXPECT_EQ(subgraphs[0].driver_kind, 0);
   EXPECT_EQ(subgraphs[0].driver_rank, kBusLocalLabelRank);
   EXPECT_EQ(subgraphs[1].name, "A{y}");
-  EXPECT_EQ(subgraphs[1].members, (std::vector<std::string>{"A.y"}));
+  EXPECT_EQ(member_texts(table, subgraphs[1].members), (std::vector<std::string>{"A.y"}));
   EXPECT_EQ(subgraphs[2].name, "");
   EXPECT_EQ(subgraphs[2].driver_kind, kNoBusDriverKind);
   EXPECT_EQ(subgraphs[2].driver_rank, 0);
-  EXPECT_EQ(subgraphs[3].members, (std::vector<std::string>{"S0", "S1"}));
+  EXPECT_EQ(member_texts(table, subgraphs[3].members), (std::vector<std::string>{"S0", "S1"}));
   EXPECT_EQ(context.member_total, 5);
   EXPECT_EQ(context.member_bytes_total, 11);
   EXPECT_EQ(context.retained_string_bytes, 7 + 4 + 7);
@@ -191,12 +200,6 @@ TEST(BusExpansion, QualifierHelpers) {
   EXPECT_EQ(join_bus_member_name("X", "Y"), "X.Y");
   EXPECT_EQ(join_bus_member_name("", "Y"), "Y");
   EXPECT_EQ(join_bus_member_name("X", ""), "X");
-
-  std::optional<std::string> held = "Q";
-  EXPECT_EQ(take_bus_qualifier(held, 0, 2), "Q");
-  EXPECT_EQ(take_bus_qualifier(held, 1, 2), "Q");
-  EXPECT_FALSE(held);
-  EXPECT_EQ(take_bus_qualifier(held, 0, 1), std::unexpected(new_bus_error(kBusQualifierMissingMessage)));
 }
 
 }  // namespace

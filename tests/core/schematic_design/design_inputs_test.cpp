@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/schematic_bus/bus_members.h"
 #include "core/schematic_design/bus_promotion.h"
 #include "core/schematic_design/design_fixture.h"
 
@@ -80,8 +81,8 @@ TEST(DesignInputs, ProjectAliasesReplaceSchematicOnes) {
   bundle.settings.bus_aliases = {{"A", {"P"}}};
   auto inputs = collect(bundle);
   ASSERT_TRUE(inputs) << inputs.error().display();
-  EXPECT_EQ(inputs->design_bus_aliases.at("A"), std::vector<std::string>{"P"});
-  EXPECT_EQ(inputs->design_bus_aliases.at("B"), std::vector<std::string>{"Z"});
+  EXPECT_EQ(inputs->bus_members->aliases().at("A"), std::vector<std::string>{"P"});
+  EXPECT_EQ(inputs->bus_members->aliases().at("B"), std::vector<std::string>{"Z"});
   DesignLimits limits = roomy_design_limits();
   limits.max_design_bus_aliases = 1;
   auto over = collect(bundle, limits);
@@ -144,9 +145,10 @@ TEST(BusMemberMapping, TapsFirstThenLabelsAnywhere) {
   const LabelNameMap labels{{"A/B", 1}, {"C", 1}};
   BusSubgraph bus;
   bus.taps = {{5, 5}, {9, 9}};
-  bus.members = {"A{slash}B", "A/B", "C", "D"};
+  BusMemberTable table;
+  for (const char* member : {"A{slash}B", "A/B", "C", "D"}) bus.members.push_back(table.plain_member(member));
   DesignLimits limits = roomy_design_limits();
-  auto mapped = expand_design_bus_members(wires, points, labels, "s.vodur_sch", 4, limits, {bus});
+  auto mapped = expand_design_bus_members(wires, points, labels, "s.vodur_sch", 4, limits, {bus}, table);
   ASSERT_TRUE(mapped) << mapped.error().display();
   using Entries = std::vector<std::optional<std::uint64_t>>;
   // The tap sets the first member of its name only; hierarchical labels
@@ -156,9 +158,9 @@ TEST(BusMemberMapping, TapsFirstThenLabelsAnywhere) {
   // Work: 4 for the label map, then "A/B", "C" and "D" kept (9); every name
   // looked up afterwards must fit on top of that without being kept.
   limits.max_design_bus_mapping_work_bytes = 12;
-  EXPECT_TRUE(expand_design_bus_members(wires, points, labels, "s.vodur_sch", 4, limits, {bus}));
+  EXPECT_TRUE(expand_design_bus_members(wires, points, labels, "s.vodur_sch", 4, limits, {bus}, table));
   limits.max_design_bus_mapping_work_bytes = 11;
-  auto over = expand_design_bus_members(wires, points, labels, "s.vodur_sch", 4, limits, {bus});
+  auto over = expand_design_bus_members(wires, points, labels, "s.vodur_sch", 4, limits, {bus}, table);
   ASSERT_FALSE(over);
   EXPECT_EQ(over.error().message, "design bus mapping work bytes exceed their limit");
   EXPECT_EQ(over.error().source_path, "s.vodur_sch");
