@@ -39,3 +39,77 @@ shape_case bus_alias_250 design-facts
 shape_case bus_alias_499 design-facts bus_alias_499_control bus_alias_250
 shape_case bus_alias_998 design-facts bus_alias_499_control bus_alias_499
 shape_case bus_alias_1996 design-facts bus_alias_499_control bus_alias_998
+
+# The root places <sheets> copies of one sheet that declares an alias of
+# <members> members and has no bus; the control places the sheet once.
+# The sheet's aliases are the design's whatever the number of its
+# occurrences, so they are read once.
+gen_bus_alias_sheets() {
+  name=$1 sheets=$2 members=$3
+  [ -s "$dir/$name.json" ] && return
+  mkdir -p "$dir/$name"
+  {
+    schematic_head R
+    awk -v n="$sheets" 'BEGIN {
+      for (i = 0; i < n; ++i)
+        printf "(sheet (at %d 10) (size 20 20) (uuid \"s%05d\") (property \"Sheetname\" \"n%05d\") (property \"Sheetfile\" \"p.vodur_sch\"))\n", 30 * i, i, i
+    }'
+    printf ')\n'
+  } >"$dir/$name/a_top.vodur_sch"
+  {
+    schematic_head P
+    awk -v n="$members" 'BEGIN {
+      printf "(bus_alias \"WIDE\" (members"
+      for (i = 0; i < n; ++i) printf " \"W%06d\"", i
+      printf "))\n"
+    }'
+    printf ')\n'
+  } >"$dir/$name/p.vodur_sch"
+  write_design_request "$name" a_top.vodur_sch
+}
+gen_bus_alias_sheets_500() { gen_bus_alias_sheets bus_alias_sheets_500 500 50000; }
+gen_bus_alias_sheets_1000() { gen_bus_alias_sheets bus_alias_sheets_1000 1000 50000; }
+gen_bus_alias_sheets_2000() { gen_bus_alias_sheets bus_alias_sheets_2000 2000 50000; }
+gen_bus_alias_sheets_control() { gen_bus_alias_sheets bus_alias_sheets_control 1 50000; }
+
+# A parent bus "P[0..<members>-1]" passes one sheet whose <pins> pins, all
+# named "C[0..1]", lie on it; the child's hierarchical bus label is
+# "C[0..1]". The bus has a point under every pin, so every pin promotes the
+# same parent bus into the same child bus, which the first pin has already
+# done. The control has one pin.
+gen_bus_pins() {
+  name=$1 pins=$2 members=$3
+  [ -s "$dir/$name.json" ] && return
+  mkdir -p "$dir/$name"
+  {
+    schematic_head R
+    awk -v n="$pins" -v m="$members" 'BEGIN {
+      printf "(bus (pts"
+      for (i = 0; i <= n; ++i) printf " (xy %d 0)", i
+      printf ") (uuid \"b1\"))\n"
+      printf "(label \"P[0..%d]\" (at 0 0 0) (uuid \"l1\"))\n", m - 1
+      printf "(sheet (at 0 0) (size %d 20) (uuid \"s1\") (property \"Sheetname\" \"kid\") (property \"Sheetfile\" \"kid.vodur_sch\")", n + 10
+      for (i = 0; i < n; ++i) printf "\n  (pin \"C[0..1]\" input (at %d 0 90) (uuid \"p%06d\"))", i + 1, i
+      printf ")\n"
+    }'
+    printf ')\n'
+  } >"$dir/$name/a_top.vodur_sch"
+  {
+    schematic_head K
+    printf '(bus (pts (xy 0 0) (xy 10 0)) (uuid "b1"))\n'
+    printf '(hierarchical_label "C[0..1]" (shape input) (at 0 0 0) (uuid "h1"))\n'
+    printf ')\n'
+  } >"$dir/$name/kid.vodur_sch"
+  write_design_request "$name" a_top.vodur_sch
+}
+gen_bus_pins_1000() { gen_bus_pins bus_pins_1000 1000 100000; }
+gen_bus_pins_2000() { gen_bus_pins bus_pins_2000 2000 100000; }
+gen_bus_pins_4000() { gen_bus_pins bus_pins_4000 4000 100000; }
+gen_bus_pins_control() { gen_bus_pins bus_pins_control 1 100000; }
+
+shape_case bus_alias_sheets_500 design-facts
+shape_case bus_alias_sheets_1000 design-facts bus_alias_sheets_control bus_alias_sheets_500
+shape_case bus_alias_sheets_2000 design-facts bus_alias_sheets_control bus_alias_sheets_1000
+shape_case bus_pins_1000 design-facts
+shape_case bus_pins_2000 design-facts bus_pins_control bus_pins_1000
+shape_case bus_pins_4000 design-facts bus_pins_control bus_pins_2000

@@ -18,6 +18,13 @@ constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
 
 using LabelMap = std::unordered_map<std::string, std::uint64_t, KeyedTextHash, std::equal_to<>>;
 
+// Bus numbers of one occurrence; an input picks them.
+struct BusPairHash {
+  std::size_t operator()(const std::pair<std::uint64_t, std::uint64_t>& pair) const {
+    return static_cast<std::size_t>(keyed_hash_words(pair.first, pair.second));
+  }
+};
+
 std::expected<void, CoreError> charge_bus_union(std::uint64_t& work, const DesignLimits& limits,
                                                 std::optional<std::string_view> path) {
   return charge_budget(work, 1, limits.max_design_bus_union_work, path, kBusUnionWorkOverflowMessage,
@@ -75,14 +82,18 @@ std::expected<bool, CoreError> names_bus(const BusDriver& driver, const DesignIn
   return parse_bus_expression_cached(driver.name, *inputs.bus_members, inputs.limits);
 }
 
-std::expected<void, CoreError> promote_pin(BusPhase& phase, std::uint64_t parent_record, std::uint64_t parent_bus,
-                                           std::uint64_t child_record, std::uint64_t child_bus) {
+// Unites the parent bus's members with the child bus's, by name, then the
+// rest by position; the number of unions made.
+std::expected<std::uint64_t, CoreError> promote_pin(BusPhase& phase, std::uint64_t parent_record,
+                                                    std::uint64_t parent_bus, std::uint64_t child_record,
+                                                    std::uint64_t child_bus) {
   const DesignLimits& limits = phase.inputs.limits;
   const BusSubgraph& parent = phase.inputs.records[parent_record].bus_subgraphs[parent_bus];
   const BusSubgraph& child = phase.inputs.records[child_record].bus_subgraphs[child_bus];
   const std::uint64_t parent_first = phase.first_member[parent_record][parent_bus];
   const std::uint64_t child_first = phase.first_member[child_record][child_bus];
   std::uint64_t work = 0;
+  std::uint64_t unions = 0;
   BusNameMarks& child_members = phase.table.open_name_marks();
   for (std::uint64_t j = 0; j < child.members.size(); ++j) {
     const std::uint32_t name = child.members[j].name;
@@ -101,6 +112,7 @@ std::expected<void, CoreError> promote_pin(BusPhase& phase, std::uint64_t parent
     union_by_rank(phase.sets, parent_first + i, child_first + *j);
     parent_used[i] = true;
     child_used[*j] = true;
+    ++unions;
   }
   std::uint64_t i = 0;
   std::uint64_t j = 0;
@@ -112,8 +124,9 @@ std::expected<void, CoreError> promote_pin(BusPhase& phase, std::uint64_t parent
     union_by_rank(phase.sets, parent_first + i, child_first + j);
     ++i;
     ++j;
+    ++unions;
   }
-  return {};
+  return unions;
 }
 
 std::expected<void, CoreError> promote_buses(BusPhase& phase) {
@@ -144,6 +157,10 @@ std::expected<void, CoreError> promote_buses(BusPhase& phase) {
     }
     const SchematicSheet& sheet = definition->sheets[*occurrence.sheet_index];
     LabelMap child_labels;
+    // (parent bus, child bus) to the unions its first pin made. Another pin
+    // of the pair finds the same members and unites them again, which
+    // changes no set: only its union work is charged, one unit at a time.
+    std::unordered_map<std::pair<std::uint64_t, std::uint64_t>, std::uint64_t, BusPairHash> promoted;
     for (std::uint64_t b = 0; b < record.bus_subgraphs.size(); ++b) {
       for (const BusDriver& driver : record.bus_subgraphs[b].drivers) {
         if (driver.kind != static_cast<std::uint8_t>(BusDriverKind::HierarchicalLabel)) continue;
@@ -160,7 +177,16 @@ std::expected<void, CoreError> promote_buses(BusPhase& phase) {
       if (parent_bus == parent.point_bus_subgraphs.end()) continue;
       const auto child_bus = child_labels.find(pin.name);
       if (child_bus == child_labels.end()) continue;
-      SARVEL_TRY(promote_pin(phase, parent_index, parent_bus->second, r, child_bus->second));
+      const auto [pair, first] = promoted.try_emplace({parent_bus->second, child_bus->second}, 0);
+      if (!first) {
+        for (std::uint64_t u = 0; u < pair->second; ++u) {
+          SARVEL_TRY(charge_bus_union(phase.union_work, inputs.limits, phase.root_path));
+        }
+        continue;
+      }
+      auto unions = promote_pin(phase, parent_index, parent_bus->second, r, child_bus->second);
+      if (!unions) return std::unexpected(std::move(unions.error()));
+      pair->second = *unions;
     }
   }
   return {};
@@ -333,17 +359,24 @@ std::expected<bool, CoreError> parse_bus_expression_cached(std::string_view text
 
 std::expected<DesignIndex, CoreError> run_design_bus_phase(const DesignInputs& inputs) {
   BusPhase phase{.inputs = inputs, .table = *inputs.bus_members, .root_path = root_source_path(inputs.records)};
+  // Counted before the table is made, which then takes one allocation.
+  std::uint64_t total = 0;
+  for (const ConnectivityRecord& record : inputs.records) {
+    for (const BusSubgraph& bus : record.bus_subgraphs) {
+      if (bus.members.size() > inputs.limits.max_design_bus_members - total) {
+        return core_failure(CoreErrorKind::ResourceLimit, phase.root_path, kDesignBusMemberLimitMessage);
+      }
+      total += bus.members.size();
+    }
+  }
+  phase.members.reserve(total);
   phase.first_member.resize(inputs.records.size());
   for (std::uint64_t r = 0; r < inputs.records.size(); ++r) {
     const ConnectivityRecord& record = inputs.records[r];
+    phase.first_member[r].reserve(record.bus_subgraphs.size());
     for (std::uint64_t b = 0; b < record.bus_subgraphs.size(); ++b) {
       phase.first_member[r].push_back(phase.members.size());
-      for (std::uint64_t m = 0; m < record.bus_subgraphs[b].members.size(); ++m) {
-        if (phase.members.size() >= inputs.limits.max_design_bus_members) {
-          return core_failure(CoreErrorKind::ResourceLimit, phase.root_path, kDesignBusMemberLimitMessage);
-        }
-        phase.members.push_back({r, b, m});
-      }
+      for (std::uint64_t m = 0; m < record.bus_subgraphs[b].members.size(); ++m) phase.members.push_back({r, b, m});
     }
   }
   if (phase.members.empty()) return new_design_index();

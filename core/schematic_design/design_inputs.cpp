@@ -77,35 +77,50 @@ std::expected<SheetPinTargets, CoreError> collect_sheet_pin_targets(
   return targets;
 }
 
-std::expected<void, CoreError> add_bus_alias(DesignBusAliases& aliases, const std::string& name,
-                                             const std::vector<std::string>& members, const DesignLimits& limits,
-                                             std::optional<std::string_view> source_path) {
-  if (auto it = aliases.find(name); it != aliases.end()) {
-    it->second = members;
-    return {};
-  }
+// The entry of `name`, made (and counted) when the name is new.
+std::expected<DesignBusAliases::iterator, CoreError> alias_entry(DesignBusAliases& aliases, const std::string& name,
+                                                                 const DesignLimits& limits,
+                                                                 std::optional<std::string_view> source_path) {
+  if (auto it = aliases.find(name); it != aliases.end()) return it;
   if (aliases.size() >= limits.max_design_bus_aliases) {
     return core_failure(CoreErrorKind::ResourceLimit, source_path, "design bus alias count exceeds its limit");
   }
-  aliases.emplace(name, members);
-  return {};
+  return aliases.emplace(name, std::vector<std::string>()).first;
 }
 
+// Every occurrence declares its definition's aliases in turn, so a name
+// ends with the members of the last occurrence that declares it. A
+// definition met again adds no new name: its names are counted at its
+// first occurrence and its members copied once, in the order of the last
+// occurrences.
 std::expected<DesignBusAliases, CoreError> collect_design_bus_aliases(const SchematicBundle& bundle,
                                                                       const DesignLimits& limits) {
   DesignBusAliases aliases;
-  for (const HierarchyOccurrence& occurrence : bundle.occurrences) {
-    const std::string_view path = occurrence_definition_path(bundle, occurrence);
+  // Keyed by the bundle's own addresses.
+  std::unordered_map<const SchematicSource*, std::size_t> last_occurrence;
+  for (std::size_t k = 0; k < bundle.occurrences.size(); ++k) {
+    const std::string_view path = occurrence_definition_path(bundle, bundle.occurrences[k]);
     const SchematicSource* definition = find_schematic_by_path(bundle, path);
     if (definition == nullptr) {
       return core_failure(CoreErrorKind::Schematic, path, "design bus alias source definition is missing");
     }
+    const auto [last, first] = last_occurrence.insert_or_assign(definition, k);
+    if (!first) continue;
     for (const SchematicBusAlias& alias : definition->bus_aliases) {
-      SARVEL_TRY(add_bus_alias(aliases, alias.name, alias.members, limits, definition->path));
+      SARVEL_TRY(alias_entry(aliases, alias.name, limits, definition->path));
     }
   }
+  std::vector<std::pair<std::size_t, const SchematicSource*>> by_last;
+  by_last.reserve(last_occurrence.size());
+  for (const auto& [definition, k] : last_occurrence) by_last.emplace_back(k, definition);
+  std::sort(by_last.begin(), by_last.end());
+  for (const auto& [k, definition] : by_last) {
+    for (const SchematicBusAlias& alias : definition->bus_aliases) aliases.find(alias.name)->second = alias.members;
+  }
   for (const ProjectBusAlias& alias : bundle.settings.bus_aliases) {
-    SARVEL_TRY(add_bus_alias(aliases, alias.name, alias.members, limits, std::nullopt));
+    auto entry = alias_entry(aliases, alias.name, limits, std::nullopt);
+    if (!entry) return std::unexpected(std::move(entry.error()));
+    (*entry)->second = alias.members;
   }
   return aliases;
 }
