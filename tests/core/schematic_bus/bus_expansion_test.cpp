@@ -152,6 +152,39 @@ TEST(BusExpansion, Budgets) {
   }
 }
 
+TEST(BusExpansion, AliasBatchChecks) {
+  // LONG's members are 8 and 1 bytes, pushed with an exit marker: three items.
+  struct Case {
+    std::string_view label;
+    void (*tighten)(BusLimits&);
+    std::string_view expected;
+  } cases[] = {
+      {"LONG", [](BusLimits& l) { l.expansion.max_bus_expansion_work_items = 3; }, "ABCDEFGH B"},
+      {"LONG", [](BusLimits& l) { l.expansion.max_bus_expansion_work_items = 2; },
+       "error bus expansion work items exceed their limit"},
+      {"LONG", [](BusLimits& l) { l.expansion.max_bus_expansion_work_bytes = 9; }, "ABCDEFGH B"},
+      {"LONG", [](BusLimits& l) { l.expansion.max_bus_expansion_work_bytes = 8; },
+       "error bus expansion work bytes exceed their limit"},
+      // Each member carries the qualifier "Q": (8 + 1) + (1 + 1).
+      {"Q{LONG}", [](BusLimits& l) { l.expansion.max_bus_expansion_work_bytes = 11; }, "Q.ABCDEFGH Q.B"},
+      {"Q{LONG}", [](BusLimits& l) { l.expansion.max_bus_expansion_work_bytes = 10; },
+       "error bus expansion work bytes exceed their limit"},
+      // An over-long member is found before the byte total is weighed.
+      {"LONG",
+       [](BusLimits& l) {
+         l.expansion.max_bus_expression_bytes = 7;
+         l.expansion.max_bus_expansion_work_bytes = 5;
+       },
+       "error bus expression bytes exceed their limit"},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    f.aliases = {{"LONG", {"ABCDEFGH", "B"}}};
+    c.tighten(f.limits);
+    EXPECT_EQ(f.expand(c.label), c.expected) << c.label;
+  }
+}
+
 TEST(BusExpansion, ChoiceOfLabelAndRunTotals) {
   DesignBusAliases aliases;
   BusLimits limits = roomy_bus_limits();

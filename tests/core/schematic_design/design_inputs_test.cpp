@@ -91,6 +91,42 @@ TEST(DesignInputs, ProjectAliasesReplaceSchematicOnes) {
   EXPECT_EQ(over.error().source_path, "top.vodur_sch");
 }
 
+TEST(DesignInputs, AnAliasTakesTheMembersOfItsLastOccurrence) {
+  const std::string a = schematic("A", R"((bus_alias "N" (members "a1")))");
+  const std::string b = schematic("B", R"((bus_alias "N" (members "b1")) (bus_alias "M" (members "m")))");
+  // The root places the sheets in the order given; a sheet placed again
+  // declares its aliases again.
+  const auto design = [&](std::vector<std::string> files) {
+    std::string sheets;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      const std::string n = std::to_string(i);
+      sheets += placed_sheet("S" + n, "n" + n, files[i], {});
+    }
+    return make_bundle({{"top.vodur_sch", schematic("R", sheets)}, {"a.vodur_sch", a}, {"b.vodur_sch", b}});
+  };
+  struct Case {
+    std::vector<std::string> files;
+    std::string n;
+  } cases[] = {{{"a.vodur_sch", "b.vodur_sch", "a.vodur_sch"}, "a1"},
+               {{"b.vodur_sch", "a.vodur_sch", "b.vodur_sch"}, "b1"},
+               {{"a.vodur_sch", "a.vodur_sch", "b.vodur_sch"}, "b1"}};
+  for (const Case& c : cases) {
+    const SchematicBundle bundle = design(c.files);
+    auto inputs = collect(bundle);
+    ASSERT_TRUE(inputs) << inputs.error().display();
+    EXPECT_EQ(inputs->bus_members->aliases().at("N"), std::vector<std::string>{c.n}) << c.files[0];
+    EXPECT_EQ(inputs->bus_members->aliases().at("M"), std::vector<std::string>{"m"});
+  }
+  // Names are counted where they first appear: "M" is the second.
+  const SchematicBundle bundle = design({"a.vodur_sch", "b.vodur_sch", "a.vodur_sch"});
+  DesignLimits limits = roomy_design_limits();
+  limits.max_design_bus_aliases = 1;
+  auto over = collect(bundle, limits);
+  ASSERT_FALSE(over);
+  EXPECT_EQ(over.error().message, "design bus alias count exceeds its limit");
+  EXPECT_EQ(over.error().source_path, "b.vodur_sch");
+}
+
 TEST(DesignInputs, AReusedSheetGetsTwoRangesOfDesignSubgraphs) {
   const SchematicBundle bundle = make_bundle(
       {{"top.vodur_sch", schematic("R", placed_sheet("SA", "A", "child.vodur_sch", {}) +
