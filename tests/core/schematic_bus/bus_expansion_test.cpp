@@ -144,21 +144,8 @@ TEST(BusExpansion, Budgets) {
        "error bus expression bytes exceed their limit"},
       {"X{A B C}", [](BusLimits& l) { l.expansion.max_bus_group_members = 2; },
        "error bus member count exceeds its limit"},
-  };
-  for (const Case& c : cases) {
-    Fixture f;
-    c.tighten(f.limits);
-    EXPECT_EQ(f.expand(c.label), c.expected) << c.label;
-  }
-}
-
-TEST(BusExpansion, AliasBatchChecks) {
-  // LONG's members are 8 and 1 bytes, pushed with an exit marker: three items.
-  struct Case {
-    std::string_view label;
-    void (*tighten)(BusLimits&);
-    std::string_view expected;
-  } cases[] = {
+      // An alias's batch: LONG's members are 8 and 1 bytes, pushed with an
+      // exit marker, so three items.
       {"LONG", [](BusLimits& l) { l.expansion.max_bus_expansion_work_items = 3; }, "ABCDEFGH B"},
       {"LONG", [](BusLimits& l) { l.expansion.max_bus_expansion_work_items = 2; },
        "error bus expansion work items exceed their limit"},
