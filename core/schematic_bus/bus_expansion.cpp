@@ -21,12 +21,37 @@ std::unexpected<CoreError> limit_failure(const BusContext& context, std::string_
 
 std::uint64_t remainder_of(std::uint64_t limit, std::uint64_t used) { return used >= limit ? 0 : limit - used; }
 
+void reach_at_least(BusExpansionReach& reach, const BusExpansionReach& at) {
+  reach.depth = std::max(reach.depth, at.depth);
+  reach.stack = std::max(reach.stack, at.stack);
+  reach.work = std::max(reach.work, at.work);
+}
+
+// What the innermost open alias's expansion has reached.
+void note_reach(BusExpansionState& state, const BusExpansionReach& at) {
+  if (!state.open.empty()) reach_at_least(state.open.back().reach, at);
+}
+
 // Depth test before an alias or a group adds one level.
-std::expected<std::uint64_t, BusError> deeper(std::uint64_t depth, const BusExpansionLimits& limits) {
+std::expected<std::uint64_t, BusError> deeper(BusExpansionState& state, std::uint64_t depth,
+                                              const BusExpansionLimits& limits) {
   if (depth >= limits.max_bus_expansion_nesting) return bus_failure(kBusNestingMessage);
   std::uint64_t next = 0;
   if (__builtin_add_overflow(depth, 1, &next)) return bus_failure(kBusNestingOverflowedMessage);
+  note_reach(state, {depth, 0, 0});
   return next;
+}
+
+// The exit marker of the innermost open alias: its run is kept for the
+// next use alike.
+void close_alias(BusExpansionState& state) {
+  const BusOpenAlias done = state.open.back();
+  state.open.pop_back();
+  state.runs.try_emplace({done.alias, done.qualifier},
+                         BusAliasRun{{done.reach.depth - done.start.depth, done.reach.stack - done.start.stack,
+                                      done.reach.work - done.start.work},
+                                     done.first_push, state.pushes.size()});
+  note_reach(state, done.reach);
 }
 
 std::uint64_t item_bytes(const BusMemberTable& table, const BusWorkItem& item) {
@@ -43,12 +68,14 @@ std::expected<void, BusError> push_members_reversed(BusExpansionState& state, co
     SARVEL_TRY(add_expansion_work(state.stack, state.work_bytes, BusWorkItem{text, qualifier, depth, kNoBusId},
                                   table.text(text).size() + qualifier_bytes, limits.max_bus_expansion_work_items,
                                   limits.max_bus_expansion_work_bytes));
+    note_reach(state, {0, state.stack.size(), state.work_bytes});
   }
   return {};
 }
 
-std::expected<void, BusError> expand_vector(BusExpansionState& state, const BusMemberTable& table,
-                                            const BusVectorParts& vector, const BusWorkItem& item) {
+std::expected<void, BusError> expand_vector(BusExpansionState& state, BusMemberTable& table,
+                                            std::uint32_t qualifier, std::uint32_t text) {
+  const BusVectorParts& vector = *table.vector_of(text);
   std::uint64_t count = 0;
   if (__builtin_add_overflow(static_cast<std::uint64_t>(vector.high - vector.low), 1, &count) ||
       count > std::numeric_limits<std::uint32_t>::max()) {
@@ -64,7 +91,7 @@ std::expected<void, BusError> expand_vector(BusExpansionState& state, const BusM
       __builtin_mul_overflow(fixed, count, &bytes) || __builtin_add_overflow(bytes, *digits, &bytes)) {
     return bus_failure(kBusVectorBytesOverflowedMessage);
   }
-  const std::uint64_t qualifier_bytes = table.qualifier_bytes(item.qualifier);
+  const std::uint64_t qualifier_bytes = table.qualifier_bytes(qualifier);
   if (qualifier_bytes != 0) {
     std::uint64_t per_member = 0;
     std::uint64_t qualified = 0;
@@ -81,26 +108,64 @@ std::expected<void, BusError> expand_vector(BusExpansionState& state, const BusM
 
   // Each member is the vector and its number; its text is made when asked for.
   for (std::uint64_t n = vector.low; n <= vector.high; ++n) {
-    state.members.push_back(BusMember{item.qualifier, item.text, static_cast<std::uint32_t>(n), 0});
+    state.members.push_back(BusMember{qualifier, text, static_cast<std::uint32_t>(n), 0});
   }
   state.member_bytes = total;
+  state.pushes.push_back(BusMemberPush{qualifier, text, true});
   return {};
+}
+
+// Makes again the member steps of an earlier expansion of `alias` under
+// `qualifier`, when what it reached, added to the start it would have now,
+// stays within every limit: the walk would then fail nowhere but where a
+// member step fails (a cycle could not form either, as that expansion met
+// none). Whether it did; its reach is counted as if it had run.
+std::expected<bool, BusError> repeat_alias_run(BusExpansionState& state, BusMemberTable& table,
+                                               std::uint32_t alias, std::uint32_t qualifier, std::uint64_t depth,
+                                               const BusExpansionLimits& limits) {
+  const auto known = state.runs.find({alias, qualifier});
+  if (known == state.runs.end()) return false;
+  const BusAliasRun run = known->second;
+  BusExpansionReach at;
+  if (__builtin_add_overflow(depth, run.beyond.depth, &at.depth) ||
+      __builtin_add_overflow(state.stack.size(), run.beyond.stack, &at.stack) ||
+      __builtin_add_overflow(state.work_bytes, run.beyond.work, &at.work) || at.depth >= limits.max_bus_expansion_nesting ||
+      at.stack > limits.max_bus_expansion_work_items || at.work > limits.max_bus_expansion_work_bytes) {
+    return false;
+  }
+  for (std::uint64_t p = run.first_push; p < run.end_push; ++p) {
+    const BusMemberPush push = state.pushes[p];
+    if (push.vector) {
+      SARVEL_TRY(expand_vector(state, table, push.qualifier, push.text));
+    } else {
+      SARVEL_TRY(push_vector_member(state, table, push.qualifier, push.text));
+    }
+  }
+  note_reach(state, at);
+  return true;
 }
 
 std::expected<void, BusError> expand_alias(BusExpansionState& state, BusMemberTable& table, const BusWorkItem& item,
                                            std::uint32_t alias, const BusExpansionLimits& limits) {
   const BusMemberTexts& members = table.alias_members(alias);
   if (members.texts.empty()) return {};
-  auto depth = deeper(item.depth, limits);
+  auto depth = deeper(state, item.depth, limits);
   if (!depth) return std::unexpected(std::move(depth.error()));
-  SARVEL_TRY(check_bus_expansion_bytes(state, table, members, table.qualifier_bytes(item.qualifier), 1, limits));
+  const std::uint64_t qualifier_bytes = table.qualifier_bytes(item.qualifier);
+  SARVEL_TRY(check_bus_expansion_bytes(state, table, members, qualifier_bytes, 1, limits));
   if (table.on_alias_path(alias, state.alias_path)) {
     return std::unexpected(
         BusError{std::string(kBusAliasCyclePrefix) + std::string(table.text(item.text)), kBusErrorMalformed});
   }
+  auto repeated = repeat_alias_run(state, table, alias, item.qualifier, item.depth, limits);
+  if (!repeated) return std::unexpected(std::move(repeated.error()));
+  if (*repeated) return {};
+  const BusExpansionReach start{item.depth, state.stack.size(), state.work_bytes};
+  state.open.push_back(BusOpenAlias{alias, item.qualifier, start, state.pushes.size(), start});
   table.enter_alias(alias, state.alias_path);
   SARVEL_TRY(add_expansion_work(state.stack, state.work_bytes, BusWorkItem{item.text, 0, item.depth, alias}, 0,
                                 limits.max_bus_expansion_work_items, limits.max_bus_expansion_work_bytes));
+  note_reach(state, {0, state.stack.size(), state.work_bytes});
   return push_members_reversed(state, table, members, item.qualifier, *depth, limits);
 }
 
@@ -114,11 +179,11 @@ std::expected<void, BusError> expand_item(BusExpansionState& state, BusMemberTab
   if (const std::uint32_t alias = table.alias_of(item.text); alias != kNoBusId) {
     return expand_alias(state, table, item, alias, limits);
   }
-  if (const BusVectorParts* vector = table.vector_of(item.text)) return expand_vector(state, table, *vector, item);
+  if (table.vector_of(item.text) != nullptr) return expand_vector(state, table, item.qualifier, item.text);
   auto group = table.group_of(item.text, limits.max_bus_group_members, limits.max_bus_group_member_bytes);
   if (!group) return std::unexpected(std::move(group.error()));
   if (*group == nullptr) return push_vector_member(state, table, item.qualifier, item.text);
-  auto depth = deeper(item.depth, limits);
+  auto depth = deeper(state, item.depth, limits);
   if (!depth) return std::unexpected(std::move(depth.error()));
   const BusGroupParts& parts = **group;
   auto qualifier_bytes = add_qualifier_bytes(table.qualifier_bytes(item.qualifier), table.text(parts.prefix).size());
@@ -213,6 +278,7 @@ std::expected<void, BusError> push_vector_member(BusExpansionState& state, const
   if (total > state.member_byte_limit) return bus_failure(kBusMemberBytesMessage);
   state.members.push_back(BusMember{qualifier, text, kPlainBusMember, 0});
   state.member_bytes = total;
+  state.pushes.push_back(BusMemberPush{qualifier, text, false});
   return {};
 }
 
@@ -234,6 +300,7 @@ std::expected<void, BusError> expand_bus_name(BusExpansionState& state, std::str
     state.stack.pop_back();
     if (item.exit_alias != kNoBusId) {
       table.leave_alias(item.exit_alias);
+      close_alias(state);
       continue;
     }
     SARVEL_TRY(expand_item(state, table, item, limits));

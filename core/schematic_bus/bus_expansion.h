@@ -9,8 +9,11 @@
 #include <expected>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include "contracts/keyed_hash.h"
 #include "core/core_error.h"
 #include "core/schematic_bus/bus_grammar.h"
 #include "core/schematic_bus/bus_members.h"
@@ -44,6 +47,45 @@ struct BusWorkItem {
   std::uint32_t exit_alias = kNoBusId;
 };
 
+// The highest depth (of the nesting tests), stack size and work bytes an
+// expansion reached, absolute or relative to where it started.
+struct BusExpansionReach {
+  std::uint64_t depth = 0;
+  std::uint64_t stack = 0;
+  std::uint64_t work = 0;
+};
+
+// One step that appended members: a plain member, or a whole vector.
+struct BusMemberPush {
+  std::uint32_t qualifier = 0;
+  std::uint32_t text = 0;
+  bool vector = false;
+};
+
+// An alias being expanded: where its expansion started (its first member
+// push among the expansion's pushes) and how far it has reached so far.
+struct BusOpenAlias {
+  std::uint32_t alias = 0;
+  std::uint32_t qualifier = 0;
+  BusExpansionReach start;
+  std::uint64_t first_push = 0;
+  BusExpansionReach reach;
+};
+
+// A finished expansion of an alias under one qualifier: how far beyond its
+// start it reached, and its member pushes.
+struct BusAliasRun {
+  BusExpansionReach beyond;
+  std::uint64_t first_push = 0;
+  std::uint64_t end_push = 0;
+};
+
+struct BusAliasUseHash {
+  std::size_t operator()(const std::pair<std::uint32_t, std::uint32_t>& use) const {
+    return static_cast<std::size_t>(keyed_hash_words(use.first, use.second));
+  }
+};
+
 // The expansion state of one bus; discarded after it.
 struct BusExpansionState {
   std::vector<BusMember> members;
@@ -53,6 +95,15 @@ struct BusExpansionState {
   std::uint64_t work_bytes = 0;
   std::uint64_t member_limit = 0;
   std::uint64_t member_byte_limit = 0;
+  // Every step that appended members, in order (so no more of them than
+  // members), the aliases being expanded, innermost last, and the finished
+  // expansions by (alias, qualifier). An alias met again under the same
+  // qualifier, from a start where what its first expansion reached stays
+  // within the limits, would do the same steps and fail only where a member
+  // step fails: its member steps are made again, without the walk.
+  std::vector<BusMemberPush> pushes;
+  std::vector<BusOpenAlias> open;
+  std::unordered_map<std::pair<std::uint32_t, std::uint32_t>, BusAliasRun, BusAliasUseHash> runs;
 };
 
 // Pushes one item of `item_bytes` (text and qualifier) within the stack's

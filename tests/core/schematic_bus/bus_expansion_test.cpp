@@ -105,6 +105,24 @@ TEST(BusExpansion, LongAliasChainRunsWithoutRecursion) {
   EXPECT_EQ(f.expand("L0"), "error bus expansion nesting exceeds its limit");
 }
 
+TEST(BusExpansion, AnAliasMetAgainIsNotWalkedAgain) {
+  // Each level lists the next twice: 2^40 uses of the last, walked once.
+  Fixture f;
+  constexpr int kLevels = 40;
+  for (int i = 0; i < kLevels; ++i) {
+    const std::string next = "L" + std::to_string(i + 1);
+    f.aliases["L" + std::to_string(i)] = {next, "X{" + next + "}", next};
+  }
+  f.limits.expansion.max_bus_expansion_nesting = 2 * kLevels;
+  f.aliases["L" + std::to_string(kLevels)] = {};
+  EXPECT_EQ(f.expand("L0"), "");
+  f.aliases["L" + std::to_string(kLevels)] = {"Z"};
+  f.limits.expansion.max_bus_members = 1000;
+  EXPECT_EQ(f.expand("L0"), "error bus member count exceeds its limit");
+  f.limits.expansion.max_bus_expansion_nesting = kLevels + 1;
+  EXPECT_EQ(f.expand("L0"), "error bus expansion nesting exceeds its limit");
+}
+
 TEST(BusExpansion, Budgets) {
   struct Case {
     std::string_view label;
@@ -163,10 +181,23 @@ TEST(BusExpansion, Budgets) {
          l.expansion.max_bus_expansion_work_bytes = 5;
        },
        "error bus expression bytes exceed their limit"},
+      // An alias met again repeats its first expansion's members only where
+      // that expansion's reach still fits: V's second use, under C, starts
+      // one level deeper; V2's, under W2, on a stack four items higher.
+      {"T", [](BusLimits& l) { l.expansion.max_bus_expansion_nesting = 4; }, "x x"},
+      {"T", [](BusLimits& l) { l.expansion.max_bus_expansion_nesting = 3; },
+       "error bus expansion nesting exceeds its limit"},
+      {"T2", [](BusLimits& l) { l.expansion.max_bus_expansion_work_items = 10; },
+       "Z.a Z.b Z.c Z.a Z.b Z.c q q q"},
+      {"T2", [](BusLimits& l) { l.expansion.max_bus_expansion_work_items = 9; },
+       "error bus expansion work items exceed their limit"},
+      {"T2", [](BusLimits& l) { l.expansion.max_bus_members = 8; }, "error bus member count exceeds its limit"},
   };
   for (const Case& c : cases) {
     Fixture f;
-    f.aliases = {{"LONG", {"ABCDEFGH", "B"}}};
+    f.aliases = {{"LONG", {"ABCDEFGH", "B"}}, {"T", {"V", "C"}},          {"C", {"V"}},
+                 {"V", {"W"}},                 {"W", {"x"}},               {"T2", {"V2", "W2"}},
+                 {"W2", {"V2", "q", "q", "q"}}, {"V2", {"U2"}},            {"U2", {"Z{a b c}"}}};
     c.tighten(f.limits);
     EXPECT_EQ(f.expand(c.label), c.expected) << c.label;
   }
