@@ -35,11 +35,6 @@ gen_bus_alias_250() { gen_bus_alias_shape bus_alias_250 250 500 250 ""; }
 gen_bus_alias_998() { gen_bus_alias_shape bus_alias_998 998 500 250 ""; }
 gen_bus_alias_1996() { gen_bus_alias_shape bus_alias_1996 1996 500 250 ""; }
 
-shape_case bus_alias_250 design-facts
-shape_case bus_alias_499 design-facts bus_alias_499_control bus_alias_250
-shape_case bus_alias_998 design-facts bus_alias_499_control bus_alias_499
-shape_case bus_alias_1996 design-facts bus_alias_499_control bus_alias_998
-
 # The root places <sheets> copies of one sheet that declares an alias of
 # <members> members and has no bus; the control places the sheet once.
 # The sheet's aliases are the design's whatever the number of its
@@ -107,9 +102,69 @@ gen_bus_pins_2000() { gen_bus_pins bus_pins_2000 2000 100000; }
 gen_bus_pins_4000() { gen_bus_pins bus_pins_4000 4000 100000; }
 gen_bus_pins_control() { gen_bus_pins bus_pins_control 1 100000; }
 
+# The alias P lists N <count> times; N lists the empty alias V <count>
+# times, then the name m: <count> members, each use of N a walk of <count>
+# items that make nothing but its one member. The control has one N.
+gen_bus_alias_repeat() {
+  name=$1 count=$2 uses=$3
+  [ -s "$dir/$name.json" ] && return
+  mkdir -p "$dir/$name"
+  {
+    schematic_head B
+    printf '(bus (pts (xy 0 0) (xy 100 0)) (uuid "b1"))\n'
+    printf '(label "P" (at 0 0 0) (uuid "l1"))\n'
+    awk -v n="$count" -v u="$uses" 'BEGIN {
+      printf "(bus_alias P (members"; for (i = 0; i < u; ++i) printf " N"; printf "))\n"
+      printf "(bus_alias N (members"; for (i = 0; i < n; ++i) printf " V"; printf " m))\n"
+      printf "(bus_alias V (members))\n"
+    }'
+    printf ')\n'
+  } >"$dir/$name/bus.vodur_sch"
+  write_design_request "$name" bus.vodur_sch
+}
+gen_bus_alias_repeat_4000() { gen_bus_alias_repeat bus_alias_repeat_4000 4000 4000; }
+gen_bus_alias_repeat_8000() { gen_bus_alias_repeat bus_alias_repeat_8000 8000 8000; }
+gen_bus_alias_repeat_16000() { gen_bus_alias_repeat bus_alias_repeat_16000 16000 16000; }
+gen_bus_alias_repeat_control() { gen_bus_alias_repeat bus_alias_repeat_control 16000 1; }
+
+# A chain of <levels> aliases, each listing the next twice and once inside a
+# group, ending in an empty alias: 3^<levels> uses of the last one. An
+# earlier engine does not finish 24 levels, let alone 48 (run those
+# without BENCH_BEFORE). The control is one level.
+gen_bus_alias_chain() {
+  name=$1 levels=$2
+  [ -s "$dir/$name.json" ] && return
+  mkdir -p "$dir/$name"
+  {
+    schematic_head B
+    printf '(bus (pts (xy 0 0) (xy 100 0)) (uuid "b1"))\n'
+    printf '(label "A0" (at 0 0 0) (uuid "l1"))\n'
+    awk -v n="$levels" 'BEGIN {
+      for (i = 0; i < n; ++i) printf "(bus_alias A%d (members A%d \"X{A%d}\" A%d))\n", i, i + 1, i + 1, i + 1
+      printf "(bus_alias A%d (members))\n", n
+    }'
+    printf ')\n'
+  } >"$dir/$name/bus.vodur_sch"
+  write_design_request "$name" bus.vodur_sch
+}
+gen_bus_alias_chain_12() { gen_bus_alias_chain bus_alias_chain_12 12; }
+gen_bus_alias_chain_24() { gen_bus_alias_chain bus_alias_chain_24 24; }
+gen_bus_alias_chain_48() { gen_bus_alias_chain bus_alias_chain_48 48; }
+gen_bus_alias_chain_control() { gen_bus_alias_chain bus_alias_chain_control 1; }
+
+shape_case bus_alias_250 design-facts
+shape_case bus_alias_499 design-facts bus_alias_499_control bus_alias_250
+shape_case bus_alias_998 design-facts bus_alias_499_control bus_alias_499
+shape_case bus_alias_1996 design-facts bus_alias_499_control bus_alias_998
 shape_case bus_alias_sheets_500 design-facts
 shape_case bus_alias_sheets_1000 design-facts bus_alias_sheets_control bus_alias_sheets_500
 shape_case bus_alias_sheets_2000 design-facts bus_alias_sheets_control bus_alias_sheets_1000
 shape_case bus_pins_1000 design-facts
 shape_case bus_pins_2000 design-facts bus_pins_control bus_pins_1000
 shape_case bus_pins_4000 design-facts bus_pins_control bus_pins_2000
+shape_case bus_alias_repeat_4000 design-facts
+shape_case bus_alias_repeat_8000 design-facts bus_alias_repeat_control bus_alias_repeat_4000
+shape_case bus_alias_repeat_16000 design-facts bus_alias_repeat_control bus_alias_repeat_8000
+shape_case bus_alias_chain_12 design-facts bus_alias_chain_control
+shape_case bus_alias_chain_24 design-facts bus_alias_chain_control bus_alias_chain_12
+shape_case bus_alias_chain_48 design-facts bus_alias_chain_control bus_alias_chain_24
