@@ -221,8 +221,11 @@ std::string BusMemberTable::member_text(const BusMember& member) const {
   return text;
 }
 
-std::string BusMemberTable::unescaped_name(const BusMember& member) const {
-  return unescape_slash(member_text(member));
+std::string_view BusMemberTable::unescaped_name(const BusMember& member, std::string& buffer) const {
+  buffer.clear();
+  append_member_text(buffer, member);
+  if (buffer.find("{slash}") != std::string::npos) buffer = unescape_slash(buffer);
+  return buffer;
 }
 
 std::uint32_t BusMemberTable::name_of(const BusMember& member) {
@@ -236,10 +239,11 @@ std::uint32_t BusMemberTable::name_of(const BusMember& member) {
   });
   if (member_slots_.used(slot)) return member_keys_[member_slots_.entry(slot)].member.name;
 
-  const std::string unescaped = unescaped_name(member);
+  const std::string_view unescaped = unescaped_name(member, name_buffer_);
   const std::uint64_t name_hash = keyed_hash(unescaped);
+  std::string other;
   const std::size_t name_slot = name_slots_.probe(name_hash, [&](std::uint32_t n) {
-    return names_[n].bytes == unescaped.size() && unescaped_name(names_[n].member) == unescaped;
+    return names_[n].bytes == unescaped.size() && unescaped_name(names_[n].member, other) == unescaped;
   });
   BusMember keyed = member;
   if (name_slots_.used(name_slot)) {
@@ -255,8 +259,9 @@ std::uint32_t BusMemberTable::name_of(const BusMember& member) {
 }
 
 std::optional<std::uint32_t> BusMemberTable::find_name(std::string_view unescaped) const {
+  std::string buffer;
   const std::size_t slot = name_slots_.probe(keyed_hash(unescaped), [&](std::uint32_t n) {
-    return names_[n].bytes == unescaped.size() && unescaped_name(names_[n].member) == unescaped;
+    return names_[n].bytes == unescaped.size() && unescaped_name(names_[n].member, buffer) == unescaped;
   });
   if (!name_slots_.used(slot)) return std::nullopt;
   return name_slots_.entry(slot);

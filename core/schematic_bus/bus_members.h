@@ -183,7 +183,8 @@ class BusMemberTable {
   void classify(std::uint32_t expression);
   BusMemberTexts member_texts(std::span<const std::string> texts, bool stable);
   void append_qualifier(std::string& out, std::uint32_t qualifier) const;
-  std::string unescaped_name(const BusMember& member) const;
+  // The member's name, unescaped, in `buffer`.
+  std::string_view unescaped_name(const BusMember& member, std::string& buffer) const;
 
   DesignBusAliases aliases_;
   TextArena texts_;
@@ -201,6 +202,7 @@ class BusMemberTable {
   HashSlots name_slots_;
   std::uint64_t serial_ = 0;
   BusNameMarks marks_;
+  std::string name_buffer_;  // the name being looked up, kept for its room
 };
 
 }  // namespace sarvel
