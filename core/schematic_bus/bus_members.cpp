@@ -229,33 +229,37 @@ std::string_view BusMemberTable::unescaped_name(const BusMember& member, std::st
 }
 
 std::uint32_t BusMemberTable::name_of(const BusMember& member) {
-  // Members made alike (same qualifier, text and number) share their name
-  // without their text being built again.
-  const std::uint64_t hash =
-      keyed_hash_words(static_cast<std::uint64_t>(member.qualifier) << 32 | member.text, member.number);
+  // A vector member is made once per use of its vector, so the name of its
+  // text is looked up directly. Plain members made alike (same qualifier
+  // and text) share their name without their text being built again.
+  if (member.number != kPlainBusMember) return name_of_text(member);
+  const std::uint64_t hash = keyed_hash_words(member.qualifier, member.text);
   const std::size_t slot = member_slots_.probe(hash, [&](std::uint32_t e) {
     const BusMember& m = member_keys_[e].member;
-    return m.qualifier == member.qualifier && m.text == member.text && m.number == member.number;
+    return m.qualifier == member.qualifier && m.text == member.text;
   });
   if (member_slots_.used(slot)) return member_keys_[member_slots_.entry(slot)].member.name;
-
-  const std::string_view unescaped = unescaped_name(member, name_buffer_);
-  const std::uint64_t name_hash = keyed_hash(unescaped);
-  std::string other;
-  const std::size_t name_slot = name_slots_.probe(name_hash, [&](std::uint32_t n) {
-    return names_[n].bytes == unescaped.size() && unescaped_name(names_[n].member, other) == unescaped;
-  });
   BusMember keyed = member;
-  if (name_slots_.used(name_slot)) {
-    keyed.name = name_slots_.entry(name_slot);
-  } else {
-    keyed.name = static_cast<std::uint32_t>(names_.size());
-    place_entry(name_slots_, names_.size(), name_slot, name_hash, [&](std::uint32_t n) { return names_[n].hash; });
-    names_.push_back(Name{keyed, name_hash, unescaped.size()});
-  }
+  keyed.name = name_of_text(member);
   place_entry(member_slots_, member_keys_.size(), slot, hash, [&](std::uint32_t e) { return member_keys_[e].hash; });
   member_keys_.push_back(MemberKey{keyed, hash});
   return keyed.name;
+}
+
+std::uint32_t BusMemberTable::name_of_text(const BusMember& member) {
+  const std::string_view unescaped = unescaped_name(member, name_buffer_);
+  const std::uint64_t hash = keyed_hash(unescaped);
+  std::string other;
+  const std::size_t slot = name_slots_.probe(hash, [&](std::uint32_t n) {
+    return names_[n].bytes == unescaped.size() && unescaped_name(names_[n].member, other) == unescaped;
+  });
+  if (name_slots_.used(slot)) return name_slots_.entry(slot);
+  const auto name = static_cast<std::uint32_t>(names_.size());
+  place_entry(name_slots_, names_.size(), slot, hash, [&](std::uint32_t n) { return names_[n].hash; });
+  BusMember first = member;
+  first.name = name;
+  names_.push_back(Name{first, hash, unescaped.size()});
+  return name;
 }
 
 std::optional<std::uint32_t> BusMemberTable::find_name(std::string_view unescaped) const {

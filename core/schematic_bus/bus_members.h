@@ -180,6 +180,7 @@ class BusMemberTable {
   };
 
   std::uint32_t intern(std::string_view text, bool stable);
+  std::uint32_t name_of_text(const BusMember& member);
   void classify(std::uint32_t expression);
   BusMemberTexts member_texts(std::span<const std::string> texts, bool stable);
   void append_qualifier(std::string& out, std::uint32_t qualifier) const;

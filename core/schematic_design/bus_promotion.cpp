@@ -1,6 +1,7 @@
 #include "core/schematic_design/bus_promotion.h"
 
 #include <limits>
+#include <span>
 #include <tuple>
 #include <utility>
 
@@ -205,8 +206,48 @@ std::expected<void, CoreError> map_design_bus_members(BusPhase& phase) {
   return {};
 }
 
+// The member ids grouped by root, each group ascending and the groups in
+// the order of their smallest id, as one list with the start of each group
+// (and the end last): most members stand alone, and a list per group would
+// cost an allocation each.
+struct MemberGroups {
+  std::vector<std::uint64_t> ids;
+  std::vector<std::uint64_t> starts;
+
+  std::size_t size() const { return starts.size() - 1; }
+  std::span<const std::uint64_t> operator[](std::size_t g) const {
+    return std::span(ids).subspan(starts[g], starts[g + 1] - starts[g]);
+  }
+};
+
+MemberGroups group_members(UnionFind& sets) {
+  constexpr std::uint64_t kNoGroup = ~std::uint64_t{0};
+  const std::uint64_t count = sets.parent.size();
+  // An input picks which ids become roots, so a list over all ids finds them.
+  std::vector<std::uint64_t> group_of_root(count, kNoGroup);
+  std::vector<std::uint64_t> group_of(count);
+  MemberGroups groups;
+  for (std::uint64_t x = 0; x < count; ++x) {
+    std::uint64_t& group = group_of_root[find_root(sets, x)];
+    if (group == kNoGroup) {
+      group = groups.starts.size();
+      groups.starts.push_back(0);
+    }
+    group_of[x] = group;
+    ++groups.starts[group];
+  }
+  // Sizes to starts, then each id placed at its group's next place.
+  std::uint64_t at = 0;
+  for (std::uint64_t& start : groups.starts) at += std::exchange(start, at);
+  groups.starts.push_back(at);
+  groups.ids.resize(count);
+  std::vector<std::uint64_t> next(groups.starts.begin(), groups.starts.end() - 1);
+  for (std::uint64_t x = 0; x < count; ++x) groups.ids[next[group_of[x]]++] = x;
+  return groups;
+}
+
 std::expected<void, CoreError> apply_design_bus_overrides(BusPhase& phase, DesignIndex& index,
-                                                          const std::vector<std::uint64_t>& group) {
+                                                          std::span<const std::uint64_t> group) {
   const DesignInputs& inputs = phase.inputs;
   const DesignLimits& limits = inputs.limits;
   struct Best {
@@ -383,10 +424,10 @@ std::expected<DesignIndex, CoreError> run_design_bus_phase(const DesignInputs& i
   phase.sets = new_union_find(phase.members.size());
   SARVEL_TRY(merge_members_by_name(phase));
   SARVEL_TRY(promote_buses(phase));
-  const std::vector<std::vector<std::uint64_t>> groups = group_by_root(phase.sets);
+  const MemberGroups groups = group_members(phase.sets);
   SARVEL_TRY(map_design_bus_members(phase));
   DesignIndex index = new_design_index();
-  for (const std::vector<std::uint64_t>& group : groups) SARVEL_TRY(apply_design_bus_overrides(phase, index, group));
+  for (std::size_t g = 0; g < groups.size(); ++g) SARVEL_TRY(apply_design_bus_overrides(phase, index, groups[g]));
   return index;
 }
 
