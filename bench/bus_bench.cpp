@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/schematic_bus/bus_expansion.h"
+#include "core/schematic_bus/bus_members.h"
 #include "native/stage_limits.h"
 #include "tests/core/schematic_bus_connectivity/bus_scene.h"
 
@@ -85,7 +86,8 @@ void run_alias() {
   for (int i = 0; i < 10'000; ++i) big.push_back("M" + std::to_string(i));
   std::vector<BusSubgraph> subgraphs(1);
   subgraphs[0].drivers.push_back(BusDriver{"X{BIG}", "", 0, 0, 0, 0, kBusLocalLabelRank});
-  BusContext context{"bench.vodur_sch", aliases, limits};
+  BusMemberTable table(std::move(aliases));
+  BusContext context{"bench.vodur_sch", table, limits};
   const auto start = Clock::now();
   auto result = expand_bus_labels(context, subgraphs);
   const double ms = millis(start);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench/child_runs.h"
+#include "core/schematic_bus/bus_members.h"
 #include "core/schematic_bus_connectivity/bus_connectivity.h"
 #include "core/schematic_connectivity/connectivity_context.h"
 #include "core/schematic_connectivity/label_drivers.h"
@@ -188,9 +189,9 @@ void run(const Shape& shape) {
   const SegmentIndex entry_index =
       take(build_segment_index(std::move(entry_segments), limits.max_bus_entry_index_nodes, path), "entries");
   const double built = seconds_since(start);
-  const DesignBusAliases aliases;
+  BusMemberTable bus_members;
   const std::vector<BusSubgraph> buses = take(
-      connect_buses(sheet.source, bus_limits(limits), aliases, {bus_index, wire_index, bus_graph}), "buses");
+      connect_buses(sheet.source, bus_limits(limits), bus_members, {bus_index, wire_index, bus_graph}), "buses");
   std::uint64_t members = 0;
   for (const BusSubgraph& bus : buses) members += bus.members.size();
   for (const SchematicMarker& junction : sheet.source.junctions) {
@@ -203,7 +204,7 @@ void run(const Shape& shape) {
     take(intern_wire_point(graph, pin.x, pin.y, limits.max_wire_graph_points, path), "pin points");
   }
   join_labels_by_name(graph, drivers, sheet.pins);
-  join_bus_tap_labels(graph, drivers, buses);
+  join_bus_tap_labels(graph, drivers, buses, bus_members);
   const std::uint64_t point_count = graph.points.size();
   const WireSubgraphs made =
       take(build_wire_subgraphs(context, graph, std::move(sheet.pins), std::move(drivers)), "subgraphs");

@@ -1,8 +1,9 @@
 // Fuzzes the bus name grammar and bus label expansion. The input is lines:
 // the first is a bus label, each later "NAME=member member ..." line declares
 // an alias. The first byte picks small or roomy budgets. Checks the parsers'
-// promises, that counting and keeping agree on what a group is, and that an
-// expansion stays inside every budget it was given.
+// promises, that counting and keeping agree on what a group is, that an
+// expansion stays inside every budget it was given, and that each member's
+// text, length and name agree.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "core/schematic_bus/bus_expansion.h"
 #include "core/schematic_bus/bus_grammar.h"
+#include "core/schematic_bus/bus_members.h"
 #include "core/source_bundle/text.h"
 
 namespace {
@@ -101,7 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     label.name = std::string(lines[0]);
     subgraph.drivers.push_back(std::move(label));
   }
-  BusContext context{kPath, aliases, limits};
+  BusMemberTable table(std::move(aliases));
+  BusContext context{kPath, table, limits};
   auto result = expand_bus_labels(context, subgraphs);
   if (!result) {
     require(!result.error().message.empty() && result.error().source_path == kPath);
@@ -112,7 +115,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const BusSubgraph& subgraph : subgraphs) {
     require(subgraph.members.size() <= limits.expansion.max_bus_members);
     std::uint64_t bytes = 0;
-    for (const std::string& m : subgraph.members) bytes += m.size();
+    for (const BusMember& m : subgraph.members) {
+      const std::string text = table.member_text(m);
+      require(table.member_bytes(m) == text.size());
+      // One name per unescaped text, found again by that text.
+      const std::string plain = unescape_slash(text);
+      require(table.name_bytes(m.name) == plain.size() && table.find_name(plain) == m.name);
+      bytes += text.size();
+    }
     require(bytes <= limits.expansion.max_bus_member_bytes);
   }
   require(subgraphs[0] == subgraphs[1]);

@@ -21,35 +21,61 @@ std::unexpected<CoreError> limit_failure(const BusContext& context, std::string_
 
 std::uint64_t remainder_of(std::uint64_t limit, std::uint64_t used) { return used >= limit ? 0 : limit - used; }
 
+void reach_at_least(BusExpansionReach& reach, const BusExpansionReach& at) {
+  reach.depth = std::max(reach.depth, at.depth);
+  reach.stack = std::max(reach.stack, at.stack);
+  reach.work = std::max(reach.work, at.work);
+}
+
+// What the innermost open alias's expansion has reached.
+void note_reach(BusExpansionState& state, const BusExpansionReach& at) {
+  if (!state.open.empty()) reach_at_least(state.open.back().reach, at);
+}
+
 // Depth test before an alias or a group adds one level.
-std::expected<std::uint64_t, BusError> deeper(std::uint64_t depth, const BusExpansionLimits& limits) {
+std::expected<std::uint64_t, BusError> deeper(BusExpansionState& state, std::uint64_t depth,
+                                              const BusExpansionLimits& limits) {
   if (depth >= limits.max_bus_expansion_nesting) return bus_failure(kBusNestingMessage);
   std::uint64_t next = 0;
   if (__builtin_add_overflow(depth, 1, &next)) return bus_failure(kBusNestingOverflowedMessage);
+  note_reach(state, {depth, 0, 0});
   return next;
 }
 
+// The exit marker of the innermost open alias: its run is kept for the
+// next use alike.
+void close_alias(BusExpansionState& state) {
+  const BusOpenAlias done = state.open.back();
+  state.open.pop_back();
+  state.runs.try_emplace({done.alias, done.qualifier},
+                         BusAliasRun{{done.reach.depth - done.start.depth, done.reach.stack - done.start.stack,
+                                      done.reach.work - done.start.work},
+                                     done.first_push, state.pushes.size()});
+  note_reach(state, done.reach);
+}
+
+std::uint64_t item_bytes(const BusMemberTable& table, const BusWorkItem& item) {
+  return table.text(item.text).size() + table.qualifier_bytes(item.qualifier);
+}
+
 // Pushes `texts` from the last to the first, so that they pop in reading order.
-std::expected<void, BusError> push_members_reversed(BusExpansionState& state, const std::vector<std::string>& texts,
-                                                    std::string qualifier, std::uint64_t depth,
-                                                    const BusExpansionLimits& limits) {
-  std::optional<std::string> held = std::move(qualifier);
-  const std::uint64_t count = texts.size();
-  for (std::uint64_t i = 0; i < count; ++i) {
-    auto taken = take_bus_qualifier(held, i, count);
-    if (!taken) return std::unexpected(std::move(taken.error()));
-    BusWorkItem item{texts[count - 1 - i], std::move(*taken), depth, nullptr};
-    if (auto pushed = add_expansion_work(state.stack, state.work_bytes, std::move(item),
-                                         limits.max_bus_expansion_work_items, limits.max_bus_expansion_work_bytes);
-        !pushed) {
-      return pushed;
-    }
+std::expected<void, BusError> push_members_reversed(BusExpansionState& state, const BusMemberTable& table,
+                                                    const BusMemberTexts& texts, std::uint32_t qualifier,
+                                                    std::uint64_t depth, const BusExpansionLimits& limits) {
+  const std::uint64_t qualifier_bytes = table.qualifier_bytes(qualifier);
+  for (std::size_t i = texts.texts.size(); i-- > 0;) {
+    const std::uint32_t text = texts.texts[i];
+    SARVEL_TRY(add_expansion_work(state.stack, state.work_bytes, BusWorkItem{text, qualifier, depth, kNoBusId},
+                                  table.text(text).size() + qualifier_bytes, limits.max_bus_expansion_work_items,
+                                  limits.max_bus_expansion_work_bytes));
+    note_reach(state, {0, state.stack.size(), state.work_bytes});
   }
   return {};
 }
 
-std::expected<void, BusError> expand_vector(BusExpansionState& state, const VectorBus& vector,
-                                            std::string_view qualifier) {
+std::expected<void, BusError> expand_vector(BusExpansionState& state, BusMemberTable& table,
+                                            std::uint32_t qualifier, std::uint32_t text) {
+  const BusVectorParts& vector = *table.vector_of(text);
   std::uint64_t count = 0;
   if (__builtin_add_overflow(static_cast<std::uint64_t>(vector.high - vector.low), 1, &count) ||
       count > std::numeric_limits<std::uint32_t>::max()) {
@@ -65,10 +91,11 @@ std::expected<void, BusError> expand_vector(BusExpansionState& state, const Vect
       __builtin_mul_overflow(fixed, count, &bytes) || __builtin_add_overflow(bytes, *digits, &bytes)) {
     return bus_failure(kBusVectorBytesOverflowedMessage);
   }
-  if (!qualifier.empty()) {
+  const std::uint64_t qualifier_bytes = table.qualifier_bytes(qualifier);
+  if (qualifier_bytes != 0) {
     std::uint64_t per_member = 0;
     std::uint64_t qualified = 0;
-    if (__builtin_add_overflow(qualifier.size(), 1, &per_member) ||
+    if (__builtin_add_overflow(qualifier_bytes, 1, &per_member) ||
         __builtin_mul_overflow(per_member, count, &qualified) || __builtin_add_overflow(bytes, qualified, &bytes)) {
       return bus_failure(kBusMemberBytesOverflowedMessage);
     }
@@ -79,117 +106,140 @@ std::expected<void, BusError> expand_vector(BusExpansionState& state, const Vect
   if (count > state.members.max_size() - state.members.size()) return bus_failure(kBusMemberAllocationMessage);
   state.members.reserve(state.members.size() + count);
 
+  // Each member is the vector and its number; its text is made when asked for.
   for (std::uint64_t n = vector.low; n <= vector.high; ++n) {
-    std::string member;
-    if (!qualifier.empty()) {
-      member.append(qualifier);
-      member.push_back('.');
-    }
-    member.append(vector.prefix);
-    member.append(std::to_string(n));
-    member.append(vector.suffix);
-    state.members.push_back(std::move(member));
+    state.members.push_back(BusMember{qualifier, text, static_cast<std::uint32_t>(n), 0});
   }
   state.member_bytes = total;
+  state.pushes.push_back(BusMemberPush{qualifier, text, true});
   return {};
 }
 
-std::expected<void, BusError> expand_alias(BusExpansionState& state, BusWorkItem& item,
-                                           const std::string& alias_name, const std::vector<std::string>& members,
-                                           const BusExpansionLimits& limits) {
-  if (members.empty()) return {};
-  auto depth = deeper(item.depth, limits);
-  if (!depth) return std::unexpected(std::move(depth.error()));
-  SARVEL_TRY(check_bus_expansion_bytes(state, members, item.qualifier.size(), 1, limits));
-  if (state.alias_path.contains(alias_name)) {
-    return std::unexpected(BusError{std::string(kBusAliasCyclePrefix) + alias_name, kBusErrorMalformed});
+// Makes again the member steps of an earlier expansion of `alias` under
+// `qualifier`, when what it reached, added to the start it would have now,
+// stays within every limit: the walk would then fail nowhere but where a
+// member step fails (a cycle could not form either, as that expansion met
+// none). Whether it did; its reach is counted as if it had run.
+std::expected<bool, BusError> repeat_alias_run(BusExpansionState& state, BusMemberTable& table,
+                                               std::uint32_t alias, std::uint32_t qualifier, std::uint64_t depth,
+                                               const BusExpansionLimits& limits) {
+  const auto known = state.runs.find({alias, qualifier});
+  if (known == state.runs.end()) return false;
+  const BusAliasRun run = known->second;
+  BusExpansionReach at;
+  if (__builtin_add_overflow(depth, run.beyond.depth, &at.depth) ||
+      __builtin_add_overflow(state.stack.size(), run.beyond.stack, &at.stack) ||
+      __builtin_add_overflow(state.work_bytes, run.beyond.work, &at.work) || at.depth >= limits.max_bus_expansion_nesting ||
+      at.stack > limits.max_bus_expansion_work_items || at.work > limits.max_bus_expansion_work_bytes) {
+    return false;
   }
-  state.alias_path.insert(alias_name);
-  BusWorkItem exit{{}, {}, item.depth, &alias_name};
-  if (auto pushed = add_expansion_work(state.stack, state.work_bytes, std::move(exit),
-                                       limits.max_bus_expansion_work_items, limits.max_bus_expansion_work_bytes);
-      !pushed) {
-    return pushed;
+  for (std::uint64_t p = run.first_push; p < run.end_push; ++p) {
+    const BusMemberPush push = state.pushes[p];
+    if (push.vector) {
+      SARVEL_TRY(expand_vector(state, table, push.qualifier, push.text));
+    } else {
+      SARVEL_TRY(push_vector_member(state, table, push.qualifier, push.text));
+    }
   }
-  return push_members_reversed(state, members, std::move(item.qualifier), *depth, limits);
+  note_reach(state, at);
+  return true;
 }
 
-std::expected<void, BusError> expand_item(BusExpansionState& state, BusWorkItem& item,
-                                          const DesignBusAliases& aliases, const BusExpansionLimits& limits) {
-  const std::uint64_t item_bytes = item.text.size() + item.qualifier.size();
-  state.work_bytes = state.work_bytes >= item_bytes ? state.work_bytes - item_bytes : 0;
-  if (item.depth > limits.max_bus_expansion_nesting) return bus_failure(kBusNestingMessage);
-  if (item.text.size() > limits.max_bus_expression_bytes) return bus_failure(kBusExpressionBytesMessage);
-
-  if (const auto alias = aliases.find(item.text); alias != aliases.end()) {
-    return expand_alias(state, item, alias->first, alias->second, limits);
-  }
-  if (const std::optional<VectorBus> vector = parse_vector_bus(item.text)) {
-    return expand_vector(state, *vector, item.qualifier);
-  }
-  if (item.text.size() > limits.max_bus_expression_bytes) return bus_failure(kBusExpressionBytesMessage);
-  auto group = parse_group_bus(item.text, limits.max_bus_group_members, limits.max_bus_group_member_bytes, true);
-  if (!group) return std::unexpected(std::move(group.error()));
-  if (!*group) {
-    return push_vector_member(state.members, state.member_bytes, item.qualifier, item.text, state.member_limit,
-                              state.member_byte_limit);
-  }
-  auto depth = deeper(item.depth, limits);
+std::expected<void, BusError> expand_alias(BusExpansionState& state, BusMemberTable& table, const BusWorkItem& item,
+                                           std::uint32_t alias, const BusExpansionLimits& limits) {
+  const BusMemberTexts& members = table.alias_members(alias);
+  if (members.texts.empty()) return {};
+  auto depth = deeper(state, item.depth, limits);
   if (!depth) return std::unexpected(std::move(depth.error()));
-  auto qualifier_bytes = add_qualifier_bytes(item.qualifier.size(), (*group)->prefix.size());
+  const std::uint64_t qualifier_bytes = table.qualifier_bytes(item.qualifier);
+  SARVEL_TRY(check_bus_expansion_bytes(state, table, members, qualifier_bytes, 1, limits));
+  if (table.on_alias_path(alias, state.alias_path)) {
+    return std::unexpected(
+        BusError{std::string(kBusAliasCyclePrefix) + std::string(table.text(item.text)), kBusErrorMalformed});
+  }
+  auto repeated = repeat_alias_run(state, table, alias, item.qualifier, item.depth, limits);
+  if (!repeated) return std::unexpected(std::move(repeated.error()));
+  if (*repeated) return {};
+  const BusExpansionReach start{item.depth, state.stack.size(), state.work_bytes};
+  state.open.push_back(BusOpenAlias{alias, item.qualifier, start, state.pushes.size(), start});
+  table.enter_alias(alias, state.alias_path);
+  SARVEL_TRY(add_expansion_work(state.stack, state.work_bytes, BusWorkItem{item.text, 0, item.depth, alias}, 0,
+                                limits.max_bus_expansion_work_items, limits.max_bus_expansion_work_bytes));
+  note_reach(state, {0, state.stack.size(), state.work_bytes});
+  return push_members_reversed(state, table, members, item.qualifier, *depth, limits);
+}
+
+std::expected<void, BusError> expand_item(BusExpansionState& state, BusMemberTable& table, const BusWorkItem& item,
+                                          const BusExpansionLimits& limits) {
+  const std::uint64_t bytes = item_bytes(table, item);
+  state.work_bytes = state.work_bytes >= bytes ? state.work_bytes - bytes : 0;
+  if (item.depth > limits.max_bus_expansion_nesting) return bus_failure(kBusNestingMessage);
+  if (table.text(item.text).size() > limits.max_bus_expression_bytes) return bus_failure(kBusExpressionBytesMessage);
+
+  if (const std::uint32_t alias = table.alias_of(item.text); alias != kNoBusId) {
+    return expand_alias(state, table, item, alias, limits);
+  }
+  if (table.vector_of(item.text) != nullptr) return expand_vector(state, table, item.qualifier, item.text);
+  auto group = table.group_of(item.text, limits.max_bus_group_members, limits.max_bus_group_member_bytes);
+  if (!group) return std::unexpected(std::move(group.error()));
+  if (*group == nullptr) return push_vector_member(state, table, item.qualifier, item.text);
+  auto depth = deeper(state, item.depth, limits);
+  if (!depth) return std::unexpected(std::move(depth.error()));
+  const BusGroupParts& parts = **group;
+  auto qualifier_bytes = add_qualifier_bytes(table.qualifier_bytes(item.qualifier), table.text(parts.prefix).size());
   if (!qualifier_bytes) return std::unexpected(std::move(qualifier_bytes.error()));
-  SARVEL_TRY(check_bus_expansion_bytes(state, (*group)->members, *qualifier_bytes, 0, limits));
-  return push_members_reversed(state, (*group)->members, join_bus_member_name(item.qualifier, (*group)->prefix),
-                               *depth, limits);
+  SARVEL_TRY(check_bus_expansion_bytes(state, table, parts.members, *qualifier_bytes, 0, limits));
+  // Joining a qualifier adds no group, so `parts` stays where it is.
+  const std::uint32_t qualifier = table.join_qualifier(item.qualifier, parts.prefix);
+  return push_members_reversed(state, table, parts.members, qualifier, *depth, limits);
 }
 
 }  // namespace
 
 std::expected<void, BusError> add_expansion_work(std::vector<BusWorkItem>& stack, std::uint64_t& work_bytes,
-                                                 BusWorkItem item, std::uint64_t item_limit,
+                                                 BusWorkItem item, std::uint64_t item_bytes, std::uint64_t item_limit,
                                                  std::uint64_t byte_limit) {
   if (stack.size() >= item_limit) return bus_failure(kBusWorkItemsMessage);
   std::uint64_t total = work_bytes;
-  if (item.exit_alias == nullptr) {
-    if (__builtin_add_overflow(total, item.text.size(), &total) ||
-        __builtin_add_overflow(total, item.qualifier.size(), &total)) {
-      return bus_failure(kBusWorkBytesOverflowedMessage);
-    }
+  if (item.exit_alias == kNoBusId) {
+    if (__builtin_add_overflow(total, item_bytes, &total)) return bus_failure(kBusWorkBytesOverflowedMessage);
     if (total > byte_limit) return bus_failure(kBusWorkBytesMessage);
   }
-  stack.push_back(std::move(item));
+  stack.push_back(item);
   work_bytes = total;
   return {};
 }
 
-std::expected<void, BusError> check_bus_expansion_bytes(const BusExpansionState& state,
-                                                        const std::vector<std::string>& members,
-                                                        std::uint64_t qualifier_bytes, std::uint64_t extra,
-                                                        const BusExpansionLimits& limits) {
+std::expected<void, BusError> check_bus_expansion_bytes(const BusExpansionState& state, BusMemberTable& table,
+                                                        const BusMemberTexts& members, std::uint64_t qualifier_bytes,
+                                                        std::uint64_t extra, const BusExpansionLimits& limits) {
+  const std::uint64_t count = members.texts.size();
   std::uint64_t items = 0;
-  if (__builtin_add_overflow(state.stack.size(), members.size(), &items) ||
-      __builtin_add_overflow(items, extra, &items) || items > limits.max_bus_expansion_work_items) {
+  if (__builtin_add_overflow(state.stack.size(), count, &items) || __builtin_add_overflow(items, extra, &items) ||
+      items > limits.max_bus_expansion_work_items) {
     return bus_failure(kBusWorkItemsMessage);
   }
+  // The batch's sums were made once. When the whole total fits 64 bits no
+  // partial sum overflows, and the walk over the members would answer from
+  // them alone: an over-long member first, else the total.
+  const unsigned __int128 whole = static_cast<unsigned __int128>(state.work_bytes) + members.bytes +
+                                  static_cast<unsigned __int128>(count) * qualifier_bytes;
+  if (whole <= std::numeric_limits<std::uint64_t>::max()) {
+    if (members.longest > limits.max_bus_expression_bytes) return bus_failure(kBusExpressionBytesMessage);
+    if (static_cast<std::uint64_t>(whole) > limits.max_bus_expansion_work_bytes) {
+      return bus_failure(kBusWorkBytesMessage);
+    }
+    return {};
+  }
   std::uint64_t total = state.work_bytes;
-  for (const std::string& member : members) {
-    if (member.size() > limits.max_bus_expression_bytes) return bus_failure(kBusExpressionBytesMessage);
-    if (__builtin_add_overflow(total, member.size(), &total) ||
-        __builtin_add_overflow(total, qualifier_bytes, &total)) {
+  for (const std::uint32_t text : members.texts) {
+    const std::uint64_t bytes = table.text(text).size();
+    if (bytes > limits.max_bus_expression_bytes) return bus_failure(kBusExpressionBytesMessage);
+    if (__builtin_add_overflow(total, bytes, &total) || __builtin_add_overflow(total, qualifier_bytes, &total)) {
       return bus_failure(kBusWorkBytesOverflowedMessage);
     }
   }
-  if (total > limits.max_bus_expansion_work_bytes) return bus_failure(kBusWorkBytesMessage);
-  return {};
-}
-
-std::expected<std::string, BusError> take_bus_qualifier(std::optional<std::string>& held, std::uint64_t index,
-                                                        std::uint64_t count) {
-  if (!held) return bus_failure(kBusQualifierMissingMessage);
-  if (index + 1 < count) return *held;
-  std::string last = std::move(*held);
-  held.reset();
-  return last;
+  return bus_failure(kBusWorkBytesMessage);
 }
 
 std::expected<std::uint64_t, BusError> add_qualifier_bytes(std::uint64_t qualifier_bytes,
@@ -214,19 +264,21 @@ std::string join_bus_member_name(std::string_view qualifier, std::string_view pr
   return joined;
 }
 
-std::expected<void, BusError> push_vector_member(std::vector<std::string>& members, std::uint64_t& member_bytes,
-                                                 std::string_view qualifier, std::string_view text,
-                                                 std::uint64_t count_limit, std::uint64_t byte_limit) {
-  if (members.size() >= count_limit) return bus_failure(kBusMemberCountMessage);
-  std::uint64_t length = text.size();
-  if (!qualifier.empty() && __builtin_add_overflow(length, qualifier.size() + 1, &length)) {
+
+std::expected<void, BusError> push_vector_member(BusExpansionState& state, const BusMemberTable& table,
+                                                 std::uint32_t qualifier, std::uint32_t text) {
+  if (state.members.size() >= state.member_limit) return bus_failure(kBusMemberCountMessage);
+  std::uint64_t length = table.text(text).size();
+  const std::uint64_t qualifier_bytes = table.qualifier_bytes(qualifier);
+  if (qualifier_bytes != 0 && __builtin_add_overflow(length, qualifier_bytes + 1, &length)) {
     return bus_failure(kBusMemberBytesOverflowedMessage);
   }
   std::uint64_t total = 0;
-  if (__builtin_add_overflow(member_bytes, length, &total)) return bus_failure(kBusMemberBytesOverflowedMessage);
-  if (total > byte_limit) return bus_failure(kBusMemberBytesMessage);
-  members.push_back(join_bus_member_name(qualifier, text));
-  member_bytes = total;
+  if (__builtin_add_overflow(state.member_bytes, length, &total)) return bus_failure(kBusMemberBytesOverflowedMessage);
+  if (total > state.member_byte_limit) return bus_failure(kBusMemberBytesMessage);
+  state.members.push_back(BusMember{qualifier, text, kPlainBusMember, 0});
+  state.member_bytes = total;
+  state.pushes.push_back(BusMemberPush{qualifier, text, false});
   return {};
 }
 
@@ -235,29 +287,30 @@ std::expected<void, CoreError> charge_bus_retained_strings(BusContext& context, 
                        context.source_path, kBusRetainedStringOverflowMessage, kBusRetainedStringLimitMessage);
 }
 
-std::expected<void, BusError> expand_bus_name(BusExpansionState& state, std::string_view name,
-                                              const DesignBusAliases& aliases, const BusExpansionLimits& limits) {
+
+std::expected<void, BusError> expand_bus_name(BusExpansionState& state, std::string_view name, BusMemberTable& table,
+                                              const BusExpansionLimits& limits) {
   if (limits.max_bus_expansion_work_items == 0) return bus_failure(kBusWorkItemsMessage);
   if (name.size() > limits.max_bus_expansion_work_bytes) return bus_failure(kBusWorkBytesMessage);
-  if (auto pushed = add_expansion_work(state.stack, state.work_bytes, BusWorkItem{std::string(name), {}, 0, nullptr},
-                                       limits.max_bus_expansion_work_items, limits.max_bus_expansion_work_bytes);
-      !pushed) {
-    return pushed;
-  }
+  state.alias_path = table.next_expansion_serial();
+  SARVEL_TRY(add_expansion_work(state.stack, state.work_bytes, BusWorkItem{table.expression(name), 0, 0, kNoBusId},
+                                name.size(), limits.max_bus_expansion_work_items, limits.max_bus_expansion_work_bytes));
   while (!state.stack.empty()) {
-    BusWorkItem item = std::move(state.stack.back());
+    const BusWorkItem item = state.stack.back();
     state.stack.pop_back();
-    if (item.exit_alias != nullptr) {
-      state.alias_path.erase(*item.exit_alias);
+    if (item.exit_alias != kNoBusId) {
+      table.leave_alias(item.exit_alias);
+      close_alias(state);
       continue;
     }
-    SARVEL_TRY(expand_item(state, item, aliases, limits));
+    SARVEL_TRY(expand_item(state, table, item, limits));
   }
   return {};
 }
 
 std::expected<void, CoreError> expand_bus_labels(BusContext& context, std::vector<BusSubgraph>& subgraphs) {
   const BusLimits& limits = context.limits;
+  BusMemberTable& table = context.members;
   for (BusSubgraph& subgraph : subgraphs) {
     auto label = choose_bus_label(subgraph.drivers,
                                   [&](const BusDriver& driver) { return lookup_bus_alias_members(context, driver.name); });
@@ -275,13 +328,13 @@ std::expected<void, CoreError> expand_bus_labels(BusContext& context, std::vecto
                                   remainder_of(limits.max_bus_member_total, context.member_total));
     state.member_byte_limit = std::min(limits.expansion.max_bus_member_bytes,
                                        remainder_of(limits.max_bus_member_bytes_total, context.member_bytes_total));
-    if (auto expanded = expand_bus_name(state, chosen->name, context.aliases, limits.expansion); !expanded) {
+    if (auto expanded = expand_bus_name(state, chosen->name, table, limits.expansion); !expanded) {
       return std::unexpected(core_error_from_bus_error(context.source_path, expanded.error()));
     }
 
     std::uint64_t bytes = 0;
-    for (const std::string& member : state.members) {
-      if (__builtin_add_overflow(bytes, member.size(), &bytes)) {
+    for (const BusMember& member : state.members) {
+      if (__builtin_add_overflow(bytes, table.member_bytes(member), &bytes)) {
         return limit_failure(context, kBusMemberBytesOverflowMessage);
       }
     }
@@ -296,6 +349,7 @@ std::expected<void, CoreError> expand_bus_labels(BusContext& context, std::vecto
     context.member_total = member_total;
     context.member_bytes_total = member_bytes_total;
 
+    for (BusMember& member : state.members) member.name = table.name_of(member);
     subgraph.name = chosen->name;
     subgraph.driver_kind = chosen->kind;
     subgraph.driver_rank = chosen->rank;

@@ -4,6 +4,7 @@
 
 #include "contracts/text/unicode.h"
 #include "core/core_result.h"
+#include "core/schematic_bus/bus_members.h"
 
 namespace sarvel {
 
@@ -311,8 +312,7 @@ std::expected<bool, BusError> parse_bus_expression(std::string_view text, const 
 }
 
 std::expected<bool, CoreError> lookup_bus_alias_members(const BusContext& context, std::string_view text) {
-  if (!context.aliases.empty() && context.aliases.contains(text)) return true;
-  auto answer = parse_bus_expression(text, context.limits.expansion);
+  auto answer = context.members.names_bus(text, context.limits.expansion);
   if (!answer) return std::unexpected(core_error_from_bus_error(context.source_path, answer.error()));
   return *answer;
 }

@@ -105,12 +105,30 @@ std::expected<std::optional<std::size_t>, CoreError> choose_bus_label(const std:
   return chosen;
 }
 
+inline constexpr std::uint32_t kNoBusId = 0xFFFFFFFF;
+// The number of a member that is a plain name (vector numbers stay below 2^31).
+inline constexpr std::uint32_t kPlainBusMember = 0xFFFFFFFF;
+
+// One bus member: [qualifier "."] text, the text being a plain name or,
+// for a vector member, the vector's prefix, `number` and suffix. Ids into
+// the design's BusMemberTable (bus_members.h), which gives its text.
+struct BusMember {
+  std::uint32_t qualifier = 0;             // 0: none
+  std::uint32_t text = 0;                  // the expression it came from
+  std::uint32_t number = kPlainBusMember;  // of a vector member
+  std::uint32_t name = 0;                  // equal exactly when the unescaped texts are
+
+  friend bool operator==(const BusMember&, const BusMember&) = default;
+};
+
+class BusMemberTable;
+
 struct BusSubgraph {
   std::vector<SchematicPoint> points;  // sorted by (x, y)
   std::vector<BusDriver> drivers;      // in driver order
   std::vector<SchematicPoint> taps;    // far ends of the bus entries on this bus, in entry order
   std::string name;                    // the chosen bus label's text; empty when none names the bus
-  std::vector<std::string> members;    // member net names in expansion order
+  std::vector<BusMember> members;      // member net names in expansion order
   std::uint8_t driver_kind = kNoBusDriverKind;
   std::uint8_t driver_rank = 0;
 
@@ -118,11 +136,12 @@ struct BusSubgraph {
 };
 
 // One run of bus connectivity over one occurrence. Borrows the schematic's
-// path and the aliases for the length of the run; its counters start at zero
-// each run, so they bound one occurrence, not the whole design.
+// path and the design's member table (with its aliases) for the length of
+// the run; its counters start at zero each run, so they bound one
+// occurrence, not the whole design.
 struct BusContext {
   std::string_view source_path;  // attached to every error
-  const DesignBusAliases& aliases;
+  BusMemberTable& members;
   BusLimits limits;
   std::uint64_t query_work = 0;
   std::uint64_t retained_points = 0;

@@ -100,10 +100,9 @@ std::expected<void, CoreError> collect_bus_drivers(BusContext& context, std::vec
 }
 
 std::expected<std::vector<BusSubgraph>, CoreError> connect_buses(const SchematicSource& source,
-                                                                 const BusLimits& limits,
-                                                                 const DesignBusAliases& aliases,
+                                                                 const BusLimits& limits, BusMemberTable& members,
                                                                  const BusConnectivityIndexes& indexes) {
-  BusContext context{source.path, aliases, limits};
+  BusContext context{source.path, members, limits};
   BusGraph& graph = indexes.graph;
 
   auto taps = attach_bus_entries(context, source, indexes);

@@ -43,9 +43,10 @@ std::expected<void, CoreError> collect_bus_drivers(BusContext& context, std::vec
                                                    std::string_view name, std::int64_t x, std::int64_t y,
                                                    std::uint8_t rank, std::uint8_t kind, std::string_view uuid);
 
+// The members of the buses are ids into `members`, which keeps what they
+// are made of and must outlive them.
 std::expected<std::vector<BusSubgraph>, CoreError> connect_buses(const SchematicSource& source,
-                                                                 const BusLimits& limits,
-                                                                 const DesignBusAliases& aliases,
+                                                                 const BusLimits& limits, BusMemberTable& members,
                                                                  const BusConnectivityIndexes& indexes);
 
 }  // namespace sarvel

@@ -40,10 +40,11 @@ std::expected<void, CoreError> charge_mapping_work(std::uint64_t& work, std::uin
 std::expected<std::vector<std::vector<std::optional<std::uint64_t>>>, CoreError> expand_design_bus_members(
     const std::vector<WireSubgraph>& wire_subgraphs, const PointIndexMap& point_subgraphs,
     const LabelNameMap& label_names, std::string_view source_path, std::uint64_t label_work,
-    const DesignLimits& limits, const std::vector<BusSubgraph>& bus_subgraphs);
+    const DesignLimits& limits, const std::vector<BusSubgraph>& bus_subgraphs, BusMemberTable& members);
 
-// True when the text is a design bus alias or a vector or group bus.
-std::expected<bool, CoreError> parse_bus_expression_cached(std::string_view text, const DesignBusAliases& aliases,
+// True when the text is a design bus alias or a vector or group bus; each
+// text parsed once for the table.
+std::expected<bool, CoreError> parse_bus_expression_cached(std::string_view text, BusMemberTable& members,
                                                            const DesignLimits& limits);
 
 // The whole bus phase of the design build; an empty index when the design

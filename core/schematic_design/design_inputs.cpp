@@ -77,35 +77,50 @@ std::expected<SheetPinTargets, CoreError> collect_sheet_pin_targets(
   return targets;
 }
 
-std::expected<void, CoreError> add_bus_alias(DesignBusAliases& aliases, const std::string& name,
-                                             const std::vector<std::string>& members, const DesignLimits& limits,
-                                             std::optional<std::string_view> source_path) {
-  if (auto it = aliases.find(name); it != aliases.end()) {
-    it->second = members;
-    return {};
-  }
+// The entry of `name`, made (and counted) when the name is new.
+std::expected<DesignBusAliases::iterator, CoreError> alias_entry(DesignBusAliases& aliases, const std::string& name,
+                                                                 const DesignLimits& limits,
+                                                                 std::optional<std::string_view> source_path) {
+  if (auto it = aliases.find(name); it != aliases.end()) return it;
   if (aliases.size() >= limits.max_design_bus_aliases) {
     return core_failure(CoreErrorKind::ResourceLimit, source_path, "design bus alias count exceeds its limit");
   }
-  aliases.emplace(name, members);
-  return {};
+  return aliases.emplace(name, std::vector<std::string>()).first;
 }
 
+// Every occurrence declares its definition's aliases in turn, so a name
+// ends with the members of the last occurrence that declares it. A
+// definition met again adds no new name: its names are counted at its
+// first occurrence and its members copied once, in the order of the last
+// occurrences.
 std::expected<DesignBusAliases, CoreError> collect_design_bus_aliases(const SchematicBundle& bundle,
                                                                       const DesignLimits& limits) {
   DesignBusAliases aliases;
-  for (const HierarchyOccurrence& occurrence : bundle.occurrences) {
-    const std::string_view path = occurrence_definition_path(bundle, occurrence);
+  // Keyed by the bundle's own addresses.
+  std::unordered_map<const SchematicSource*, std::size_t> last_occurrence;
+  for (std::size_t k = 0; k < bundle.occurrences.size(); ++k) {
+    const std::string_view path = occurrence_definition_path(bundle, bundle.occurrences[k]);
     const SchematicSource* definition = find_schematic_by_path(bundle, path);
     if (definition == nullptr) {
       return core_failure(CoreErrorKind::Schematic, path, "design bus alias source definition is missing");
     }
+    const auto [last, first] = last_occurrence.insert_or_assign(definition, k);
+    if (!first) continue;
     for (const SchematicBusAlias& alias : definition->bus_aliases) {
-      SARVEL_TRY(add_bus_alias(aliases, alias.name, alias.members, limits, definition->path));
+      SARVEL_TRY(alias_entry(aliases, alias.name, limits, definition->path));
     }
   }
+  std::vector<std::pair<std::size_t, const SchematicSource*>> by_last;
+  by_last.reserve(last_occurrence.size());
+  for (const auto& [definition, k] : last_occurrence) by_last.emplace_back(k, definition);
+  std::sort(by_last.begin(), by_last.end());
+  for (const auto& [k, definition] : by_last) {
+    for (const SchematicBusAlias& alias : definition->bus_aliases) aliases.find(alias.name)->second = alias.members;
+  }
   for (const ProjectBusAlias& alias : bundle.settings.bus_aliases) {
-    SARVEL_TRY(add_bus_alias(aliases, alias.name, alias.members, limits, std::nullopt));
+    auto entry = alias_entry(aliases, alias.name, limits, std::nullopt);
+    if (!entry) return std::unexpected(std::move(entry.error()));
+    (*entry)->second = alias.members;
   }
   return aliases;
 }
@@ -137,7 +152,7 @@ std::expected<ConnectivityRecord, CoreError> connect_occurrence(const SchematicB
                                                                 const SchematicSource& source,
                                                                 std::uint32_t subpart_first_id,
                                                                 std::uint32_t subpart_id_separator,
-                                                                const DesignBusAliases& aliases,
+                                                                BusMemberTable& bus_members,
                                                                 const DesignLimits& limits, DesignTotals& totals,
                                                                 const std::shared_ptr<TextArena>& texts) {
   const std::string& path = source.path;
@@ -188,7 +203,7 @@ std::expected<ConnectivityRecord, CoreError> connect_occurrence(const SchematicB
   auto wire_index = build_segment_index(std::move(wire_segments), wire_node_limit, path);
   if (!wire_index) return std::unexpected(std::move(wire_index.error()));
 
-  auto buses = connect_buses(source, bus_limits(limits), aliases, {*bus_index, *wire_index, bus_graph});
+  auto buses = connect_buses(source, bus_limits(limits), bus_members, {*bus_index, *wire_index, bus_graph});
   if (!buses) return std::unexpected(std::move(buses.error()));
 
   // Bus-entry segments.
@@ -238,7 +253,7 @@ std::expected<ConnectivityRecord, CoreError> connect_occurrence(const SchematicB
   if (!pins) return std::unexpected(std::move(pins.error()));
   SARVEL_TRY(union_jumper_pins(source, limits.max_jumper_union_work, graph, *pins));
   join_labels_by_name(graph, *drivers, *pins);
-  join_bus_tap_labels(graph, *drivers, *buses);
+  join_bus_tap_labels(graph, *drivers, *buses, bus_members);
   auto built = build_wire_subgraphs(context, graph, std::move(*pins), std::move(*drivers));
   if (!built) return std::unexpected(std::move(built.error()));
   std::vector<WireSubgraph>* subgraphs = &built->subgraphs;
@@ -294,7 +309,7 @@ std::expected<ConnectivityRecord, CoreError> connect_occurrence(const SchematicB
     }
   }
   auto members = expand_design_bus_members(*subgraphs, record.point_subgraphs, label_names, path, label_work,
-                                           limits, *buses);
+                                           limits, *buses, bus_members);
   if (!members) return std::unexpected(std::move(members.error()));
   record.wire_subgraphs = std::move(built->subgraphs);
   record.wire_pools = std::move(built->pools);
@@ -442,7 +457,7 @@ std::expected<DesignInputs, CoreError> collect_design_inputs(const SchematicBund
   inputs.sheet_pin_targets = std::move(*targets);
   auto aliases = collect_design_bus_aliases(bundle, limits);
   if (!aliases) return std::unexpected(std::move(aliases.error()));
-  inputs.design_bus_aliases = std::move(*aliases);
+  inputs.bus_members = std::make_shared<BusMemberTable>(std::move(*aliases));
 
   DesignTotals totals;
   inputs.records.reserve(bundle.occurrences.size());
@@ -460,7 +475,7 @@ std::expected<DesignInputs, CoreError> collect_design_inputs(const SchematicBund
       return core_failure(CoreErrorKind::MissingSource, path, "schematic occurrence definition is missing");
     }
     auto record = connect_occurrence(bundle, *occurrence, *source, subpart_first_id, subpart_id_separator,
-                                     inputs.design_bus_aliases, limits, totals, inputs.texts);
+                                     *inputs.bus_members, limits, totals, inputs.texts);
     if (!record) return std::unexpected(std::move(record.error()));
     const auto owner = pin_owner.find(source);
     if (owner == pin_owner.end() || (!share_equal_subgraphs(*record, inputs.records[owner->second]) &&

@@ -18,6 +18,7 @@
 
 #include "core/core_error.h"
 #include "core/schematic_bundle/schematic_bundle.h"
+#include "core/schematic_bus/bus_members.h"
 #include "core/schematic_bus/bus_records.h"
 #include "core/schematic_connectivity/point_graph.h"
 #include "core/schematic_connectivity/wire_union/wire_subgraphs.h"
@@ -116,7 +117,9 @@ struct DesignInputs {
   UnionFind union_find;
   const SchematicBundle* bundle = nullptr;
   SheetPinTargets sheet_pin_targets;
-  DesignBusAliases design_bus_aliases;
+  // The design's bus aliases and what its bus members are made of; the
+  // members of the records' buses are ids into it.
+  std::shared_ptr<BusMemberTable> bus_members = std::make_shared<BusMemberTable>();
   std::uint64_t first_net_code = 1;
   DesignLimits limits;
   std::uint64_t union_work = 0;

@@ -7,6 +7,7 @@
 
 #include "core/core_result.h"
 #include "core/schematic_bus/bus_grammar.h"
+#include "core/schematic_bus/bus_members.h"
 
 namespace sarvel {
 namespace {
@@ -65,26 +66,34 @@ void join_labels_by_name(WireGraph& graph, const std::vector<NetDriver>& drivers
 }
 
 void join_bus_tap_labels(WireGraph& graph, const std::vector<NetDriver>& drivers,
-                         const std::vector<BusSubgraph>& buses) {
+                         const std::vector<BusSubgraph>& buses, BusMemberTable& members) {
   // Point numbers follow the source's order, so an input picks the roots.
-  std::unordered_map<std::uint64_t, std::string, KeyedWordHash> first_label;
+  // Each root's first local label, as the member name of its unescaped text
+  // (none when no member has it, so it can join nothing).
+  std::unordered_map<std::uint64_t, std::optional<std::uint32_t>, KeyedWordHash> first_label;
   for (const NetDriver& driver : drivers) {
     if (driver.kind != kLocalLabelDriver) continue;
     const auto root = find_wire_root(graph, driver.x, driver.y);
-    if (root && !first_label.contains(*root)) first_label.emplace(*root, unescape_slash(driver.name));
+    if (root && !first_label.contains(*root)) first_label.emplace(*root, members.find_name(unescape_slash(driver.name)));
   }
   for (const BusSubgraph& bus : buses) {
     if (bus.members.empty()) continue;
-    std::unordered_set<std::string, KeyedTextHash, std::equal_to<>> members;
-    for (const std::string& member : bus.members) members.insert(unescape_slash(member));
-    std::unordered_map<std::string_view, std::uint64_t, KeyedTextHash> tapped;
+    // The bus's member names, each with the root of its first tapped wire
+    // plus one (0 while none is tapped).
+    BusNameMarks& tapped = members.open_name_marks();
+    for (const BusMember& member : bus.members) tapped.insert(member.name, 0);
     for (const SchematicPoint& tap : bus.taps) {
       const auto root = find_wire_root(graph, tap.x, tap.y);
       if (!root) continue;
       const auto label = first_label.find(*root);
-      if (label == first_label.end() || !members.contains(label->second)) continue;
-      auto [entry, inserted] = tapped.try_emplace(label->second, *root);
-      if (!inserted) union_wire_roots(graph, *root, entry->second);
+      if (label == first_label.end() || !label->second) continue;
+      std::uint64_t* first = tapped.find(*label->second);
+      if (first == nullptr) continue;
+      if (*first == 0) {
+        *first = *root + 1;
+      } else {
+        union_wire_roots(graph, *root, *first - 1);
+      }
     }
   }
 }

@@ -160,9 +160,9 @@ void link_label_by_name(LabelRootMap& names, WireGraph& graph, std::string_view 
                         std::int64_t y);
 
 // Wires tapped off one bus whose first local labels name one member of that
-// bus are joined.
+// bus are joined. The buses' members are ids into `members`.
 void join_bus_tap_labels(WireGraph& graph, const std::vector<NetDriver>& drivers,
-                         const std::vector<BusSubgraph>& buses);
+                         const std::vector<BusSubgraph>& buses, BusMemberTable& members);
 
 // Takes the pins and drivers over into the subgraphs, ordered by driver name
 // and then by smallest point.

@@ -24,6 +24,12 @@ BusDriver driver(std::string name, std::uint8_t kind, std::uint8_t rank, std::ui
 
 BusDriver local(std::string name) { return driver(std::move(name), 0, kBusLocalLabelRank); }
 
+std::vector<std::string> member_texts(const BusMemberTable& table, const std::vector<BusMember>& members) {
+  std::vector<std::string> texts;
+  for (const BusMember& m : members) texts.push_back(table.member_text(m));
+  return texts;
+}
+
 struct Fixture {
   std::string source_path = "sub/s.vodur_sch";
   DesignBusAliases aliases;
@@ -33,11 +39,12 @@ struct Fixture {
   std::string expand(std::string_view label) {
     std::vector<BusSubgraph> subgraphs(1);
     subgraphs[0].drivers.push_back(local(std::string(label)));
-    BusContext context{source_path, aliases, limits};
+    BusMemberTable table(aliases);
+    BusContext context{source_path, table, limits};
     auto result = expand_bus_labels(context, subgraphs);
     if (!result) return "error " + result.error().message;
     std::string out;
-    for (const std::string& m : subgraphs[0].members) out += (out.empty() ? "" : " ") + m;
+    for (const std::string& m : member_texts(table, subgraphs[0].members)) out += (out.empty() ? "" : " ") + m;
     return out;
   }
 };
@@ -80,7 +87,8 @@ TEST(BusExpansion, AliasCycles) {
 
   std::vector<BusSubgraph> subgraphs(1);
   subgraphs[0].drivers.push_back(local("SELF"));
-  BusContext context{f.source_path, f.aliases, f.limits};
+  BusMemberTable table(f.aliases);
+  BusContext context{f.source_path, table, f.limits};
   auto failed = expand_bus_labels(context, subgraphs);
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error().kind, CoreErrorKind::Schematic);
@@ -94,6 +102,24 @@ TEST(BusExpansion, LongAliasChainRunsWithoutRecursion) {
   f.limits.expansion.max_bus_expansion_nesting = kLevels;
   EXPECT_EQ(f.expand("L0"), "L100000");
   f.limits.expansion.max_bus_expansion_nesting = kLevels - 1;
+  EXPECT_EQ(f.expand("L0"), "error bus expansion nesting exceeds its limit");
+}
+
+TEST(BusExpansion, AnAliasMetAgainIsNotWalkedAgain) {
+  // Each level lists the next twice: 2^40 uses of the last, walked once.
+  Fixture f;
+  constexpr int kLevels = 40;
+  for (int i = 0; i < kLevels; ++i) {
+    const std::string next = "L" + std::to_string(i + 1);
+    f.aliases["L" + std::to_string(i)] = {next, "X{" + next + "}", next};
+  }
+  f.limits.expansion.max_bus_expansion_nesting = 2 * kLevels;
+  f.aliases["L" + std::to_string(kLevels)] = {};
+  EXPECT_EQ(f.expand("L0"), "");
+  f.aliases["L" + std::to_string(kLevels)] = {"Z"};
+  f.limits.expansion.max_bus_members = 1000;
+  EXPECT_EQ(f.expand("L0"), "error bus member count exceeds its limit");
+  f.limits.expansion.max_bus_expansion_nesting = kLevels + 1;
   EXPECT_EQ(f.expand("L0"), "error bus expansion nesting exceeds its limit");
 }
 
@@ -136,9 +162,42 @@ TEST(BusExpansion, Budgets) {
        "error bus expression bytes exceed their limit"},
       {"X{A B C}", [](BusLimits& l) { l.expansion.max_bus_group_members = 2; },
        "error bus member count exceeds its limit"},
+      // An alias's batch: LONG's members are 8 and 1 bytes, pushed with an
+      // exit marker, so three items.
+      {"LONG", [](BusLimits& l) { l.expansion.max_bus_expansion_work_items = 3; }, "ABCDEFGH B"},
+      {"LONG", [](BusLimits& l) { l.expansion.max_bus_expansion_work_items = 2; },
+       "error bus expansion work items exceed their limit"},
+      {"LONG", [](BusLimits& l) { l.expansion.max_bus_expansion_work_bytes = 9; }, "ABCDEFGH B"},
+      {"LONG", [](BusLimits& l) { l.expansion.max_bus_expansion_work_bytes = 8; },
+       "error bus expansion work bytes exceed their limit"},
+      // Each member carries the qualifier "Q": (8 + 1) + (1 + 1).
+      {"Q{LONG}", [](BusLimits& l) { l.expansion.max_bus_expansion_work_bytes = 11; }, "Q.ABCDEFGH Q.B"},
+      {"Q{LONG}", [](BusLimits& l) { l.expansion.max_bus_expansion_work_bytes = 10; },
+       "error bus expansion work bytes exceed their limit"},
+      // An over-long member is found before the byte total is weighed.
+      {"LONG",
+       [](BusLimits& l) {
+         l.expansion.max_bus_expression_bytes = 7;
+         l.expansion.max_bus_expansion_work_bytes = 5;
+       },
+       "error bus expression bytes exceed their limit"},
+      // An alias met again repeats its first expansion's members only where
+      // that expansion's reach still fits: V's second use, under C, starts
+      // one level deeper; V2's, under W2, on a stack four items higher.
+      {"T", [](BusLimits& l) { l.expansion.max_bus_expansion_nesting = 4; }, "x x"},
+      {"T", [](BusLimits& l) { l.expansion.max_bus_expansion_nesting = 3; },
+       "error bus expansion nesting exceeds its limit"},
+      {"T2", [](BusLimits& l) { l.expansion.max_bus_expansion_work_items = 10; },
+       "Z.a Z.b Z.c Z.a Z.b Z.c q q q"},
+      {"T2", [](BusLimits& l) { l.expansion.max_bus_expansion_work_items = 9; },
+       "error bus expansion work items exceed their limit"},
+      {"T2", [](BusLimits& l) { l.expansion.max_bus_members = 8; }, "error bus member count exceeds its limit"},
   };
   for (const Case& c : cases) {
     Fixture f;
+    f.aliases = {{"LONG", {"ABCDEFGH", "B"}}, {"T", {"V", "C"}},          {"C", {"V"}},
+                 {"V", {"W"}},                 {"W", {"x"}},               {"T2", {"V2", "W2"}},
+                 {"W2", {"V2", "q", "q", "q"}}, {"V2", {"U2"}},            {"U2", {"Z{a b c}"}}};
     c.tighten(f.limits);
     EXPECT_EQ(f.expand(c.label), c.expected) << c.label;
   }
@@ -158,18 +217,19 @@ TEST(BusExpansion, ChoiceOfLabelAndRunTotals) {
   subgraphs[2].drivers = {driver("VCC", 0, kBusLocalLabelRank, 5)};
   subgraphs[3].drivers = {driver("S[0..1]", 3, kBusSheetPinRank, 6)};
 
-  BusContext context{"s.vodur_sch", aliases, limits};
+  BusMemberTable table(aliases);
+  BusContext context{"s.vodur_sch", table, limits};
   ASSERT_TRUE(expand_bus_labels(context, subgraphs));
   EXPECT_EQ(subgraphs[0].name, "L[0..1]");
-  EXPECT_EQ(subgraphs[0].members, (std::vector<std::string>{"L0", "L1"}));
+  EXPECT_EQ(member_texts(table, subgraphs[0].members), (std::vector<std::string>{"L0", "L1"}));
   EXPECT_EQ(subgraphs[0].driver_kind, 0);
   EXPECT_EQ(subgraphs[0].driver_rank, kBusLocalLabelRank);
   EXPECT_EQ(subgraphs[1].name, "A{y}");
-  EXPECT_EQ(subgraphs[1].members, (std::vector<std::string>{"A.y"}));
+  EXPECT_EQ(member_texts(table, subgraphs[1].members), (std::vector<std::string>{"A.y"}));
   EXPECT_EQ(subgraphs[2].name, "");
   EXPECT_EQ(subgraphs[2].driver_kind, kNoBusDriverKind);
   EXPECT_EQ(subgraphs[2].driver_rank, 0);
-  EXPECT_EQ(subgraphs[3].members, (std::vector<std::string>{"S0", "S1"}));
+  EXPECT_EQ(member_texts(table, subgraphs[3].members), (std::vector<std::string>{"S0", "S1"}));
   EXPECT_EQ(context.member_total, 5);
   EXPECT_EQ(context.member_bytes_total, 11);
   EXPECT_EQ(context.retained_string_bytes, 7 + 4 + 7);
@@ -191,12 +251,6 @@ TEST(BusExpansion, QualifierHelpers) {
   EXPECT_EQ(join_bus_member_name("X", "Y"), "X.Y");
   EXPECT_EQ(join_bus_member_name("", "Y"), "Y");
   EXPECT_EQ(join_bus_member_name("X", ""), "X");
-
-  std::optional<std::string> held = "Q";
-  EXPECT_EQ(take_bus_qualifier(held, 0, 2), "Q");
-  EXPECT_EQ(take_bus_qualifier(held, 1, 2), "Q");
-  EXPECT_FALSE(held);
-  EXPECT_EQ(take_bus_qualifier(held, 0, 1), std::unexpected(new_bus_error(kBusQualifierMissingMessage)));
 }
 
 }  // namespace

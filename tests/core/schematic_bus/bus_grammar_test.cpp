@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/schematic_bus/bus_members.h"
+
 namespace sarvel {
 namespace {
 
@@ -147,8 +149,8 @@ TEST(BusGrammar, ErrorConversion) {
 }
 
 TEST(BusGrammar, AliasLookup) {
-  DesignBusAliases aliases{{"BUS", {"A"}}};
-  BusContext context{"s.vodur_sch", aliases, {}};
+  BusMemberTable table(DesignBusAliases{{"BUS", {"A"}}});
+  BusContext context{"s.vodur_sch", table, {}};
   context.limits.expansion = kRoomyLimits;
   EXPECT_EQ(lookup_bus_alias_members(context, "BUS"), true);
   EXPECT_EQ(lookup_bus_alias_members(context, "bus"), false);

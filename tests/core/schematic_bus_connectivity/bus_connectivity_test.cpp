@@ -36,7 +36,7 @@ std::string point_text(SchematicPoint p) { return "(" + std::to_string(p.x) + ",
 
 // One line per subgraph: points, taps, drivers (name/kind/rank/sequence),
 // the chosen name with its kind and rank, and the members.
-std::string dump(const BusSubgraph& s) {
+std::string dump(const BusSubgraph& s, const BusMemberTable& members) {
   std::string out = "P";
   for (SchematicPoint p : s.points) out += point_text(p);
   out += " T";
@@ -47,7 +47,7 @@ std::string dump(const BusSubgraph& s) {
            (&d == &s.drivers.back() ? "" : ",");
   }
   out += "] N" + s.name + " K" + std::to_string(s.driver_kind) + "R" + std::to_string(s.driver_rank) + " M";
-  for (const std::string& m : s.members) out += (&m == &s.members.front() ? "" : " ") + m;
+  for (const BusMember& m : s.members) out += (&m == &s.members.front() ? "" : " ") + members.member_text(m);
   return out;
 }
 
@@ -66,7 +66,7 @@ Outcome run(BusScene& scene, const BusLimits& limits = roomy_bus_limits(), const
     out.error = result.error().message;
     return out;
   }
-  for (const BusSubgraph& s : *result) out.subgraphs.push_back(dump(s));
+  for (const BusSubgraph& s : *result) out.subgraphs.push_back(dump(s, *scene.members));
   return out;
 }
 

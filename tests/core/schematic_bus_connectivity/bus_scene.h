@@ -4,16 +4,19 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/schematic_bus/bus_members.h"
 #include "core/schematic_bus_connectivity/bus_connectivity.h"
 
 namespace sarvel::testing {
 
 struct BusScene {
   SchematicSource source;
+  std::unique_ptr<BusMemberTable> members;  // what the members of the last run refer to
   BusGraph graph;
   SegmentIndex bus_index;
   SegmentIndex wire_index;
@@ -52,7 +55,8 @@ inline bool prepare_bus_scene(BusScene& scene, std::uint64_t limit = 10'000'000)
 
 inline std::expected<std::vector<BusSubgraph>, CoreError> connect_scene(BusScene& scene, const BusLimits& limits,
                                                                         const DesignBusAliases& aliases) {
-  return connect_buses(scene.source, limits, aliases, {scene.bus_index, scene.wire_index, scene.graph});
+  scene.members = std::make_unique<BusMemberTable>(aliases);
+  return connect_buses(scene.source, limits, *scene.members, {scene.bus_index, scene.wire_index, scene.graph});
 }
 
 }  // namespace sarvel::testing

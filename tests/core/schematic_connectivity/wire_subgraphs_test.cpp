@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/schematic_bus/bus_members.h"
 #include "support/kept_text.h"
 
 namespace sarvel {
@@ -209,15 +210,16 @@ TEST(WireSubgraphs, BusTapLabelsJoinOnlyMembersOfThatBus) {
   s.drivers = {label("D{slash}0", kLocalLabelDriver, 0, 5), label("D/0", kLocalLabelDriver, 10, 5),
                label("E", kLocalLabelDriver, 20, 5), label("D/0", kLocalLabelDriver, 30, 5)};
   s.attach();
+  BusMemberTable table;
   BusSubgraph bus;
-  bus.members = {"D{slash}0", "E1"};
+  bus.members = {table.plain_member("D{slash}0"), table.plain_member("E1")};
   bus.taps = {{0, 0}, {10, 0}, {20, 0}, {99, 99}};
   BusSubgraph other;
-  other.members = {"D/0"};
+  other.members = {table.plain_member("D/0")};
   other.taps = {{30, 0}};
   BusSubgraph empty;
   empty.taps = {{0, 0}, {30, 0}};
-  join_bus_tap_labels(s.graph, s.drivers, {bus, other, empty});
+  join_bus_tap_labels(s.graph, s.drivers, {bus, other, empty}, table);
   EXPECT_EQ(s.heads(" j["), (std::vector<std::string>{
                                 "D/0 3/4 @0,0 n4 pins[] drivers[D{slash}0,D/0] w[t0,t10]",
                                 "D/0 3/4 @30,0 n2 pins[] drivers[D/0] w[t30]",

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/schematic_bus/bus_members.h"
 #include "core/schematic_design/bus_promotion.h"
 #include "core/schematic_design/design_fixture.h"
 
@@ -80,14 +81,50 @@ TEST(DesignInputs, ProjectAliasesReplaceSchematicOnes) {
   bundle.settings.bus_aliases = {{"A", {"P"}}};
   auto inputs = collect(bundle);
   ASSERT_TRUE(inputs) << inputs.error().display();
-  EXPECT_EQ(inputs->design_bus_aliases.at("A"), std::vector<std::string>{"P"});
-  EXPECT_EQ(inputs->design_bus_aliases.at("B"), std::vector<std::string>{"Z"});
+  EXPECT_EQ(inputs->bus_members->aliases().at("A"), std::vector<std::string>{"P"});
+  EXPECT_EQ(inputs->bus_members->aliases().at("B"), std::vector<std::string>{"Z"});
   DesignLimits limits = roomy_design_limits();
   limits.max_design_bus_aliases = 1;
   auto over = collect(bundle, limits);
   ASSERT_FALSE(over);
   EXPECT_EQ(over.error().message, "design bus alias count exceeds its limit");
   EXPECT_EQ(over.error().source_path, "top.vodur_sch");
+}
+
+TEST(DesignInputs, AnAliasTakesTheMembersOfItsLastOccurrence) {
+  const std::string a = schematic("A", R"((bus_alias "N" (members "a1")))");
+  const std::string b = schematic("B", R"((bus_alias "N" (members "b1")) (bus_alias "M" (members "m")))");
+  // The root places the sheets in the order given; a sheet placed again
+  // declares its aliases again.
+  const auto design = [&](std::vector<std::string> files) {
+    std::string sheets;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      const std::string n = std::to_string(i);
+      sheets += placed_sheet("S" + n, "n" + n, files[i], {});
+    }
+    return make_bundle({{"top.vodur_sch", schematic("R", sheets)}, {"a.vodur_sch", a}, {"b.vodur_sch", b}});
+  };
+  struct Case {
+    std::vector<std::string> files;
+    std::string n;
+  } cases[] = {{{"a.vodur_sch", "b.vodur_sch", "a.vodur_sch"}, "a1"},
+               {{"b.vodur_sch", "a.vodur_sch", "b.vodur_sch"}, "b1"},
+               {{"a.vodur_sch", "a.vodur_sch", "b.vodur_sch"}, "b1"}};
+  for (const Case& c : cases) {
+    const SchematicBundle bundle = design(c.files);
+    auto inputs = collect(bundle);
+    ASSERT_TRUE(inputs) << inputs.error().display();
+    EXPECT_EQ(inputs->bus_members->aliases().at("N"), std::vector<std::string>{c.n}) << c.files[0];
+    EXPECT_EQ(inputs->bus_members->aliases().at("M"), std::vector<std::string>{"m"});
+  }
+  // Names are counted where they first appear: "M" is the second.
+  const SchematicBundle bundle = design({"a.vodur_sch", "b.vodur_sch", "a.vodur_sch"});
+  DesignLimits limits = roomy_design_limits();
+  limits.max_design_bus_aliases = 1;
+  auto over = collect(bundle, limits);
+  ASSERT_FALSE(over);
+  EXPECT_EQ(over.error().message, "design bus alias count exceeds its limit");
+  EXPECT_EQ(over.error().source_path, "b.vodur_sch");
 }
 
 TEST(DesignInputs, AReusedSheetGetsTwoRangesOfDesignSubgraphs) {
@@ -144,9 +181,10 @@ TEST(BusMemberMapping, TapsFirstThenLabelsAnywhere) {
   const LabelNameMap labels{{"A/B", 1}, {"C", 1}};
   BusSubgraph bus;
   bus.taps = {{5, 5}, {9, 9}};
-  bus.members = {"A{slash}B", "A/B", "C", "D"};
+  BusMemberTable table;
+  for (const char* member : {"A{slash}B", "A/B", "C", "D"}) bus.members.push_back(table.plain_member(member));
   DesignLimits limits = roomy_design_limits();
-  auto mapped = expand_design_bus_members(wires, points, labels, "s.vodur_sch", 4, limits, {bus});
+  auto mapped = expand_design_bus_members(wires, points, labels, "s.vodur_sch", 4, limits, {bus}, table);
   ASSERT_TRUE(mapped) << mapped.error().display();
   using Entries = std::vector<std::optional<std::uint64_t>>;
   // The tap sets the first member of its name only; hierarchical labels
@@ -156,9 +194,9 @@ TEST(BusMemberMapping, TapsFirstThenLabelsAnywhere) {
   // Work: 4 for the label map, then "A/B", "C" and "D" kept (9); every name
   // looked up afterwards must fit on top of that without being kept.
   limits.max_design_bus_mapping_work_bytes = 12;
-  EXPECT_TRUE(expand_design_bus_members(wires, points, labels, "s.vodur_sch", 4, limits, {bus}));
+  EXPECT_TRUE(expand_design_bus_members(wires, points, labels, "s.vodur_sch", 4, limits, {bus}, table));
   limits.max_design_bus_mapping_work_bytes = 11;
-  auto over = expand_design_bus_members(wires, points, labels, "s.vodur_sch", 4, limits, {bus});
+  auto over = expand_design_bus_members(wires, points, labels, "s.vodur_sch", 4, limits, {bus}, table);
   ASSERT_FALSE(over);
   EXPECT_EQ(over.error().message, "design bus mapping work bytes exceed their limit");
   EXPECT_EQ(over.error().source_path, "s.vodur_sch");

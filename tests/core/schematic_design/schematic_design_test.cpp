@@ -292,6 +292,26 @@ TEST(SchematicDesign, DesignLimitsFailWithTheRootPath) {
   }
 }
 
+TEST(SchematicDesign, APinRepeatingAPromotionChargesItsUnionsAgain) {
+  // Both ends of the root bus carry a pin D[0..1] of the one placed sheet.
+  Files files = promoted_bus();
+  const std::string one_pin = placed_sheet("S1", "S", "child.vodur_sch", {{"D[0..1]", {50, 0}}});
+  const std::string two_pins =
+      placed_sheet("S1", "S", "child.vodur_sch", {{"D[0..1]", {50, 0}}, {"D[0..1]", {0, 0}}});
+  std::string& root = files[0].text;
+  root.replace(root.find(one_pin), one_pin.size(), two_pins);
+  // Two unions by name per pin, then one per override of D0 and D1.
+  DesignLimits limits = roomy_design_limits();
+  limits.max_design_bus_union_work = 6;
+  auto design = build_design(files, limits);
+  ASSERT_TRUE(design) << design.error().display();
+  EXPECT_EQ(dump_nets(*design), (std::vector<std::string>{"1 /D0 k3 r5 | R1/1 R3/1 | o12", "2 /D1 k3 r5 | R1/2 R3/2 | o12"}));
+  limits.max_design_bus_union_work = 5;
+  auto over = build_design(files, limits);
+  ASSERT_FALSE(over);
+  EXPECT_EQ(over.error().message, "design bus union work exceeds its limit");
+}
+
 TEST(SchematicDesign, LimitsEqualToTheNeedPass) {
   DesignLimits limits = roomy_design_limits();
   limits.max_hierarchy_bindings = 1;
