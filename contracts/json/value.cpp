@@ -324,8 +324,7 @@ class Builder {
     Frame f = stack_.back();
     stack_.pop_back();
     if (f.object) {
-      if (!f.repeated && f.count > kSmallObject) f.repeated = has_repeated_keys(f);
-      if (f.repeated) merge_repeated(f);
+      if (f.repeated || f.count > kSmallObject) merge_repeated(f);
     }
     if constexpr (kCounted) {
       if (stack_.size() == 1) end_landmark(pos_ + 1);
@@ -341,36 +340,20 @@ class Builder {
     ++pos_;
   }
 
-  // Whether a name of the object `f`, whose members all stand in the tree,
-  // repeats.
-  bool has_repeated_keys(const Frame& f) {
-    const auto end = static_cast<std::uint32_t>(doc_.nodes.size());
-    names_.reset(f.count);
-    bool repeated = false;
-    std::uint32_t j = f.node + 1;
-    names_.add_each(
-        [&] { return j < end ? std::exchange(j, next_key(j)) : NameTable::kNone; },
-        [&](std::uint32_t key) { return keyed_hash(key_text(key)); },
-        [&](std::uint32_t key, std::uint64_t hash) {
-          const std::string_view k = key_text(key);
-          repeated = names_.add(hash, key, [&](std::uint32_t e) { return key_text(e) == k; }) != NameTable::kNone;
-          return !repeated;
-        });
-    names_.release();
-    return repeated;
-  }
-
-  // Rewrites the members of the object `f` so that each name appears once,
-  // at the place of its first occurrence with the value of its last.
+  // Finds the members of the object `f` (whose members all stand in the
+  // tree) that repeat an earlier member's name, in one pass over a keyed
+  // table, and rewrites the members so that each name appears once, at
+  // the place of its first occurrence with the value of its last.
   void merge_repeated(Frame& f) {
     const auto end = static_cast<std::uint32_t>(doc_.nodes.size());
-    // keys[j]: the key node of member j; last[j]: for the first member of
-    // a name, the member whose value it takes; kNone for the others.
+    // keys[j]: the key node of member j; once a name repeats, last[j]: for
+    // the first member of a name, the member whose value it takes; kNone
+    // for the others.
     std::vector<std::uint32_t> keys;
     keys.reserve(f.count);
     for (std::uint32_t j = f.node + 1; j < end; j = next_key(j)) keys.push_back(j);
     const auto count = static_cast<std::uint32_t>(keys.size());
-    std::vector<std::uint32_t> last(count);
+    std::vector<std::uint32_t> last;
     names_.reset(count);
     std::uint32_t next = 0;
     names_.add_each(
@@ -379,56 +362,59 @@ class Builder {
         [&](std::uint32_t j, std::uint64_t hash) {
           const std::string_view k = key_text(keys[j]);
           const std::uint32_t first = names_.add(hash, j, [&](std::uint32_t e) { return key_text(keys[e]) == k; });
-          last[j] = first == NameTable::kNone ? j : NameTable::kNone;
-          if (first != NameTable::kNone) last[first] = j;
+          if (first == NameTable::kNone) return true;
+          if (last.empty()) {
+            last.resize(count);
+            for (std::uint32_t i = 0; i < count; ++i) last[i] = i;
+          }
+          last[first] = j;
+          last[j] = NameTable::kNone;
           return true;
         });
     names_.release();
+    f.repeated = !last.empty();
+    if (!f.repeated) return;
     auto value_begin = [&](std::uint32_t j) { return keys[j] + 1; };
     auto value_end = [&](std::uint32_t j) { return j + 1 < count ? keys[j + 1] : end; };
 
-    // The values that move to an earlier member are set aside first; the
-    // members then close up in place, unless a value set aside is longer
-    // than the room left before the next member to read.
+    // Member j (the first of its name) goes to out(j), in order, and takes
+    // `length(j)` nodes. Those that take a later member's value are set
+    // aside whole first. The others stand in the tree: those that move
+    // towards the start close up from the first to the last, then the
+    // rest, which only move towards the end, from the last to the first.
+    // Neither pass writes over a member that is still to move: the places
+    // ascend with the members and each keeps its length.
+    auto length = [&](std::uint32_t j) { return 1 + value_end(last[j]) - value_begin(last[j]); };
     std::vector<Node> moved;
+    bool wide = false;
+    std::uint32_t total = 0;
     for (std::uint32_t j = 0; j < count; ++j) {
-      if (last[j] == NameTable::kNone || last[j] == j) continue;
+      if (last[j] == NameTable::kNone) continue;
+      total += length(j);
+      if (doc_.nodes[value_begin(last[j])].head & detail::kHoldsWide) wide = true;
+      if (last[j] == j) continue;
+      moved.push_back(doc_.nodes[keys[j]]);
       moved.insert(moved.end(), doc_.nodes.begin() + value_begin(last[j]), doc_.nodes.begin() + value_end(last[j]));
     }
-    bool in_place = true;
-    for (std::uint32_t j = 0, out = f.node + 1; j < count && in_place; ++j) {
-      if (last[j] == NameTable::kNone) continue;
-      out += 1 + value_end(last[j]) - value_begin(last[j]);
-      in_place = out <= value_end(j);
-    }
-    std::vector<Node> rebuilt;
-    if (!in_place) rebuilt.reserve(end - f.node - 1);
+    Node* const nodes = doc_.nodes.data();
     std::uint32_t out = f.node + 1;
-    std::size_t next_moved = 0;
-    bool wide = false;
-    auto put = [&](const Node* from, std::size_t n) {
-      if (in_place) {
-        std::memmove(doc_.nodes.data() + out, from, n * sizeof(Node));
-      } else {
-        rebuilt.insert(rebuilt.end(), from, from + n);
-      }
-      out += static_cast<std::uint32_t>(n);
-    };
     for (std::uint32_t j = 0; j < count; ++j) {
       if (last[j] == NameTable::kNone) continue;
-      const Node key = doc_.nodes[keys[j]];
-      put(&key, 1);
-      const std::uint32_t length = value_end(last[j]) - value_begin(last[j]);
-      const Node* value = doc_.nodes.data() + value_begin(j);
-      if (last[j] != j) {
-        value = moved.data() + next_moved;
-        next_moved += length;
-      }
-      if (value->head & detail::kHoldsWide) wide = true;
-      put(value, length);
+      if (last[j] == j && out <= keys[j]) std::memmove(nodes + out, nodes + keys[j], length(j) * sizeof(Node));
+      out += length(j);
     }
-    doc_.nodes.resize(in_place ? out : f.node + 1);
-    if (!in_place) doc_.nodes.insert(doc_.nodes.end(), rebuilt.begin(), rebuilt.end());
+    std::size_t aside = moved.size();
+    for (std::uint32_t j = count; j-- > 0;) {
+      if (last[j] == NameTable::kNone) continue;
+      out -= length(j);
+      if (last[j] != j) {
+        aside -= length(j);
+        std::memcpy(nodes + out, moved.data() + aside, length(j) * sizeof(Node));
+      } else if (out > keys[j]) {
+        std::memmove(nodes + out, nodes + keys[j], length(j) * sizeof(Node));
+      }
+    }
+    doc_.nodes.resize(f.node + 1 + total);
     f.count = static_cast<std::uint32_t>(count - std::count(last.begin(), last.end(), NameTable::kNone));
     f.wide = wide;
   }
