@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "contracts/json/value.h"
+
 namespace sarvel::json {
 
 struct Point {
@@ -62,6 +64,62 @@ class OrderedTextMap {
 
  private:
   std::vector<Entry> entries_;
+};
+
+// A map from text to text as a document's object holds it: one entry per
+// key (the parsed object holds each name once), in the order of the
+// document, nothing sorted until a caller asks for the key order. Each
+// entry is a copy of the object's key and value nodes, 16 bytes, read
+// through the document's text and decoded strings, which outlive its nodes
+// (see release_nodes).
+class MemberTextMap {
+ public:
+  using Entry = OrderedTextMap::Entry;
+
+  class Iterator {
+   public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = Entry;
+    using difference_type = std::ptrdiff_t;
+    Iterator() = default;
+    Iterator(const detail::DocumentData* doc, const detail::Node* at) : doc_(doc), at_(at) {}
+    Entry operator*() const { return {detail::string_text(*doc_, at_[0]), detail::string_text(*doc_, at_[1])}; }
+    Iterator& operator++() {
+      at_ += 2;
+      return *this;
+    }
+    Iterator operator++(int) {
+      Iterator t = *this;
+      at_ += 2;
+      return t;
+    }
+    bool operator==(const Iterator& o) const { return at_ == o.at_; }
+
+   private:
+    const detail::DocumentData* doc_ = nullptr;
+    const detail::Node* at_ = nullptr;
+  };
+
+  MemberTextMap() = default;
+  // The members of `object`, an object whose member values are all
+  // strings.
+  explicit MemberTextMap(Value object);
+
+  Iterator begin() const { return {doc_, nodes_.data()}; }
+  Iterator end() const { return {doc_, nodes_.data() + nodes_.size()}; }
+  std::size_t size() const { return nodes_.size() / 2; }
+  bool empty() const { return nodes_.empty(); }
+  // The value of `key`, if the map holds it (a walk over the entries).
+  std::optional<std::string_view> find(std::string_view key) const;
+  // The entries in ascending byte order of their keys, sorted for the call.
+  OrderedTextMap sorted() const { return OrderedTextMap(std::vector<Entry>(begin(), end())); }
+
+  // The same entries, whatever their order.
+  bool operator==(const MemberTextMap& o) const { return size() == o.size() && sorted() == o.sorted(); }
+
+ private:
+  const detail::DocumentData* doc_ = nullptr;
+  std::vector<detail::Node> nodes_;  // key, value, key, value, ...
 };
 
 }  // namespace sarvel::json

@@ -1,5 +1,5 @@
-// The fixed-length point and corner readers over both input faces, and the text map, which
-// sorts only when its keys do not already ascend.
+// The fixed-length point and corner readers over both input faces, the ordered text map,
+// which sorts only when its keys do not already ascend, and the document-order text map.
 #include "contracts/json/plot_values.h"
 
 #include <algorithm>
@@ -108,17 +108,27 @@ std::optional<std::string_view> OrderedTextMap::find(std::string_view key) const
   return it->second;
 }
 
-Read<OrderedTextMap> OrderedTextMapReader::read(Value v, Origin origin) const {
+MemberTextMap::MemberTextMap(Value object) : doc_(object.document_data()) {
+  const std::uint32_t first = object.node_index() + 1;
+  const std::uint32_t end = object.node_index() + detail::subtree_size(doc_->nodes[object.node_index()]);
+  nodes_.assign(doc_->nodes.begin() + first, doc_->nodes.begin() + end);
+}
+
+std::optional<std::string_view> MemberTextMap::find(std::string_view key) const {
+  for (const auto& [k, v] : *this) {
+    if (k == key) return v;
+  }
+  return std::nullopt;
+}
+
+Read<MemberTextMap> MemberTextMapReader::read(Value v, Origin origin) const {
   if (!v.is_object()) return std::unexpected(ReadError{msg::invalid_type(found_name(v, origin), msg::kExpectMap)});
-  std::vector<OrderedTextMap::Entry> entries;
-  entries.reserve(v.size());
   for (Member m : v.members()) {
     if (!m.value.is_string()) {
       return std::unexpected(ReadError{msg::invalid_type(found_name(m.value, origin), msg::kExpectString)});
     }
-    entries.emplace_back(m.key, m.value.as_string());
   }
-  return OrderedTextMap(std::move(entries));
+  return MemberTextMap(v);
 }
 
 }  // namespace sarvel::json

@@ -87,11 +87,11 @@ inline Read<std::string> read_nonempty_href(Value v) { return nonempty_href_read
 
 // A JSON object whose values are all texts; "a map". A value that is not a
 // text fails at its entry.
-struct OrderedTextMapReader {
-  using value_type = OrderedTextMap;
-  Read<OrderedTextMap> read(Value v, Origin origin) const;
+struct MemberTextMapReader {
+  using value_type = MemberTextMap;
+  Read<MemberTextMap> read(Value v, Origin origin) const;
 };
-inline constexpr OrderedTextMapReader ordered_text_map_reader{};
-inline Read<OrderedTextMap> read_ordered_text_map(Value v) { return ordered_text_map_reader.read(v, Origin::Buffered); }
+inline constexpr MemberTextMapReader member_text_map_reader{};
+inline Read<MemberTextMap> read_member_text_map(Value v) { return member_text_map_reader.read(v, Origin::Buffered); }
 
 }  // namespace sarvel::json

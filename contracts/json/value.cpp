@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
-#include <functional>
-#include <unordered_map>
+#include <utility>
 
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
 
+#include "contracts/json/name_table.h"
 #include "contracts/json/number.h"
 #include "contracts/json/value_data.h"
 #include "contracts/keyed_hash.h"
@@ -80,7 +80,12 @@ void release_nodes(Value v) {
 
 namespace {
 
+using detail::NameTable;
+
 constexpr std::uint32_t kSmallObject = 64;
+// Values directly inside a counted parse's top-level value that take fewer
+// bytes of text keep no landmark.
+constexpr std::size_t kLandmarkBytes = 64;
 
 inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -99,7 +104,6 @@ inline std::uint32_t key_hash(std::string_view k) {
 struct Frame {
   std::uint32_t node;
   std::uint32_t count;
-  std::uint32_t key_base;  // objects: start of this object's keys in the key stack
   bool object;
   bool repeated;
   bool wide;
@@ -270,32 +274,49 @@ class Builder {
   bool open(Kind kind) {
     if (stack_.size() + 1 >= options_.nesting_limit) return stop(Syntax::RecursionLimitExceeded, pos_);
     std::uint32_t index = push_node(static_cast<std::uint32_t>(kind), 0);
-    Frame f{index, 0, static_cast<std::uint32_t>(keys_.size()), kind == Kind::Object, false, false, {0, 0, 0, 0}};
+    Frame f{index, 0, kind == Kind::Object, false, false, {0, 0, 0, 0}};
     stack_.push_back(f);
     ++pos_;
     return true;
   }
 
-  // Records the key just pushed at `index` in the innermost object.
+  // Ends the landmark of the value just read directly inside the top-level
+  // value. A short value is dropped: reading it again from the text costs
+  // little, and a landmark for every element of a list of empty values
+  // would take more than the text.
+  void end_landmark(std::size_t end) {
+    detail::Landmark& mark = doc_.landmarks.back();
+    if (end - mark.begin < kLandmarkBytes) {
+      doc_.landmarks.pop_back();
+    } else {
+      mark.end = static_cast<std::uint32_t>(end);
+    }
+  }
+
+  // The key node after the member whose key node is `key`.
+  std::uint32_t next_key(std::uint32_t key) const { return key + 1 + detail::subtree_size(doc_.nodes[key + 1]); }
+
+  // Records the key just pushed at `index` in the innermost object: the
+  // first kSmallObject names are compared with those before them where
+  // the filter cannot tell them apart; larger objects are looked at whole
+  // when they close.
   void add_key(std::uint32_t index) {
     Frame& f = stack_.back();
     std::uint32_t count = f.count;  // members before this one
-    if (!f.repeated && count < kSmallObject) {
-      std::string_view k = key_text(index);
-      std::uint32_t h = key_hash(k);
-      std::uint64_t bit = std::uint64_t{1} << (h & 63);
-      std::uint64_t& word = f.filter[h >> 6];
-      if (word & bit) {
-        for (std::size_t j = f.key_base; j < keys_.size(); ++j) {
-          if (key_text(keys_[j]) == k) {
-            f.repeated = true;
-            break;
-          }
+    if (f.repeated || count >= kSmallObject) return;
+    std::string_view k = key_text(index);
+    std::uint32_t h = key_hash(k);
+    std::uint64_t bit = std::uint64_t{1} << (h & 63);
+    std::uint64_t& word = f.filter[h >> 6];
+    if (word & bit) {
+      for (std::uint32_t j = f.node + 1; j < index; j = next_key(j)) {
+        if (key_text(j) == k) {
+          f.repeated = true;
+          break;
         }
       }
-      word |= bit;
     }
-    keys_.push_back(index);
+    word |= bit;
   }
 
   // Closes the innermost container; the closing byte is at pos_.
@@ -303,12 +324,10 @@ class Builder {
     Frame f = stack_.back();
     stack_.pop_back();
     if (f.object) {
-      if (!f.repeated && f.count > kSmallObject) f.repeated = has_repeated_keys(f);
-      if (f.repeated) merge_repeated(f);
-      keys_.resize(f.key_base);
+      if (f.repeated || f.count > kSmallObject) merge_repeated(f);
     }
     if constexpr (kCounted) {
-      if (stack_.size() == 1) doc_.landmarks.back().end = static_cast<std::uint32_t>(pos_ + 1);
+      if (stack_.size() == 1) end_landmark(pos_ + 1);
       // Merging the top-level object's members moves the nodes inside it.
       if (stack_.empty() && f.repeated) doc_.landmarks.clear();
     }
@@ -321,51 +340,82 @@ class Builder {
     ++pos_;
   }
 
-  bool has_repeated_keys(const Frame& f) {
-    std::vector<std::string_view> names;
-    names.reserve(keys_.size() - f.key_base);
-    for (std::size_t j = f.key_base; j < keys_.size(); ++j) names.push_back(key_text(keys_[j]));
-    std::sort(names.begin(), names.end());
-    return std::adjacent_find(names.begin(), names.end()) != names.end();
-  }
-
-  // Rewrites the members of the object `f` so that each name appears once,
-  // at the place of its first occurrence with the value of its last.
+  // Finds the members of the object `f` (whose members all stand in the
+  // tree) that repeat an earlier member's name, in one pass over a keyed
+  // table, and rewrites the members so that each name appears once, at
+  // the place of its first occurrence with the value of its last.
   void merge_repeated(Frame& f) {
-    const std::size_t end = doc_.nodes.size();
-    const std::size_t first_key = keys_.size();
-    struct Slot {
-      std::uint32_t key;
-      std::uint32_t value_begin;
-      std::uint32_t value_end;
-    };
-    std::vector<Slot> slots;
-    std::unordered_map<std::string_view, std::size_t, KeyedTextHash, std::equal_to<>> by_name;
-    by_name.reserve(first_key - f.key_base);
-    for (std::size_t j = f.key_base; j < first_key; ++j) {
-      std::uint32_t k = keys_[j];
-      std::uint32_t vb = k + 1;
-      std::uint32_t ve = (j + 1 < first_key) ? keys_[j + 1] : static_cast<std::uint32_t>(end);
-      auto [it, fresh] = by_name.try_emplace(key_text(k), slots.size());
-      if (fresh) {
-        slots.push_back({k, vb, ve});
-      } else {
-        slots[it->second].value_begin = vb;
-        slots[it->second].value_end = ve;
+    const auto end = static_cast<std::uint32_t>(doc_.nodes.size());
+    // keys[j]: the key node of member j; once a name repeats, last[j]: for
+    // the first member of a name, the member whose value it takes; kNone
+    // for the others.
+    std::vector<std::uint32_t> keys;
+    keys.reserve(f.count);
+    for (std::uint32_t j = f.node + 1; j < end; j = next_key(j)) keys.push_back(j);
+    const auto count = static_cast<std::uint32_t>(keys.size());
+    std::vector<std::uint32_t> last;
+    names_.reset(count);
+    std::uint32_t next = 0;
+    names_.add_each(
+        [&] { return next < count ? next++ : NameTable::kNone; },
+        [&](std::uint32_t j) { return keyed_hash(key_text(keys[j])); },
+        [&](std::uint32_t j, std::uint64_t hash) {
+          const std::string_view k = key_text(keys[j]);
+          const std::uint32_t first = names_.add(hash, j, [&](std::uint32_t e) { return key_text(keys[e]) == k; });
+          if (first == NameTable::kNone) return true;
+          if (last.empty()) {
+            last.resize(count);
+            for (std::uint32_t i = 0; i < count; ++i) last[i] = i;
+          }
+          last[first] = j;
+          last[j] = NameTable::kNone;
+          return true;
+        });
+    names_.release();
+    f.repeated = !last.empty();
+    if (!f.repeated) return;
+    auto value_begin = [&](std::uint32_t j) { return keys[j] + 1; };
+    auto value_end = [&](std::uint32_t j) { return j + 1 < count ? keys[j + 1] : end; };
+
+    // Member j (the first of its name) goes to out(j), in order, and takes
+    // `length(j)` nodes. Those that take a later member's value are set
+    // aside whole first. The others stand in the tree: those that move
+    // towards the start close up from the first to the last, then the
+    // rest, which only move towards the end, from the last to the first.
+    // Neither pass writes over a member that is still to move: the places
+    // ascend with the members and each keeps its length.
+    auto length = [&](std::uint32_t j) { return 1 + value_end(last[j]) - value_begin(last[j]); };
+    std::vector<Node> moved;
+    bool wide = false;
+    std::uint32_t total = 0;
+    for (std::uint32_t j = 0; j < count; ++j) {
+      if (last[j] == NameTable::kNone) continue;
+      total += length(j);
+      if (doc_.nodes[value_begin(last[j])].head & detail::kHoldsWide) wide = true;
+      if (last[j] == j) continue;
+      moved.push_back(doc_.nodes[keys[j]]);
+      moved.insert(moved.end(), doc_.nodes.begin() + value_begin(last[j]), doc_.nodes.begin() + value_end(last[j]));
+    }
+    Node* const nodes = doc_.nodes.data();
+    std::uint32_t out = f.node + 1;
+    for (std::uint32_t j = 0; j < count; ++j) {
+      if (last[j] == NameTable::kNone) continue;
+      if (last[j] == j && out <= keys[j]) std::memmove(nodes + out, nodes + keys[j], length(j) * sizeof(Node));
+      out += length(j);
+    }
+    std::size_t aside = moved.size();
+    for (std::uint32_t j = count; j-- > 0;) {
+      if (last[j] == NameTable::kNone) continue;
+      out -= length(j);
+      if (last[j] != j) {
+        aside -= length(j);
+        std::memcpy(nodes + out, moved.data() + aside, length(j) * sizeof(Node));
+      } else if (out > keys[j]) {
+        std::memmove(nodes + out, nodes + keys[j], length(j) * sizeof(Node));
       }
     }
-    std::vector<Node> rebuilt;
-    rebuilt.reserve(end - f.node - 1);
-    bool wide = false;
-    for (const Slot& s : slots) {
-      rebuilt.push_back(doc_.nodes[s.key]);
-      const Node& v = doc_.nodes[s.value_begin];
-      if (v.head & detail::kHoldsWide) wide = true;
-      rebuilt.insert(rebuilt.end(), doc_.nodes.begin() + s.value_begin, doc_.nodes.begin() + s.value_end);
-    }
-    doc_.nodes.resize(f.node + 1);
-    doc_.nodes.insert(doc_.nodes.end(), rebuilt.begin(), rebuilt.end());
-    f.count = static_cast<std::uint32_t>(slots.size());
+    doc_.nodes.resize(f.node + 1 + total);
+    f.count = static_cast<std::uint32_t>(count - std::count(last.begin(), last.end(), NameTable::kNone));
     f.wide = wide;
   }
 
@@ -428,7 +478,7 @@ class Builder {
           return stop(Syntax::ExpectedValue, pos_);
       }
       if constexpr (kCounted) {
-        if (stack_.size() == 1) doc_.landmarks.back().end = static_cast<std::uint32_t>(pos_);
+        if (stack_.size() == 1) end_landmark(pos_);
       }
       // A value has ended: continue the innermost container.
       if (!after_value()) return false;
@@ -495,7 +545,7 @@ class Builder {
   ParseOptions options_;
   std::size_t pos_ = 0;
   std::vector<Frame> stack_;
-  std::vector<std::uint32_t> keys_;
+  NameTable names_;
   ScanFailure failure_{Syntax::ExpectedValue, 0};
   CountedLimits limits_{0, 0};
   std::uint64_t nodes_ = 0;

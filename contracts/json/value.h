@@ -240,8 +240,9 @@ std::expected<Document, CountedFailure> parse_counted_document(std::string_view 
 
 // The element or member value of `whole`'s top-level value that starts at
 // byte `pos` of its text, as a document of its own (sharing the tree);
-// `end` receives the offset past it. Nothing when there is none, or when
-// `whole` did not come from parse_counted_document.
+// `end` receives the offset past it. Nothing when there is none, when the
+// value is short (under 64 bytes of text: parse it again), or when `whole`
+// did not come from parse_counted_document.
 std::optional<Document> value_at(const Document& whole, std::size_t pos, std::size_t& end);
 
 }  // namespace sarvel::json
@@ -255,19 +256,24 @@ namespace sarvel::json {
 inline const detail::Node& Value::node() const { return doc_->nodes[index_]; }
 inline Kind Value::kind() const { return detail::kind_of(node()); }
 
-inline std::string_view Value::as_string() const {
-  const detail::Node& n = node();
+namespace detail {
+// The decoded text of the string node `n` of `doc`: it reads only the text
+// and the arena, so a copy of the node serves once the nodes are released.
+inline std::string_view string_text(const DocumentData& doc, const Node& n) {
   std::size_t pos = n.offset;
-  std::size_t len = detail::extra_of(n);
-  if (n.head & detail::kLongString) [[unlikely]] {
+  std::size_t len = extra_of(n);
+  if (n.head & kLongString) [[unlikely]] {
     std::uint32_t record[2];
-    std::memcpy(record, doc_->arena.data() + n.offset, sizeof record);
+    std::memcpy(record, doc.arena.data() + n.offset, sizeof record);
     pos = record[0];
     len = record[1];
   }
-  if (n.head & detail::kInArena) return std::string_view(doc_->arena).substr(pos, len);
-  return doc_->text.substr(pos, len);
+  if (n.head & kInArena) return std::string_view(doc.arena).substr(pos, len);
+  return doc.text.substr(pos, len);
 }
+}  // namespace detail
+
+inline std::string_view Value::as_string() const { return detail::string_text(*doc_, node()); }
 
 inline std::string_view Value::number_text() const {
   const detail::Node& n = node();

@@ -22,7 +22,7 @@ template <class T>
 constexpr auto schematic_start_block_record(std::string_view type_name) {
   return json::record<T>(type_name, json::required("data_ref", &T::data_ref, json::text_view_reader),
                          json::required("data_uuid", &T::data_uuid, json::text_view_reader),
-                         json::required("extra_attrs", &T::extra_attrs, json::ordered_text_map_reader),
+                         json::required("extra_attrs", &T::extra_attrs, json::member_text_map_reader),
                          json::required("index", &T::index, json::u32_reader),
                          json::required("kind", &T::kind, json::kind_literal_view(kStartBlockKind)),
                          json::required("label", &T::label, json::text_view_reader),

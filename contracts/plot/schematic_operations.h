@@ -34,7 +34,7 @@ template <SchematicBlockOwner O>
 struct SchematicStartBlock {
   std::string_view data_ref;
   std::string_view data_uuid;
-  json::OrderedTextMap extra_attrs;
+  json::MemberTextMap extra_attrs;
   std::uint32_t index = 0;
   std::string_view kind;
   std::string_view label;

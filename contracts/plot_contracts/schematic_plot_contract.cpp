@@ -738,7 +738,7 @@ bool is_pin_shape(std::string_view s) {
 }
 
 Result check_sheet_pin(const TextOperation& text, const PlotPolyOperation* decoration,
-                       const json::OrderedTextMap* attrs, const SchematicSheetPlotRecord& sheet, const Path& q) {
+                       const json::MemberTextMap* attrs, const SchematicSheetPlotRecord& sheet, const Path& q) {
   if (auto c = check_annotation(text, q.with(".text")); !c) return c;
   if (text.multiline) {
     return breach("invalid_sheet_pin_text", q + ".text", "sheet pin text must remain a single plotter text operation");
@@ -747,9 +747,10 @@ Result check_sheet_pin(const TextOperation& text, const PlotPolyOperation* decor
   if (attrs) {
     static constexpr std::array<std::string_view, 8> kKeys = {"object-type", "pin",        "pin-name",   "primitive",
                                                               "shape",       "sheet-file", "sheet-name", "sheet-uuid"};
-    // The map is ordered by key, so the eight keys stand in kKeys' order.
-    const auto& e = attrs->entries();
-    bool ok = e.size() == kKeys.size();
+    // In key order, the eight keys stand in kKeys' order.
+    bool ok = attrs->size() == kKeys.size();
+    const json::OrderedTextMap ordered = ok ? attrs->sorted() : json::OrderedTextMap();
+    const auto& e = ordered.entries();
     for (std::size_t i = 0; ok && i < kKeys.size(); ++i) ok = e[i].first == kKeys[i];
     if (ok) {
       const std::string_view object_type = e[0].second, pin = e[1].second, pin_name = e[2].second;

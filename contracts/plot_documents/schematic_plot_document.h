@@ -72,7 +72,7 @@ struct SchematicPlotCanvas {
 };
 
 struct SchematicPlotTitleBlock {
-  json::OrderedTextMap comments;
+  json::MemberTextMap comments;  // in document order; sorted() gives the key order
   std::string_view company;
   std::string_view date;
   std::string_view rev;

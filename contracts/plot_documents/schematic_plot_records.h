@@ -92,7 +92,7 @@ inline constexpr auto kJunction = [] {
 
 inline constexpr auto kTitleBlock = [] {
   using T = SchematicPlotTitleBlock;
-  return json::record<T>("SchematicPlotTitleBlock", required("comments", &T::comments, json::ordered_text_map_reader),
+  return json::record<T>("SchematicPlotTitleBlock", required("comments", &T::comments, json::member_text_map_reader),
                          required("company", &T::company, kText), required("date", &T::date, kText),
                          required("rev", &T::rev, kText), required("title", &T::title, kText));
 }();

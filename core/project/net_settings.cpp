@@ -181,7 +181,11 @@ std::expected<NetSettings, ProjectError> read_project_net_settings(json::Value r
   TypedStringCounter typed{0, limits.max_typed_string_bytes};
 
   if (auto classes = settings->find("classes"); classes && classes->is_array()) {
-    if (count_objects(*classes) > limits.max_net_classes) return std::unexpected(project_limit_exceeded("net classes"));
+    const std::uint64_t count = count_objects(*classes);
+    if (count > limits.max_net_classes) return std::unexpected(project_limit_exceeded("net classes"));
+    // Counted first, so the list is made once: a class takes over 300
+    // bytes, and the text of an empty one three.
+    out.net_classes.reserve(count);
     for (json::Value e : classes->elements()) {
       if (!e.is_object()) continue;
       ProjectNetClass c = read_netclass(e);
@@ -196,6 +200,7 @@ std::expected<NetSettings, ProjectError> read_project_net_settings(json::Value r
     if (assignments->size() > limits.max_netclass_assignments) {
       return std::unexpected(project_limit_exceeded("netclass assignments"));
     }
+    out.netclass_assignments.reserve(assignments->size());
     std::uint64_t references = 0;
     for (json::Member m : assignments->members()) {
       NetclassAssignment a{std::string(m.key), {}};
@@ -218,9 +223,9 @@ std::expected<NetSettings, ProjectError> read_project_net_settings(json::Value r
   }
 
   if (auto patterns = settings->find("netclass_patterns"); patterns && patterns->is_array()) {
-    if (count_objects(*patterns) > limits.max_netclass_patterns) {
-      return std::unexpected(project_limit_exceeded("netclass patterns"));
-    }
+    const std::uint64_t count = count_objects(*patterns);
+    if (count > limits.max_netclass_patterns) return std::unexpected(project_limit_exceeded("netclass patterns"));
+    out.netclass_patterns.reserve(count);
     for (json::Value e : patterns->elements()) {
       if (!e.is_object()) continue;
       NetclassPattern p{member_text(e, "pattern"), member_text(e, "netclass")};

@@ -34,8 +34,8 @@ class ParsedProject {
   ProjectJsonLimits limits_;
 };
 
-// The schematic bundle's read: a text over max_source_bytes is refused
-// before it is copied.
+// The schematic bundle's read: a text over max_source_bytes is refused.
+// The result borrows `bytes`, which must outlive it.
 std::expected<ParsedProject, ProjectError> parse_project_source(std::string_view bytes,
                                                                 const ProjectJsonLimits& limits);
 

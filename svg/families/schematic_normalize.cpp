@@ -8,12 +8,13 @@ namespace sarvel::svg {
 
 namespace {
 
-// The map is already in ascending key order, each key once.
+// The attributes in ascending key order, each key once (the contract has
+// let through only the few keys of a pin block).
 template <plot::SchematicBlockOwner O>
 RenderOperation start_block(const plot::SchematicStartBlock<O>& block) {
   render::StartBlock out{std::string(block.data_ref), {}, block.label, block.data_uuid, block.object_id};
   out.extra_attrs.reserve(block.extra_attrs.size());
-  for (const auto& [key, value] : block.extra_attrs) out.extra_attrs.emplace_back(key, value);
+  for (const auto& [key, value] : block.extra_attrs.sorted()) out.extra_attrs.emplace_back(key, value);
   return {std::move(out)};
 }
 

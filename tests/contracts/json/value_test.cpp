@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sarvel::json {
@@ -62,6 +65,105 @@ TEST(ValueTree, RepeatedNamesInALargeObjectAndNestedObjects) {
   // The member after the merged one is still reachable.
   EXPECT_EQ(root.find("k8")->as_unsigned(), 8u);
   EXPECT_EQ(root.find("tail")->as_unsigned(), 0u);
+}
+
+// The tree written back as compact JSON (strings without escapes).
+void append_compact(std::string& out, Value v) {
+  switch (v.kind()) {
+    case Kind::Null: out += "null"; break;
+    case Kind::False: out += "false"; break;
+    case Kind::True: out += "true"; break;
+    case Kind::Number: out += v.number_text(); break;
+    case Kind::String: out.append("\"").append(v.as_string()).append("\""); break;
+    case Kind::Array: {
+      out += '[';
+      bool first = true;
+      for (Value e : v.elements()) {
+        if (!std::exchange(first, false)) out += ',';
+        append_compact(out, e);
+      }
+      out += ']';
+      break;
+    }
+    case Kind::Object: {
+      out += '{';
+      bool first = true;
+      for (Member m : v.members()) {
+        if (!std::exchange(first, false)) out += ',';
+        out.append("\"").append(m.key).append("\":");
+        append_compact(out, m.value);
+      }
+      out += '}';
+      break;
+    }
+  }
+}
+std::string compact(Value v) {
+  std::string out;
+  append_compact(out, v);
+  return out;
+}
+
+// An object of `members` members over `names` names, so that names repeat
+// with values of every size (numbers, arrays, objects with repeats of
+// their own): its text, and the text of the object as the tree must hold
+// it, each name once at its first place with its last value.
+struct Generated {
+  std::string text;
+  std::string merged;
+};
+Generated repeating_object(std::mt19937& random, int members, int names, int depth) {
+  std::vector<std::pair<std::string, std::string>> kept;
+  std::map<std::string, std::size_t> place;
+  std::string text = "{";
+  for (int i = 0; i < members; ++i) {
+    const std::string name = "n" + std::to_string(random() % names);
+    Generated value;
+    const auto pick = random() % (depth > 0 ? 8 : 7);
+    switch (pick < 4 ? 0 : pick < 7 ? 1 : 2) {
+      case 0: value.text = value.merged = std::to_string(random() % 1000); break;
+      case 1: {
+        const int length = static_cast<int>(random() % 6);
+        value.text = "[";
+        for (int k = 0; k < length; ++k) value.text += (k ? "," : "") + std::to_string(k);
+        value.text += "]";
+        value.merged = value.text;
+        break;
+      }
+      default: value = repeating_object(random, static_cast<int>(random() % 80), 40, depth - 1);
+    }
+    text += (i ? ",\"" : "\"") + name + "\":" + value.text;
+    auto [it, fresh] = place.try_emplace(name, kept.size());
+    if (fresh) {
+      kept.emplace_back(name, value.merged);
+    } else {
+      kept[it->second].second = value.merged;
+    }
+  }
+  std::string merged = "{";
+  for (const auto& [name, value] : kept) merged += (merged.size() > 1 ? ",\"" : "\"") + name + "\":" + value;
+  return {text + "}", merged + "}"};
+}
+
+TEST(ValueTree, RepeatedNamesOfObjectsSmallAndLarge) {
+  std::mt19937 random(7);
+  // Few names among many members, and many names with a few repeats; the
+  // values that move to a first place are longer or shorter than the room
+  // that the dropped members leave.
+  for (auto [members, names] : {std::pair{10, 3}, {70, 70}, {200, 20}, {500, 450}, {1500, 1400}, {1500, 150}}) {
+    for (int round = 0; round < 3; ++round) {
+      const Generated g = repeating_object(random, members, names, 1);
+      auto doc = parse_document(g.text);
+      ASSERT_TRUE(doc);
+      EXPECT_EQ(compact(doc->root()), g.merged) << members << " members over " << names << " names";
+    }
+  }
+  // A long value that moves to the first member of a name whose later
+  // members are short: no room is left to close up in place.
+  std::string text = R"({"a":0,"b":1,"a":[1,2,3,4,5,6,7,8],"c":2})";
+  auto doc = parse_document(text);
+  ASSERT_TRUE(doc);
+  EXPECT_EQ(compact(doc->root()), R"({"a":[1,2,3,4,5,6,7,8],"b":1,"c":2})");
 }
 
 TEST(ValueTree, EscapedMemberNamesCompareDecoded) {

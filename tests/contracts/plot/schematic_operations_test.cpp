@@ -85,7 +85,8 @@ TEST(SchematicBlocks, ExtraAttributesKeepByteOrderOneEntryPerKey) {
       R"(["pin","u",{"pin-name":"A","object-type":"pin","pin":"1","pin":"2","":"e","pin-name10":"x","pin-name2":"y"},0,"StartBlock","","o"])");
   auto r = read_schematic_sheet_start_block(doc->root());
   ASSERT_TRUE(r);
-  std::vector<std::pair<std::string_view, std::string_view>> got(r->extra_attrs.begin(), r->extra_attrs.end());
+  const json::OrderedTextMap ordered = r->extra_attrs.sorted();
+  std::vector<std::pair<std::string_view, std::string_view>> got(ordered.begin(), ordered.end());
   EXPECT_EQ(got, (std::vector<std::pair<std::string_view, std::string_view>>{
                      {"", "e"}, {"object-type", "pin"}, {"pin", "2"}, {"pin-name", "A"}, {"pin-name10", "x"},
                      {"pin-name2", "y"}}));
@@ -98,6 +99,23 @@ TEST(SchematicBlocks, ExtraAttributesKeepByteOrderOneEntryPerKey) {
   EXPECT_EQ(m.size(), 2u);
   EXPECT_EQ(m.find("b"), "3");
   EXPECT_EQ(m.find("c"), std::nullopt);
+}
+
+// The map holds the document's order and reads only the text and the
+// decoded strings, so it outlives the tree's nodes; two maps of the same
+// entries are equal whatever their order.
+TEST(SchematicBlocks, ExtraAttributesOutliveTheTreeNodes) {
+  auto doc = json::parse_document(R"(["pin","u",{"b":"x\u0041","a":"1"},0,"StartBlock","","o"])");
+  auto other = json::parse_document(R"(["pin","u",{"a":"1","b":"xA"},0,"StartBlock","","o"])");
+  auto r = read_schematic_sheet_start_block(doc->root());
+  auto s = read_schematic_sheet_start_block(other->root());
+  ASSERT_TRUE(r && s);
+  json::release_nodes(doc->root());
+  std::vector<std::pair<std::string_view, std::string_view>> got(r->extra_attrs.begin(), r->extra_attrs.end());
+  EXPECT_EQ(got, (std::vector<std::pair<std::string_view, std::string_view>>{{"b", "xA"}, {"a", "1"}}));
+  EXPECT_EQ(r->extra_attrs.find("b"), "xA");
+  EXPECT_EQ(r->extra_attrs.find("c"), std::nullopt);
+  EXPECT_EQ(r->extra_attrs, s->extra_attrs);
 }
 
 TEST(SchematicOperationUnions, WhichVariantsEachUnionHolds) {

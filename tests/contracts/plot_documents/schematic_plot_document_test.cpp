@@ -176,7 +176,7 @@ TEST(SchematicRecords, PresenceOfTheNullableAndOptionalKeys) {
   auto tb = read_header(header("title_block", R"([{"x10":"a","x2":"b","x":"c"},"","","",""])"), d).title_block;
   ASSERT_TRUE(tb.has_value());
   std::vector<std::string_view> keys;
-  for (const auto& [key, value] : tb->comments) keys.push_back(key);
+  for (const auto& [key, value] : tb->comments.sorted()) keys.push_back(key);
   EXPECT_EQ(keys, (std::vector<std::string_view>{"x", "x10", "x2"}));
   EXPECT_EQ(tb->comments.find("x2"), "b");
 

@@ -39,10 +39,13 @@ TEST(PrescanTree, AgreesWithThePlainPrescanAtEveryLimit) {
 }
 
 // A member value taken from the counted tree reads as the same value
-// parsed on its own, repeated keys merged alike.
+// parsed on its own, repeated keys merged alike. Values of fewer than 64
+// bytes are not taken: they are parsed again.
 TEST(PrescanTree, MemberValuesMatchTheirOwnParse) {
-  const std::string text =
-      R"({"a":[1,{"k":2,"k":"\u00e9"},-0.5e1],"b":"s\"t","c":{"x":[],"y":18446744073709551616},"d":7})";
+  const std::string pad(64, 'p');
+  const std::string text = R"({"a":[1,{"k":2,"k":"\u00e9"},-0.5e1,")" + pad + R"("],"b":"s\"t)" + pad +
+                           R"(","c":{"x":[],"y":18446744073709551616,"z":")" + pad + R"("},"d":7)" +
+                           std::string(64, '0') + R"(,"e":[1,{"k":2,"k":3}]})";
   auto tree = check_json_structure_tree(text, kSvgNodeLimit, "SVG");
   ASSERT_TRUE(tree);
   auto whole = json::parse_document(text);
@@ -52,6 +55,10 @@ TEST(PrescanTree, MemberValuesMatchTheirOwnParse) {
     const std::size_t at = text.find("\":", text.find("\"" + std::string(m.key) + "\"")) + 2;
     std::size_t end = 0;
     auto taken = json::value_at(*tree, at, end);
+    if (m.key == "e") {
+      EXPECT_FALSE(taken);
+      continue;
+    }
     ASSERT_TRUE(taken) << m.key;
     std::size_t own_end = 0;
     auto own = json::parse_value_at(text, at, own_end);
