@@ -213,13 +213,17 @@ std::expected<std::string, std::string> ContainedFile::read_up_to(std::uint64_t 
   // expected size is read without growing the buffer.
   const std::uint64_t announced = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
   std::uint64_t capacity = std::min<std::uint64_t>(budget, announced + 1);
+  // The room is not zeroed first: pread writes every byte that is kept.
+  const auto grow = [](std::string& text, std::uint64_t size) {
+    text.resize_and_overwrite(static_cast<std::size_t>(size), [](char*, std::size_t n) { return n; });
+  };
   std::string out;
-  out.resize(static_cast<std::size_t>(capacity));
+  grow(out, capacity);
   std::uint64_t length = 0;
   while (length < budget) {
     if (length == capacity) {
       capacity = std::min<std::uint64_t>(budget, std::max<std::uint64_t>(capacity * 2, 65536));
-      out.resize(static_cast<std::size_t>(capacity));
+      grow(out, capacity);
     }
     const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(capacity - length, 1u << 30));
     // From the start each time, so the file can be read more than once.
