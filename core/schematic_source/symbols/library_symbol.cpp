@@ -1,7 +1,9 @@
 // The library symbols embedded in a schematic's lib_symbols form, with their
 // units and jumper groups.
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
 #include <utility>
 
 #include "core/schematic_source/readers.h"
@@ -214,10 +216,50 @@ std::expected<LibrarySymbol, CoreError> read_library_symbol(const TokenText& sec
     if (!unit) return std::unexpected(unit.error());
     symbol.units.push_back(std::move(*unit));
   }
+  index_library_units(symbol);
   return symbol;
 }
 
 }  // namespace
+
+void index_library_units(LibrarySymbol& symbol) {
+  const std::vector<LibraryUnit>& units = symbol.units;
+  symbol.largest_unit = 0;
+  if (!units.empty()) {
+    symbol.largest_unit = units.front().unit;
+    for (const LibraryUnit& unit : units) symbol.largest_unit = std::max(symbol.largest_unit, unit.unit);
+  }
+  symbol.pin_units.clear();
+  for (std::size_t k = 0; k < units.size(); ++k) {
+    if (!units[k].pins.empty()) symbol.pin_units.push_back(k);
+  }
+  std::sort(symbol.pin_units.begin(), symbol.pin_units.end(), [&](std::size_t a, std::size_t b) {
+    return std::tie(units[a].unit, units[a].body_style, a) < std::tie(units[b].unit, units[b].body_style, b);
+  });
+}
+
+void find_placed_units(const LibrarySymbol& symbol, std::int64_t unit, std::int64_t body_style,
+                       std::vector<std::size_t>& out) {
+  using UnitKey = std::pair<std::int64_t, std::int64_t>;
+  const auto key_of = [&](std::size_t position) {
+    return UnitKey{symbol.units[position].unit, symbol.units[position].body_style};
+  };
+  const std::size_t start = out.size();
+  // At most four runs of `pin_units`: unit 0 or `unit`, style 0 or `body_style`.
+  const std::int64_t unit_keys[] = {0, unit};
+  const std::int64_t style_keys[] = {0, body_style};
+  for (std::size_t u = 0; u < (unit == 0 ? 1u : 2u); ++u) {
+    for (std::size_t b = 0; b < (body_style == 0 ? 1u : 2u); ++b) {
+      const UnitKey key{unit_keys[u], style_keys[b]};
+      const auto first = std::lower_bound(symbol.pin_units.begin(), symbol.pin_units.end(), key,
+                                          [&](std::size_t p, const UnitKey& k) { return key_of(p) < k; });
+      const auto last = std::upper_bound(first, symbol.pin_units.end(), key,
+                                         [&](const UnitKey& k, std::size_t p) { return k < key_of(p); });
+      out.insert(out.end(), first, last);
+    }
+  }
+  std::sort(out.begin() + static_cast<std::ptrdiff_t>(start), out.end());
+}
 
 bool is_true_text(std::string_view text) { return text == "1" || text == "true" || text == "yes"; }
 

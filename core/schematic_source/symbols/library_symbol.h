@@ -1,6 +1,7 @@
 // Records of the library symbols embedded in a schematic's lib_symbols form.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -42,6 +43,12 @@ struct LibrarySymbol {
   std::vector<LibraryProperty> properties;
   std::vector<std::vector<std::string>> jumper_pin_groups;  // each non-empty
   std::vector<LibraryUnit> units;
+  // Derived from `units` while the symbol is read, so that no terminal or
+  // occurrence walks them all: the largest unit number (0 without units),
+  // and the positions of the units that hold pins, ordered by unit number,
+  // then body style, then position.
+  std::int64_t largest_unit = 0;
+  std::vector<std::size_t> pin_units;
   std::optional<std::string> extends;
   std::optional<std::string> power_scope;  // "local" or "global"
   bool is_power = false;
@@ -49,5 +56,14 @@ struct LibrarySymbol {
   bool pin_names_hidden = false;
   bool pin_numbers_hidden = false;
 };
+
+// Sets `largest_unit` and `pin_units` from `units`.
+void index_library_units(LibrarySymbol& symbol);
+
+// Appends to `out` the positions of the units of `symbol` that hold pins and
+// serve a placement of unit `unit` and body style `body_style` (the unit and
+// style numbers 0 serve every one), in unit order.
+void find_placed_units(const LibrarySymbol& symbol, std::int64_t unit, std::int64_t body_style,
+                       std::vector<std::size_t>& out);
 
 }  // namespace sarvel

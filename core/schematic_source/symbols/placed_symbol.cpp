@@ -370,7 +370,34 @@ std::expected<PlacedSymbol, CoreError> parse_placed_symbol(const TokenText& symb
   auto pins = parse_symbol_pins(text, *forms, source_path, limits);
   if (!pins) return std::unexpected(pins.error());
   symbol.pins = std::move(*pins);
+  symbol.pin_numbers = index_symbol_pins(symbol.pins);
   return symbol;
+}
+
+std::vector<SymbolPinNumber> index_symbol_pins(const std::vector<SymbolPin>& pins) {
+  std::vector<std::size_t> order(pins.size());
+  for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+  // By number, then position: the last of a run is the last entry written.
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    const int by_number = pins[a].number.compare(pins[b].number);
+    return by_number != 0 ? by_number < 0 : a < b;
+  });
+  std::vector<SymbolPinNumber> numbers;
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    const SymbolPin& pin = pins[order[k]];
+    if (k == 0 || pin.number != pins[order[k - 1]].number) numbers.emplace_back();
+    numbers.back().last = order[k];
+    numbers.back().alternate = numbers.back().alternate || pin.alternate.has_value();
+  }
+  return numbers;
+}
+
+const SymbolPinNumber* find_symbol_pin_number(const PlacedSymbol& symbol, std::string_view number) {
+  const auto found = std::lower_bound(
+      symbol.pin_numbers.begin(), symbol.pin_numbers.end(), number,
+      [&](const SymbolPinNumber& entry, std::string_view key) { return symbol.pins[entry.last].number < key; });
+  if (found == symbol.pin_numbers.end() || symbol.pins[found->last].number != number) return nullptr;
+  return &*found;
 }
 
 std::expected<std::vector<PlacedSymbol>, CoreError> parse_placed_symbols(const TokenText& text,

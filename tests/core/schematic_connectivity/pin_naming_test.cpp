@@ -127,7 +127,9 @@ std::string dump(const PinRecord& r) {
 
 TEST(PinNaming, RecordsOfOneOccurrence) {
   const SchematicBundle bundle = make_bundle(
-      std::string(kLibrary) + placed("Dev:Dual", "d1", "U1", 1, " (pin \"1\" (uuid \"pin-uuid-1\"))") +
+      std::string(kLibrary) +
+      placed("Dev:Dual", "d1", "U1", 1,
+             " (pin \"1\" (uuid \"pin-uuid-1\")) (pin \"2\" (uuid \"z-first\")) (pin \"2\" (uuid \"a-later\"))") +
       placed("Dev:Dual", "d2", "U1", 2) + placed("power:VCC", "v", "#PWR01", 1, " (property \"Value\" \"+5V\")") +
       placed("power:LOC", "l", "#PWR02", 1, " (property \"Value\" \"LV\")") +
       placed("power:PWR_FLAG", "f", "#FLG01", 1) + placed("Dev:Chip", "c", "IC1", 1));
@@ -140,7 +142,7 @@ TEST(PinNaming, RecordsOfOneOccurrence) {
   // x * 10,000 and flips y. Hidden no-connect pins move 10^12 left, plus one each.
   const std::vector<std::string> expected = {
       "U1|U1A|1|A|passive||k0r1||pin-uuid-1|pin-uuid-1|n3|10000000,0",
-      "U1|U1A|2|GND|passive||k0r1|S|d1__pin__2||n3|10000000,-10000",
+      "U1|U1A|2|GND|passive||k0r1|S|a-later|a-later|n3|10000000,-10000",  // the later entry of a number
       "U1|U1A|3|GND|passive||k0r1|S|d1__pin__3||n3|10000000,-20000",
       "U1|U1B|4|B|passive||k0r1||d2__pin__4||n1|10000000,-30000",
       "#PWR01|#PWR01|1|VCC|power_in|+5V|k2r6|HP|||n1|10000000,0",
