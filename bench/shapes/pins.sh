@@ -4,11 +4,14 @@
 # occurrence or per terminal.
 
 # The root places <outer> copies of a middle sheet, the middle sheet
-# <inner> copies of a leaf holding one resistor (2 library pins) whose
-# placed form lists <entries> pin entries ("1" .. "<entries>", each with a
-# uuid); the control (<entries> 2) lists only the resistor's own two.
-gen_pin_entries_shape() {
-  name=$1 outer=$2 inner=$3 entries=$4
+# <inner> copies of a leaf holding one resistor (2 library pins) with
+# <count> items of a <kind>: "entries", pin entries ("1" .. "<count>", each
+# with a uuid) in the placed form; "jumpers", members of a jumper group of
+# the library symbol; "stacked", empty items of the stacked number of its
+# first pin ("[1,,,...]", which stands for pin 1 alone). The control
+# (<count> 2) holds two of them.
+gen_pin_reuse_shape() {
+  name=$1 outer=$2 inner=$3 count=$4 kind=$5
   [ -s "$dir/$name.json" ] && return
   mkdir -p "$dir/$name"
   place() {
@@ -21,23 +24,45 @@ gen_pin_entries_shape() {
   { schematic_head M; place "$inner" l.vodur_sch l; printf ')\n'; } >"$dir/$name/m.vodur_sch"
   {
     schematic_head L
-    printf '(lib_symbols (symbol "Device:R" (property "Reference" "R") (symbol "R_1_1"\n'
-    printf '  (pin passive line (at 0 3.81 270) (length 1.27) (name "~") (number "1"))\n'
-    printf '  (pin passive line (at 0 -3.81 90) (length 1.27) (name "~") (number "2")))))\n'
-    printf '(symbol (lib_id "Device:R") (at 10 10 0) (unit 1) (uuid "r1") (property "Reference" "R1") (property "Value" "10k")\n'
-    awk -v n="$entries" 'BEGIN {
-      for (i = 1; i <= n; ++i) printf " (pin \"%d\" (uuid \"p%05d\"))", i, i
+    awk -v n="$count" -v kind="$kind" 'BEGIN {
+      printf "(lib_symbols (symbol \"Device:R\" (property \"Reference\" \"R\")"
+      if (kind == "jumpers") {
+        printf " (jumper_pin_groups ("
+        for (i = 1; i <= n; ++i) printf " \"%d\"", i
+        printf "))"
+      }
+      first = "1"
+      if (kind == "stacked") {
+        first = "[1"
+        for (i = 1; i < n; ++i) first = first ","
+        first = first "]"
+      }
+      printf " (symbol \"R_1_1\"\n"
+      printf "  (pin passive line (at 0 3.81 270) (length 1.27) (name \"~\") (number \"%s\"))\n", first
+      printf "  (pin passive line (at 0 -3.81 90) (length 1.27) (name \"~\") (number \"2\")))))\n"
+      printf "(symbol (lib_id \"Device:R\") (at 10 10 0) (unit 1) (uuid \"r1\") (property \"Reference\" \"R1\") (property \"Value\" \"10k\")\n"
+      if (kind == "entries") for (i = 1; i <= n; ++i) printf " (pin \"%d\" (uuid \"p%05d\"))", i, i
+      printf ")\n)\n"
     }'
-    printf ')\n)\n'
   } >"$dir/$name/l.vodur_sch"
   write_design_request "$name" a_top.vodur_sch
 }
+gen_pin_entries_shape() { gen_pin_reuse_shape "$@" entries; }
 gen_pin_entries_100x100() { gen_pin_entries_shape pin_entries_100x100 100 100 1000; }
 gen_pin_entries_200x100() { gen_pin_entries_shape pin_entries_200x100 200 100 2000; }
 gen_pin_entries_200x100_4k() { gen_pin_entries_shape pin_entries_200x100_4k 200 100 4000; }
 gen_pin_entries_200x100_8k() { gen_pin_entries_shape pin_entries_200x100_8k 200 100 8000; }
 gen_pin_entries_100x100_control() { gen_pin_entries_shape pin_entries_100x100_control 100 100 2; }
 gen_pin_entries_200x100_control() { gen_pin_entries_shape pin_entries_200x100_control 200 100 2; }
+gen_pin_jumpers_100x100() { gen_pin_reuse_shape pin_jumpers_100x100 100 100 1000 jumpers; }
+gen_pin_jumpers_200x100() { gen_pin_reuse_shape pin_jumpers_200x100 200 100 2000 jumpers; }
+gen_pin_jumpers_200x100_8k() { gen_pin_reuse_shape pin_jumpers_200x100_8k 200 100 8000 jumpers; }
+gen_pin_jumpers_100x100_control() { gen_pin_reuse_shape pin_jumpers_100x100_control 100 100 2 jumpers; }
+gen_pin_jumpers_200x100_control() { gen_pin_reuse_shape pin_jumpers_200x100_control 200 100 2 jumpers; }
+gen_pin_stacked_100x100() { gen_pin_reuse_shape pin_stacked_100x100 100 100 100000 stacked; }
+gen_pin_stacked_200x100() { gen_pin_reuse_shape pin_stacked_200x100 200 100 200000 stacked; }
+gen_pin_stacked_100x100_control() { gen_pin_reuse_shape pin_stacked_100x100_control 100 100 2 stacked; }
+gen_pin_stacked_200x100_control() { gen_pin_reuse_shape pin_stacked_200x100_control 200 100 2 stacked; }
 
 # One library symbol placed once, with <pins> drawn pins spread over its
 # first <pin_units> units and <empty> further units without pins; the
@@ -80,6 +105,11 @@ shape_case pin_entries_100x100 design-facts pin_entries_100x100_control
 shape_case pin_entries_200x100 design-facts pin_entries_200x100_control pin_entries_100x100
 shape_case pin_entries_200x100_4k design-facts pin_entries_200x100_control pin_entries_200x100
 shape_case pin_entries_200x100_8k design-facts pin_entries_200x100_control pin_entries_200x100_4k
+shape_case pin_jumpers_100x100 design-facts pin_jumpers_100x100_control
+shape_case pin_jumpers_200x100 design-facts pin_jumpers_200x100_control pin_jumpers_100x100
+shape_case pin_jumpers_200x100_8k design-facts pin_jumpers_200x100_control
+shape_case pin_stacked_100x100 design-facts pin_stacked_100x100_control
+shape_case pin_stacked_200x100 design-facts pin_stacked_200x100_control pin_stacked_100x100
 shape_case symbol_units_25k design-facts symbol_units_25k_control
 shape_case symbol_units_50k design-facts symbol_units_50k_control symbol_units_25k
 shape_case symbol_units_100k design-facts symbol_units_100k_control symbol_units_50k

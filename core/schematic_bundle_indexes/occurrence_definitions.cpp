@@ -191,6 +191,7 @@ std::expected<std::vector<SymbolTerminal>, CoreError> place_symbol_terminals(con
         terminal.y = position->y;
         terminal.hidden = pin.hidden;
         terminal.drawn = pin_is_drawn(provider, pin, symbol);
+        terminal.stacked = pin.stacked.get();
         terminals.push_back(std::move(terminal));
       }
     }

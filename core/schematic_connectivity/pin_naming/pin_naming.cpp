@@ -122,11 +122,12 @@ std::expected<std::string, CoreError> format_unit_suffix(std::uint64_t unit, std
   return suffix;
 }
 
-std::expected<std::string, CoreError> make_pin_svg_id(std::string_view symbol_uuid, std::string_view number,
+namespace {
+
+// The identifier of a pin whose number has the identifier-safe form `safe`.
+std::expected<std::string, CoreError> join_pin_svg_id(std::string_view symbol_uuid, std::string_view safe,
                                                       std::string_view source_path) {
-  if (symbol_uuid.empty() || number.empty()) return std::string(symbol_uuid);
   constexpr std::string_view kJoin = "__pin__";
-  const std::string safe = reduce_pin_name(number);
   std::uint64_t length = 0;
   if (__builtin_add_overflow(symbol_uuid.size(), kJoin.size(), &length) ||
       __builtin_add_overflow(length, safe.size(), &length)) {
@@ -138,6 +139,14 @@ std::expected<std::string, CoreError> make_pin_svg_id(std::string_view symbol_uu
   id.append(kJoin);
   id.append(safe);
   return id;
+}
+
+}  // namespace
+
+std::expected<std::string, CoreError> make_pin_svg_id(std::string_view symbol_uuid, std::string_view number,
+                                                      std::string_view source_path) {
+  if (symbol_uuid.empty() || number.empty()) return std::string(symbol_uuid);
+  return join_pin_svg_id(symbol_uuid, reduce_pin_name(number), source_path);
 }
 
 std::expected<std::vector<PinRecord>, CoreError> name_pins(ConnectivityContext& context, WireGraph& graph) {
@@ -223,7 +232,10 @@ std::expected<std::vector<PinRecord>, CoreError> name_pins(ConnectivityContext& 
       if (!named.pin_uuid.empty()) {
         named.svg_id = named.pin_uuid;
       } else {
-        auto id = make_pin_svg_id(terminal.symbol_uuid, terminal.pin_number, path);
+        // A stacked number is not empty; its safe form was made when it was read.
+        auto id = terminal.stacked != nullptr && !terminal.symbol_uuid.empty()
+                      ? join_pin_svg_id(terminal.symbol_uuid, terminal.stacked->safe, path)
+                      : make_pin_svg_id(terminal.symbol_uuid, terminal.pin_number, path);
         if (!id) return std::unexpected(std::move(id.error()));
         named.svg_id = kept.add(*id);
       }
@@ -265,8 +277,12 @@ std::expected<std::vector<PinRecord>, CoreError> name_pins(ConnectivityContext& 
     const std::uint64_t driver_room = floor_sub(limits.max_pin_drivers, records.size());
     const std::uint64_t count_room = floor_sub(limits.max_expanded_pins, context.expanded_pins);
     const std::uint64_t byte_room = floor_sub(limits.max_expanded_pin_bytes, context.expanded_pin_bytes);
-    auto expanded = expand_stacked_pins(terminal.pin_number, std::min(driver_room, count_room), byte_room, path,
-                                        driver_room < count_room ? kPinDriverCountMessage : kExpandedPinCountMessage);
+    const std::uint64_t item_room = std::min(driver_room, count_room);
+    const std::string_view count_message = driver_room < count_room ? kPinDriverCountMessage : kExpandedPinCountMessage;
+    auto expanded = terminal.stacked != nullptr
+                        ? expand_compact_stacked_pins(terminal.stacked->compact, terminal.pin_number, item_room,
+                                                      byte_room, path, count_message)
+                        : expand_stacked_pins(terminal.pin_number, item_room, byte_room, path, count_message);
     if (!expanded) return std::unexpected(std::move(expanded.error()));
 
     std::uint64_t expanded_bytes = 0;

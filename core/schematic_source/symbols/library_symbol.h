@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +11,14 @@
 #include "core/schematic_source/coordinates.h"
 
 namespace sarvel {
+
+// The texts every placement of a pin derives from its stacked number
+// ("[1,2,5-8]"), read once: its compact form (compact_stacked_pins), which
+// expands as the number does, and its identifier-safe form.
+struct StackedPinTexts {
+  std::string compact;
+  std::string safe;
+};
 
 struct LibraryPin {
   std::string electrical_type = "unspecified";
@@ -23,6 +32,9 @@ struct LibraryPin {
   bool name_has_size = true;
   bool number_has_size = true;
   bool hidden = false;
+  // Set for a stacked number that holds more than its expansion reads
+  // (empty items, white space, leading zeros), so that no placement walks it.
+  std::shared_ptr<const StackedPinTexts> stacked;
 };
 
 // One sub-symbol. A unit or body style of 0 stands for every unit or style.

@@ -90,7 +90,7 @@ const char* const kLibrary = R"((lib_symbols
       (pin no_connect line (at 3 0 0) (length 1) (name "NC") (number "10") hide)
       (pin no_connect line (at 4 0 0) (length 1) (name "NC") (number "11") hide)
       (pin passive line (at 5 0 0) (length 1) (name "A") (number "[1-3]"))
-      (pin passive line (at 6 0 0) (length 1) (name "") (number "[5,6]"))
+      (pin passive line (at 6 0 0) (length 1) (name "") (number "[ 05-06 ]"))
       (pin passive line (at 7 0 0) (length 1) (name "T") (number "~"))
       (pin passive line (at 8 0 0) (length 1) (name "A 1/2") (number "A 1/2")))))
 )";
@@ -156,8 +156,8 @@ TEST(PinNaming, RecordsOfOneOccurrence) {
       "IC1|IC1|1|A_1|passive||k0r1||c__pin__1-3||n9|10050000,0",
       "IC1|IC1|2|A_2|passive||k0r1||c__pin__1-3||n9|10050000,0",
       "IC1|IC1|3|A_3|passive||k0r1||c__pin__1-3||n9|10050000,0",
-      "IC1|IC1|5|5|passive||k0r1||c__pin__5_6||n9|10060000,0",
-      "IC1|IC1|6|6|passive||k0r1||c__pin__5_6||n9|10060000,0",
+      "IC1|IC1|5|5|passive||k0r1||c__pin__05-06||n9|10060000,0",  // the id from the number as written
+      "IC1|IC1|6|6|passive||k0r1||c__pin__05-06||n9|10060000,0",
       "IC1|IC1||T|passive||k0r1||c__pin__pin||n9|10070000,0",
       "IC1|IC1|A 1/2|A 1/2|passive||k0r1||c__pin__A_1_2||n9|10080000,0",
   };
