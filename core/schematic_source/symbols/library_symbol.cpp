@@ -197,6 +197,7 @@ std::expected<LibrarySymbol, CoreError> read_library_symbol(const TokenText& sec
     auto groups = parse_jumper_pin_groups(text, *groups_form, source_path, limits, tally);
     if (!groups) return std::unexpected(groups.error());
     symbol.jumper_pin_groups = std::move(*groups);
+    index_jumper_members(symbol);
   }
 
   auto names_hidden = read_hide_option(text, *forms, "pin_names", source_path, max_string_bytes);
@@ -236,6 +237,30 @@ void index_library_units(LibrarySymbol& symbol) {
   std::sort(symbol.pin_units.begin(), symbol.pin_units.end(), [&](std::size_t a, std::size_t b) {
     return std::tie(units[a].unit, units[a].body_style, a) < std::tie(units[b].unit, units[b].body_style, b);
   });
+}
+
+void index_jumper_members(LibrarySymbol& symbol) {
+  const auto& groups = symbol.jumper_pin_groups;
+  symbol.jumper_members.clear();
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    for (std::size_t m = 0; m < groups[g].size(); ++m) symbol.jumper_members.push_back({g, m});
+  }
+  std::sort(symbol.jumper_members.begin(), symbol.jumper_members.end(),
+            [&](const JumperMember& a, const JumperMember& b) {
+              const int by_text = groups[a.group][a.member].compare(groups[b.group][b.member]);
+              return by_text != 0 ? by_text < 0 : std::tie(a.group, a.member) < std::tie(b.group, b.member);
+            });
+}
+
+std::span<const JumperMember> find_jumper_members(const LibrarySymbol& symbol, std::string_view number) {
+  const auto text = [&](const JumperMember& m) -> std::string_view {
+    return symbol.jumper_pin_groups[m.group][m.member];
+  };
+  const auto first = std::lower_bound(symbol.jumper_members.begin(), symbol.jumper_members.end(), number,
+                                      [&](const JumperMember& m, std::string_view key) { return text(m) < key; });
+  const auto last = std::upper_bound(first, symbol.jumper_members.end(), number,
+                                     [&](std::string_view key, const JumperMember& m) { return key < text(m); });
+  return {first, last};
 }
 
 void find_placed_units(const LibrarySymbol& symbol, std::int64_t unit, std::int64_t body_style,

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/schematic_source/coordinates.h"
@@ -50,10 +52,19 @@ struct LibraryProperty {
   std::string value;
 };
 
+// One member of a library symbol's jumper pin groups, by position.
+struct JumperMember {
+  std::size_t group = 0;
+  std::size_t member = 0;
+};
+
 struct LibrarySymbol {
   std::string name;  // library identifier as written, e.g. Device:R
   std::vector<LibraryProperty> properties;
   std::vector<std::vector<std::string>> jumper_pin_groups;  // each non-empty
+  // Every member of `jumper_pin_groups`, ordered by its text, then group,
+  // then position; built when the groups are read.
+  std::vector<JumperMember> jumper_members;
   std::vector<LibraryUnit> units;
   // Derived from `units` while the symbol is read, so that no terminal or
   // occurrence walks them all: the largest unit number (0 without units),
@@ -71,6 +82,13 @@ struct LibrarySymbol {
 
 // Sets `largest_unit` and `pin_units` from `units`.
 void index_library_units(LibrarySymbol& symbol);
+
+// Sets `jumper_members` from `jumper_pin_groups`.
+void index_jumper_members(LibrarySymbol& symbol);
+
+// The members of `symbol`'s jumper groups whose text is `number`, ordered by
+// group, then position.
+std::span<const JumperMember> find_jumper_members(const LibrarySymbol& symbol, std::string_view number);
 
 // Appends to `out` the positions of the units of `symbol` that hold pins and
 // serve a placement of unit `unit` and body style `body_style` (the unit and
