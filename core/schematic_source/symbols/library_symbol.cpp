@@ -136,6 +136,10 @@ std::expected<LibraryUnit, CoreError> parse_library_unit(const TokenText& symbol
   unit.unit = numbers.unit;
   unit.body_style = numbers.body_style;
 
+  // Sized once: a pin form can be as short as "(pin)", far smaller than its
+  // record, so a list grown by doubling would hold up to twice the room.
+  const std::uint64_t pin_forms = count_forms(*forms, 1, "pin");
+  unit.pins.reserve(std::min(pin_forms, limits.max_library_pins - tally.pins));
   for (const TokenForm& pin_form : *forms) {
     if (pin_form.depth != 1 || !pin_form.head || *pin_form.head != "pin") continue;
     auto pin = parse_library_pin(unit_text, pin_form, source_path, limits, tally.pins);
@@ -207,6 +211,9 @@ std::expected<LibrarySymbol, CoreError> read_library_symbol(const TokenText& sec
   if (!numbers_hidden) return std::unexpected(numbers_hidden.error());
   symbol.pin_numbers_hidden = *numbers_hidden;
 
+  // Sized once, as the pins of a unit are: a unit may be empty.
+  const std::uint64_t unit_forms = count_forms(*forms, 1, "symbol");
+  symbol.units.reserve(std::min(unit_forms, limits.max_library_units - tally.units));
   for (const TokenForm& unit_form : *forms) {
     if (unit_form.depth != 1 || !unit_form.head || *unit_form.head != "symbol") continue;
     if (tally.units >= limits.max_library_units) {

@@ -252,6 +252,8 @@ std::expected<std::vector<SymbolPin>, CoreError> parse_symbol_pins(const TokenTe
                                                                    std::string_view source_path,
                                                                    const SchematicSourceLimits& limits) {
   std::vector<SymbolPin> pins;
+  // Sized once: an entry can be as short as "(pin)", far smaller than its record.
+  pins.reserve(std::min(count_forms(forms, 1, "pin"), limits.max_symbol_pins));
   for (const TokenForm& form : forms) {
     if (form.depth != 1 || !form.head || *form.head != "pin") continue;
     if (pins.size() >= limits.max_symbol_pins) {
@@ -405,10 +407,8 @@ std::expected<std::vector<PlacedSymbol>, CoreError> parse_placed_symbols(const T
                                                                          SelectedForms forms,
                                                                          const SchematicSourceLimits& limits) {
   // Sized once: a placed symbol is large to move.
-  std::uint64_t symbol_forms = 0;
-  for (const TokenForm& form : forms) symbol_forms += form.depth == 1 && form.head && *form.head == "symbol";
   std::vector<PlacedSymbol> symbols;
-  symbols.reserve(std::min(symbol_forms, limits.max_placed_symbols));
+  symbols.reserve(std::min(count_forms(forms, 1, "symbol"), limits.max_placed_symbols));
   std::uint64_t index_bytes = 0;
   for (std::size_t at = 0; at < forms.size(); ++at) {
     const TokenForm& form = forms[at];
