@@ -154,8 +154,7 @@ std::expected<std::vector<SymbolTerminal>, CoreError> place_symbol_terminals(con
   for (const SymbolOccurrence& occurrence : *occurrences) {
     if (occurrence.symbol_index >= source.placed_symbols.size()) continue;
     const PlacedSymbol& symbol = source.placed_symbols[occurrence.symbol_index];
-    std::optional<std::uint64_t> library = find_library_symbol(source.library_index, symbol.lib_name);
-    if (!library) library = find_library_symbol(source.library_index, symbol.lib_id);
+    const std::optional<std::uint64_t> library = find_placed_library_symbol(source, symbol);
     if (!library || *library >= source.library_extends.size()) continue;
     const LibraryExtendsResolution resolution = source.library_extends[*library];
     if (!resolution.resolved || resolution.position >= source.library_symbols.size()) continue;

@@ -28,10 +28,8 @@ std::expected<void, CoreError> union_jumper_pins(const SchematicSource& source, 
   std::vector<const LibrarySymbol*> jumper_library(source.placed_symbols.size(), nullptr);
   bool any = false;
   for (std::size_t k = 0; k < source.placed_symbols.size(); ++k) {
-    const PlacedSymbol& symbol = source.placed_symbols[k];
-    std::optional<std::uint64_t> found = find_library_symbol(source.library_index, symbol.lib_name);
-    if (!found) found = find_library_symbol(source.library_index, symbol.lib_id);
-    if (!found || *found >= source.library_symbols.size()) continue;
+    const std::optional<std::uint64_t> found = find_placed_library_symbol(source, source.placed_symbols[k]);
+    if (!found) continue;
     const LibrarySymbol& library = source.library_symbols[*found];
     if (library.duplicate_pin_numbers_are_jumpers || !library.jumper_pin_groups.empty()) {
       jumper_library[k] = &library;

@@ -36,18 +36,10 @@ std::string symbol_key(std::uint64_t symbol_index, std::string_view text, char f
   return key;
 }
 
-const LibrarySymbol* find_placed_library_symbol(const SchematicSource& source, const PlacedSymbol& symbol) {
-  std::optional<std::uint64_t> found = find_library_symbol(source.library_index, symbol.lib_name);
-  if (!found) found = find_library_symbol(source.library_index, symbol.lib_id);
-  if (!found || *found >= source.library_symbols.size()) return nullptr;
-  return &source.library_symbols[*found];
-}
-
-const LibrarySymbol* find_effective_library_symbol(const SchematicSource& source, const LibrarySymbol* library) {
-  if (library == nullptr) return nullptr;
-  const std::uint64_t position = static_cast<std::uint64_t>(library - source.library_symbols.data());
-  if (position >= source.library_extends.size()) return nullptr;
-  const LibraryExtendsResolution& resolution = source.library_extends[position];
+const LibrarySymbol* find_effective_library_symbol(const SchematicSource& source,
+                                                   std::optional<std::uint64_t> library) {
+  if (!library || *library >= source.library_extends.size()) return nullptr;
+  const LibraryExtendsResolution& resolution = source.library_extends[*library];
   if (!resolution.resolved || resolution.position >= source.library_symbols.size()) return nullptr;
   return &source.library_symbols[resolution.position];
 }
@@ -179,9 +171,11 @@ std::expected<std::vector<PinRecord>, CoreError> name_pins(ConnectivityContext& 
     texts.reference = kept.add(instance.reference);
     texts.value = kept.add(instance.value);
     texts.unit_reference = texts.reference;
-    texts.library = find_placed_library_symbol(source, source.placed_symbols[symbol_index]);
+    const std::optional<std::uint64_t> library =
+        find_placed_library_symbol(source, source.placed_symbols[symbol_index]);
+    if (library) texts.library = &source.library_symbols[*library];
     const std::int64_t unit = instance.unit;
-    if (const LibrarySymbol* effective = find_effective_library_symbol(source, texts.library);
+    if (const LibrarySymbol* effective = find_effective_library_symbol(source, library);
         effective != nullptr && !effective->units.empty() && unit > 0 && effective->largest_unit > 1) {
       auto suffix = format_unit_suffix(static_cast<std::uint64_t>(unit), context.subpart_first_id,
                                        context.subpart_id_separator, path);
