@@ -66,8 +66,9 @@ gen_pin_stacked_200x100_control() { gen_pin_reuse_shape pin_stacked_200x100_cont
 
 # One library symbol placed once, with <pins> drawn pins spread over its
 # first <pin_units> units and <empty> further units without pins; the
-# symbol's unit count is the number of its last unit. The control keeps
-# the pins and spreads them over few units with no empty ones.
+# symbol's unit count is the number of its last unit. The control
+# (<pin_units> 1, <empty> 0) holds the same pins in one unit and no empty
+# unit, so that it answers the same terminals.
 gen_symbol_units_shape() {
   name=$1 pins=$2 pin_units=$3 empty=$4
   [ -s "$dir/$name.json" ] && return
@@ -99,17 +100,21 @@ gen_symbol_units_50k_control() { gen_symbol_units_shape symbol_units_50k_control
 gen_symbol_units_100k_control() { gen_symbol_units_shape symbol_units_100k_control 100000 1 0; }
 gen_symbol_units_200k_control() { gen_symbol_units_shape symbol_units_200k_control 200000 1 0; }
 
-# Both counts double from one case to the next: the occurrences (and the
-# answer) and the pin entries, then the pin entries alone.
+# Pin entries: both counts double from the first case to the second (the
+# occurrences, and so the answer, and the pin entries), then the pin
+# entries alone.
 shape_case pin_entries_100x100 design-facts pin_entries_100x100_control
 shape_case pin_entries_200x100 design-facts pin_entries_200x100_control pin_entries_100x100
 shape_case pin_entries_200x100_4k design-facts pin_entries_200x100_control pin_entries_200x100
 shape_case pin_entries_200x100_8k design-facts pin_entries_200x100_control pin_entries_200x100_4k
+# Jumper group members and empty stacked items, the same way.
 shape_case pin_jumpers_100x100 design-facts pin_jumpers_100x100_control
 shape_case pin_jumpers_200x100 design-facts pin_jumpers_200x100_control pin_jumpers_100x100
 shape_case pin_jumpers_200x100_8k design-facts pin_jumpers_200x100_control
 shape_case pin_stacked_100x100 design-facts pin_stacked_100x100_control
 shape_case pin_stacked_200x100 design-facts pin_stacked_200x100_control pin_stacked_100x100
+# Pins and empty units double together; at 200k the answer passes the
+# 256 MiB output ceiling, and both the case and its control are refused.
 shape_case symbol_units_25k design-facts symbol_units_25k_control
 shape_case symbol_units_50k design-facts symbol_units_50k_control symbol_units_25k
 shape_case symbol_units_100k design-facts symbol_units_100k_control symbol_units_50k
