@@ -97,4 +97,11 @@ std::optional<std::uint64_t> find_library_symbol(const LibraryLookupIndex& index
   return exact ? exact : suffix;
 }
 
+std::optional<std::uint64_t> find_placed_library_symbol(const SchematicSource& source, const PlacedSymbol& symbol) {
+  std::optional<std::uint64_t> found = find_library_symbol(source.library_index, symbol.lib_name);
+  if (!found) found = find_library_symbol(source.library_index, symbol.lib_id);
+  if (!found || *found >= source.library_symbols.size()) return std::nullopt;
+  return found;
+}
+
 }  // namespace sarvel

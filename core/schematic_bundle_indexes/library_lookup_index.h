@@ -38,4 +38,8 @@ std::vector<LibraryExtendsResolution> resolve_library_extends(const std::vector<
 // and that of the text after the last ":". The empty key finds nothing.
 std::optional<std::uint64_t> find_library_symbol(const LibraryLookupIndex& index, std::string_view key);
 
+// Position of the library symbol `symbol` names in `source`: by its library
+// name, else by its library identifier; none when neither finds one.
+std::optional<std::uint64_t> find_placed_library_symbol(const SchematicSource& source, const PlacedSymbol& symbol);
+
 }  // namespace sarvel

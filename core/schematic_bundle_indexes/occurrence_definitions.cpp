@@ -3,9 +3,7 @@
 
 #include <cmath>
 #include <limits>
-#include <unordered_set>
 
-#include "contracts/keyed_hash.h"
 #include "core/schematic_bundle/occurrence_paths.h"
 #include "core/schematic_bundle_indexes/library_lookup_index.h"
 
@@ -56,10 +54,11 @@ bool add_checked(std::int64_t a, std::int64_t b, std::int64_t& out) { return !__
 
 bool add_bytes(std::uint64_t& total, std::uint64_t bytes) { return !__builtin_add_overflow(total, bytes, &total); }
 
-bool pin_is_drawn(const LibrarySymbol& provider, const LibraryPin& pin,
-                  const std::unordered_set<std::string_view, KeyedTextHash>& numbers_with_alternate) {
+bool pin_is_drawn(const LibrarySymbol& provider, const LibraryPin& pin, const PlacedSymbol& symbol) {
   if (pin.hidden) return false;
-  if (numbers_with_alternate.contains(pin.number)) return true;
+  if (const SymbolPinNumber* entries = find_symbol_pin_number(symbol, pin.number); entries && entries->alternate) {
+    return true;
+  }
   if (pin.graphic_shape != "line" || !pin.length_is_zero) return true;
   if (!provider.pin_names_hidden && !pin.name.empty() && pin.name != "~" && pin.name_has_size) return true;
   if (!provider.pin_numbers_hidden && !pin.number.empty() && pin.number_has_size) return true;
@@ -150,27 +149,21 @@ std::expected<std::vector<SymbolTerminal>, CoreError> place_symbol_terminals(con
   const std::uint64_t max_bytes = bundle.limits.max_symbol_terminal_bytes;
   std::uint64_t retained = 0;
   std::vector<SymbolTerminal> terminals;
-  std::unordered_set<std::string_view, KeyedTextHash> numbers_with_alternate;
+  std::vector<std::size_t> units;
 
   for (const SymbolOccurrence& occurrence : *occurrences) {
     if (occurrence.symbol_index >= source.placed_symbols.size()) continue;
     const PlacedSymbol& symbol = source.placed_symbols[occurrence.symbol_index];
-    std::optional<std::uint64_t> library = find_library_symbol(source.library_index, symbol.lib_name);
-    if (!library) library = find_library_symbol(source.library_index, symbol.lib_id);
+    const std::optional<std::uint64_t> library = find_placed_library_symbol(source, symbol);
     if (!library || *library >= source.library_extends.size()) continue;
     const LibraryExtendsResolution resolution = source.library_extends[*library];
     if (!resolution.resolved || resolution.position >= source.library_symbols.size()) continue;
     const LibrarySymbol& provider = source.library_symbols[resolution.position];
 
-    numbers_with_alternate.clear();
-    for (const SymbolPin& pin : symbol.pins) {
-      if (pin.alternate) numbers_with_alternate.insert(pin.number);
-    }
-
-    for (const LibraryUnit& unit : provider.units) {
-      if (unit.unit != 0 && unit.unit != occurrence.unit) continue;
-      if (unit.body_style != 0 && unit.body_style != symbol.convert) continue;
-      for (const LibraryPin& pin : unit.pins) {
+    units.clear();
+    find_placed_units(provider, occurrence.unit, symbol.convert, units);
+    for (const std::size_t unit : units) {
+      for (const LibraryPin& pin : provider.units[unit].pins) {
         if (terminals.size() >= max_terminals) return fail(CoreErrorKind::ResourceLimit, path, kSymbolTerminalCountMessage);
         std::uint64_t bytes = 0;
         const bool fits = add_bytes(bytes, occurrence.reference.size()) && add_bytes(bytes, symbol.uuid.size()) &&
@@ -196,7 +189,8 @@ std::expected<std::vector<SymbolTerminal>, CoreError> place_symbol_terminals(con
         terminal.x = position->x;
         terminal.y = position->y;
         terminal.hidden = pin.hidden;
-        terminal.drawn = pin_is_drawn(provider, pin, numbers_with_alternate);
+        terminal.drawn = pin_is_drawn(provider, pin, symbol);
+        terminal.stacked = pin.stacked.get();
         terminals.push_back(std::move(terminal));
       }
     }

@@ -43,6 +43,7 @@ struct SymbolTerminal {
   std::int64_t y = 0;
   bool hidden = false;
   bool drawn = false;
+  const StackedPinTexts* stacked = nullptr;  // the library pin's, when it keeps them
 
   friend bool operator==(const SymbolTerminal&, const SymbolTerminal&) = default;
 };

@@ -272,6 +272,12 @@ const TokenForm* find_first_form(SelectedForms forms, std::uint64_t depth, std::
   return nullptr;
 }
 
+std::uint64_t count_forms(SelectedForms forms, std::uint64_t depth, std::string_view head) {
+  std::uint64_t count = 0;
+  for (const TokenForm& form : forms) count += form.depth == depth && form.head == head;
+  return count;
+}
+
 const TokenForm* find_root_form(SelectedForms forms) {
   for (const TokenForm& form : forms) {
     if (form.depth == 0) return &form;

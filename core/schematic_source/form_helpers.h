@@ -131,6 +131,10 @@ std::expected<FormScalars, CoreError> read_form_scalars(const TokenText& text, c
 // First selected form of the depth with the head, or nullptr.
 const TokenForm* find_first_form(SelectedForms forms, std::uint64_t depth, std::string_view head);
 
+// How many selected forms of the depth have the head: the size of a list to
+// be read from them, so that it is sized once.
+std::uint64_t count_forms(SelectedForms forms, std::uint64_t depth, std::string_view head);
+
 // First selected form at depth 0 (the form a child projection was run on), or nullptr.
 const TokenForm* find_root_form(SelectedForms forms);
 

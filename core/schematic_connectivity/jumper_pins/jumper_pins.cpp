@@ -1,6 +1,8 @@
 #include "core/schematic_connectivity/jumper_pins/jumper_pins.h"
 
+#include <algorithm>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 
 #include "contracts/keyed_hash.h"
@@ -26,10 +28,8 @@ std::expected<void, CoreError> union_jumper_pins(const SchematicSource& source, 
   std::vector<const LibrarySymbol*> jumper_library(source.placed_symbols.size(), nullptr);
   bool any = false;
   for (std::size_t k = 0; k < source.placed_symbols.size(); ++k) {
-    const PlacedSymbol& symbol = source.placed_symbols[k];
-    std::optional<std::uint64_t> found = find_library_symbol(source.library_index, symbol.lib_name);
-    if (!found) found = find_library_symbol(source.library_index, symbol.lib_id);
-    if (!found || *found >= source.library_symbols.size()) continue;
+    const std::optional<std::uint64_t> found = find_placed_library_symbol(source, source.placed_symbols[k]);
+    if (!found) continue;
     const LibrarySymbol& library = source.library_symbols[*found];
     if (library.duplicate_pin_numbers_are_jumpers || !library.jumper_pin_groups.empty()) {
       jumper_library[k] = &library;
@@ -50,6 +50,11 @@ std::expected<void, CoreError> union_jumper_pins(const SchematicSource& source, 
     entry->second.push_back(*root);
   }
 
+  struct HeldMember {
+    JumperMember at;
+    std::string_view number;
+  };
+  std::vector<HeldMember> members;
   std::uint64_t work = 0;
   auto charge = [&]() {
     return charge_budget(work, 1, work_limit, source.path, kJumperWorkOverflowMessage, kJumperWorkLimitMessage);
@@ -68,18 +73,26 @@ std::expected<void, CoreError> union_jumper_pins(const SchematicSource& source, 
         }
       }
     }
-    for (const std::vector<std::string>& group : library.jumper_pin_groups) {
-      std::optional<std::uint64_t> anchor;
-      for (const std::string& member : group) {
-        const auto list = roots.by_number.find(member);
-        if (list == roots.by_number.end()) continue;
-        for (std::uint64_t root : list->second) {
-          SARVEL_TRY(charge());
-          if (anchor) {
-            union_wire_roots(graph, *anchor, root);
-          } else {
-            anchor = root;
-          }
+    // The group members this symbol has pins for, in group order: walking
+    // every member of every group would cost each occurrence the whole list.
+    members.clear();
+    for (std::string_view number : roots.numbers) {
+      for (const JumperMember& member : find_jumper_members(library, number)) members.push_back({member, number});
+    }
+    std::sort(members.begin(), members.end(), [](const HeldMember& a, const HeldMember& b) {
+      return std::tie(a.at.group, a.at.member) < std::tie(b.at.group, b.at.member);
+    });
+    std::uint64_t anchor = 0;  // the group's first root, once `anchored`
+    bool anchored = false;
+    for (std::size_t i = 0; i < members.size(); ++i) {
+      if (i > 0 && members[i].at.group != members[i - 1].at.group) anchored = false;
+      for (std::uint64_t root : roots.by_number.at(members[i].number)) {
+        SARVEL_TRY(charge());
+        if (anchored) {
+          union_wire_roots(graph, anchor, root);
+        } else {
+          anchor = root;
+          anchored = true;
         }
       }
     }

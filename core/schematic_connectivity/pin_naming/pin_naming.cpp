@@ -36,19 +36,10 @@ std::string symbol_key(std::uint64_t symbol_index, std::string_view text, char f
   return key;
 }
 
-const LibrarySymbol* find_placed_library_symbol(const SchematicSource& source, const PlacedSymbol& symbol) {
-  std::optional<std::uint64_t> found = find_library_symbol(source.library_index, symbol.lib_name);
-  if (!found) found = find_library_symbol(source.library_index, symbol.lib_id);
-  if (!found || *found >= source.library_symbols.size()) return nullptr;
-  return &source.library_symbols[*found];
-}
-
-const LibrarySymbol* find_effective_library_symbol(const SchematicSource& source, const PlacedSymbol& symbol) {
-  const LibrarySymbol* library = find_placed_library_symbol(source, symbol);
-  if (library == nullptr) return nullptr;
-  const std::uint64_t position = static_cast<std::uint64_t>(library - source.library_symbols.data());
-  if (position >= source.library_extends.size()) return nullptr;
-  const LibraryExtendsResolution& resolution = source.library_extends[position];
+const LibrarySymbol* find_effective_library_symbol(const SchematicSource& source,
+                                                   std::optional<std::uint64_t> library) {
+  if (!library || *library >= source.library_extends.size()) return nullptr;
+  const LibraryExtendsResolution& resolution = source.library_extends[*library];
   if (!resolution.resolved || resolution.position >= source.library_symbols.size()) return nullptr;
   return &source.library_symbols[resolution.position];
 }
@@ -60,10 +51,13 @@ struct TerminalNames {
   std::string_view svg_id;
 };
 
-// A placed symbol's texts in this occurrence, kept once for all its pins.
+// What a placed symbol gives all its pins in this occurrence, settled at
+// its first pin.
 struct SymbolTexts {
   std::string_view reference;
   std::string_view value;
+  std::string_view unit_reference;
+  const LibrarySymbol* library = nullptr;  // found by name or identifier, not the effective one
   bool kept = false;
 };
 
@@ -120,11 +114,12 @@ std::expected<std::string, CoreError> format_unit_suffix(std::uint64_t unit, std
   return suffix;
 }
 
-std::expected<std::string, CoreError> make_pin_svg_id(std::string_view symbol_uuid, std::string_view number,
+namespace {
+
+// The identifier of a pin whose number has the identifier-safe form `safe`.
+std::expected<std::string, CoreError> join_pin_svg_id(std::string_view symbol_uuid, std::string_view safe,
                                                       std::string_view source_path) {
-  if (symbol_uuid.empty() || number.empty()) return std::string(symbol_uuid);
   constexpr std::string_view kJoin = "__pin__";
-  const std::string safe = reduce_pin_name(number);
   std::uint64_t length = 0;
   if (__builtin_add_overflow(symbol_uuid.size(), kJoin.size(), &length) ||
       __builtin_add_overflow(length, safe.size(), &length)) {
@@ -136,6 +131,14 @@ std::expected<std::string, CoreError> make_pin_svg_id(std::string_view symbol_uu
   id.append(kJoin);
   id.append(safe);
   return id;
+}
+
+}  // namespace
+
+std::expected<std::string, CoreError> make_pin_svg_id(std::string_view symbol_uuid, std::string_view number,
+                                                      std::string_view source_path) {
+  if (symbol_uuid.empty() || number.empty()) return std::string(symbol_uuid);
+  return join_pin_svg_id(symbol_uuid, reduce_pin_name(number), source_path);
 }
 
 std::expected<std::vector<PinRecord>, CoreError> name_pins(ConnectivityContext& context, WireGraph& graph) {
@@ -161,17 +164,30 @@ std::expected<std::vector<PinRecord>, CoreError> name_pins(ConnectivityContext& 
   }
   TextArena& kept = *context.texts;
   std::vector<SymbolTexts> symbol_texts(source.placed_symbols.size());
-  const auto texts_of = [&](std::uint64_t symbol_index, const SymbolOccurrence& instance) -> const SymbolTexts& {
+  const auto texts_of = [&](std::uint64_t symbol_index,
+                            const SymbolOccurrence& instance) -> std::expected<const SymbolTexts*, CoreError> {
     SymbolTexts& texts = symbol_texts[symbol_index];
-    if (!texts.kept) {
-      texts.reference = kept.add(instance.reference);
-      texts.value = kept.add(instance.value);
-      texts.kept = true;
+    if (texts.kept) return &texts;
+    texts.reference = kept.add(instance.reference);
+    texts.value = kept.add(instance.value);
+    texts.unit_reference = texts.reference;
+    const std::optional<std::uint64_t> library =
+        find_placed_library_symbol(source, source.placed_symbols[symbol_index]);
+    if (library) texts.library = &source.library_symbols[*library];
+    const std::int64_t unit = instance.unit;
+    if (const LibrarySymbol* effective = find_effective_library_symbol(source, library);
+        effective != nullptr && !effective->units.empty() && unit > 0 && effective->largest_unit > 1) {
+      auto suffix = format_unit_suffix(static_cast<std::uint64_t>(unit), context.subpart_first_id,
+                                       context.subpart_id_separator, path);
+      if (!suffix) return std::unexpected(std::move(suffix.error()));
+      texts.unit_reference = kept.add(std::string(texts.reference) + *suffix);
     }
-    return texts;
+    texts.kept = true;
+    return &texts;
   };
 
-  // Tables over all terminals: pin counts, shared names and pin uuids.
+  // Tables over all terminals: pin counts and shared names. Pin uuids come
+  // from the placed symbol's own index of its entries.
   std::vector<std::uint64_t> pin_counts(symbol_count, 0);  // a symbol beyond the list fails the naming pass
   struct NameUse {
     std::string_view first_number;
@@ -185,14 +201,6 @@ std::expected<std::vector<PinRecord>, CoreError> name_pins(ConnectivityContext& 
                                               NameUse{terminal.pin_number, false});
     if (!added && use->second.first_number != terminal.pin_number) use->second.shared = true;
   }
-  std::unordered_map<std::string, std::string_view, KeyedTextHash, std::equal_to<>> pin_uuids;
-  for (std::uint64_t symbol_index = 0; symbol_index < symbol_count; ++symbol_index) {
-    if (pin_counts[symbol_index] == 0) continue;
-    for (const SymbolPin& pin : source.placed_symbols[symbol_index].pins) {
-      pin_uuids.insert_or_assign(symbol_key(symbol_index, pin.number), pin.uuid);
-    }
-  }
-
   // Naming pass.
   std::vector<TerminalNames> names;
   names.reserve(terminals.size());
@@ -204,33 +212,24 @@ std::expected<std::vector<PinRecord>, CoreError> name_pins(ConnectivityContext& 
     const PlacedSymbol& symbol = source.placed_symbols[terminal.symbol_index];
     TerminalNames named;
 
-    const SymbolOccurrence& instance = *instance_of[terminal.symbol_index];
-    named.unit_reference = texts_of(terminal.symbol_index, instance).reference;
-    const std::int64_t unit = instance.unit;
-    if (const LibrarySymbol* effective = find_effective_library_symbol(source, symbol);
-        effective != nullptr && !effective->units.empty() && unit > 0) {
-      std::int64_t unit_count = effective->units.front().unit;
-      for (const LibraryUnit& u : effective->units) unit_count = std::max(unit_count, u.unit);
-      if (unit_count > 1) {
-        auto suffix = format_unit_suffix(static_cast<std::uint64_t>(unit), context.subpart_first_id,
-                                         context.subpart_id_separator, path);
-        if (!suffix) return std::unexpected(std::move(suffix.error()));
-        named.unit_reference = kept.add(terminal.reference + *suffix);
-      }
-    }
+    auto texts = texts_of(terminal.symbol_index, *instance_of[terminal.symbol_index]);
+    if (!texts) return std::unexpected(std::move(texts.error()));
+    named.unit_reference = (*texts)->unit_reference;
     if (named.unit_reference.size() > string_limit) {
       return failure(CoreErrorKind::ResourceLimit, path, kPinNamingBytesMessage);
     }
 
-    if (const auto uuid = pin_uuids.find(symbol_key(terminal.symbol_index, terminal.pin_number));
-        uuid != pin_uuids.end()) {
-      named.pin_uuid = uuid->second;
+    if (const SymbolPinNumber* entries = find_symbol_pin_number(symbol, terminal.pin_number)) {
+      named.pin_uuid = symbol.pins[entries->last].uuid;
     }
     if (terminal.drawn) {
       if (!named.pin_uuid.empty()) {
         named.svg_id = named.pin_uuid;
       } else {
-        auto id = make_pin_svg_id(terminal.symbol_uuid, terminal.pin_number, path);
+        // A stacked number is not empty; its safe form was made when it was read.
+        auto id = terminal.stacked != nullptr && !terminal.symbol_uuid.empty()
+                      ? join_pin_svg_id(terminal.symbol_uuid, terminal.stacked->safe, path)
+                      : make_pin_svg_id(terminal.symbol_uuid, terminal.pin_number, path);
         if (!id) return std::unexpected(std::move(id.error()));
         named.svg_id = kept.add(*id);
       }
@@ -253,10 +252,8 @@ std::expected<std::vector<PinRecord>, CoreError> name_pins(ConnectivityContext& 
     const SymbolTerminal& terminal = terminals[t];
     const TerminalNames& named = names[t];
     const SymbolOccurrence& instance = *instance_of[terminal.symbol_index];
-    const LibrarySymbol* library = find_placed_library_symbol(source, source.placed_symbols[terminal.symbol_index]);
-
-    const SymbolTexts& texts = texts_of(terminal.symbol_index, instance);
-    const PowerRole role = classify_power(instance, texts, library, terminal);
+    const SymbolTexts& texts = symbol_texts[terminal.symbol_index];  // settled by the naming pass
+    const PowerRole role = classify_power(instance, texts, texts.library, terminal);
     std::int64_t x = terminal.x;
     if (role.kind == kPlainPinDriver && terminal.hidden && terminal.pin_type == kNoConnectType) {
       std::int64_t offset = 0;
@@ -274,8 +271,12 @@ std::expected<std::vector<PinRecord>, CoreError> name_pins(ConnectivityContext& 
     const std::uint64_t driver_room = floor_sub(limits.max_pin_drivers, records.size());
     const std::uint64_t count_room = floor_sub(limits.max_expanded_pins, context.expanded_pins);
     const std::uint64_t byte_room = floor_sub(limits.max_expanded_pin_bytes, context.expanded_pin_bytes);
-    auto expanded = expand_stacked_pins(terminal.pin_number, std::min(driver_room, count_room), byte_room, path,
-                                        driver_room < count_room ? kPinDriverCountMessage : kExpandedPinCountMessage);
+    const std::uint64_t item_room = std::min(driver_room, count_room);
+    const std::string_view count_message = driver_room < count_room ? kPinDriverCountMessage : kExpandedPinCountMessage;
+    auto expanded = terminal.stacked != nullptr
+                        ? expand_compact_stacked_pins(terminal.stacked->compact, terminal.pin_number, item_room,
+                                                      byte_room, path, count_message)
+                        : expand_stacked_pins(terminal.pin_number, item_room, byte_room, path, count_message);
     if (!expanded) return std::unexpected(std::move(expanded.error()));
 
     std::uint64_t expanded_bytes = 0;

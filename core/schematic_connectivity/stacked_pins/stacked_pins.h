@@ -36,4 +36,20 @@ std::expected<std::vector<std::string>, CoreError> expand_stacked_pins(std::stri
                                                                        std::optional<std::string_view> source_path,
                                                                        std::string_view count_message);
 
+// Whether `number` is a bracketed list ("[1,2,5-8]") rather than one number.
+bool is_stacked_pin_number(std::string_view number);
+
+// A stacked number written again as its expansion reads it: no empty items,
+// no white space around items and range ends, range values without leading
+// zeros, and nothing after a malformed range, which stays as "-"; so
+// "[1,, 2 ,A01-A03,x-y,4]" is "[1,2,A1-A3,-]". A number that is not stacked
+// stays as it is. What an expansion walks of it is what it yields.
+std::string compact_stacked_pins(std::string_view number);
+
+// `expand_stacked_pins` of `number`, walking its `compact_stacked_pins`
+// form `compact` instead of the written text.
+std::expected<std::vector<std::string>, CoreError> expand_compact_stacked_pins(
+    std::string_view compact, std::string_view number, std::uint64_t item_limit, std::uint64_t byte_limit,
+    std::optional<std::string_view> source_path, std::string_view count_message);
+
 }  // namespace sarvel

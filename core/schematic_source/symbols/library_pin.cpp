@@ -5,7 +5,9 @@
 #include <limits>
 #include <utility>
 
+#include "core/schematic_connectivity/stacked_pins/stacked_pins.h"
 #include "core/schematic_source/readers.h"
+#include "core/schematic_source/sheet_pin_key.h"
 
 namespace sarvel {
 namespace {
@@ -137,6 +139,12 @@ std::expected<LibraryPin, CoreError> parse_library_pin(const TokenText& unit_tex
   auto number = read_named_child_scalars(text, *forms, "number", source_path, max_string_bytes);
   if (!number) return std::unexpected(number.error());
   pin.number = number->value_or(std::string{});
+  if (is_stacked_pin_number(pin.number)) {
+    if (std::string compact = compact_stacked_pins(pin.number); compact.size() < pin.number.size()) {
+      pin.stacked = std::make_shared<const StackedPinTexts>(
+          StackedPinTexts{std::move(compact), reduce_pin_name(pin.number)});
+    }
+  }
   auto uuid = read_named_child_scalars(text, *forms, "uuid", source_path, max_string_bytes);
   if (!uuid) return std::unexpected(uuid.error());
   pin.uuid = std::move(*uuid);

@@ -1,7 +1,9 @@
 // The library symbols embedded in a schematic's lib_symbols form, with their
 // units and jumper groups.
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
 #include <utility>
 
 #include "core/schematic_source/readers.h"
@@ -134,6 +136,10 @@ std::expected<LibraryUnit, CoreError> parse_library_unit(const TokenText& symbol
   unit.unit = numbers.unit;
   unit.body_style = numbers.body_style;
 
+  // Sized once: a pin form can be as short as "(pin)", far smaller than its
+  // record, so a list grown by doubling would hold up to twice the room.
+  const std::uint64_t pin_forms = count_forms(*forms, 1, "pin");
+  unit.pins.reserve(std::min(pin_forms, limits.max_library_pins - tally.pins));
   for (const TokenForm& pin_form : *forms) {
     if (pin_form.depth != 1 || !pin_form.head || *pin_form.head != "pin") continue;
     auto pin = parse_library_pin(unit_text, pin_form, source_path, limits, tally.pins);
@@ -195,6 +201,7 @@ std::expected<LibrarySymbol, CoreError> read_library_symbol(const TokenText& sec
     auto groups = parse_jumper_pin_groups(text, *groups_form, source_path, limits, tally);
     if (!groups) return std::unexpected(groups.error());
     symbol.jumper_pin_groups = std::move(*groups);
+    index_jumper_members(symbol);
   }
 
   auto names_hidden = read_hide_option(text, *forms, "pin_names", source_path, max_string_bytes);
@@ -204,6 +211,9 @@ std::expected<LibrarySymbol, CoreError> read_library_symbol(const TokenText& sec
   if (!numbers_hidden) return std::unexpected(numbers_hidden.error());
   symbol.pin_numbers_hidden = *numbers_hidden;
 
+  // Sized once, as the pins of a unit are: a unit may be empty.
+  const std::uint64_t unit_forms = count_forms(*forms, 1, "symbol");
+  symbol.units.reserve(std::min(unit_forms, limits.max_library_units - tally.units));
   for (const TokenForm& unit_form : *forms) {
     if (unit_form.depth != 1 || !unit_form.head || *unit_form.head != "symbol") continue;
     if (tally.units >= limits.max_library_units) {
@@ -214,10 +224,74 @@ std::expected<LibrarySymbol, CoreError> read_library_symbol(const TokenText& sec
     if (!unit) return std::unexpected(unit.error());
     symbol.units.push_back(std::move(*unit));
   }
+  index_library_units(symbol);
   return symbol;
 }
 
 }  // namespace
+
+void index_library_units(LibrarySymbol& symbol) {
+  const std::vector<LibraryUnit>& units = symbol.units;
+  symbol.largest_unit = 0;
+  if (!units.empty()) {
+    symbol.largest_unit = units.front().unit;
+    for (const LibraryUnit& unit : units) symbol.largest_unit = std::max(symbol.largest_unit, unit.unit);
+  }
+  symbol.pin_units.clear();
+  for (std::size_t k = 0; k < units.size(); ++k) {
+    if (!units[k].pins.empty()) symbol.pin_units.push_back(k);
+  }
+  std::sort(symbol.pin_units.begin(), symbol.pin_units.end(), [&](std::size_t a, std::size_t b) {
+    return std::tie(units[a].unit, units[a].body_style, a) < std::tie(units[b].unit, units[b].body_style, b);
+  });
+}
+
+void index_jumper_members(LibrarySymbol& symbol) {
+  const auto& groups = symbol.jumper_pin_groups;
+  symbol.jumper_members.clear();
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    for (std::size_t m = 0; m < groups[g].size(); ++m) symbol.jumper_members.push_back({g, m});
+  }
+  std::sort(symbol.jumper_members.begin(), symbol.jumper_members.end(),
+            [&](const JumperMember& a, const JumperMember& b) {
+              const int by_text = groups[a.group][a.member].compare(groups[b.group][b.member]);
+              return by_text != 0 ? by_text < 0 : std::tie(a.group, a.member) < std::tie(b.group, b.member);
+            });
+}
+
+std::span<const JumperMember> find_jumper_members(const LibrarySymbol& symbol, std::string_view number) {
+  const auto text = [&](const JumperMember& m) -> std::string_view {
+    return symbol.jumper_pin_groups[m.group][m.member];
+  };
+  const auto first = std::lower_bound(symbol.jumper_members.begin(), symbol.jumper_members.end(), number,
+                                      [&](const JumperMember& m, std::string_view key) { return text(m) < key; });
+  const auto last = std::upper_bound(first, symbol.jumper_members.end(), number,
+                                     [&](std::string_view key, const JumperMember& m) { return key < text(m); });
+  return {first, last};
+}
+
+void find_placed_units(const LibrarySymbol& symbol, std::int64_t unit, std::int64_t body_style,
+                       std::vector<std::size_t>& out) {
+  using UnitKey = std::pair<std::int64_t, std::int64_t>;
+  const auto key_of = [&](std::size_t position) {
+    return UnitKey{symbol.units[position].unit, symbol.units[position].body_style};
+  };
+  const std::size_t start = out.size();
+  // At most four runs of `pin_units`: unit 0 or `unit`, style 0 or `body_style`.
+  const std::int64_t unit_keys[] = {0, unit};
+  const std::int64_t style_keys[] = {0, body_style};
+  for (std::size_t u = 0; u < (unit == 0 ? 1u : 2u); ++u) {
+    for (std::size_t b = 0; b < (body_style == 0 ? 1u : 2u); ++b) {
+      const UnitKey key{unit_keys[u], style_keys[b]};
+      const auto first = std::lower_bound(symbol.pin_units.begin(), symbol.pin_units.end(), key,
+                                          [&](std::size_t p, const UnitKey& k) { return key_of(p) < k; });
+      const auto last = std::upper_bound(first, symbol.pin_units.end(), key,
+                                         [&](const UnitKey& k, std::size_t p) { return k < key_of(p); });
+      out.insert(out.end(), first, last);
+    }
+  }
+  std::sort(out.begin() + static_cast<std::ptrdiff_t>(start), out.end());
+}
 
 bool is_true_text(std::string_view text) { return text == "1" || text == "true" || text == "yes"; }
 

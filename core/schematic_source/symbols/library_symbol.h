@@ -1,14 +1,26 @@
 // Records of the library symbols embedded in a schematic's lib_symbols form.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/schematic_source/coordinates.h"
 
 namespace sarvel {
+
+// The texts every placement of a pin derives from its stacked number
+// ("[1,2,5-8]"), read once: its compact form (compact_stacked_pins), which
+// expands as the number does, and its identifier-safe form.
+struct StackedPinTexts {
+  std::string compact;
+  std::string safe;
+};
 
 struct LibraryPin {
   std::string electrical_type = "unspecified";
@@ -22,6 +34,9 @@ struct LibraryPin {
   bool name_has_size = true;
   bool number_has_size = true;
   bool hidden = false;
+  // Set for a stacked number that holds more than its expansion reads
+  // (empty items, white space, leading zeros), so that no placement walks it.
+  std::shared_ptr<const StackedPinTexts> stacked;
 };
 
 // One sub-symbol. A unit or body style of 0 stands for every unit or style.
@@ -37,11 +52,26 @@ struct LibraryProperty {
   std::string value;
 };
 
+// One member of a library symbol's jumper pin groups, by position.
+struct JumperMember {
+  std::size_t group = 0;
+  std::size_t member = 0;
+};
+
 struct LibrarySymbol {
   std::string name;  // library identifier as written, e.g. Device:R
   std::vector<LibraryProperty> properties;
   std::vector<std::vector<std::string>> jumper_pin_groups;  // each non-empty
+  // Every member of `jumper_pin_groups`, ordered by its text, then group,
+  // then position; built when the groups are read.
+  std::vector<JumperMember> jumper_members;
   std::vector<LibraryUnit> units;
+  // Derived from `units` while the symbol is read, so that no terminal or
+  // occurrence walks them all: the largest unit number (0 without units),
+  // and the positions of the units that hold pins, ordered by unit number,
+  // then body style, then position.
+  std::int64_t largest_unit = 0;
+  std::vector<std::size_t> pin_units;
   std::optional<std::string> extends;
   std::optional<std::string> power_scope;  // "local" or "global"
   bool is_power = false;
@@ -49,5 +79,21 @@ struct LibrarySymbol {
   bool pin_names_hidden = false;
   bool pin_numbers_hidden = false;
 };
+
+// Sets `largest_unit` and `pin_units` from `units`.
+void index_library_units(LibrarySymbol& symbol);
+
+// Sets `jumper_members` from `jumper_pin_groups`.
+void index_jumper_members(LibrarySymbol& symbol);
+
+// The members of `symbol`'s jumper groups whose text is `number`, ordered by
+// group, then position.
+std::span<const JumperMember> find_jumper_members(const LibrarySymbol& symbol, std::string_view number);
+
+// Appends to `out` the positions of the units of `symbol` that hold pins and
+// serve a placement of unit `unit` and body style `body_style` (the unit and
+// style numbers 0 serve every one), in unit order.
+void find_placed_units(const LibrarySymbol& symbol, std::int64_t unit, std::int64_t body_style,
+                       std::vector<std::size_t>& out);
 
 }  // namespace sarvel

@@ -252,6 +252,8 @@ std::expected<std::vector<SymbolPin>, CoreError> parse_symbol_pins(const TokenTe
                                                                    std::string_view source_path,
                                                                    const SchematicSourceLimits& limits) {
   std::vector<SymbolPin> pins;
+  // Sized once: an entry can be as short as "(pin)", far smaller than its record.
+  pins.reserve(std::min(count_forms(forms, 1, "pin"), limits.max_symbol_pins));
   for (const TokenForm& form : forms) {
     if (form.depth != 1 || !form.head || *form.head != "pin") continue;
     if (pins.size() >= limits.max_symbol_pins) {
@@ -370,7 +372,34 @@ std::expected<PlacedSymbol, CoreError> parse_placed_symbol(const TokenText& symb
   auto pins = parse_symbol_pins(text, *forms, source_path, limits);
   if (!pins) return std::unexpected(pins.error());
   symbol.pins = std::move(*pins);
+  symbol.pin_numbers = index_symbol_pins(symbol.pins);
   return symbol;
+}
+
+std::vector<SymbolPinNumber> index_symbol_pins(const std::vector<SymbolPin>& pins) {
+  std::vector<std::size_t> order(pins.size());
+  for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+  // By number, then position: the last of a run is the last entry written.
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    const int by_number = pins[a].number.compare(pins[b].number);
+    return by_number != 0 ? by_number < 0 : a < b;
+  });
+  std::vector<SymbolPinNumber> numbers;
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    const SymbolPin& pin = pins[order[k]];
+    if (k == 0 || pin.number != pins[order[k - 1]].number) numbers.emplace_back();
+    numbers.back().last = order[k];
+    numbers.back().alternate = numbers.back().alternate || pin.alternate.has_value();
+  }
+  return numbers;
+}
+
+const SymbolPinNumber* find_symbol_pin_number(const PlacedSymbol& symbol, std::string_view number) {
+  const auto found = std::lower_bound(
+      symbol.pin_numbers.begin(), symbol.pin_numbers.end(), number,
+      [&](const SymbolPinNumber& entry, std::string_view key) { return symbol.pins[entry.last].number < key; });
+  if (found == symbol.pin_numbers.end() || symbol.pins[found->last].number != number) return nullptr;
+  return &*found;
 }
 
 std::expected<std::vector<PlacedSymbol>, CoreError> parse_placed_symbols(const TokenText& text,
@@ -378,10 +407,8 @@ std::expected<std::vector<PlacedSymbol>, CoreError> parse_placed_symbols(const T
                                                                          SelectedForms forms,
                                                                          const SchematicSourceLimits& limits) {
   // Sized once: a placed symbol is large to move.
-  std::uint64_t symbol_forms = 0;
-  for (const TokenForm& form : forms) symbol_forms += form.depth == 1 && form.head && *form.head == "symbol";
   std::vector<PlacedSymbol> symbols;
-  symbols.reserve(std::min(symbol_forms, limits.max_placed_symbols));
+  symbols.reserve(std::min(count_forms(forms, 1, "symbol"), limits.max_placed_symbols));
   std::uint64_t index_bytes = 0;
   for (std::size_t at = 0; at < forms.size(); ++at) {
     const TokenForm& form = forms[at];

@@ -1,9 +1,11 @@
 // Record of a symbol placed on a schematic sheet.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/schematic_source/coordinates.h"
@@ -23,6 +25,12 @@ struct SymbolPin {
   std::optional<std::string> alternate;
 };
 
+// The pin entries of a placed symbol that share one number.
+struct SymbolPinNumber {
+  std::size_t last = 0;    // position in `pins` of the last entry: its uuid names the terminal
+  bool alternate = false;  // some entry of the number selects an alternate
+};
+
 struct PlacedSymbol {
   std::string lib_id;
   std::string lib_name;
@@ -40,10 +48,19 @@ struct PlacedSymbol {
   std::string uuid;
   std::vector<SymbolProperty> properties;
   std::vector<SymbolPin> pins;
+  // One per distinct number of `pins`, ordered by number; built from `pins`
+  // while the symbol is read, so that no occurrence walks every entry.
+  std::vector<SymbolPinNumber> pin_numbers;
   // Their texts live in the arena that instance_index.text keeps.
   std::vector<SymbolInstance> instances;
   // Built from `instances` while the symbol is read.
   SymbolInstanceIndex instance_index;
 };
+
+// `pin_numbers` of `pins`.
+std::vector<SymbolPinNumber> index_symbol_pins(const std::vector<SymbolPin>& pins);
+
+// The entries of `symbol` with `number`, or null when it has none.
+const SymbolPinNumber* find_symbol_pin_number(const PlacedSymbol& symbol, std::string_view number);
 
 }  // namespace sarvel

@@ -80,12 +80,13 @@ TEST(TransformLibraryPinTest, Overflows) {
   }
 }
 
-// A library symbol with a common unit, units 1 and 2, and a body-style-2 unit;
-// an alias extending it; and a symbol whose pins test the drawn rule.
+// A library symbol with a common unit, units 1 and 2, and a body-style-2 unit,
+// not in the order of their numbers; an alias extending it; and a symbol
+// whose pins test the drawn rule.
 const char* const kLibrary = R"((lib_symbols
   (symbol "Device:U" (property "Reference" "U")
-    (symbol "U_0_0" (pin power_in line (at 0 5 270) (length 1) (name "VCC") (number "C")))
     (symbol "U_1_0" (pin input line (at -5 0 0) (length 1) (name "IN") (number "A")))
+    (symbol "U_0_0" (pin power_in line (at 0 5 270) (length 1) (name "VCC") (number "C")))
     (symbol "U_2_0" (pin output line (at 5 0 180) (length 1) (name "OUT") (number "B")))
     (symbol "U_1_2" (pin passive line (at 0 -5 90) (length 1) (name "ALT") (number "D"))))
   (symbol "Mine:Alias" (extends "U"))
@@ -127,7 +128,8 @@ TEST(SymbolTerminalsTest, UnitsBodyStylesAndLookups) {
   ASSERT_EQ(terminals->size(), kTerminalCount);
   std::vector<std::string> seen;
   for (const SymbolTerminal& t : *terminals) seen.push_back(t.reference + ":" + std::string(t.pin_number));
-  EXPECT_EQ(seen, (std::vector<std::string>{"U1:C", "U1:B", "U2:C", "U2:A", "U2:D", "U3:C", "U3:A", "P1:", "P1:",
+  // Units come in their written order.
+  EXPECT_EQ(seen, (std::vector<std::string>{"U1:C", "U1:B", "U2:A", "U2:C", "U2:D", "U3:A", "U3:C", "P1:", "P1:",
                                             "P1:", "P1:4", "P1:5", "P1:6"}));
 
   const SymbolTerminal& common = (*terminals)[0];

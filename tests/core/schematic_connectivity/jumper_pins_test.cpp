@@ -44,6 +44,8 @@ TEST(JumperPins, Unions) {
        "schematic jumper union work exceeds its limit", ""},
       {"groups join across numbers in order", false, {{"2", "1"}, {"3", "4"}},
        {{"1", 0}, {"2", 1}, {"3", 2}, {"4", 3}, {"3", 4}}, 5, "", "0 0 2 2 2"},
+      {"groups whose pins come interleaved", false, {{"1", "2"}, {"3", "4"}},
+       {{"1", 0}, {"3", 1}, {"2", 2}, {"4", 3}}, 4, "", "0 1 0 1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -53,6 +55,7 @@ TEST(JumperPins, Unions) {
     library.name = "J:J";
     library.duplicate_pin_numbers_are_jumpers = c.duplicates_are_jumpers;
     library.jumper_pin_groups = c.groups;
+    index_jumper_members(library);
     source.library_symbols = {library};
     source.library_index = {{"J:J", 0}};
     PlacedSymbol placed;

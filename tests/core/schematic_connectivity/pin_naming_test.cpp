@@ -90,7 +90,7 @@ const char* const kLibrary = R"((lib_symbols
       (pin no_connect line (at 3 0 0) (length 1) (name "NC") (number "10") hide)
       (pin no_connect line (at 4 0 0) (length 1) (name "NC") (number "11") hide)
       (pin passive line (at 5 0 0) (length 1) (name "A") (number "[1-3]"))
-      (pin passive line (at 6 0 0) (length 1) (name "") (number "[5,6]"))
+      (pin passive line (at 6 0 0) (length 1) (name "") (number "[ 05-06 ]"))
       (pin passive line (at 7 0 0) (length 1) (name "T") (number "~"))
       (pin passive line (at 8 0 0) (length 1) (name "A 1/2") (number "A 1/2")))))
 )";
@@ -127,7 +127,9 @@ std::string dump(const PinRecord& r) {
 
 TEST(PinNaming, RecordsOfOneOccurrence) {
   const SchematicBundle bundle = make_bundle(
-      std::string(kLibrary) + placed("Dev:Dual", "d1", "U1", 1, " (pin \"1\" (uuid \"pin-uuid-1\"))") +
+      std::string(kLibrary) +
+      placed("Dev:Dual", "d1", "U1", 1,
+             " (pin \"1\" (uuid \"pin-uuid-1\")) (pin \"2\" (uuid \"z-first\")) (pin \"2\" (uuid \"a-later\"))") +
       placed("Dev:Dual", "d2", "U1", 2) + placed("power:VCC", "v", "#PWR01", 1, " (property \"Value\" \"+5V\")") +
       placed("power:LOC", "l", "#PWR02", 1, " (property \"Value\" \"LV\")") +
       placed("power:PWR_FLAG", "f", "#FLG01", 1) + placed("Dev:Chip", "c", "IC1", 1));
@@ -140,7 +142,7 @@ TEST(PinNaming, RecordsOfOneOccurrence) {
   // x * 10,000 and flips y. Hidden no-connect pins move 10^12 left, plus one each.
   const std::vector<std::string> expected = {
       "U1|U1A|1|A|passive||k0r1||pin-uuid-1|pin-uuid-1|n3|10000000,0",
-      "U1|U1A|2|GND|passive||k0r1|S|d1__pin__2||n3|10000000,-10000",
+      "U1|U1A|2|GND|passive||k0r1|S|a-later|a-later|n3|10000000,-10000",  // the later entry of a number
       "U1|U1A|3|GND|passive||k0r1|S|d1__pin__3||n3|10000000,-20000",
       "U1|U1B|4|B|passive||k0r1||d2__pin__4||n1|10000000,-30000",
       "#PWR01|#PWR01|1|VCC|power_in|+5V|k2r6|HP|||n1|10000000,0",
@@ -154,8 +156,8 @@ TEST(PinNaming, RecordsOfOneOccurrence) {
       "IC1|IC1|1|A_1|passive||k0r1||c__pin__1-3||n9|10050000,0",
       "IC1|IC1|2|A_2|passive||k0r1||c__pin__1-3||n9|10050000,0",
       "IC1|IC1|3|A_3|passive||k0r1||c__pin__1-3||n9|10050000,0",
-      "IC1|IC1|5|5|passive||k0r1||c__pin__5_6||n9|10060000,0",
-      "IC1|IC1|6|6|passive||k0r1||c__pin__5_6||n9|10060000,0",
+      "IC1|IC1|5|5|passive||k0r1||c__pin__05-06||n9|10060000,0",  // the id from the number as written
+      "IC1|IC1|6|6|passive||k0r1||c__pin__05-06||n9|10060000,0",
       "IC1|IC1||T|passive||k0r1||c__pin__pin||n9|10070000,0",
       "IC1|IC1|A 1/2|A 1/2|passive||k0r1||c__pin__A_1_2||n9|10080000,0",
   };

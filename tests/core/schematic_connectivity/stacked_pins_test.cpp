@@ -12,9 +12,7 @@ namespace {
 constexpr std::string_view kCount = "custom count message";
 constexpr std::uint64_t kRoomy = 1'000'000;
 
-// The items joined by "|", or "error <message>".
-std::string expand(std::string_view number, std::uint64_t items = kRoomy, std::uint64_t bytes = kRoomy) {
-  auto result = expand_stacked_pins(number, items, bytes, "lib/p.vodur_sch", kCount);
+std::string show(const std::expected<std::vector<std::string>, CoreError>& result) {
   if (!result) {
     EXPECT_EQ(result.error().kind, CoreErrorKind::ResourceLimit);
     EXPECT_EQ(result.error().source_path, "lib/p.vodur_sch");
@@ -23,6 +21,16 @@ std::string expand(std::string_view number, std::uint64_t items = kRoomy, std::u
   std::string out;
   for (std::size_t i = 0; i < result->size(); ++i) out += (i ? "|" : "") + (*result)[i];
   return "[" + out + "]";
+}
+
+// The items joined by "|", or "error <message>"; the compact form of the
+// number must give the same under the same budgets.
+std::string expand(std::string_view number, std::uint64_t items = kRoomy, std::uint64_t bytes = kRoomy) {
+  const std::string written = show(expand_stacked_pins(number, items, bytes, "lib/p.vodur_sch", kCount));
+  const std::string compact = compact_stacked_pins(number);
+  EXPECT_EQ(show(expand_compact_stacked_pins(compact, number, items, bytes, "lib/p.vodur_sch", kCount)), written)
+      << number << " as " << compact;
+  return written;
 }
 
 TEST(StackedPins, Expansion) {
@@ -52,6 +60,27 @@ TEST(StackedPins, Expansion) {
       {"[0-99999999999999999999]", "[[0-99999999999999999999]]"},  // the bound does not fit 64 bits
   };
   for (const Case& c : cases) EXPECT_EQ(expand(c.number), c.expected) << c.number;
+}
+
+TEST(StackedPins, CompactForm) {
+  struct Case {
+    std::string_view number;
+    std::string_view compact;
+  } cases[] = {
+      {"7", "7"},
+      {"[1-3]", "[1-3]"},
+      {"[ , ]", "[]"},
+      {"[1,, 2 ,A01 - A03,x-y,4]", "[1,2,A1-A3,-]"},  // nothing after a malformed range
+      {"[3-1]", "[-]"},
+      {"[,,,,9,,,,]", "[9]"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(compact_stacked_pins(c.number), c.compact) << c.number;
+    expand(c.number, 3, 5);  // checks the compact form against the written one under tight budgets
+  }
+  // Budgets are met part by part, before a malformed range is seen.
+  EXPECT_EQ(expand("[1,,2,,3,x-y]", 2), "error custom count message");
+  EXPECT_EQ(expand("[1,,2,x-y]", 2), "[[1,,2,x-y]]");
 }
 
 TEST(StackedPins, Budgets) {
