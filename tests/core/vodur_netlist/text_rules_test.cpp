@@ -277,6 +277,55 @@ TEST(NetlistTextVariables, WorkIsChargedForEveryByteFoldedAndProduced) {
   EXPECT_EQ(almost.used, 95u);
 }
 
+TEST(NetlistTextVariables, NamesLongerThanAnyKeyArePaidForAndStayAsWritten) {
+  const VariableMap fields = {{"ab", "x"}};
+  const VariableMap project;
+  struct Case {
+    std::string text, self, expected;
+    std::uint64_t work;
+  };
+  // The text, the self name folded (both sides), each name folded, then
+  // what the passes append.
+  const Case cases[] = {
+      {"${AB}", "Datasheet", "x", 5 + 18 + 4 + 1 + 1},
+      {"${ABC}", "Datasheet", "${ABC}", 6 + 18 + 6 + 6},
+      // As long as the self name: compared with it, and kept as the self.
+      {"${VALUE}", "Value", "${VALUE}", 8 + 10 + 10 + 8},
+      {"${VALUX}", "Value", "${VALUX}", 8 + 10 + 10 + 8},
+  };
+  for (const Case& c : cases) {
+    NetlistBudget work{0, kMax};
+    auto out = expand_text_variables({fields, project, work, 100, longest_variable_name(fields)}, c.text, c.self);
+    ASSERT_TRUE(out.has_value()) << c.text;
+    EXPECT_EQ(*out, c.expected) << c.text;
+    EXPECT_EQ(work.used, c.work) << c.text;
+  }
+}
+
+TEST(NetlistTextVariables, AnUnchangedTextIsViewedAndABuiltOneKeptWithoutACopy) {
+  const std::string big(100000, 'b');
+  const VariableMap fields = {{"big", big}};
+  const VariableMap project;
+  NetlistBudget work{0, kMax};
+  const VariableContext context{fields, project, work, 1 << 20};
+  const std::string plain = "no references here";
+  auto unchanged = expand_text(context, plain, "Value");
+  ASSERT_TRUE(unchanged.has_value());
+  EXPECT_EQ(unchanged->text().data(), plain.data());
+
+  auto built = expand_text(context, "<${BIG}>", "Value");
+  ASSERT_TRUE(built.has_value());
+  const std::string_view text = built->text();
+  EXPECT_EQ(text, "<" + big + ">");
+  TextArena texts;
+  const std::string_view kept = std::move(*built).keep_in(texts);
+  EXPECT_EQ(kept.data(), text.data());
+  EXPECT_EQ(kept.size(), text.size());
+  // Texts kept after it share the arena's blocks as before.
+  EXPECT_EQ(texts.add("small"), "small");
+  EXPECT_EQ(kept, "<" + big + ">");
+}
+
 TEST(RetainedStringBudget, LimitOverflowAndZero) {
   NetlistBudget b{0, 10};
   EXPECT_TRUE(check_netlist_string_budget(b, {4, 6}).has_value());
