@@ -642,6 +642,27 @@ TEST_F(DesignStages, AmbiguousSymbolInstancesFailInPinNaming) {
   expect_outcome(r, {"core", "Schematic in child.vodur_sch: symbol instance suffix match is ambiguous across 2 records"});
 }
 
+TEST_F(DesignStages, AWireUuidInTwoSubgraphsLinksOneSelectorToTwoNets) {
+  // A wire alone, and a chain whose last wire repeats its uuid: both local
+  // nets link that selector. Past sixteen wires the chain's uuids are kept
+  // through the long-list path, up to it through the short one.
+  const auto wire_with_uuid = [](int x1, int y1, int x2, int y2, const std::string& uuid) {
+    return "(wire (pts (xy " + std::to_string(x1) + " " + std::to_string(y1) + ") (xy " + std::to_string(x2) + " " +
+           std::to_string(y2) + ")) (uuid \"" + uuid + "\"))\n";
+  };
+  for (int chain : {2, 16, 17, 40}) {
+    SCOPED_TRACE(chain);
+    std::string body = wire_with_uuid(0, 100, 10, 100, "shared");
+    for (int k = 0; k < chain; ++k) {
+      body += wire_with_uuid(10 * k, 0, 10 * k + 10, 0, k + 1 == chain ? "shared" : "c" + std::to_string(k));
+    }
+    const Request r = request({{"top.vodur_sch", sheet_file("R", body)}});
+    const Outcome clash{"core", "Schematic: invalid_ownership at $: graphical artifact selector resolves to multiple targets"};
+    expect_outcome(r, clash);
+    expect_outcome(r, clash, true);
+  }
+}
+
 TEST_F(DesignStages, ByteLimitsFollowTheRequestLimits) {
   // Every occurrence's connectivity fits in 400 output bytes; the design's
   // retained texts over eight placements do not.
