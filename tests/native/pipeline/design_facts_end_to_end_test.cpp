@@ -724,6 +724,35 @@ TEST_F(DesignStages, ByteLimitsFollowTheRequestLimits) {
   expect_outcome(r, {"resource_limit", "ResourceLimit in top.vodur_sch: design work string bytes exceed their limit"});
 }
 
+TEST_F(DesignStages, VariableWorkIsBoundByTheRequestsSourceLimitNotTheBytesRead) {
+  // ${V2} expands to 10,000 copies of V0 over three passes, far more work
+  // than the bytes of the bundle, which the request's limit allows.
+  std::string project = R"({"meta":{"version":1},"text_variables":{"V0":"0123456789")";
+  for (int level = 1; level <= 2; ++level) {
+    project += ",\"V" + std::to_string(level) + "\":\"";
+    for (int k = 0; k < 100; ++k) project += "${V" + std::to_string(level - 1) + "}";
+    project += "\"";
+  }
+  project += "}}";
+  bundle.write("p.vodur_pro", project);
+  Request r = request({{"top.vodur_sch", sheet_file("R", part("Dev:R", "R1", 0, 0, "${V2}"))}});
+  r.project_path = "p.vodur_pro";
+  r.slots.push_back({"p.vodur_pro", 1});
+  r.sources.push_back({"project", "p.vodur_pro", 1, std::to_string(project.size())});
+  std::uint64_t read = 0;
+  for (const Source& source : r.sources) read += std::stoull(source.source_bytes);
+  ASSERT_LT(read, 100000u);
+  const EngineRun run = run_engine({"design-facts"}, r.text(false));
+  EXPECT_EQ(run.stderr_text, "");
+  std::string value;
+  for (int k = 0; k < 10000; ++k) value += "0123456789";
+  EXPECT_NE(run.stdout_text.find("(value \\\"" + value + "\\\""), std::string::npos);
+  // The same bundle with the request's limit at the bytes read.
+  r.max_total_source_bytes = std::to_string(read);
+  expect_outcome(r, {"resource_limit", "ResourceLimit: variable expansion work exceeds its limit"});
+  expect_outcome(r, {"resource_limit", "ResourceLimit: variable expansion work exceeds its limit"}, true);
+}
+
 TEST_F(DesignStages, TextVariablesOfCollidingNamesAnswerAsRandomOnes) {
   // 20,000 project variables whose names share one std::hash, the middle
   // one given again with another text, against random names of the same
