@@ -40,11 +40,14 @@ variables_sheet() {
 
 # V0 of <v0> bytes and V1 to V3 of 100 references each to the one before;
 # <count> resistors with the Value ${V3}, each 10^6 * <v0> bytes expanded.
+# With <late> the Value ends in ${X0} as well, which reaches its one byte
+# through X1 to X4 a pass after V3 is whole: that pass changes 5 bytes of
+# a 60 MB text.
 gen_vars_chain() {
-  name=$1 v0=$2 count=$3
+  name=$1 v0=$2 count=$3 late=${4:-}
   [ -s "$dir/$name.json" ] && return
   mkdir -p "$dir/$name"
-  awk -v v0="$v0" 'BEGIN {
+  awk -v v0="$v0" -v late="$late" 'BEGIN {
     printf "{\"meta\":{\"version\":1},\"text_variables\":{\"V0\":\""
     for (i = 0; i < v0; ++i) printf "%c", 97 + i % 26
     printf "\""
@@ -53,9 +56,14 @@ gen_vars_chain() {
       for (i = 0; i < 100; ++i) printf "${V%d}", level - 1
       printf "\""
     }
+    if (late) {
+      for (level = 0; level < 4; ++level) printf ",\"X%d\":\"${X%d}\"", level, level + 1
+      printf ",\"X4\":\"x\""
+    }
     printf "}}\n"
   }' >"$dir/$name/p.vodur_pro"
   printf '${V3}' >"$dir/$name.value"
+  [ -n "$late" ] && printf '${X0}' >>"$dir/$name.value"
   variables_sheet "$count" "$dir/$name.value" >"$dir/$name/top.vodur_sch"
   rm -f "$dir/$name.value"
   write_variables_request "$name"
@@ -63,8 +71,12 @@ gen_vars_chain() {
 gen_vars_chain_15m() { gen_vars_chain vars_chain_15m 15 1; }
 gen_vars_chain_30m() { gen_vars_chain vars_chain_30m 30 1; }
 gen_vars_chain_60m() { gen_vars_chain vars_chain_60m 60 1; }
-# Two resistors of 60 MB each: the doubling past the one-text ceiling.
+# Two resistors of 60 MB each: the doubling past the one-text ceiling;
+# four pass the work budget (256 MiB, the request's max_total_source_bytes)
+# in the third.
 gen_vars_chain_60m_x2() { gen_vars_chain vars_chain_60m_x2 60 2; }
+gen_vars_chain_60m_x4() { gen_vars_chain vars_chain_60m_x4 60 4; }
+gen_vars_chain_60m_late() { gen_vars_chain vars_chain_60m_late 60 1 late; }
 
 # The control: the same final text written literally as the Value, with
 # no project.
@@ -84,3 +96,5 @@ shape_case vars_chain_15m design-facts
 shape_case vars_chain_30m design-facts - vars_chain_15m
 shape_case vars_chain_60m design-facts vars_literal_60m vars_chain_30m
 shape_case vars_chain_60m_x2 design-facts - vars_chain_60m
+shape_case vars_chain_60m_x4 design-facts - vars_chain_60m_x2
+shape_case vars_chain_60m_late design-facts vars_chain_60m

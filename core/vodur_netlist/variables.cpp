@@ -1,6 +1,6 @@
 #include "core/vodur_netlist/variables.h"
 
-#include <algorithm>  // max
+#include <algorithm>  // max, min, mismatch
 #include <cstring>    // memcmp, memcpy
 #include <optional>
 
@@ -88,9 +88,11 @@ std::expected<void, CoreError> run_pass(const VariableContext& context, std::str
 }
 
 // A pass's length, every check and charge made in the order of the append,
-// and whether its text would be `input` again; nothing is built.
+// and where its text first differs from `input` (`same` when it does not);
+// nothing is built.
 struct PassMeasure {
   std::uint64_t length = 0;
+  std::uint64_t prefix = 0;  // bytes shared with the input, from its start
   bool same = true;
 };
 
@@ -104,36 +106,85 @@ std::expected<PassMeasure, CoreError> measure_pass(const VariableContext& contex
   };
   auto emit = [&](std::string_view piece) -> std::expected<void, CoreError> {
     SARVEL_TRY(charge_piece(m.length, piece.size(), context.work, context.max_expanded_string_bytes));
+    // While the text matches, it lies within the input.
     if (m.same) {
-      m.same = m.length <= input.size() && piece.size() <= input.size() - m.length &&
-               (piece.empty() || piece.data() == input.data() + m.length ||
-                std::memcmp(input.data() + m.length, piece.data(), piece.size()) == 0);
+      const std::string_view rest = input.substr(m.length);
+      const std::size_t common = std::min(piece.size(), rest.size());
+      std::size_t equal = common;
+      if (common != 0 && piece.data() != rest.data() && std::memcmp(rest.data(), piece.data(), common) != 0) {
+        equal = static_cast<std::size_t>(std::mismatch(piece.begin(), piece.begin() + common, rest.begin()).first -
+                                         piece.begin());
+      }
+      if (equal < piece.size()) {
+        m.same = false;
+        m.prefix = m.length + equal;
+      }
     }
     m.length += piece.size();
     return {};
   };
   SARVEL_TRY(run_pass(context, input, self, fold, emit));
-  m.same = m.same && m.length == input.size();
+  if (m.same) {
+    m.prefix = m.length;
+    m.same = m.length == input.size();
+  }
   return m;
 }
 
-// The pass measured as `length` bytes, built: the same lookups, charged
-// already.
-std::unique_ptr<char[]> build_pass(const VariableContext& context, std::string_view input, std::string_view self,
-                                   std::uint64_t length) {
-  auto block = std::make_unique_for_overwrite<char[]>(length);
-  std::size_t at = 0;
+// Bytes `from` on of the pass measured, written to `out`: the same lookups,
+// charged already.
+void build_pass(const VariableContext& context, std::string_view input, std::string_view self, std::uint64_t from,
+                char* out) {
+  std::uint64_t at = 0;
   auto fold = [&](std::string_view name) -> std::expected<FoldedName, CoreError> {
     return fold_if_findable(name, lower_case_text_size(name), context, self);
   };
   auto emit = [&](std::string_view piece) -> std::expected<void, CoreError> {
-    if (!piece.empty()) std::memcpy(block.get() + at, piece.data(), piece.size());
+    const std::uint64_t skip = at < from ? std::min<std::uint64_t>(from - at, piece.size()) : 0;
+    if (piece.size() > skip) std::memcpy(out + (at + skip - from), piece.data() + skip, piece.size() - skip);
     at += piece.size();
     return {};
   };
   // Nothing here can fail: the measure met every check.
   (void)run_pass(context, input, self, fold, emit);
-  return block;
+}
+
+// A text a pass built, in a block with room to spare for a later pass that
+// changes it a little.
+struct BuiltText {
+  std::unique_ptr<char[]> block;
+  std::uint64_t size = 0;
+  std::uint64_t room = 0;
+
+  std::string_view view() const { return {block.get(), size}; }
+};
+
+// Large texts get a sixteenth more room, which stays address space unless
+// a later pass writes it.
+constexpr std::uint64_t kRoomFrom = std::uint64_t{1} << 20;
+
+// The next pass's text. When it starts with at least half of `built`, is
+// at most a sixteenth shorter and fits its block, only what follows the
+// shared start is built, beside it, and then copied into place: a pass
+// that changes the end of a long text holds the text and that end, not two
+// texts. Otherwise the text is built whole in a new block.
+void build_next(const VariableContext& context, std::string_view self, const PassMeasure& m, BuiltText& built,
+                std::string_view input) {
+  const std::uint64_t tail = m.length - m.prefix;
+  const bool own = built.block && input.data() == built.block.get();
+  if (own && m.length <= built.room && tail <= input.size() / 2 && m.length + input.size() / 16 >= input.size()) {
+    auto rest = std::make_unique_for_overwrite<char[]>(tail);
+    build_pass(context, input, self, m.prefix, rest.get());
+    if (tail != 0) std::memcpy(built.block.get() + m.prefix, rest.get(), tail);
+    built.size = m.length;
+    return;
+  }
+  BuiltText next;
+  next.room = m.length >= kRoomFrom ? m.length + m.length / 16 : m.length;
+  next.block = std::make_unique_for_overwrite<char[]>(next.room);
+  next.size = m.length;
+  build_pass(context, input, self, 0, next.block.get());
+  built = std::move(next);
 }
 
 }  // namespace
@@ -173,19 +224,17 @@ std::expected<ExpandedText, CoreError> expand_text(const VariableContext& contex
 
   // The text of the last pass that changed it; the one before is released
   // once the next is built.
-  std::unique_ptr<char[]> built;
-  std::uint64_t built_size = 0;
+  BuiltText built;
   std::string_view current = text;
   for (int pass = 0; pass < kMaxPasses; ++pass) {
     auto measured = measure_pass(context, current, *self);
     if (!measured) return std::unexpected(std::move(measured.error()));
     if (measured->same) break;
-    built = build_pass(context, current, *self, measured->length);
-    built_size = measured->length;
-    current = std::string_view(built.get(), built_size);
+    build_next(context, *self, *measured, built, current);
+    current = built.view();
   }
-  if (!built) return ExpandedText(text);
-  return ExpandedText(std::move(built), built_size);
+  if (!built.block) return ExpandedText(text);
+  return ExpandedText(std::move(built.block), built.size);
 }
 
 std::expected<std::string, CoreError> expand_text_variables(const VariableContext& context, std::string_view text,

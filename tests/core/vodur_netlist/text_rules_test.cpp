@@ -326,6 +326,34 @@ TEST(NetlistTextVariables, AnUnchangedTextIsViewedAndABuiltOneKeptWithoutACopy) 
   EXPECT_EQ(kept, "<" + big + ">");
 }
 
+TEST(NetlistTextVariables, LateChangesToALongTextAreMadeWhereItLies) {
+  // A long field, then a reference whose chain ends a pass or two later:
+  // those passes change only what follows the long start, shrinking the
+  // text, growing it within its room or past it.
+  const std::string big(100000, 'b');
+  const std::string bigger(1200000, 'B');
+  const VariableMap fields = {{"big", big}, {"bigger", bigger}};
+  const VariableMap project = {{"x0", "${X1}"}, {"x1", "x"},        {"g0", "${G1}"}, {"g1", "xxxxxxxx"},
+                               {"e0", "${E1}"}, {"e1", ""},         {"q0", "${Q1}"}, {"q1", "${Q2}"},
+                               {"q2", "z"},     {"l0", "${L1}"},    {"l1", std::string(200000, 'l')}};
+  const Expansion cases[] = {
+      {"${BIG}${X0}", "Value", big + "x"},
+      {"${BIGGER}${G0}", "Value", bigger + "xxxxxxxx"},
+      {"${BIG}${G0}", "Value", big + "xxxxxxxx"},
+      {"${BIG}${E0}", "Value", big},
+      {"${BIG}${Q0}!", "Value", big + "z!"},  // "${Q2}" shares "${Q" with "${Q1}"
+      {"${BIG}${L0}", "Value", big + std::string(200000, 'l')},
+      {"${X0}${BIG}", "Value", "x" + big},
+  };
+  for (const Expansion& c : cases) {
+    NetlistBudget work{0, kMax};
+    auto out = expand_text_variables({fields, project, work, 1 << 22}, c.text, c.self);
+    ASSERT_TRUE(out.has_value()) << c.text;
+    EXPECT_EQ(out->size(), c.expected.size()) << c.text;
+    EXPECT_TRUE(*out == c.expected) << c.text;
+  }
+}
+
 TEST(RetainedStringBudget, LimitOverflowAndZero) {
   NetlistBudget b{0, 10};
   EXPECT_TRUE(check_netlist_string_budget(b, {4, 6}).has_value());
