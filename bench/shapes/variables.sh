@@ -85,12 +85,43 @@ gen_vars_literal_60m() {
   [ -s "$dir/$name.json" ] && return
   mkdir -p "$dir/$name"
   awk 'BEGIN { for (i = 0; i < 60; ++i) v0 = v0 sprintf("%c", 97 + i % 26)
-               for (i = 0; i < 10000; ++i) line = line v0
-               for (i = 0; i < 100; ++i) printf "%s", line }' >"$dir/$name.value"
+               for (i = 0; i < 1000000; ++i) printf "%s", v0 }' >"$dir/$name.value"
   variables_sheet 1 "$dir/$name.value" >"$dir/$name/top.vodur_sch"
   rm -f "$dir/$name.value"
   write_variables_request "$name"
 }
+
+# A project of one net class whose pattern is <bytes> literal characters,
+# and a sheet of one wired resistor, whose net reaches the pattern: the
+# match is charged before it is built and passes the work budget, so the
+# pattern is refused however long. The control holds the same bytes as the
+# class's description, with no pattern.
+gen_netclass_pattern() {
+  name=$1 bytes=$2 control=${3:-}
+  [ -s "$dir/$name.json" ] && return
+  mkdir -p "$dir/$name"
+  {
+    if [ -n "$control" ]; then
+      printf '{"meta":{"version":1},"net_settings":{"classes":[{"description":"'
+      repeat "$bytes" a
+      printf '","name":"C"}]}}\n'
+    else
+      printf '{"meta":{"version":1},"net_settings":{"classes":[{"name":"C"}],"netclass_patterns":[{"netclass":"C","pattern":"'
+      repeat "$bytes" a
+      printf '"}]}}\n'
+    fi
+  } >"$dir/$name/p.vodur_pro"
+  {
+    schematic_head R
+    printf '%s\n' "$resistor_library"
+    printf '(symbol (lib_id "Device:R") (at 0 0 0) (unit 1) (uuid "r1") (property "Reference" "R1") (property "Value" "10k"))\n'
+    printf '(wire (pts (xy 0 0) (xy 0 -10)) (uuid "w1"))\n(label "N" (at 0 -10 0) (uuid "l1"))\n)\n'
+  } >"$dir/$name/top.vodur_sch"
+  write_variables_request "$name"
+}
+gen_netclass_pattern_4m() { gen_netclass_pattern netclass_pattern_4m 4000000; }
+gen_netclass_pattern_8m() { gen_netclass_pattern netclass_pattern_8m 8000000; }
+gen_netclass_pattern_8m_control() { gen_netclass_pattern netclass_pattern_8m_control 8000000 1; }
 
 shape_case vars_chain_15m design-facts
 shape_case vars_chain_30m design-facts - vars_chain_15m
@@ -98,3 +129,5 @@ shape_case vars_chain_60m design-facts vars_literal_60m vars_chain_30m
 shape_case vars_chain_60m_x2 design-facts - vars_chain_60m
 shape_case vars_chain_60m_x4 design-facts - vars_chain_60m_x2
 shape_case vars_chain_60m_late design-facts vars_chain_60m
+shape_case netclass_pattern_4m design-facts
+shape_case netclass_pattern_8m design-facts netclass_pattern_8m_control netclass_pattern_4m

@@ -73,6 +73,15 @@ TEST(GlobPattern, MatchesByTheTable) {
   }
 }
 
+TEST(GlobPattern, CountsAreTheCompiledOnes) {
+  for (std::string_view pattern : {"", "**", "a**?", "[ab-d][!x]", "[c-a]x", "[abc", "[!]]*[]]", "x[!", "?\xCE\xA9*"}) {
+    const CompiledGlob glob = compile_glob(pattern, "C");
+    const GlobCounts counts = count_glob(pattern);
+    EXPECT_EQ(counts.tokens, glob.tokens.size()) << pattern;
+    EXPECT_EQ(counts.class_members, glob.class_members) << pattern;
+  }
+}
+
 TEST(GlobPattern, CompiledTokensAndWork) {
   EXPECT_EQ(compile_glob("**", "C").tokens.size(), 1u);
   EXPECT_EQ(compile_glob("a**?", "C").tokens.size(), 3u);
@@ -143,12 +152,16 @@ TEST(NetclassResolution, WorkIsChargedBeforeTheMatch) {
   for (std::uint64_t limit : {10u, 9u}) {
     NetclassInputs inputs = prepare_netclass_inputs(s, limit);
     auto r = resolve_net_netclass("AB", inputs);
+    ASSERT_EQ(inputs.patterns.size(), 1u);
+    EXPECT_EQ(inputs.patterns[0].counts->tokens, 2u);
     if (limit == 10) {
       EXPECT_EQ(r.value(), "C");
+      EXPECT_TRUE(inputs.patterns[0].compiled.has_value());
     } else {
       ASSERT_FALSE(r.has_value());
       EXPECT_EQ(r.error().message, "VoDur netlist wildcard match work exceeds its limit");
       EXPECT_EQ(r.error().kind, CoreErrorKind::ResourceLimit);
+      EXPECT_FALSE(inputs.patterns[0].compiled.has_value());  // refused before it was built
     }
   }
   NetclassInputs inputs = prepare_netclass_inputs(s, kMax);
