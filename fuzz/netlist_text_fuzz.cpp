@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const GlobCounts counts = count_glob(pattern);
   if (counts.tokens != glob.tokens.size() || counts.class_members != glob.class_members) std::abort();
 
-  const VariableMap fields = {{std::string(pattern.substr(0, 4)), std::string(name)}, {"value", "${VALUE}x"}};
+  const VariableMap fields = {{std::string(pattern.substr(0, 4)), name}, {"value", "${VALUE}x"}};
   const VariableMap project = {{"a", "${B}${B}"}, {"b", "${A}"}};
   for (std::uint64_t limit : {std::uint64_t{16}, std::uint64_t{1} << 16}) {
     NetlistBudget work{0, limit * 8};

@@ -59,7 +59,7 @@ std::string_view replacement_for(const VariableContext& context, const FoldedNam
                                  std::string_view reference) {
   if (!name || *name == self) return reference;
   if (auto field = context.fields.find(*name); field != context.fields.end()) {
-    return field->second == "~" ? std::string_view{} : std::string_view{field->second};
+    return field->second == "~" ? std::string_view{} : field->second;
   }
   if (auto variable = context.project_variables.find(*name); variable != context.project_variables.end()) {
     return variable->second;

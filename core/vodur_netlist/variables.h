@@ -23,8 +23,9 @@ inline constexpr std::string_view kFoldWorkOverflowMessage = "case-folded variab
 inline constexpr std::string_view kVariableWorkLimitMessage = "variable expansion work exceeds its limit";
 inline constexpr std::string_view kExpandedStringLimitMessage = "expanded string exceeds its byte limit";
 
-// Folded name to text. Lookups only.
-using VariableMap = std::unordered_map<std::string, std::string, KeyedTextHash, std::equal_to<>>;
+// Folded name to a view of its text, which the maker of the map keeps.
+// Lookups only.
+using VariableMap = std::unordered_map<std::string, std::string_view, KeyedTextHash, std::equal_to<>>;
 
 struct VariableContext {
   const VariableMap& fields;             // the component's own fields

@@ -243,8 +243,10 @@ TEST(NetlistTextVariables, EdgeCases) {
 }
 
 TEST(NetlistTextVariables, NineteenPassesWorthOfChainStopsAtTheTenth) {
+  std::vector<std::string> texts;
+  for (int i = 0; i < 20; ++i) texts.push_back("${V" + std::to_string(i + 1) + "}");
   VariableMap project;
-  for (int i = 0; i < 20; ++i) project["v" + std::to_string(i)] = "${V" + std::to_string(i + 1) + "}";
+  for (int i = 0; i < 20; ++i) project["v" + std::to_string(i)] = texts[i];
   NetlistBudget work{0, kMax};
   const VariableMap fields;
   auto out = expand_text_variables({fields, project, work, 1000}, "${V0}", "Value");
@@ -345,17 +347,18 @@ TEST(NetlistTextVariables, LateChangesToALongTextAreMadeWhereItLies) {
   // text, growing it within its room or past it.
   const std::string big(100000, 'b');
   const std::string bigger(1200000, 'B');
+  const std::string ells(200000, 'l');
   const VariableMap fields = {{"big", big}, {"bigger", bigger}};
   const VariableMap project = {{"x0", "${X1}"}, {"x1", "x"},        {"g0", "${G1}"}, {"g1", "xxxxxxxx"},
                                {"e0", "${E1}"}, {"e1", ""},         {"q0", "${Q1}"}, {"q1", "${Q2}"},
-                               {"q2", "z"},     {"l0", "${L1}"},    {"l1", std::string(200000, 'l')}};
+                               {"q2", "z"},     {"l0", "${L1}"},    {"l1", ells}};
   const Expansion cases[] = {
       {"${BIG}${X0}", "Value", big + "x"},
       {"${BIGGER}${G0}", "Value", bigger + "xxxxxxxx"},
       {"${BIG}${G0}", "Value", big + "xxxxxxxx"},
       {"${BIG}${E0}", "Value", big},
       {"${BIG}${Q0}!", "Value", big + "z!"},  // "${Q2}" shares "${Q" with "${Q1}"
-      {"${BIG}${L0}", "Value", big + std::string(200000, 'l')},
+      {"${BIG}${L0}", "Value", big + ells},
       {"${X0}${BIG}", "Value", "x" + big},
   };
   for (const Expansion& c : cases) {
