@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>  // swap
 
 namespace sarvel {
 namespace {
@@ -20,11 +21,23 @@ TextArena::TextArena(std::size_t first_block) {
   room_ = first_block;
 }
 
+char* TextArena::keep_apart(std::unique_ptr<char[]> block) {
+  char* at = block.get();
+  blocks_.push_back(std::move(block));
+  // The block being filled stays last; with none yet, room_ is 0 and the
+  // next text starts one.
+  if (room_ != 0) std::swap(blocks_.back(), blocks_[blocks_.size() - 2]);
+  return at;
+}
+
 char* TextArena::room_for(std::size_t size) {
   if (room_ - used_ < size) {
     // Growing never moves what is stored: a new block takes the rest.
     const std::size_t grown = std::clamp(room_ * 2, kFirstGrownBlock, std::max(room_, kLargestGrownBlock));
-    room_ = std::max(size, grown);
+    // A text past that size gets a block of its own, which does not set the
+    // size of the blocks after it: they would all be as large.
+    if (size > grown) return keep_apart(std::make_unique_for_overwrite<char[]>(size));
+    room_ = grown;
     blocks_.push_back(std::make_unique_for_overwrite<char[]>(room_));
     used_ = 0;
   }
@@ -38,6 +51,11 @@ std::string_view TextArena::add(std::string_view text) {
   char* at = room_for(text.size());
   std::memcpy(at, text.data(), text.size());
   return std::string_view(at, text.size());
+}
+
+std::string_view TextArena::adopt(std::unique_ptr<char[]> block, std::size_t size) {
+  if (size == 0) return {};
+  return std::string_view(keep_apart(std::move(block)), size);
 }
 
 const char* TextArena::add_counted(std::string_view text) {

@@ -24,9 +24,14 @@ class TextArena {
   // The first byte of a copy of `text` preceded by its length in 4 bytes,
   // host order (`text` is shorter than 4 GiB).
   const char* add_counted(std::string_view text);
+  // A view of the `size` bytes of `block`, which the arena keeps as it is:
+  // for a large text built in a block of its own, not copied again.
+  std::string_view adopt(std::unique_ptr<char[]> block, std::size_t size);
 
  private:
   char* room_for(std::size_t size);
+  // Keeps a block of a single text apart from the one being filled.
+  char* keep_apart(std::unique_ptr<char[]> block);
 
   std::vector<std::unique_ptr<char[]>> blocks_;
   std::size_t used_ = 0;  // of the last block

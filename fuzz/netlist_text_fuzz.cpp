@@ -15,18 +15,22 @@
 
 namespace {
 
+using sarvel::CompiledGlob;
 using sarvel::GlobToken;
 using sarvel::GlobTokenKind;
 
-bool single_matches(const GlobToken& t, char32_t c) {
+bool single_matches(const CompiledGlob& glob, const GlobToken& t, char32_t c) {
   switch (t.kind) {
     case GlobTokenKind::Literal: return t.c == c;
     case GlobTokenKind::AnyOne: return true;
     case GlobTokenKind::AnyRun: return true;
     case GlobTokenKind::Class: {
       bool hit = false;
-      for (char32_t s : t.singles) hit = hit || s == c;
-      for (auto [low, high] : t.ranges) hit = hit || (low <= c && c <= high);
+      for (std::uint32_t i = 0; i < t.count; ++i) hit = hit || glob.singles[t.first + i] == c;
+      for (std::uint32_t i = 0; i < t.range_count; ++i) {
+        const auto [low, high] = glob.ranges[t.first_range + i];
+        hit = hit || (low <= c && c <= high);
+      }
       return hit != t.negated;
     }
   }
@@ -34,7 +38,8 @@ bool single_matches(const GlobToken& t, char32_t c) {
 }
 
 // match[i][j]: tokens from i match the name from j.
-bool reference_match(const std::vector<GlobToken>& tokens, const std::vector<char32_t>& name) {
+bool reference_match(const CompiledGlob& glob, const std::vector<char32_t>& name) {
+  const std::vector<GlobToken>& tokens = glob.tokens;
   const std::size_t n = tokens.size();
   const std::size_t m = name.size();
   std::vector<std::vector<char>> match(n + 1, std::vector<char>(m + 1, 0));
@@ -44,7 +49,7 @@ bool reference_match(const std::vector<GlobToken>& tokens, const std::vector<cha
       if (tokens[i].kind == GlobTokenKind::AnyRun) {
         match[i][j] = match[i + 1][j] || (j < m && match[i][j + 1]);
       } else {
-        match[i][j] = j < m && single_matches(tokens[i], name[j]) && match[i + 1][j + 1];
+        match[i][j] = j < m && single_matches(glob, tokens[i], name[j]) && match[i + 1][j + 1];
       }
     }
   }
@@ -66,9 +71,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text = second == std::string::npos ? name : all.substr(second + 1);
 
   const CompiledGlob glob = compile_glob(pattern, "C");
-  if (match_glob(glob, name) != reference_match(glob.tokens, decode_pattern_chars(name))) std::abort();
+  if (match_glob(glob, name) != reference_match(glob, decode_pattern_chars(name))) std::abort();
+  const GlobCounts counts = count_glob(pattern);
+  if (counts.tokens != glob.tokens.size() || counts.class_members != glob.class_members) std::abort();
 
-  const VariableMap fields = {{std::string(pattern.substr(0, 4)), std::string(name)}, {"value", "${VALUE}x"}};
+  const VariableMap fields = {{std::string(pattern.substr(0, 4)), name}, {"value", "${VALUE}x"}};
   const VariableMap project = {{"a", "${B}${B}"}, {"b", "${A}"}};
   for (std::uint64_t limit : {std::uint64_t{16}, std::uint64_t{1} << 16}) {
     NetlistBudget work{0, limit * 8};

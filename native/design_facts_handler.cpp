@@ -26,8 +26,8 @@ std::expected<void, NativeError> check_size_and_structure(std::string_view reque
 // it streams out when called, and keeps the output it views alive.
 StreamHandlerResult result_stream(DesignFactsOutput&& output, bool a1) {
   auto held = std::make_shared<const DesignFactsOutput>(std::move(output));
-  DesignFactsResultParts parts{held->graph, held->netlist_text, held->max_output_bytes, std::nullopt,
-                               held->graph_json_bytes};
+  DesignFactsResultParts parts{held->graph, {}, held->max_output_bytes, std::nullopt, held->graph_json_bytes,
+                               &held->netlist};
   if (held->source_snapshot_sha256) parts.source_snapshot_sha256 = *held->source_snapshot_sha256;
   auto result = design_facts_result(parts, a1);
   if (!result) return std::unexpected(std::move(result.error()));

@@ -1,8 +1,6 @@
 // The design-facts pipeline driver.
 #include "native/design_facts_pipeline.h"
 
-#include <malloc.h>
-
 #include <limits>
 
 #include "core/compiled_schematic_graph/producer/build_compiled_graph.h"
@@ -14,7 +12,6 @@
 #include "core/vodur_netlist/writer.h"
 #include "native/compiled_graph_json.h"
 #include "native/design_facts_result.h"
-#include "native/heap_pages.h"
 #include "native/source_snapshot.h"
 
 namespace sarvel {
@@ -284,30 +281,16 @@ std::expected<DesignFactsOutput, NativeError> run_design_facts(DesignFactsInput 
   const StageLimits stage_limits = build_stage_limits(*limits, a1);
   auto stages = run_design_stages(std::move(input.manifest), std::move(slots), stage_limits, *limits);
   if (!stages) return std::unexpected(std::move(stages.error()));
-  const NativeNetlistMetadata& meta = input.netlist;
-  auto length = count_vodur_netlist(stages->netlist, meta.source_path, meta.date, meta.tool, limits->max_output_bytes);
-  if (!length) return std::unexpected(native_error_from_core(std::move(length.error())));
+  auto netlist = measure_netlist(std::move(stages->netlist), std::move(input.netlist), limits->max_output_bytes, a1);
+  if (!netlist) return std::unexpected(native_error_from_core(std::move(netlist.error())));
   // The result holds the graph's JSON and, escaped, the netlist text: past
-  // the bound with their bytes alone, it is refused without the text.
-  if (stages->result_exceeds || *length > limits->max_output_bytes - stages->graph_json_bytes) {
+  // the bound with their bytes alone, it is refused.
+  if (stages->result_exceeds || netlist->bytes > limits->max_output_bytes - stages->graph_json_bytes) {
     return std::unexpected(result_exceeds_error());
   }
-  // The bundles and the design are gone. A netlist text that takes a mapping
-  // of its own gets their pages back first, and the model's as it is
-  // written. One the heap serves from what they left costs no new pages, so
-  // nothing is handed back: that would only split the huge pages the graph
-  // still lies on, and writing it out would take several times as long.
-  const bool text_in_own_mapping = !heap_serves_block(*length);
-  if (text_in_own_mapping) malloc_trim(0);
-  auto text = text_in_own_mapping
-                  ? write_counted_vodur_netlist(std::move(stages->netlist), meta.source_path, meta.date, meta.tool,
-                                                limits->max_output_bytes, *length)
-                  : write_counted_vodur_netlist(stages->netlist, meta.source_path, meta.date, meta.tool,
-                                                limits->max_output_bytes, *length);
-  if (!text) return std::unexpected(native_error_from_core(std::move(text.error())));
   output.graph = std::move(stages->graph);
   output.graph_json_bytes = stages->graph_json_bytes;
-  output.netlist_text = std::move(*text);
+  output.netlist = std::move(*netlist);
   return output;
 }
 

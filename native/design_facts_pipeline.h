@@ -12,6 +12,7 @@
 
 #include "contracts/native_transport_contract/native_transport_contract.h"
 #include "core/compiled_schematic_graph/model.h"
+#include "native/design_facts_result.h"
 #include "native/directory_capability.h"
 #include "native/native_error.h"
 #include "native/stage_limits.h"
@@ -43,7 +44,8 @@ struct DesignFactsOutput {
   // The bytes of the graph's JSON, counted once the graph was made; it is
   // only read from then on.
   std::uint64_t graph_json_bytes = 0;
-  std::string netlist_text;
+  // Written from its model when the result goes out.
+  StreamedNetlist netlist;
   std::optional<std::string> source_snapshot_sha256;  // a1 only
   std::uint64_t max_output_bytes = 0;
 };

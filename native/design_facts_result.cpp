@@ -3,8 +3,11 @@
 #include <string>
 
 #include "contracts/native_transport_contract/native_transport_contract.h"
+#include "core/core_result.h"
 #include "core/sha256.h"
+#include "core/vodur_netlist/writer.h"
 #include "native/compiled_graph_json.h"
+#include "native/json_escape.h"
 
 namespace sarvel {
 namespace {
@@ -12,7 +15,71 @@ namespace {
 constexpr std::string_view kResultType = "sarvel.native.design_facts.result";
 constexpr std::string_view kNetlistVersion = "E";
 
+// What the netlist's measure adds up from the pieces the writer hands on.
+class NetlistMeasure final : public NetlistTextSink {
+ public:
+  explicit NetlistMeasure(bool digest) : digest_(digest) {}
+  void write(std::string_view bytes) override {
+    bytes_ += bytes.size();
+    escaped_bytes_ += json_escaped_size(bytes);
+    if (digest_) sha256_.update(bytes);
+  }
+  std::uint64_t bytes() const { return bytes_; }
+  std::uint64_t escaped_bytes() const { return escaped_bytes_; }
+  std::string digest() { return encode_hex_lower(sha256_.finish()); }
+
+ private:
+  bool digest_;
+  std::uint64_t bytes_ = 0;
+  std::uint64_t escaped_bytes_ = 0;
+  Sha256 sha256_;
+};
+
+// The writer's pieces, escaped, into a result sink.
+template <class Sink>
+class EscapingNetlistSink final : public NetlistTextSink {
+ public:
+  explicit EscapingNetlistSink(Sink& sink) : sink_(sink) {}
+  void write(std::string_view bytes) override {
+    for_each_escaped_piece(bytes, [&](std::string_view piece) {
+      sink_.raw(piece);
+      return true;
+    });
+  }
+
+ private:
+  Sink& sink_;
+};
+
 }  // namespace
+
+std::expected<StreamedNetlist, CoreError> measure_netlist(VodurNetlist&& model, NativeNetlistMetadata meta,
+                                                          std::uint64_t max_output_bytes, bool a1) {
+  NetlistMeasure measure(a1);
+  SARVEL_TRY(stream_vodur_netlist(model, meta.source_path, meta.date, meta.tool, max_output_bytes, measure));
+  StreamedNetlist out{std::move(model), std::move(meta), max_output_bytes, measure.bytes(), measure.escaped_bytes(),
+                      a1 ? measure.digest() : std::string()};
+  return out;
+}
+
+template <class Sink>
+void DesignFactsResult::write_netlist(Sink& sink) const {
+  const StreamedNetlist* netlist = parts_.streamed_netlist;
+  if (netlist == nullptr) return sink.string(parts_.netlist_text);
+  sink.raw("\"");
+  EscapingNetlistSink<Sink> escaping(sink);
+  // Measured already: the same model and arguments meet no failure now.
+  (void)stream_vodur_netlist(netlist->model, netlist->meta.source_path, netlist->meta.date, netlist->meta.tool,
+                             netlist->max_output_bytes, escaping);
+  sink.raw("\"");
+}
+
+template <>
+void DesignFactsResult::write_netlist(CountingSink& sink) const {
+  const StreamedNetlist* netlist = parts_.streamed_netlist;
+  if (netlist == nullptr) return sink.string(parts_.netlist_text);
+  sink.add(2 + netlist->escaped_bytes);
+}
 
 template <class Sink>
 void DesignFactsResult::write_graph(Sink& sink) const {
@@ -46,7 +113,8 @@ void DesignFactsResult::write(Sink& sink) const {
   }
   member(",\"type\":", kResultType);
   member(",\"version\":", version_);
-  member(",\"vodur_netlist\":", parts_.netlist_text);
+  sink.raw(",\"vodur_netlist\":");
+  write_netlist(sink);
   if (netlist_bytes) member(",\"vodur_netlist_bytes\":", *netlist_bytes);
   if (netlist_sha256) member(",\"vodur_netlist_sha256\":", *netlist_sha256);
   member(",\"vodur_netlist_version\":", kNetlistVersion);
@@ -60,11 +128,12 @@ NativeError result_exceeds_error() {
 std::expected<DesignFactsResult, NativeError> design_facts_result(const DesignFactsResultParts& parts, bool a1) {
   DesignFactsResult result(parts, a1 ? "a1" : "a0");
   if (a1) {
-    result.netlist_sha256 = encode_hex_lower(sha256(parts.netlist_text));
+    const StreamedNetlist* streamed = parts.streamed_netlist;
+    result.netlist_sha256 = streamed ? streamed->sha256 : encode_hex_lower(sha256(parts.netlist_text));
     if (!parts.source_snapshot_sha256) {
       return std::unexpected(NativeError{"source snapshot was not built", NativeErrorKind::Core});
     }
-    result.netlist_bytes = std::to_string(parts.netlist_text.size());
+    result.netlist_bytes = std::to_string(streamed ? streamed->bytes : parts.netlist_text.size());
   } else {
     result.parts_.source_snapshot_sha256.reset();
   }

@@ -11,10 +11,29 @@
 #include <string>
 #include <string_view>
 
+#include "contracts/native_transport_contract/native_transport_contract.h"
 #include "core/compiled_schematic_graph/model.h"
+#include "core/core_error.h"
+#include "core/vodur_netlist/model.h"
 #include "native/command.h"
 
 namespace sarvel {
+
+// A netlist the result writes from its model as it goes out, so that its
+// text is never held whole: measured once by the writer that streams it
+// (its bytes, the bytes of their escaped form and, for a1, their SHA-256).
+struct StreamedNetlist {
+  VodurNetlist model;
+  NativeNetlistMetadata meta;
+  std::uint64_t max_output_bytes = 0;
+  std::uint64_t bytes = 0;
+  std::uint64_t escaped_bytes = 0;  // quotes not included
+  std::string sha256;               // a1 only
+};
+
+// Fails where writing the netlist of `model` would; with `a1`, digests it.
+std::expected<StreamedNetlist, CoreError> measure_netlist(VodurNetlist&& model, NativeNetlistMetadata meta,
+                                                          std::uint64_t max_output_bytes, bool a1);
 
 struct DesignFactsResultParts {
   const CompiledSchematicGraph& graph;
@@ -24,6 +43,9 @@ struct DesignFactsResultParts {
   // The bytes of the graph's JSON when already counted: the result's count
   // takes them instead of walking the graph again.
   std::optional<std::uint64_t> graph_json_bytes = std::nullopt;
+  // When set, the netlist written in place of `netlist_text`, measured with
+  // the result's own a1 setting.
+  const StreamedNetlist* streamed_netlist = nullptr;
 };
 
 // A result whose length is known and within its ceiling. It borrows the
@@ -42,6 +64,8 @@ class DesignFactsResult {
   void write(Sink& sink) const;
   template <class Sink>
   void write_graph(Sink& sink) const;
+  template <class Sink>
+  void write_netlist(Sink& sink) const;
 
   DesignFactsResultParts parts_;
   std::string_view version_;

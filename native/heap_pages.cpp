@@ -18,12 +18,6 @@ constexpr std::size_t kReservedHeap = std::size_t{512} << 20;
 constexpr int kMmapFrom = 32 << 20;
 constexpr std::size_t kMaxBlocks = 32;  // 512 MiB, the room of the largest request
 constexpr int kDefaultThreshold = 128 * 1024;
-// The allocator's own header and rounding, within which a block under the
-// threshold still stays under it.
-constexpr std::size_t kBlockOverhead = 64;
-
-// Set once prefer_huge_heap_pages has raised the mapping threshold.
-bool heap_kept = false;
 
 // Huge pages over the whole large pages between two heap addresses.
 void advise_huge_pages(std::uintptr_t from, std::uintptr_t to) {
@@ -82,7 +76,7 @@ void prefer_huge_heap_pages() {
   // Freed memory stays in the heap for the next allocation: a page handed
   // back and taken again costs a fault each time.
   if (mallopt(M_TRIM_THRESHOLD, static_cast<int>(kReservedHeap * 2)) != 1) return;
-  heap_kept = mallopt(M_MMAP_THRESHOLD, kMmapFrom) == 1;
+  (void)mallopt(M_MMAP_THRESHOLD, kMmapFrom);
   void* const heap_start = sbrk(0);
   // One extension of the heap by the reserve, then the usual padding again:
   // a request larger than what is left at the heap's top extends it by the
@@ -96,10 +90,6 @@ void prefer_huge_heap_pages() {
   std::free(first);
   if (heap_start == reinterpret_cast<void*>(-1) || heap_end == reinterpret_cast<void*>(-1)) return;
   advise_huge_pages(reinterpret_cast<std::uintptr_t>(heap_start), reinterpret_cast<std::uintptr_t>(heap_end));
-}
-
-bool heap_serves_block(std::size_t bytes) {
-  return heap_kept && bytes < static_cast<std::size_t>(kMmapFrom) - kBlockOverhead;
 }
 
 }  // namespace sarvel

@@ -14,11 +14,6 @@ namespace sarvel {
 // run's large allocations.
 void prefer_huge_heap_pages();
 
-// Whether a block of `bytes` comes from memory the heap holds (what was
-// freed included) rather than from a mapping of its own, as it does once
-// prefer_huge_heap_pages has set the heap up.
-bool heap_serves_block(std::size_t bytes);
-
 // For a render (its typed document): grows the heap by about `bytes` ahead
 // of need and asks for huge pages over it. While it lives, blocks below
 // 32 MiB come from the heap and the heap keeps its top; when it ends, the

@@ -108,7 +108,10 @@ std::expected<NetlistTextMap, CoreError> build_component_properties(const Placin
   auto add = [&](std::string_view name, std::string_view value) {
     return add_component_property(map, name, value, max_entries, budget, texts);
   };
-  for (const auto& [name, value] : fields) SARVEL_TRY(add(name, value));
+  // The fields are the model's texts already: viewed, not copied again.
+  for (const auto& [name, value] : fields) {
+    SARVEL_TRY(insert_charged(map, name, value, max_entries, budget, kComponentFieldCountLimitMessage, nullptr));
+  }
   if (sheet.properties) {
     for (const SheetProperty& p : *sheet.properties) {
       if (!p.name.empty()) SARVEL_TRY(add(p.name, p.value));

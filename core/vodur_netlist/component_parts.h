@@ -43,7 +43,8 @@ struct PlacingSheet {
 
 // Fields, sheet properties, Sheetname and Sheetfile, the four flags and the
 // library's ki_keywords and ki_fp_filters, the earlier source winning a name.
-// The map views copies in `texts`.
+// The map views `fields` as they are (texts the caller keeps) and copies in
+// `texts` of the rest.
 std::expected<NetlistTextMap, CoreError> build_component_properties(const PlacingSheet& sheet,
                                                                     const SymbolOccurrence& symbol,
                                                                     const LibrarySymbol* library_symbol,

@@ -20,6 +20,22 @@ bool fits(std::uint64_t used, std::uint64_t max, std::uint64_t bytes) { return b
 
 }  // namespace
 
+NetlistEmitter::NetlistEmitter(std::uint64_t max_output_bytes, NetlistTextSink& sink)
+    : max_output_bytes_(max_output_bytes),
+      sink_(&sink),
+      stretch_(std::make_unique_for_overwrite<char[]>(kStretchBytes)) {}
+
+void NetlistEmitter::hand_on(std::string_view bytes) {
+  if (stretch_used_ != 0) sink_->write(std::string_view(stretch_.get(), stretch_used_));
+  stretch_used_ = 0;
+  if (bytes.size() >= kStretchBytes) {
+    sink_->write(bytes);
+    return;
+  }
+  std::memcpy(stretch_.get(), bytes.data(), bytes.size());
+  stretch_used_ = bytes.size();
+}
+
 void NetlistEmitter::reserve(std::uint64_t bytes) { output_.reserve(static_cast<std::size_t>(bytes)); }
 
 std::expected<void, CoreError> NetlistEmitter::append(std::string_view bytes) {
@@ -101,6 +117,14 @@ std::expected<void, CoreError> NetlistEmitter::write_leaf_form_bare_if_empty(std
   SARVEL_TRY(open_form(keyword));
   if (!value.empty()) SARVEL_TRY(write_quoted_atom(value));
   return close_form();
+}
+
+std::expected<void, CoreError> NetlistEmitter::finish_netlist_stream() && {
+  if (depth_ != 0) return state_error();
+  SARVEL_TRY(append("\n"));
+  if (stretch_used_ != 0) sink_->write(std::string_view(stretch_.get(), stretch_used_));
+  stretch_used_ = 0;
+  return {};
 }
 
 std::expected<std::string, CoreError> NetlistEmitter::finish_netlist_output() && {

@@ -12,8 +12,10 @@ namespace sarvel {
 namespace {
 
 // Reads the class that starts at chars[open] == '['; returns the position
-// after its "]", or nothing when the class is not closed.
-std::optional<std::size_t> read_class(const std::vector<char32_t>& chars, std::size_t open, GlobToken& token) {
+// after its "]", or nothing when the class is not closed. Its members go to
+// `glob`'s pools when given; `token` counts them either way.
+std::optional<std::size_t> read_class(const std::vector<char32_t>& chars, std::size_t open, GlobToken& token,
+                                      CompiledGlob* glob) {
   std::size_t pos = open + 1;
   if (pos < chars.size() && chars[pos] == U'!') {
     token.negated = true;
@@ -25,32 +27,80 @@ std::optional<std::size_t> read_class(const std::vector<char32_t>& chars, std::s
   std::size_t close = chars[first] == U']' ? first + 1 : first;
   while (close < chars.size() && chars[close] != U']') ++close;
   if (close >= chars.size()) return std::nullopt;
+  if (glob) {
+    token.first = static_cast<std::uint32_t>(glob->singles.size());
+    token.first_range = static_cast<std::uint32_t>(glob->ranges.size());
+  }
   for (std::size_t i = first; i < close;) {
     if (i + 2 < close && chars[i + 1] == U'-') {
       // A reversed range is dropped: it matches nothing.
-      if (chars[i] <= chars[i + 2]) token.ranges.emplace_back(chars[i], chars[i + 2]);
+      if (chars[i] <= chars[i + 2]) {
+        if (glob) glob->ranges.emplace_back(chars[i], chars[i + 2]);
+        ++token.range_count;
+      }
       i += 3;
     } else {
-      token.singles.push_back(chars[i]);
+      if (glob) glob->singles.push_back(chars[i]);
+      ++token.count;
       ++i;
     }
   }
   return close + 1;
 }
 
-bool class_matches(const GlobToken& token, char32_t c) {
+// The tokens of `pattern`, kept in `glob` when given, counted either way.
+GlobCounts read_tokens(std::string_view pattern, CompiledGlob* glob) {
+  GlobCounts counts;
+  const std::vector<char32_t> chars = decode_pattern_chars(pattern);
+  bool after_run = false;
+  std::size_t pos = 0;
+  while (pos < chars.size()) {
+    const char32_t c = chars[pos];
+    GlobToken token;
+    if (c == U'*') {
+      ++pos;
+      if (after_run) continue;
+      token.kind = GlobTokenKind::AnyRun;
+    } else if (c == U'?') {
+      ++pos;
+      token.kind = GlobTokenKind::AnyOne;
+    } else if (c == U'[') {
+      token.kind = GlobTokenKind::Class;
+      if (auto next = read_class(chars, pos, token, glob)) {
+        pos = *next;
+        counts.class_members += std::uint64_t{token.count} + token.range_count;
+      } else {
+        token = GlobToken{};
+        token.c = U'[';
+        ++pos;
+      }
+    } else {
+      token.c = c;
+      ++pos;
+    }
+    after_run = token.kind == GlobTokenKind::AnyRun;
+    ++counts.tokens;
+    if (glob) glob->tokens.push_back(token);
+  }
+  return counts;
+}
+
+bool class_matches(const CompiledGlob& glob, const GlobToken& token, char32_t c) {
   bool hit = false;
-  for (char32_t s : token.singles) hit = hit || s == c;
-  for (const auto& [low, high] : token.ranges) hit = hit || (low <= c && c <= high);
+  for (std::uint32_t i = 0; i < token.count; ++i) hit = hit || glob.singles[token.first + i] == c;
+  for (std::uint32_t i = 0; i < token.range_count; ++i) {
+    const auto& [low, high] = glob.ranges[token.first_range + i];
+    hit = hit || (low <= c && c <= high);
+  }
   return hit != token.negated;
 }
 
-bool token_matches(const GlobToken& token, char32_t c) {
+bool token_matches(const CompiledGlob& glob, const GlobToken& token, char32_t c) {
   switch (token.kind) {
     case GlobTokenKind::Literal: return token.c == c;
     case GlobTokenKind::AnyOne: return true;
     case GlobTokenKind::AnyRun: return true;
-    case GlobTokenKind::Class: return class_matches(token, c);
+    case GlobTokenKind::Class: return class_matches(glob, token, c);
   }
   return false;
 }
@@ -74,45 +124,11 @@ std::uint64_t count_code_points(std::string_view text) {
 CompiledGlob compile_glob(std::string_view pattern, std::string netclass) {
   CompiledGlob glob;
   glob.netclass = std::move(netclass);
-  const std::vector<char32_t> chars = decode_pattern_chars(pattern);
-  std::size_t pos = 0;
-  while (pos < chars.size()) {
-    const char32_t c = chars[pos];
-    GlobToken token;
-    if (c == U'*') {
-      ++pos;
-      if (!glob.tokens.empty() && glob.tokens.back().kind == GlobTokenKind::AnyRun) continue;
-      token.kind = GlobTokenKind::AnyRun;
-    } else if (c == U'?') {
-      ++pos;
-      token.kind = GlobTokenKind::AnyOne;
-    } else if (c == U'[') {
-      token.kind = GlobTokenKind::Class;
-      if (auto next = read_class(chars, pos, token)) {
-        pos = *next;
-        glob.class_members += token.singles.size() + token.ranges.size();
-      } else {
-        token = GlobToken{};
-        token.c = U'[';
-        ++pos;
-      }
-    } else {
-      token.c = c;
-      ++pos;
-    }
-    glob.tokens.push_back(std::move(token));
-  }
+  glob.class_members = read_tokens(pattern, &glob).class_members;
   return glob;
 }
 
-std::vector<CompiledGlob> compile_glob_patterns(const std::vector<NetclassPattern>& patterns) {
-  std::vector<CompiledGlob> out;
-  out.reserve(patterns.size());
-  for (const NetclassPattern& p : patterns) {
-    if (!p.pattern.empty()) out.push_back(compile_glob(p.pattern, p.netclass));
-  }
-  return out;
-}
+GlobCounts count_glob(std::string_view pattern) { return read_tokens(pattern, nullptr); }
 
 bool match_glob(const CompiledGlob& glob, std::string_view name) {
   const std::vector<GlobToken>& tokens = glob.tokens;
@@ -130,7 +146,7 @@ bool match_glob(const CompiledGlob& glob, std::string_view name) {
     std::fill(next.begin(), next.end(), 0);
     bool any = false;
     for (std::size_t p = 0; p < n; ++p) {
-      if (!set[p] || !token_matches(tokens[p], c)) continue;
+      if (!set[p] || !token_matches(glob, tokens[p], c)) continue;
       next[tokens[p].kind == GlobTokenKind::AnyRun ? p : p + 1] = 1;
       any = true;
     }
@@ -142,9 +158,13 @@ bool match_glob(const CompiledGlob& glob, std::string_view name) {
 }
 
 std::optional<std::uint64_t> glob_match_work(const CompiledGlob& glob, std::uint64_t c) {
+  return glob_match_work(GlobCounts{glob.tokens.size(), glob.class_members}, c);
+}
+
+std::optional<std::uint64_t> glob_match_work(const GlobCounts& counts, std::uint64_t c) {
   constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
-  const std::uint64_t t = glob.tokens.size();
-  const std::uint64_t m = glob.class_members;
+  const std::uint64_t t = counts.tokens;
+  const std::uint64_t m = counts.class_members;
   if (t > kMax - m || t + m > kMax - 1) return std::nullopt;
   const std::uint64_t factor = t + m + 1;
   if (c != 0 && factor > kMax / c) return std::nullopt;
@@ -169,7 +189,9 @@ NetclassInputs prepare_netclass_inputs(const NetSettings& settings, std::uint64_
   inputs.known_classes = collect_netclass_names(settings.net_classes);
   inputs.assignments.reserve(settings.netclass_assignments.size());
   for (const NetclassAssignment& a : settings.netclass_assignments) inputs.assignments[a.net] = a.netclasses;
-  inputs.patterns = compile_glob_patterns(settings.netclass_patterns);
+  for (const NetclassPattern& p : settings.netclass_patterns) {
+    if (!p.pattern.empty()) inputs.patterns.push_back({p.pattern, p.netclass, std::nullopt, std::nullopt});
+  }
   inputs.max_work = max_wildcard_work;
   return inputs;
 }
@@ -181,15 +203,17 @@ std::expected<std::string, CoreError> resolve_net_netclass(std::string_view net_
     }
   }
   const std::uint64_t code_points = count_code_points(net_name);
-  for (const CompiledGlob& glob : inputs.patterns) {
+  for (NetclassGlob& glob : inputs.patterns) {
     if (!inputs.known_classes.contains(glob.netclass)) continue;
-    const auto work = glob_match_work(glob, code_points);
+    if (!glob.counts) glob.counts = count_glob(glob.pattern);
+    const auto work = glob_match_work(*glob.counts, code_points);
     if (!work || *work > std::numeric_limits<std::uint64_t>::max() - inputs.work) {
       return std::unexpected(netlist_limit_error(kWildcardWorkOverflowMessage));
     }
     inputs.work += *work;
     if (inputs.work > inputs.max_work) return std::unexpected(netlist_limit_error(kWildcardWorkLimitMessage));
-    if (match_glob(glob, net_name)) return glob.netclass;
+    if (!glob.compiled) glob.compiled = compile_glob(glob.pattern, glob.netclass);
+    if (match_glob(*glob.compiled, net_name)) return glob.netclass;
   }
   return std::string("Default");
 }

@@ -30,42 +30,64 @@ enum class GlobTokenKind : std::uint8_t {
   Class,    // "[...]"
 };
 
+// A class's members lie in its glob's pools: `count` singles from `first`,
+// `range_count` ranges from `first_range`.
 struct GlobToken {
   GlobTokenKind kind = GlobTokenKind::Literal;
-  char32_t c = 0;
   bool negated = false;
-  std::vector<char32_t> singles;
-  std::vector<std::pair<char32_t, char32_t>> ranges;  // bounds included; reversed ranges are dropped
+  char32_t c = 0;
+  std::uint32_t first = 0;
+  std::uint32_t count = 0;
+  std::uint32_t first_range = 0;
+  std::uint32_t range_count = 0;
 
   friend bool operator==(const GlobToken&, const GlobToken&) = default;
 };
 
+// What the work of a match is charged on.
+struct GlobCounts {
+  std::uint64_t tokens = 0;
+  std::uint64_t class_members = 0;  // singles plus ranges over all Class tokens
+};
+
 struct CompiledGlob {
   std::vector<GlobToken> tokens;
+  std::vector<char32_t> singles;
+  std::vector<std::pair<char32_t, char32_t>> ranges;  // bounds included; reversed ranges are dropped
   std::string netclass;
   std::uint64_t class_members = 0;  // singles plus ranges over all Class tokens, as the work formula counts them
 };
 
 // The pattern's tokens; an unterminated "[" is a literal.
 CompiledGlob compile_glob(std::string_view pattern, std::string netclass);
-
-// One per pattern with a non-empty text, in order.
-std::vector<CompiledGlob> compile_glob_patterns(const std::vector<NetclassPattern>& patterns);
+// The counts compile_glob would give, without building the tokens.
+GlobCounts count_glob(std::string_view pattern);
 
 bool match_glob(const CompiledGlob& glob, std::string_view name);
 
 // The work a match of `name` is charged: (t + m + 1) * c + 2 * t, or
 // nothing on overflow.
+std::optional<std::uint64_t> glob_match_work(const GlobCounts& counts, std::uint64_t name_code_points);
 std::optional<std::uint64_t> glob_match_work(const CompiledGlob& glob, std::uint64_t name_code_points);
 
 using NetclassNameSet = std::unordered_set<std::string, KeyedTextHash, std::equal_to<>>;
+
+// A pattern with a non-empty text, counted when a match first reaches it
+// and compiled once its first match is paid for: a pattern too long for the
+// work budget is never built.
+struct NetclassGlob {
+  std::string pattern;
+  std::string netclass;
+  std::optional<GlobCounts> counts;
+  std::optional<CompiledGlob> compiled;
+};
 
 // What a build derives from the net settings once.
 struct NetclassInputs {
   NetclassNameSet known_classes;  // non-empty class names and "Default"
   // Later assignment wins.
   std::unordered_map<std::string, std::vector<std::string>, KeyedTextHash, std::equal_to<>> assignments;
-  std::vector<CompiledGlob> patterns;
+  std::vector<NetclassGlob> patterns;
   std::uint64_t work = 0;  // matching work of the whole build
   std::uint64_t max_work = 0;
 };

@@ -87,33 +87,43 @@ std::expected<NetlistComponent, CoreError> build_entry(const PlacedSymbol& place
                                                        const SymbolOccurrence& symbol, const LibrarySymbol* library,
                                                        const PlacingSheet& sheet, const OccurrenceTexts& occurrence,
                                                        const VariableMap& project_variables,
+                                                       std::uint64_t longest_project_name,
                                                        const VodurNetlistLimits& limits, UnitSlotCache& unit_slots,
                                                        NetlistBudget& retained, NetlistBudget& work,
                                                        TextArena& texts) {
   const OccurrencePaths& paths = occurrence.paths;
   VariableMap field_map;
   field_map.reserve(symbol.fields.size());
+  std::uint64_t longest_name = longest_project_name;
   for (const auto& [name, value] : symbol.fields) {
     auto folded = fold_case(name, work);
     if (!folded) return std::unexpected(std::move(folded.error()));
+    longest_name = std::max<std::uint64_t>(longest_name, folded->size());
     field_map.insert_or_assign(std::move(*folded), value);
   }
-  const VariableContext context{field_map, project_variables, work, limits.max_expanded_string_bytes};
+  const VariableContext context{field_map, project_variables, work, limits.max_expanded_string_bytes, longest_name};
 
+  // The four standard texts are kept once the retained bytes below have
+  // paid for them; until then the component views them where they are.
   NetlistComponent c;
   struct Standard {
     std::string_view NetlistComponent::*target;
     std::string_view name;
   };
-  for (const Standard& s : {Standard{&NetlistComponent::value, "Value"}, Standard{&NetlistComponent::footprint, "Footprint"},
-                            Standard{&NetlistComponent::datasheet, "Datasheet"},
-                            Standard{&NetlistComponent::description, "Description"}}) {
+  constexpr Standard kStandard[] = {{&NetlistComponent::value, "Value"},
+                                    {&NetlistComponent::footprint, "Footprint"},
+                                    {&NetlistComponent::datasheet, "Datasheet"},
+                                    {&NetlistComponent::description, "Description"}};
+  std::optional<ExpandedText> standard[std::size(kStandard)];
+  for (std::size_t i = 0; i < std::size(kStandard); ++i) {
+    const Standard& s = kStandard[i];
     const bool is_value = s.target == &NetlistComponent::value;
     if (!is_value && !symbol.fields.contains(s.name)) continue;
     auto expanded =
-        expand_text_variables(context, is_value ? std::string_view{symbol.value} : field_or_empty(symbol, s.name), s.name);
+        expand_text(context, is_value ? std::string_view{symbol.value} : field_or_empty(symbol, s.name), s.name);
     if (!expanded) return std::unexpected(std::move(expanded.error()));
-    c.*s.target = texts.add(*expanded);
+    c.*s.target = expanded->text();
+    standard[i].emplace(std::move(*expanded));
   }
 
   NetlistTextMap fields;
@@ -122,10 +132,10 @@ std::expected<NetlistComponent, CoreError> build_entry(const PlacedSymbol& place
     if (fields.size() >= limits.max_netlist_component_fields) {
       return std::unexpected(netlist_limit_error(kComponentFieldCount));
     }
-    auto expanded = expand_text_variables(context, value, name);
+    auto expanded = expand_text(context, value, name);
     if (!expanded) return std::unexpected(std::move(expanded.error()));
-    SARVEL_TRY(check_netlist_string_budget(retained, {name.size(), expanded->size()}));
-    fields.insert_or_assign(texts.add(name), texts.add(*expanded));
+    SARVEL_TRY(check_netlist_string_budget(retained, {name.size(), expanded->text().size()}));
+    fields.insert_or_assign(texts.add(name), std::move(*expanded).keep_in(texts));
   }
 
   auto properties = build_component_properties(sheet, symbol, library, fields,
@@ -158,6 +168,9 @@ std::expected<NetlistComponent, CoreError> build_entry(const PlacedSymbol& place
   for (const NetlistUnit& u : c.units) {
     SARVEL_TRY(check_netlist_string_budget(retained, {u.name.size()}));
     for (const std::string& pin : u.pins) SARVEL_TRY(check_netlist_string_budget(retained, {pin.size()}));
+  }
+  for (std::size_t i = 0; i < std::size(kStandard); ++i) {
+    if (standard[i]) c.*kStandard[i].target = std::move(*standard[i]).keep_in(texts);
   }
 
   c.libsource = {texts.add(c.libsource.lib), texts.add(c.libsource.part), texts.add(c.libsource.description)};
@@ -266,6 +279,7 @@ std::expected<std::vector<NetlistComponent>, CoreError> merge_component_units(co
   std::uint64_t candidates = 0;
   std::uint64_t next_sequence = 0;
   UnitSlotCache unit_slots;
+  const std::uint64_t longest_project_name = longest_variable_name(project_variables);
 
   for (const HierarchyOccurrence& occurrence : bundle.occurrences) {
     const SchematicSource* source = find_schematic_by_path(bundle, occurrence_definition_path(bundle, occurrence));
@@ -296,8 +310,8 @@ std::expected<std::vector<NetlistComponent>, CoreError> merge_component_units(co
         kept.emplace(OccurrenceTexts{paths, {texts.add(sheet_path_or_root(paths.name_path)),
                                              texts.add(sheet_path_or_root(paths.uuid_path))}});
       }
-      auto component = build_entry(placed, symbol, library, *sheet, *kept, project_variables, limits,
-                                   unit_slots, retained, work, texts);
+      auto component = build_entry(placed, symbol, library, *sheet, *kept, project_variables, longest_project_name,
+                                   limits, unit_slots, retained, work, texts);
       if (!component) return std::unexpected(std::move(component.error()));
 
       std::string key = pair_key(paths.uuid_path, symbol.reference);

@@ -245,21 +245,15 @@ std::expected<std::string, CoreError> write_vodur_netlist(VodurNetlist&& model, 
                                                           std::uint64_t max_output_bytes) {
   auto length = count_vodur_netlist(model, source, date, tool, max_output_bytes);
   if (!length) return std::unexpected(std::move(length.error()));
-  return write_counted_vodur_netlist(std::move(model), source, date, tool, max_output_bytes, *length);
+  return write_counted(model, source, date, tool, max_output_bytes, *length, &model);
 }
 
-std::expected<std::string, CoreError> write_counted_vodur_netlist(VodurNetlist&& model, std::string_view source,
-                                                                  std::string_view date, std::string_view tool,
-                                                                  std::uint64_t max_output_bytes,
-                                                                  std::uint64_t length) {
-  return write_counted(model, source, date, tool, max_output_bytes, length, &model);
-}
-
-std::expected<std::string, CoreError> write_counted_vodur_netlist(const VodurNetlist& model, std::string_view source,
-                                                                  std::string_view date, std::string_view tool,
-                                                                  std::uint64_t max_output_bytes,
-                                                                  std::uint64_t length) {
-  return write_counted(model, source, date, tool, max_output_bytes, length, nullptr);
+std::expected<void, CoreError> stream_vodur_netlist(const VodurNetlist& model, std::string_view source,
+                                                    std::string_view date, std::string_view tool,
+                                                    std::uint64_t max_output_bytes, NetlistTextSink& sink) {
+  NetlistEmitter e(max_output_bytes, sink);
+  SARVEL_TRY(write_netlist(e, model, source, date, tool));
+  return std::move(e).finish_netlist_stream();
 }
 
 }  // namespace sarvel

@@ -30,17 +30,11 @@ std::expected<std::string, CoreError> write_vodur_netlist(VodurNetlist&& model, 
 std::expected<std::uint64_t, CoreError> count_vodur_netlist(const VodurNetlist& model, std::string_view source,
                                                            std::string_view date, std::string_view tool,
                                                            std::uint64_t max_output_bytes);
-// The text of a model already counted (`length`, from count_vodur_netlist
-// with the same arguments), released as it is written.
-std::expected<std::string, CoreError> write_counted_vodur_netlist(VodurNetlist&& model, std::string_view source,
-                                                                  std::string_view date, std::string_view tool,
-                                                                  std::uint64_t max_output_bytes,
-                                                                  std::uint64_t length);
-// The same from a model kept whole: nothing is released while writing.
-std::expected<std::string, CoreError> write_counted_vodur_netlist(const VodurNetlist& model, std::string_view source,
-                                                                  std::string_view date, std::string_view tool,
-                                                                  std::uint64_t max_output_bytes,
-                                                                  std::uint64_t length);
+// The same text handed to `sink` in pieces as it is written, none of it
+// kept; on a failure the sink has had what came before it.
+std::expected<void, CoreError> stream_vodur_netlist(const VodurNetlist& model, std::string_view source,
+                                                    std::string_view date, std::string_view tool,
+                                                    std::uint64_t max_output_bytes, NetlistTextSink& sink);
 
 std::expected<void, CoreError> write_netlist_libparts(NetlistEmitter& emitter,
                                                       const std::vector<NetlistLibpart>& libparts);

@@ -73,6 +73,15 @@ TEST(GlobPattern, MatchesByTheTable) {
   }
 }
 
+TEST(GlobPattern, CountsAreTheCompiledOnes) {
+  for (std::string_view pattern : {"", "**", "a**?", "[ab-d][!x]", "[c-a]x", "[abc", "[!]]*[]]", "x[!", "?\xCE\xA9*"}) {
+    const CompiledGlob glob = compile_glob(pattern, "C");
+    const GlobCounts counts = count_glob(pattern);
+    EXPECT_EQ(counts.tokens, glob.tokens.size()) << pattern;
+    EXPECT_EQ(counts.class_members, glob.class_members) << pattern;
+  }
+}
+
 TEST(GlobPattern, CompiledTokensAndWork) {
   EXPECT_EQ(compile_glob("**", "C").tokens.size(), 1u);
   EXPECT_EQ(compile_glob("a**?", "C").tokens.size(), 3u);
@@ -143,12 +152,16 @@ TEST(NetclassResolution, WorkIsChargedBeforeTheMatch) {
   for (std::uint64_t limit : {10u, 9u}) {
     NetclassInputs inputs = prepare_netclass_inputs(s, limit);
     auto r = resolve_net_netclass("AB", inputs);
+    ASSERT_EQ(inputs.patterns.size(), 1u);
+    EXPECT_EQ(inputs.patterns[0].counts->tokens, 2u);
     if (limit == 10) {
       EXPECT_EQ(r.value(), "C");
+      EXPECT_TRUE(inputs.patterns[0].compiled.has_value());
     } else {
       ASSERT_FALSE(r.has_value());
       EXPECT_EQ(r.error().message, "VoDur netlist wildcard match work exceeds its limit");
       EXPECT_EQ(r.error().kind, CoreErrorKind::ResourceLimit);
+      EXPECT_FALSE(inputs.patterns[0].compiled.has_value());  // refused before it was built
     }
   }
   NetclassInputs inputs = prepare_netclass_inputs(s, kMax);
@@ -230,8 +243,10 @@ TEST(NetlistTextVariables, EdgeCases) {
 }
 
 TEST(NetlistTextVariables, NineteenPassesWorthOfChainStopsAtTheTenth) {
+  std::vector<std::string> texts;
+  for (int i = 0; i < 20; ++i) texts.push_back("${V" + std::to_string(i + 1) + "}");
   VariableMap project;
-  for (int i = 0; i < 20; ++i) project["v" + std::to_string(i)] = "${V" + std::to_string(i + 1) + "}";
+  for (int i = 0; i < 20; ++i) project["v" + std::to_string(i)] = texts[i];
   NetlistBudget work{0, kMax};
   const VariableMap fields;
   auto out = expand_text_variables({fields, project, work, 1000}, "${V0}", "Value");
@@ -275,6 +290,84 @@ TEST(NetlistTextVariables, WorkIsChargedForEveryByteFoldedAndProduced) {
   ASSERT_FALSE(early.has_value());
   EXPECT_EQ(early.error().message, "variable expansion work exceeds its limit");
   EXPECT_EQ(almost.used, 95u);
+}
+
+TEST(NetlistTextVariables, NamesLongerThanAnyKeyArePaidForAndStayAsWritten) {
+  const VariableMap fields = {{"ab", "x"}};
+  const VariableMap project;
+  struct Case {
+    std::string text, self, expected;
+    std::uint64_t work;
+  };
+  // The text, the self name folded (both sides), each name folded, then
+  // what the passes append.
+  const Case cases[] = {
+      {"${AB}", "Datasheet", "x", 5 + 18 + 4 + 1 + 1},
+      {"${ABC}", "Datasheet", "${ABC}", 6 + 18 + 6 + 6},
+      // As long as the self name: compared with it, and kept as the self.
+      {"${VALUE}", "Value", "${VALUE}", 8 + 10 + 10 + 8},
+      {"${VALUX}", "Value", "${VALUX}", 8 + 10 + 10 + 8},
+  };
+  for (const Case& c : cases) {
+    NetlistBudget work{0, kMax};
+    auto out = expand_text_variables({fields, project, work, 100, longest_variable_name(fields)}, c.text, c.self);
+    ASSERT_TRUE(out.has_value()) << c.text;
+    EXPECT_EQ(*out, c.expected) << c.text;
+    EXPECT_EQ(work.used, c.work) << c.text;
+  }
+}
+
+TEST(NetlistTextVariables, AnUnchangedTextIsViewedAndABuiltOneKeptWithoutACopy) {
+  const std::string big(100000, 'b');
+  const VariableMap fields = {{"big", big}};
+  const VariableMap project;
+  NetlistBudget work{0, kMax};
+  const VariableContext context{fields, project, work, 1 << 20};
+  const std::string plain = "no references here";
+  auto unchanged = expand_text(context, plain, "Value");
+  ASSERT_TRUE(unchanged.has_value());
+  EXPECT_EQ(unchanged->text().data(), plain.data());
+
+  auto built = expand_text(context, "<${BIG}>", "Value");
+  ASSERT_TRUE(built.has_value());
+  const std::string_view text = built->text();
+  EXPECT_EQ(text, "<" + big + ">");
+  TextArena texts;
+  const std::string_view kept = std::move(*built).keep_in(texts);
+  EXPECT_EQ(kept.data(), text.data());
+  EXPECT_EQ(kept.size(), text.size());
+  // Texts kept after it share the arena's blocks as before.
+  EXPECT_EQ(texts.add("small"), "small");
+  EXPECT_EQ(kept, "<" + big + ">");
+}
+
+TEST(NetlistTextVariables, LateChangesToALongTextAreMadeWhereItLies) {
+  // A long field, then a reference whose chain ends a pass or two later:
+  // those passes change only what follows the long start, shrinking the
+  // text, growing it within its room or past it.
+  const std::string big(100000, 'b');
+  const std::string bigger(1200000, 'B');
+  const std::string ells(200000, 'l');
+  const VariableMap fields = {{"big", big}, {"bigger", bigger}};
+  const VariableMap project = {{"x0", "${X1}"}, {"x1", "x"},        {"g0", "${G1}"}, {"g1", "xxxxxxxx"},
+                               {"e0", "${E1}"}, {"e1", ""},         {"q0", "${Q1}"}, {"q1", "${Q2}"},
+                               {"q2", "z"},     {"l0", "${L1}"},    {"l1", ells}};
+  const Expansion cases[] = {
+      {"${BIG}${X0}", "Value", big + "x"},
+      {"${BIGGER}${G0}", "Value", bigger + "xxxxxxxx"},
+      {"${BIG}${G0}", "Value", big + "xxxxxxxx"},
+      {"${BIG}${E0}", "Value", big},
+      {"${BIG}${Q0}!", "Value", big + "z!"},  // "${Q2}" shares "${Q" with "${Q1}"
+      {"${BIG}${L0}", "Value", big + ells},
+      {"${X0}${BIG}", "Value", "x" + big},
+  };
+  for (const Expansion& c : cases) {
+    NetlistBudget work{0, kMax};
+    auto out = expand_text_variables({fields, project, work, 1 << 22}, c.text, c.self);
+    ASSERT_TRUE(out.has_value()) << c.text;
+    EXPECT_EQ(out->size(), c.expected.size()) << c.text;
+    EXPECT_TRUE(*out == c.expected) << c.text;
+  }
 }
 
 TEST(RetainedStringBudget, LimitOverflowAndZero) {

@@ -266,14 +266,27 @@ TEST(NetlistWriter, LibrariesAndFootprintsWhenAModelHoldsThem) {
 )"), std::string::npos) << *text;
 }
 
+// The pieces a streaming writer hands on, and how many.
+struct CollectingSink final : NetlistTextSink {
+  void write(std::string_view bytes) override {
+    text.append(bytes);
+    ++pieces;
+  }
+  std::string text;
+  std::size_t pieces = 0;
+};
+
 TEST(NetlistWriter, EveryBoundBelowTheTextLengthFailsWithNoText) {
   const VodurNetlist model = sample_model();
   const std::uint64_t length = kSampleText.size();
   auto exact = write_vodur_netlist(model, "s.vodur_sch", "d", "t", length);
   ASSERT_TRUE(exact.has_value()) << exact.error().display();
   // The count the pipeline takes before writing: the text's length, or the
-  // writer's own failure.
+  // writer's own failure; the stream it measures and writes, the same.
   EXPECT_EQ(count_vodur_netlist(model, "s.vodur_sch", "d", "t", length), length);
+  CollectingSink streamed;
+  ASSERT_TRUE(stream_vodur_netlist(model, "s.vodur_sch", "d", "t", length, streamed).has_value());
+  EXPECT_EQ(streamed.text, *exact);
   for (std::uint64_t bound = 0; bound < length; ++bound) {
     auto cut = write_vodur_netlist(model, "s.vodur_sch", "d", "t", bound);
     ASSERT_FALSE(cut.has_value()) << bound;
@@ -283,7 +296,29 @@ TEST(NetlistWriter, EveryBoundBelowTheTextLengthFailsWithNoText) {
     auto counted = count_vodur_netlist(model, "s.vodur_sch", "d", "t", bound);
     ASSERT_FALSE(counted.has_value()) << bound;
     EXPECT_EQ(counted.error().display(), cut.error().display());
+    CollectingSink sink;
+    auto stream = stream_vodur_netlist(model, "s.vodur_sch", "d", "t", bound, sink);
+    ASSERT_FALSE(stream.has_value()) << bound;
+    EXPECT_EQ(stream.error().display(), cut.error().display());
   }
+}
+
+TEST(NetlistWriter, AStreamHandsOnStretchesAndLongAtomsWhole) {
+  // Values of a few bytes and of 100,000, with an escape at either end of
+  // the long one: the text is the written one, in far fewer pieces than
+  // the writer makes.
+  VodurNetlist model = sample_model();
+  const std::string long_value = "\"" + std::string(100000, 'v') + "\n";
+  model.components.push_back(model.components.front());
+  model.components.back().ref = "U9";
+  model.components.back().value = long_value;
+  for (int k = 0; k < 2000; ++k) model.components.push_back(model.components.front());
+  auto text = write_vodur_netlist(model, "s.vodur_sch", "d", "t", 1 << 30);
+  ASSERT_TRUE(text.has_value()) << text.error().display();
+  CollectingSink sink;
+  ASSERT_TRUE(stream_vodur_netlist(model, "s.vodur_sch", "d", "t", 1 << 30, sink).has_value());
+  EXPECT_EQ(sink.text, *text);
+  EXPECT_LT(sink.pieces, text->size() / 16384);
 }
 
 TEST(NetlistEmitter, AtomsEscapeFourCharactersAndKeepTheRest) {

@@ -642,6 +642,27 @@ TEST_F(DesignStages, AmbiguousSymbolInstancesFailInPinNaming) {
   expect_outcome(r, {"core", "Schematic in child.vodur_sch: symbol instance suffix match is ambiguous across 2 records"});
 }
 
+TEST_F(DesignStages, AWireUuidInTwoSubgraphsLinksOneSelectorToTwoNets) {
+  // A wire alone, and a chain whose last wire repeats its uuid: both local
+  // nets link that selector. Past sixteen wires the chain's uuids are kept
+  // through the long-list path, up to it through the short one.
+  const auto wire_with_uuid = [](int x1, int y1, int x2, int y2, const std::string& uuid) {
+    return "(wire (pts (xy " + std::to_string(x1) + " " + std::to_string(y1) + ") (xy " + std::to_string(x2) + " " +
+           std::to_string(y2) + ")) (uuid \"" + uuid + "\"))\n";
+  };
+  for (int chain : {2, 16, 17, 40}) {
+    SCOPED_TRACE(chain);
+    std::string body = wire_with_uuid(0, 100, 10, 100, "shared");
+    for (int k = 0; k < chain; ++k) {
+      body += wire_with_uuid(10 * k, 0, 10 * k + 10, 0, k + 1 == chain ? "shared" : "c" + std::to_string(k));
+    }
+    const Request r = request({{"top.vodur_sch", sheet_file("R", body)}});
+    const Outcome clash{"core", "Schematic: invalid_ownership at $: graphical artifact selector resolves to multiple targets"};
+    expect_outcome(r, clash);
+    expect_outcome(r, clash, true);
+  }
+}
+
 TEST_F(DesignStages, ByteLimitsFollowTheRequestLimits) {
   // Every occurrence's connectivity fits in 400 output bytes; the design's
   // retained texts over eight placements do not.
@@ -701,6 +722,35 @@ TEST_F(DesignStages, ByteLimitsFollowTheRequestLimits) {
   ASSERT_LT(total, 8 * (1 + name.size() + 2));
   r.max_total_source_bytes = std::to_string(total);
   expect_outcome(r, {"resource_limit", "ResourceLimit in top.vodur_sch: design work string bytes exceed their limit"});
+}
+
+TEST_F(DesignStages, VariableWorkIsBoundByTheRequestsSourceLimitNotTheBytesRead) {
+  // ${V2} expands to 10,000 copies of V0 over three passes, far more work
+  // than the bytes of the bundle, which the request's limit allows.
+  std::string project = R"({"meta":{"version":1},"text_variables":{"V0":"0123456789")";
+  for (int level = 1; level <= 2; ++level) {
+    project += ",\"V" + std::to_string(level) + "\":\"";
+    for (int k = 0; k < 100; ++k) project += "${V" + std::to_string(level - 1) + "}";
+    project += "\"";
+  }
+  project += "}}";
+  bundle.write("p.vodur_pro", project);
+  Request r = request({{"top.vodur_sch", sheet_file("R", part("Dev:R", "R1", 0, 0, "${V2}"))}});
+  r.project_path = "p.vodur_pro";
+  r.slots.push_back({"p.vodur_pro", 1});
+  r.sources.push_back({"project", "p.vodur_pro", 1, std::to_string(project.size())});
+  std::uint64_t read = 0;
+  for (const Source& source : r.sources) read += std::stoull(source.source_bytes);
+  ASSERT_LT(read, 100000u);
+  const EngineRun run = run_engine({"design-facts"}, r.text(false));
+  EXPECT_EQ(run.stderr_text, "");
+  std::string value;
+  for (int k = 0; k < 10000; ++k) value += "0123456789";
+  EXPECT_NE(run.stdout_text.find("(value \\\"" + value + "\\\""), std::string::npos);
+  // The same bundle with the request's limit at the bytes read.
+  r.max_total_source_bytes = std::to_string(read);
+  expect_outcome(r, {"resource_limit", "ResourceLimit: variable expansion work exceeds its limit"});
+  expect_outcome(r, {"resource_limit", "ResourceLimit: variable expansion work exceeds its limit"}, true);
 }
 
 TEST_F(DesignStages, TextVariablesOfCollidingNamesAnswerAsRandomOnes) {
