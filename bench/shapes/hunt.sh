@@ -50,8 +50,38 @@ gen_dup_segments_2k() { gen_leaf_shape dup_segments_2k 2000 "" form_copies 10000
 gen_dup_segments_4k() { gen_leaf_shape dup_segments_4k 4000 "" form_copies 100000 "$segment_form"; }
 gen_dup_segments_4k_control() { gen_leaf_shape dup_segments_4k_control 4000 1 form_copies 100000 "$segment_form"; }
 
+# <files> sheets besides an empty root, none of them placed, each holding
+# <count> copies of <form> (a printf format of the copy's number): every
+# file of the bundle is read, placed or not, and what a sheet keeps of
+# its junctions and wires must stay within 4 bytes per byte of them.
+gen_dense_files_shape() {
+  name=$1 files=$2 count=$3 form=$4
+  [ -s "$dir/$name.json" ] && return
+  mkdir -p "$dir/$name"
+  { schematic_head R; printf ')\n'; } >"$dir/$name/a_top.vodur_sch"
+  f=0
+  while [ $f -lt "$files" ]; do
+    { schematic_head F$f; form_copies "$count" "$form"; printf ')\n'; } >"$dir/$name/f$f.vodur_sch"
+    f=$((f + 1))
+  done
+  write_design_request "$name" a_top.vodur_sch
+}
+gen_dense_junctions_8() { gen_dense_files_shape dense_junctions_8 8 249000 '(junction (at %d 0))'; }
+gen_dense_junctions_16() { gen_dense_files_shape dense_junctions_16 16 249000 '(junction (at %d 0))'; }
+gen_dense_junctions_32() { gen_dense_files_shape dense_junctions_32 32 249000 '(junction (at %d 0))'; }
+gen_dense_wires_8() { gen_dense_files_shape dense_wires_8 8 124000 '(wire (pts (xy %d 0) (xy 1 1)))'; }
+gen_dense_wires_16() { gen_dense_files_shape dense_wires_16 16 124000 '(wire (pts (xy %d 0) (xy 1 1)))'; }
+gen_dense_wires_32() { gen_dense_files_shape dense_wires_32 32 124000 '(wire (pts (xy %d 0) (xy 1 1)))'; }
+
 for shape in dup_points dup_junctions dup_segments; do
   shape_case ${shape}_1k design-facts
   shape_case ${shape}_2k design-facts - ${shape}_1k
   shape_case ${shape}_4k design-facts ${shape}_4k_control ${shape}_2k
 done
+shape_case dense_junctions_8 design-facts
+shape_case dense_junctions_16 design-facts - dense_junctions_8
+shape_case dense_junctions_32 design-facts - dense_junctions_16
+shape_case dense_wires_8 design-facts
+shape_case dense_wires_16 design-facts - dense_wires_8
+shape_case dense_wires_32 design-facts - dense_wires_16
+

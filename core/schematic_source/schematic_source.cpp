@@ -189,12 +189,15 @@ std::expected<SchematicSource, CoreError> parse_schematic_source(std::string_vie
   source.no_connects = std::move(objects->no_connects);
   source.labels = std::move(objects->labels);
   source.label_texts = std::move(objects->label_texts);
-  source.point_index = std::move(objects->point_index);
 
   for (const SchematicSheet& sheet : source.sheets) {
     if (sheet.file.empty()) return std::unexpected(schematic_error(source_path, "hierarchical sheet is missing Sheetfile"));
   }
   return source;
+}
+
+std::expected<ConnectivityPointIndex, CoreError> index_connectivity_points(const SchematicSource& source) {
+  return index_connectivity_points(source.wires, source.buses, source.bus_entries, source.junctions, source.path);
 }
 
 }  // namespace sarvel

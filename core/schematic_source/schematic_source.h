@@ -52,7 +52,6 @@ struct SchematicSource {
   std::vector<SchematicMarker> no_connects;
   std::vector<SchematicLabel> labels;
   std::shared_ptr<const std::string> label_texts;  // what the labels view
-  ConnectivityPointIndex point_index;
   std::vector<SchematicBusAlias> bus_aliases;
   std::vector<LibrarySymbol> library_symbols;
   LibraryLookupIndex library_index;
@@ -69,5 +68,8 @@ struct SchematicSource {
 std::expected<SchematicSource, CoreError> parse_schematic_source(std::string_view text,
                                                                  std::string_view source_path,
                                                                  const SchematicSourceLimits& limits);
+
+// The point index of the source's wires, buses, bus entries and junctions.
+std::expected<ConnectivityPointIndex, CoreError> index_connectivity_points(const SchematicSource& source);
 
 }  // namespace sarvel
