@@ -53,35 +53,40 @@ gen_dup_segments_4k_control() { gen_leaf_shape dup_segments_4k_control 4000 1 fo
 # <files> sheets besides an empty root, none of them placed, each holding
 # <count> copies of <form> (a printf format of the copy's number): every
 # file of the bundle is read, placed or not, and what a sheet keeps of
-# its junctions and wires must stay within 4 bytes per byte of them.
+# its junctions, wires, sheet properties and page instances must stay
+# within 4 bytes per byte of them.
 gen_dense_files_shape() {
-  name=$1 files=$2 count=$3 form=$4
+  name=$1 files=$2 count=$3 form=$4 head=${5:-}
   [ -s "$dir/$name.json" ] && return
   mkdir -p "$dir/$name"
   { schematic_head R; printf ')\n'; } >"$dir/$name/a_top.vodur_sch"
   f=0
   while [ $f -lt "$files" ]; do
-    { schematic_head F$f; form_copies "$count" "$form"; printf ')\n'; } >"$dir/$name/f$f.vodur_sch"
+    {
+      schematic_head F$f
+      [ -n "$head" ] && printf '%s\n' "$head"
+      form_copies "$count" "$form"
+      [ -n "$head" ] && printf ')\n'
+      printf ')\n'
+    } >"$dir/$name/f$f.vodur_sch"
     f=$((f + 1))
   done
   write_design_request "$name" a_top.vodur_sch
 }
-gen_dense_junctions_8() { gen_dense_files_shape dense_junctions_8 8 249000 '(junction (at %d 0))'; }
-gen_dense_junctions_16() { gen_dense_files_shape dense_junctions_16 16 249000 '(junction (at %d 0))'; }
-gen_dense_junctions_32() { gen_dense_files_shape dense_junctions_32 32 249000 '(junction (at %d 0))'; }
-gen_dense_wires_8() { gen_dense_files_shape dense_wires_8 8 124000 '(wire (pts (xy %d 0) (xy 1 1)))'; }
-gen_dense_wires_16() { gen_dense_files_shape dense_wires_16 16 124000 '(wire (pts (xy %d 0) (xy 1 1)))'; }
-gen_dense_wires_32() { gen_dense_files_shape dense_wires_32 32 124000 '(wire (pts (xy %d 0) (xy 1 1)))'; }
+for n in 8 16 32; do
+  eval "gen_dense_junctions_$n() { gen_dense_files_shape dense_junctions_$n $n 249000 '(junction (at %d 0))'; }"
+  eval "gen_dense_wires_$n() { gen_dense_files_shape dense_wires_$n $n 124000 '(wire (pts (xy %d 0) (xy 1 1)))'; }"
+  eval "gen_dense_properties_$n() { gen_dense_files_shape dense_properties_$n $n 249000 '(property \"\" \"\")' '(sheet (property \"Sheetfile\" \"x.vodur_sch\")'; }"
+  eval "gen_dense_pages_$n() { gen_dense_files_shape dense_pages_$n $n 249000 '(page 1)' '(sheet_instances'; }"
+done
 
 for shape in dup_points dup_junctions dup_segments; do
   shape_case ${shape}_1k design-facts
   shape_case ${shape}_2k design-facts - ${shape}_1k
   shape_case ${shape}_4k design-facts ${shape}_4k_control ${shape}_2k
 done
-shape_case dense_junctions_8 design-facts
-shape_case dense_junctions_16 design-facts - dense_junctions_8
-shape_case dense_junctions_32 design-facts - dense_junctions_16
-shape_case dense_wires_8 design-facts
-shape_case dense_wires_16 design-facts - dense_wires_8
-shape_case dense_wires_32 design-facts - dense_wires_16
-
+for shape in dense_junctions dense_wires dense_properties dense_pages; do
+  shape_case ${shape}_8 design-facts
+  shape_case ${shape}_16 design-facts - ${shape}_8
+  shape_case ${shape}_32 design-facts - ${shape}_16
+done

@@ -140,7 +140,8 @@ std::expected<SchematicSource, CoreError> parse_schematic_source(std::string_vie
         auto entries = read_sheet_page_instances(text, form, source_path, limits.max_sheet_page_instances,
                                                  limits.max_sheet_page_instance_path_bytes, page_totals);
         if (!entries) return std::unexpected(entries.error());
-        source.sheet_instances = std::move(*entries);
+        source.sheet_instances = std::move(entries->entries);
+        source.sheet_instance_paths = std::move(entries->paths);
       }
     } else if (is_sheet_child(form) && !source.sheets.empty()) {
       if (auto read = sheet_reader.read_child(source.sheets.back(), form); !read) {
@@ -148,6 +149,8 @@ std::expected<SchematicSource, CoreError> parse_schematic_source(std::string_vie
       }
     }
   }
+
+  sheet_reader.finish(source.sheets);
 
   auto title_block = parse_title_block(text, forms, source_path, limits);
   if (!title_block) return std::unexpected(title_block.error());

@@ -45,6 +45,7 @@ struct SchematicSource {
   std::optional<SchematicTitleBlock> title_block;
   std::vector<SchematicSheet> sheets;                  // every sheet has a non-empty file
   std::vector<SheetPageInstance> sheet_instances;      // of the last top-level sheet_instances form
+  std::shared_ptr<const std::string> sheet_instance_paths;  // what the sheet instances view
   std::vector<SchematicPolyline> wires;
   std::vector<SchematicPolyline> buses;
   std::vector<SchematicBusEntry> bus_entries;
