@@ -38,7 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const SchematicSheet& sheet : source->sheets) {
     if (sheet.file.empty()) std::abort();
   }
-  const ConnectivityPointIndex& index = source->point_index;
+  auto indexed = index_connectivity_points(*source);
+  if (!indexed) std::abort();
+  const ConnectivityPointIndex& index = *indexed;
   if (index.group_of_point.size() != index.points.size()) std::abort();
   std::size_t grouped = 0;
   for (std::size_t g = 0; g < index.groups.size(); ++g) {

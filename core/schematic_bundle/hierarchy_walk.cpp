@@ -20,6 +20,8 @@ struct Placement {
   const std::string* definition_path = nullptr;
   std::optional<std::uint64_t> schematic;  // position in the bundle's schematics, when indexed
   const SchematicSheet* sheet = nullptr;   // absent for the root
+  std::uint64_t uuid_step_bytes = 0;       // of the sheet's steps, stripped (see ResolvedSheet)
+  std::uint64_t name_step_bytes = 0;
   bool in_bom = true;
   bool on_board = true;
   bool dnp = false;
@@ -37,6 +39,10 @@ using Frame = std::variant<Placement, Leave>;
 struct ResolvedSheet {
   const std::string* path = nullptr;
   std::optional<std::uint64_t> schematic;
+  // Bytes of the sheet's steps once stripped of their outer "/"s: a step
+  // may hold any number of them, and the sheet is placed many times.
+  std::uint64_t uuid_step_bytes = 0;
+  std::uint64_t name_step_bytes = 0;
 };
 
 CoreError error_at(CoreErrorKind kind, std::string_view path, std::string_view message) {
@@ -82,7 +88,9 @@ std::expected<std::vector<ResolvedSheet>, CoreError> resolve_sheets(const Source
     if (entry->second.kind != SourceKind::Schematic) {
       return std::unexpected(error_at(CoreErrorKind::Kind, *child_path, kReferencedSheetKindMessage));
     }
-    resolved[i] = {&entry->second.path, position_of(schematic_index, entry->second.path, schematic_count)};
+    resolved[i] = {&entry->second.path, position_of(schematic_index, entry->second.path, schematic_count),
+                   strip_sheet_path_slashes(sheet_uuid_step(sheet)).size(),
+                   strip_sheet_path_slashes(sheet_name_step(sheet)).size()};
   }
   return resolved;
 }
@@ -109,7 +117,10 @@ std::string join_sheet_path(std::string_view left, std::string_view right, bool 
 }
 
 std::uint64_t joined_path_bytes(std::uint64_t left_bytes, std::string_view right, bool trailing_slash) {
-  const std::uint64_t step = strip_sheet_path_slashes(right).size();
+  return joined_step_bytes(left_bytes, strip_sheet_path_slashes(right).size(), trailing_slash);
+}
+
+std::uint64_t joined_step_bytes(std::uint64_t left_bytes, std::uint64_t step, bool trailing_slash) {
   // A produced path of at most one byte is "/" (or nothing): its inner text is empty.
   if (left_bytes <= 1) return step == 0 ? 1 : 1 + step + (trailing_slash ? 1 : 0);
   return step == 0 ? left_bytes : left_bytes + 1 + step;
@@ -171,10 +182,9 @@ std::expected<std::vector<HierarchyOccurrence>, CoreError> walk_schematic_hierar
       occurrence.name_path_bytes = 1;
     } else {
       const HierarchyOccurrence& parent = occurrences[*placement.parent - 1];
-      const std::string_view uuid_step = sheet_uuid_step(*placement.sheet);
-      occurrence.instance_path_bytes = joined_path_bytes(parent.instance_path_bytes, uuid_step, false);
-      occurrence.uuid_path_bytes = joined_path_bytes(parent.uuid_path_bytes, uuid_step, true);
-      occurrence.name_path_bytes = joined_path_bytes(parent.name_path_bytes, sheet_name_step(*placement.sheet), true);
+      occurrence.instance_path_bytes = joined_step_bytes(parent.instance_path_bytes, placement.uuid_step_bytes, false);
+      occurrence.uuid_path_bytes = joined_step_bytes(parent.uuid_path_bytes, placement.uuid_step_bytes, true);
+      occurrence.name_path_bytes = joined_step_bytes(parent.name_path_bytes, placement.name_step_bytes, true);
     }
     if (occurrence.instance_path_bytes > limits.max_path_bytes || occurrence.uuid_path_bytes > limits.max_path_bytes ||
         occurrence.name_path_bytes > limits.max_path_bytes) {
@@ -210,6 +220,8 @@ std::expected<std::vector<HierarchyOccurrence>, CoreError> walk_schematic_hierar
       child.definition_path = (*sheets)[i].path;
       child.schematic = (*sheets)[i].schematic;
       child.sheet = &sheet;
+      child.uuid_step_bytes = (*sheets)[i].uuid_step_bytes;
+      child.name_step_bytes = (*sheets)[i].name_step_bytes;
       child.in_bom = entered.in_bom && sheet.in_bom;
       child.on_board = entered.on_board && sheet.on_board;
       child.dnp = entered.dnp || sheet.dnp;

@@ -44,6 +44,8 @@ std::string_view strip_sheet_path_slashes(std::string_view text);
 // `left` that join_sheet_path itself produced (with the same flag) and is
 // `left_bytes` long.
 std::uint64_t joined_path_bytes(std::uint64_t left_bytes, std::string_view right, bool trailing_slash);
+// The same for a step already stripped of its outer "/"s, `step` bytes long.
+std::uint64_t joined_step_bytes(std::uint64_t left_bytes, std::uint64_t step, bool trailing_slash);
 
 // The steps an occurrence adds to its parent's paths: the root's own uuid
 // (or "root" without one) to the instance path; a sheet's uuid to the

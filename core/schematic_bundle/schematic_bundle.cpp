@@ -185,7 +185,6 @@ void release_connectivity_inputs(SchematicBundle& bundle) {
   for (SchematicSource& source : bundle.schematics) {
     // A new empty vector, not `= {}`: assigning an empty list keeps the capacity.
     source.labels = std::vector<SchematicLabel>();
-    source.point_index = {};
   }
 }
 

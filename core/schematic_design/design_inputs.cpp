@@ -147,20 +147,35 @@ std::expected<void, CoreError> count_into(std::uint64_t& total, std::uint64_t ad
   return {};
 }
 
-std::expected<ConnectivityRecord, CoreError> connect_occurrence(const SchematicBundle& bundle,
-                                                                const HierarchyOccurrence& occurrence,
-                                                                const SchematicSource& source,
-                                                                std::uint32_t subpart_first_id,
-                                                                std::uint32_t subpart_id_separator,
-                                                                BusMemberTable& bus_members,
-                                                                const DesignLimits& limits, DesignTotals& totals,
-                                                                const std::shared_ptr<TextArena>& texts) {
-  const std::string& path = source.path;
-  ConnectivityContext context = make_connectivity_context(bundle, source, occurrence.id, limits);
-  context.texts = texts;
-  context.subpart_first_id = subpart_first_id;
-  context.subpart_id_separator = subpart_id_separator;
+// What an occurrence's connectivity takes from its definition alone: the
+// wire graph before any pin joins it, the label and sheet-pin drivers, the
+// buses, and what finding them charged to the occurrence's counters.
+struct DefinitionConnectivity {
+  WireGraph graph;
+  std::vector<NetDriver> drivers;
+  std::vector<BusSubgraph> buses;
+  std::uint64_t wire_query_work = 0;
+  std::uint64_t retained_string_bytes = 0;
+};
 
+// Per definition: its connectivity once its first occurrence built it, and
+// the occurrences still to take it (the last one takes it over).
+struct DefinitionEntry {
+  std::optional<DefinitionConnectivity> connectivity;
+  SheetElements elements;  // read in place by every occurrence
+  std::uint64_t uses_left = 0;
+};
+using DefinitionCache = std::unordered_map<const SchematicSource*, DefinitionEntry>;
+
+// Wires, buses, bus entries, junctions and labels are the same in every
+// occurrence of a sheet: they are joined once per definition, with the
+// checks and charges of the first occurrence, which every later one would
+// repeat with the same outcome.
+std::expected<DefinitionConnectivity, CoreError> connect_definition(ConnectivityContext& context,
+                                                                    BusMemberTable& bus_members,
+                                                                    const DesignLimits& limits) {
+  const SchematicSource& source = context.source;
+  const std::string& path = source.path;
   // Bus segments and the bus graph.
   BusGraph bus_graph;
   std::vector<Segment> bus_segments;
@@ -249,12 +264,53 @@ std::expected<ConnectivityRecord, CoreError> connect_occurrence(const SchematicB
   auto drivers = collect_label_drivers(context, graph);
   if (!drivers) return std::unexpected(std::move(drivers.error()));
   SARVEL_TRY(query_segment_indexes(context, graph, *drivers, *bus_index, *wire_index, *entry_index));
+  DefinitionConnectivity out;
+  out.graph = std::move(graph);
+  out.drivers = std::move(*drivers);
+  out.buses = std::move(*buses);
+  out.wire_query_work = context.wire_query_work;
+  out.retained_string_bytes = context.retained_string_bytes;
+  return out;
+}
+
+std::expected<ConnectivityRecord, CoreError> connect_occurrence(const SchematicBundle& bundle,
+                                                                const HierarchyOccurrence& occurrence,
+                                                                const SchematicSource& source,
+                                                                std::uint32_t subpart_first_id,
+                                                                std::uint32_t subpart_id_separator,
+                                                                BusMemberTable& bus_members,
+                                                                const DesignLimits& limits, DesignTotals& totals,
+                                                                const std::shared_ptr<TextArena>& texts,
+                                                                DefinitionEntry& definition) {
+  const std::string& path = source.path;
+  ConnectivityContext context = make_connectivity_context(bundle, source, occurrence.id, limits);
+  context.texts = texts;
+  context.subpart_first_id = subpart_first_id;
+  context.subpart_id_separator = subpart_id_separator;
+
+  if (!definition.connectivity) {
+    auto built = connect_definition(context, bus_members, limits);
+    if (!built) return std::unexpected(std::move(built.error()));
+    definition.connectivity = std::move(*built);
+    definition.elements = gather_sheet_elements(source);
+  }
+  // The last occurrence of the definition takes its connectivity over; every
+  // other one works on a copy.
+  const bool last_use = --definition.uses_left == 0;
+  DefinitionConnectivity base =
+      last_use ? std::move(*definition.connectivity) : DefinitionConnectivity(*definition.connectivity);
+  if (last_use) definition.connectivity.reset();
+  context.wire_query_work = base.wire_query_work;
+  context.retained_string_bytes = base.retained_string_bytes;
+  WireGraph& graph = base.graph;
+  std::vector<NetDriver>& drivers = base.drivers;
+  std::vector<BusSubgraph>& buses = base.buses;
   auto pins = name_pins(context, graph);
   if (!pins) return std::unexpected(std::move(pins.error()));
   SARVEL_TRY(union_jumper_pins(source, limits.max_jumper_union_work, graph, *pins));
-  join_labels_by_name(graph, *drivers, *pins);
-  join_bus_tap_labels(graph, *drivers, *buses, bus_members);
-  auto built = build_wire_subgraphs(context, graph, std::move(*pins), std::move(*drivers));
+  join_labels_by_name(graph, drivers, *pins);
+  join_bus_tap_labels(graph, drivers, buses, bus_members);
+  auto built = build_wire_subgraphs(context, graph, std::move(*pins), std::move(drivers), definition.elements);
   if (!built) return std::unexpected(std::move(built.error()));
   std::vector<WireSubgraph>* subgraphs = &built->subgraphs;
 
@@ -283,16 +339,16 @@ std::expected<ConnectivityRecord, CoreError> connect_occurrence(const SchematicB
     for (const SchematicPoint& p : (*subgraphs)[s].points()) record.point_subgraphs.try_emplace(p, s);
   }
   record.point_subgraphs.finish();
-  SARVEL_TRY(count_into(totals.bus_subgraphs, buses->size(), limits.max_design_bus_subgraphs, path,
+  SARVEL_TRY(count_into(totals.bus_subgraphs, buses.size(), limits.max_design_bus_subgraphs, path,
                         "design bus subgraph count"));
-  for (const BusSubgraph& bus : *buses) {
+  for (const BusSubgraph& bus : buses) {
     SARVEL_TRY(count_into(totals.bus_members, bus.members.size(), limits.max_design_bus_members, path,
                           "design bus member count"));
     SARVEL_TRY(count_into(totals.bus_indexed_coordinates, bus.points.size(),
                           limits.max_design_bus_indexed_coordinates, path, "design bus indexed coordinate count"));
   }
-  for (std::uint64_t b = 0; b < buses->size(); ++b) {
-    for (const SchematicPoint& p : (*buses)[b].points) record.point_bus_subgraphs.try_emplace(p, b);
+  for (std::uint64_t b = 0; b < buses.size(); ++b) {
+    for (const SchematicPoint& p : buses[b].points) record.point_bus_subgraphs.try_emplace(p, b);
   }
   record.point_bus_subgraphs.finish();
 
@@ -309,11 +365,11 @@ std::expected<ConnectivityRecord, CoreError> connect_occurrence(const SchematicB
     }
   }
   auto members = expand_design_bus_members(*subgraphs, record.point_subgraphs, label_names, path, label_work,
-                                           limits, *buses, bus_members);
+                                           limits, buses, bus_members);
   if (!members) return std::unexpected(std::move(members.error()));
   record.wire_subgraphs = std::move(built->subgraphs);
   record.wire_pools = std::move(built->pools);
-  record.bus_subgraphs = std::move(*buses);
+  record.bus_subgraphs = std::move(buses);
   record.bus_member_subgraphs = std::move(*members);
   return record;
 }
@@ -464,6 +520,12 @@ std::expected<DesignInputs, CoreError> collect_design_inputs(const SchematicBund
   // Per sheet, the last record that keeps its own subgraphs and pin records;
   // keyed by the bundle's own addresses.
   std::unordered_map<const SchematicSource*, std::size_t> pin_owner;
+  DefinitionCache definitions;
+  for (const HierarchyOccurrence& occurrence : bundle.occurrences) {
+    if (const SchematicSource* source = find_schematic_by_path(bundle, occurrence_definition_path(bundle, occurrence))) {
+      ++definitions[source].uses_left;
+    }
+  }
   for (std::uint64_t k = 0; k < bundle.occurrences.size(); ++k) {
     const HierarchyOccurrence* occurrence = occurrence_numbered(bundle, bundle.occurrences[k].id);
     if (occurrence == nullptr) {
@@ -475,7 +537,7 @@ std::expected<DesignInputs, CoreError> collect_design_inputs(const SchematicBund
       return core_failure(CoreErrorKind::MissingSource, path, "schematic occurrence definition is missing");
     }
     auto record = connect_occurrence(bundle, *occurrence, *source, subpart_first_id, subpart_id_separator,
-                                     *inputs.bus_members, limits, totals, inputs.texts);
+                                     *inputs.bus_members, limits, totals, inputs.texts, definitions[source]);
     if (!record) return std::unexpected(std::move(record.error()));
     const auto owner = pin_owner.find(source);
     if (owner == pin_owner.end() || (!share_equal_subgraphs(*record, inputs.records[owner->second]) &&

@@ -162,33 +162,37 @@ std::expected<ReadLabel, CoreError> read_label(const TokenText& form_text, std::
   return read;
 }
 
-std::expected<ConnectivityPointIndex, CoreError> build_point_index(const ConnectivityObjects& objects,
-                                                                   std::string_view source_path) {
+}  // namespace
+
+std::expected<ConnectivityPointIndex, CoreError> index_connectivity_points(
+    const std::vector<SchematicPolyline>& wires, const std::vector<SchematicPolyline>& buses,
+    const std::vector<SchematicBusEntry>& bus_entries, const std::vector<SchematicMarker>& junctions,
+    std::string_view source_path) {
   // Every point in the order met, with where it was met, so that once
   // sorted no point is searched for; consecutive wire points join.
   struct MetPoint {
     SchematicPoint point;
     std::uint64_t at;
   };
-  std::size_t most_points = 2 * objects.bus_entries.size() + objects.junctions.size();
-  for (const SchematicPolyline& wire : objects.wires) most_points += wire.points.size();
-  for (const SchematicPolyline& bus : objects.buses) most_points += bus.points.size();
+  std::size_t most_points = 2 * bus_entries.size() + junctions.size();
+  for (const SchematicPolyline& wire : wires) most_points += wire.points.size();
+  for (const SchematicPolyline& bus : buses) most_points += bus.points.size();
   std::vector<MetPoint> sorted;
   sorted.reserve(most_points);
   auto meet = [&](const SchematicPoint& point) { sorted.push_back({point, sorted.size()}); };
-  for (const SchematicPolyline& wire : objects.wires) {
+  for (const SchematicPolyline& wire : wires) {
     for (const SchematicPoint& point : wire.points) meet(point);
   }
-  for (const SchematicPolyline& bus : objects.buses) {
+  for (const SchematicPolyline& bus : buses) {
     for (const SchematicPoint& point : bus.points) meet(point);
   }
-  for (const SchematicBusEntry& entry : objects.bus_entries) {
+  for (const SchematicBusEntry& entry : bus_entries) {
     meet(entry.at);
     auto end = bus_entry_end(entry, source_path);
     if (!end) return std::unexpected(end.error());
     meet(*end);
   }
-  for (const SchematicMarker& junction : objects.junctions) meet(junction.at);
+  for (const SchematicMarker& junction : junctions) meet(junction.at);
   auto before = [](const MetPoint& a, const MetPoint& b) {
     return a.point.x < b.point.x || (a.point.x == b.point.x && a.point.y < b.point.y);
   };
@@ -215,7 +219,7 @@ std::expected<ConnectivityPointIndex, CoreError> build_point_index(const Connect
 
   PointSets sets(points.size());
   std::size_t at = 0;
-  for (const SchematicPolyline& wire : objects.wires) {
+  for (const SchematicPolyline& wire : wires) {
     for (std::size_t i = 1; i < wire.points.size(); ++i) {
       if (wire.points[i] != wire.points[i - 1]) sets.unite(position_of_met[at + i - 1], position_of_met[at + i]);
     }
@@ -246,8 +250,6 @@ std::expected<ConnectivityPointIndex, CoreError> build_point_index(const Connect
   }
   return index;
 }
-
-}  // namespace
 
 const std::uint64_t* PointGroupMap::find(const SchematicPoint& point) const {
   auto it = std::lower_bound(entries_.begin(), entries_.end(), point,
@@ -413,10 +415,6 @@ std::expected<ConnectivityObjects, CoreError> parse_connectivity_objects(const T
     }
   }
   objects.label_texts = std::move(kept);
-
-  auto index = build_point_index(objects, source_path);
-  if (!index) return std::unexpected(index.error());
-  objects.point_index = std::move(*index);
   return objects;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <expected>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/core_error.h"
 #include "core/schematic_source/coordinates.h"
 
 namespace sarvel {
@@ -71,7 +73,10 @@ class PointGroupMap {
 };
 
 // The distinct points of wires, buses, bus-entry ends and junctions, grouped
-// by the wires that join them. Groups and their points are ascending.
+// by the wires that join them. Groups and their points are ascending. Built
+// when asked for (index_connectivity_points), not kept with the sheet: the
+// design stages join the points themselves, and for a sheet of many small
+// objects the index weighs several times the text.
 struct ConnectivityPointIndex {
   std::vector<SchematicPoint> points;
   std::vector<std::vector<SchematicPoint>> groups;
@@ -86,8 +91,13 @@ struct ConnectivityObjects {
   std::vector<SchematicMarker> no_connects;
   std::vector<SchematicLabel> labels;  // all three kinds, in source order
   std::shared_ptr<const std::string> label_texts;  // what the labels view, sized once
-  ConnectivityPointIndex point_index;
 };
+
+// The point index of a sheet's wires, buses, bus entries and junctions.
+std::expected<ConnectivityPointIndex, CoreError> index_connectivity_points(
+    const std::vector<SchematicPolyline>& wires, const std::vector<SchematicPolyline>& buses,
+    const std::vector<SchematicBusEntry>& bus_entries, const std::vector<SchematicMarker>& junctions,
+    std::string_view source_path);
 
 // True exactly for the eight heads of connectivity forms.
 bool is_connectivity_keyword(std::optional<std::string_view> head);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/core_error.h"
@@ -42,11 +43,11 @@ struct SheetPageInstanceTotals {
 
 // The (path, page) entries of an instances or sheet_instances form, at any
 // depth inside it; `totals` bound the whole file.
-std::expected<std::vector<SheetPageInstance>, CoreError> read_sheet_page_instances(
+std::expected<SheetPageInstances, CoreError> read_sheet_page_instances(
     const TokenText& text, const TokenForm& form, std::string_view source_path,
     std::uint64_t max_sheet_page_instances, std::uint64_t max_sheet_page_instance_path_bytes,
     SheetPageInstanceTotals& totals);
-std::expected<std::vector<SheetPageInstance>, CoreError> read_sheet_page_instances(
+std::expected<SheetPageInstances, CoreError> read_sheet_page_instances(
     std::string_view text, const sexpr::ProjectedForm& form, std::string_view source_path,
     std::uint64_t max_sheet_page_instances, std::uint64_t max_sheet_page_instance_path_bytes,
     SheetPageInstanceTotals& totals);
@@ -60,6 +61,8 @@ class SheetReader {
 
   std::expected<void, CoreError> begin(std::vector<SchematicSheet>& sheets);
   std::expected<void, CoreError> read_child(SchematicSheet& sheet, const TokenForm& child);
+  // After the last child of the file's last sheet.
+  void finish(std::vector<SchematicSheet>& sheets);
 
  private:
   struct SeenMarks {
@@ -79,8 +82,14 @@ class SheetReader {
   std::string_view source_path_;
   const SchematicSourceLimits& limits_;
   SheetPageInstanceTotals& totals_;
+  // The sheet being read keeps its property texts here, end to end, and
+  // their lengths (name, value); its properties view them once it is read.
+  void finish_properties(SchematicSheet& sheet);
+
   SeenMarks seen_;
   std::uint64_t property_count_ = 0;
+  std::string property_texts_;
+  std::vector<std::pair<std::size_t, std::size_t>> property_sizes_;
 };
 
 // Absent when the file has no top-level title_block form.

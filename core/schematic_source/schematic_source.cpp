@@ -140,7 +140,8 @@ std::expected<SchematicSource, CoreError> parse_schematic_source(std::string_vie
         auto entries = read_sheet_page_instances(text, form, source_path, limits.max_sheet_page_instances,
                                                  limits.max_sheet_page_instance_path_bytes, page_totals);
         if (!entries) return std::unexpected(entries.error());
-        source.sheet_instances = std::move(*entries);
+        source.sheet_instances = std::move(entries->entries);
+        source.sheet_instance_paths = std::move(entries->paths);
       }
     } else if (is_sheet_child(form) && !source.sheets.empty()) {
       if (auto read = sheet_reader.read_child(source.sheets.back(), form); !read) {
@@ -148,6 +149,8 @@ std::expected<SchematicSource, CoreError> parse_schematic_source(std::string_vie
       }
     }
   }
+
+  sheet_reader.finish(source.sheets);
 
   auto title_block = parse_title_block(text, forms, source_path, limits);
   if (!title_block) return std::unexpected(title_block.error());
@@ -189,12 +192,15 @@ std::expected<SchematicSource, CoreError> parse_schematic_source(std::string_vie
   source.no_connects = std::move(objects->no_connects);
   source.labels = std::move(objects->labels);
   source.label_texts = std::move(objects->label_texts);
-  source.point_index = std::move(objects->point_index);
 
   for (const SchematicSheet& sheet : source.sheets) {
     if (sheet.file.empty()) return std::unexpected(schematic_error(source_path, "hierarchical sheet is missing Sheetfile"));
   }
   return source;
+}
+
+std::expected<ConnectivityPointIndex, CoreError> index_connectivity_points(const SchematicSource& source) {
+  return index_connectivity_points(source.wires, source.buses, source.bus_entries, source.junctions, source.path);
 }
 
 }  // namespace sarvel

@@ -45,6 +45,7 @@ struct SchematicSource {
   std::optional<SchematicTitleBlock> title_block;
   std::vector<SchematicSheet> sheets;                  // every sheet has a non-empty file
   std::vector<SheetPageInstance> sheet_instances;      // of the last top-level sheet_instances form
+  std::shared_ptr<const std::string> sheet_instance_paths;  // what the sheet instances view
   std::vector<SchematicPolyline> wires;
   std::vector<SchematicPolyline> buses;
   std::vector<SchematicBusEntry> bus_entries;
@@ -52,7 +53,6 @@ struct SchematicSource {
   std::vector<SchematicMarker> no_connects;
   std::vector<SchematicLabel> labels;
   std::shared_ptr<const std::string> label_texts;  // what the labels view
-  ConnectivityPointIndex point_index;
   std::vector<SchematicBusAlias> bus_aliases;
   std::vector<LibrarySymbol> library_symbols;
   LibraryLookupIndex library_index;
@@ -69,5 +69,8 @@ struct SchematicSource {
 std::expected<SchematicSource, CoreError> parse_schematic_source(std::string_view text,
                                                                  std::string_view source_path,
                                                                  const SchematicSourceLimits& limits);
+
+// The point index of the source's wires, buses, bus entries and junctions.
+std::expected<ConnectivityPointIndex, CoreError> index_connectivity_points(const SchematicSource& source);
 
 }  // namespace sarvel

@@ -40,12 +40,23 @@ LabelShape label_shape_from_keyword(std::optional<std::string_view> keyword) {
   return LabelShape::Input;
 }
 
-std::expected<std::vector<SheetPageInstance>, CoreError> read_sheet_page_instances(
+std::expected<SheetPageInstances, CoreError> read_sheet_page_instances(
     const TokenText& text, const TokenForm& form, std::string_view source_path,
     std::uint64_t max_sheet_page_instances, std::uint64_t max_sheet_page_instance_path_bytes,
     SheetPageInstanceTotals& totals) {
-  std::vector<SheetPageInstance> entries;
+  // Each entry as where its path lies in `paths`, its length and its page:
+  // the views are made once the paths are all read.
+  struct Entry {
+    std::size_t at;
+    std::size_t size;
+    std::uint64_t page;
+  };
+  std::vector<Entry> entries;
+  std::string paths;
   std::optional<std::string> current_path;
+  // Where current_path was kept, once an entry needed it.
+  constexpr std::size_t kNotKept = std::numeric_limits<std::size_t>::max();
+  std::size_t current_at = kNotKept;
   bool head_mark = false;
   bool path_mark = false;
   bool page_mark = false;
@@ -75,9 +86,10 @@ std::expected<std::vector<SheetPageInstance>, CoreError> read_sheet_page_instanc
     }
     if (path_mark) {
       current_path = atom_text(array, token);
+      current_at = kNotKept;
     } else if (page_mark) {
       if (auto page = parse_decimal_u64(atom_text(array, token))) {
-        std::string path = current_path.value_or(std::string{});
+        const std::string_view path = current_path ? std::string_view(*current_path) : std::string_view();
         if (totals.count == std::numeric_limits<std::uint64_t>::max()) {
           return std::unexpected(resource_limit_error(source_path, "sheet page instance count overflowed"));
         }
@@ -94,15 +106,25 @@ std::expected<std::vector<SheetPageInstance>, CoreError> read_sheet_page_instanc
           return std::unexpected(
               resource_limit_error(source_path, "sheet page instance path bytes exceed their limit"));
         }
-        entries.push_back({std::move(path), *page});
+        if (current_at == kNotKept) {
+          current_at = paths.size();
+          paths += path;
+        }
+        entries.push_back({current_at, path.size(), *page});
       }
     }
     head_mark = path_mark = page_mark = false;
   }
-  return entries;
+  SheetPageInstances out;
+  // Copied, not moved: the block keeps no room to grow.
+  if (!paths.empty()) out.paths = std::make_shared<const std::string>(paths);
+  const std::string_view kept = out.paths ? std::string_view(*out.paths) : std::string_view();
+  out.entries.reserve(entries.size());
+  for (const Entry& entry : entries) out.entries.push_back({kept.substr(entry.at, entry.size), entry.page});
+  return out;
 }
 
-std::expected<std::vector<SheetPageInstance>, CoreError> read_sheet_page_instances(
+std::expected<SheetPageInstances, CoreError> read_sheet_page_instances(
     std::string_view text, const sexpr::ProjectedForm& form, std::string_view source_path,
     std::uint64_t max_sheet_page_instances, std::uint64_t max_sheet_page_instance_path_bytes,
     SheetPageInstanceTotals& totals) {
@@ -116,10 +138,32 @@ SheetReader::SheetReader(const TokenText& text, std::string_view source_path, co
                          SheetPageInstanceTotals& totals)
     : text_(text), source_path_(source_path), limits_(limits), totals_(totals) {}
 
+void SheetReader::finish_properties(SchematicSheet& sheet) {
+  // Copied, not moved: the block keeps no room to grow.
+  if (!property_texts_.empty()) sheet.property_texts = std::make_shared<const std::string>(property_texts_);
+  const std::string_view texts = sheet.property_texts ? std::string_view(*sheet.property_texts) : std::string_view();
+  sheet.properties.reserve(property_sizes_.size());
+  std::size_t next = 0;
+  for (const auto& [name, value] : property_sizes_) {
+    sheet.properties.push_back({texts.substr(next, name), texts.substr(next + name, value)});
+    next += name + value;
+  }
+  property_texts_.clear();
+  property_sizes_.clear();
+}
+
+void SheetReader::finish(std::vector<SchematicSheet>& sheets) {
+  if (!sheets.empty()) finish_properties(sheets.back());
+  // The file's largest lists stay for no one.
+  property_texts_ = std::string();
+  property_sizes_ = {};
+}
+
 std::expected<void, CoreError> SheetReader::begin(std::vector<SchematicSheet>& sheets) {
   if (sheets.size() >= limits_.max_sheets) {
     return std::unexpected(resource_limit_error(source_path_, "sheet count exceeds its limit"));
   }
+  if (!sheets.empty()) finish_properties(sheets.back());
   sheets.emplace_back();
   seen_ = SeenMarks{};
   property_count_ = 0;
@@ -189,15 +233,18 @@ std::expected<void, CoreError> SheetReader::read_child(SchematicSheet& sheet, co
     if (scalars->size() < 2) {
       return std::unexpected(schematic_error(source_path_, "sheet property requires a name and value"));
     }
-    SheetProperty property{std::move((*scalars)[0]), std::move((*scalars)[1])};
-    if (is_sheet_name_property(property.name) && !seen_.name) {
+    const std::string& name = (*scalars)[0];
+    const std::string& value = (*scalars)[1];
+    if (is_sheet_name_property(name) && !seen_.name) {
       seen_.name = true;
-      sheet.name = property.value;
-    } else if (is_sheet_file_property(property.name) && !seen_.file) {
+      sheet.name = value;
+    } else if (is_sheet_file_property(name) && !seen_.file) {
       seen_.file = true;
-      sheet.file = property.value;
+      sheet.file = value;
     }
-    sheet.properties.push_back(std::move(property));
+    property_texts_ += name;
+    property_texts_ += value;
+    property_sizes_.emplace_back(name.size(), value.size());
     return {};
   }
   if (head == "in_bom") return read_flag(sheet.in_bom, seen_.in_bom, child);
@@ -217,7 +264,8 @@ std::expected<void, CoreError> SheetReader::read_child(SchematicSheet& sheet, co
     auto entries = read_sheet_page_instances(text_, child, source_path_, limits_.max_sheet_page_instances,
                                              limits_.max_sheet_page_instance_path_bytes, totals_);
     if (!entries) return std::unexpected(entries.error());
-    sheet.page_instances = std::move(*entries);
+    sheet.page_instances = std::move(entries->entries);
+    sheet.page_paths = std::move(entries->paths);
   }
   return {};
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,9 +30,11 @@ enum class LabelShape : std::uint8_t {
 // keyword, is Input.
 LabelShape label_shape_from_keyword(std::optional<std::string_view> keyword);
 
+// Its texts view the sheet's property texts (SchematicSheet::property_texts):
+// one block per sheet instead of two strings per property.
 struct SheetProperty {
-  std::string name;
-  std::string value;
+  std::string_view name;
+  std::string_view value;
 };
 
 struct SheetPin {
@@ -41,9 +44,17 @@ struct SheetPin {
   LabelShape shape = LabelShape::Input;
 };
 
+// Its path views the page paths of its list's owner (SchematicSheet::page_paths,
+// SchematicSource::sheet_instance_paths), where entries of one path share it.
 struct SheetPageInstance {
-  std::string path;            // as written, not normalised
+  std::string_view path;       // as written, not normalised
   std::uint64_t page = 0;
+};
+
+// The entries of one instances or sheet_instances form and what they view.
+struct SheetPageInstances {
+  std::vector<SheetPageInstance> entries;
+  std::shared_ptr<const std::string> paths;
 };
 
 struct SchematicSheet {
@@ -51,8 +62,10 @@ struct SchematicSheet {
   std::string name;            // first "Sheetname" / "Sheet name" property
   std::string file;            // first "Sheetfile" / "Sheet file" property, relative to the parent
   std::vector<SheetProperty> properties;
+  std::shared_ptr<const std::string> property_texts;  // what the properties view
   std::vector<SheetPin> pins;
   std::vector<SheetPageInstance> page_instances;
+  std::shared_ptr<const std::string> page_paths;  // what the page instances view
   bool in_bom = true;
   bool on_board = true;
   bool dnp = false;

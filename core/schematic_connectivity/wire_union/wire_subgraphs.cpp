@@ -171,9 +171,49 @@ std::span<const T> run_of(const std::vector<T>& pool, const std::vector<std::uin
 
 }  // namespace
 
+namespace {
+
+// A point and a text, hashed for the repeats of one sheet.
+struct PlacedTextHash {
+  std::size_t operator()(const std::pair<SchematicPoint, std::string_view>& entry) const noexcept {
+    return static_cast<std::size_t>(keyed_hash_combine(SchematicPointHash{}(entry.first), keyed_hash(entry.second)));
+  }
+};
+
+void add_placed_text(std::vector<std::pair<SchematicPoint, std::string_view>>& list,
+                     std::unordered_set<std::pair<SchematicPoint, std::string_view>, PlacedTextHash>& seen,
+                     SchematicPoint point, std::string_view text) {
+  if (text.empty() || !seen.emplace(point, text).second) return;
+  list.emplace_back(point, text);
+}
+
+}  // namespace
+
+SheetElements gather_sheet_elements(const SchematicSource& source) {
+  SheetElements elements;
+  std::unordered_set<std::pair<SchematicPoint, std::string_view>, PlacedTextHash> seen;
+  for (const SchematicPolyline& wire : source.wires) {
+    if (!wire.points.empty()) add_placed_text(elements.wire_uuids, seen, wire.points.front(), wire.uuid);
+  }
+  seen.clear();
+  for (const SchematicMarker& junction : source.junctions) {
+    add_placed_text(elements.junction_uuids, seen, junction.at, junction.uuid);
+  }
+  for (const SchematicMarker& marker : source.no_connects) elements.no_connects.insert(marker.at);
+  return elements;
+}
+
 std::expected<WireSubgraphs, CoreError> build_wire_subgraphs(ConnectivityContext& context, WireGraph& graph,
                                                              std::vector<PinRecord> pins,
                                                              std::vector<NetDriver> drivers) {
+  return build_wire_subgraphs(context, graph, std::move(pins), std::move(drivers),
+                              gather_sheet_elements(context.source));
+}
+
+std::expected<WireSubgraphs, CoreError> build_wire_subgraphs(ConnectivityContext& context, WireGraph& graph,
+                                                             std::vector<PinRecord> pins,
+                                                             std::vector<NetDriver> drivers,
+                                                             const SheetElements& elements) {
   const std::uint64_t count = graph.points.size();
   if (count > context.limits.max_retained_subgraph_points) {
     return std::unexpected(limit_error(context, kRetainedSubgraphPointsMessage));
@@ -210,19 +250,17 @@ std::expected<WireSubgraphs, CoreError> build_wire_subgraphs(ConnectivityContext
     driver_slots[i] = slot_at(drivers[i].x, drivers[i].y);
     if (driver_slots[i] == kNoSlot) return std::unexpected(schematic_error(context, kLabelRootMissingMessage));
   }
-  std::unordered_set<SchematicPoint, SchematicPointHash> no_connects;
-  for (const SchematicMarker& marker : context.source.no_connects) no_connects.insert(marker.at);
+  const std::unordered_set<SchematicPoint, SchematicPointHash>& no_connects = elements.no_connects;
 
   std::vector<TextList> wires(roots);
   std::vector<TextList> junctions(roots);
-  for (const SchematicPolyline& wire : context.source.wires) {
-    if (wire.points.empty()) continue;
-    const std::uint64_t slot = slot_at(wire.points.front().x, wire.points.front().y);
-    if (slot != kNoSlot) wires[slot].add(wire.uuid);
+  for (const auto& [point, uuid] : elements.wire_uuids) {
+    const std::uint64_t slot = slot_at(point.x, point.y);
+    if (slot != kNoSlot) wires[slot].add(uuid);
   }
-  for (const SchematicMarker& junction : context.source.junctions) {
-    const std::uint64_t slot = slot_at(junction.at.x, junction.at.y);
-    if (slot != kNoSlot) junctions[slot].add(junction.uuid);
+  for (const auto& [point, uuid] : elements.junction_uuids) {
+    const std::uint64_t slot = slot_at(point.x, point.y);
+    if (slot != kNoSlot) junctions[slot].add(uuid);
   }
 
   WireSubgraphs out;

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "core/core_error.h"
@@ -164,8 +166,26 @@ void link_label_by_name(LabelRootMap& names, WireGraph& graph, std::string_view 
 void join_bus_tap_labels(WireGraph& graph, const std::vector<NetDriver>& drivers,
                          const std::vector<BusSubgraph>& buses, BusMemberTable& members);
 
+// What a definition's wires, junctions and no-connects give each of its
+// subgraphs, gathered once for all its occurrences: the wire uuids by the
+// first point of their wire and the junction uuids by their point, in
+// source order without empty uuids and without a repeat of a point and
+// uuid (a repeat lands in the same subgraph, whose lists keep a text once),
+// and the no-connect points.
+struct SheetElements {
+  std::vector<std::pair<SchematicPoint, std::string_view>> wire_uuids;
+  std::vector<std::pair<SchematicPoint, std::string_view>> junction_uuids;
+  std::unordered_set<SchematicPoint, SchematicPointHash> no_connects;
+};
+
+SheetElements gather_sheet_elements(const SchematicSource& source);
+
 // Takes the pins and drivers over into the subgraphs, ordered by driver name
-// and then by smallest point.
+// and then by smallest point; `elements` are those of the context's source.
+std::expected<WireSubgraphs, CoreError> build_wire_subgraphs(ConnectivityContext& context, WireGraph& graph,
+                                                             std::vector<PinRecord> pins,
+                                                             std::vector<NetDriver> drivers,
+                                                             const SheetElements& elements);
 std::expected<WireSubgraphs, CoreError> build_wire_subgraphs(ConnectivityContext& context, WireGraph& graph,
                                                              std::vector<PinRecord> pins,
                                                              std::vector<NetDriver> drivers);

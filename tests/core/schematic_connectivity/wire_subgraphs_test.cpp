@@ -180,6 +180,19 @@ TEST(WireSubgraphs, ListsOrderAndNoConnect) {
                        }));
 }
 
+TEST(WireSubgraphs, AUuidListsOncePerSubgraphItLies) {
+  Sheet s;
+  s.wire("wa", {{0, 0}, {10, 0}});
+  s.wire("wb", {{0, 0}, {0, 10}});
+  s.wire("wa", {{0, 0}, {0, 10}});  // the same uuid from the same point
+  s.wire("wa", {{50, 0}, {60, 0}});  // and from another subgraph
+  s.source.junctions = {{"j", {10, 0}}, {"j", {10, 0}}, {"", {60, 0}}, {"j", {60, 0}}};
+  EXPECT_EQ(s.dumps(), (std::vector<std::string>{
+                           " 255/0 @0,0 n3 pins[] drivers[] w[wa,wb] j[j] l[] p[] h[] s[]",
+                           " 255/0 @50,0 n2 pins[] drivers[] w[wa] j[j] l[] p[] h[] s[]",
+                       }));
+}
+
 TEST(WireSubgraphs, SubgraphsWithoutCandidateComeFirstBySmallestPoint) {
   Sheet s;
   s.wire("w1", {{5, 5}, {6, 5}});

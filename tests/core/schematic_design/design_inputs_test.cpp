@@ -162,6 +162,49 @@ TEST(DesignInputs, AReusedSheetGetsTwoRangesOfDesignSubgraphs) {
   }
 }
 
+// One line per subgraph of a record: its name, points, wire, junction and
+// label uuids, and pin references.
+std::vector<std::string> record_dump(const ConnectivityRecord& record) {
+  std::vector<std::string> out;
+  for (const WireSubgraph& s : record.wire_subgraphs) {
+    std::string line = std::string(s.driver_name) + " n" + std::to_string(s.points().size());
+    for (auto list : {s.wire_uuids(), s.junction_uuids(), s.label_uuids()}) {
+      line += " [";
+      for (std::string_view text : list) line += std::string(text) + ",";
+      line += "]";
+    }
+    for (const PinRecord& pin : s.pins()) line += " " + std::string(pin.reference) + "." + std::string(pin.number);
+    out.push_back(line + (s.no_connect ? " nc" : ""));
+  }
+  return out;
+}
+
+TEST(DesignInputs, EveryPlacementOfASheetConnectsItsOwnPinsToTheSameWires) {
+  // The wires, junctions, label and no-connect are the sheet's, written
+  // twice over in places; the resistor's reference is each placement's own.
+  const std::string child =
+      wire(0, 0, 10, 0) + wire(10, 0, 10, 0) + "(junction (at 10 0) (uuid \"j1\"))\n(junction (at 10 0))\n" +
+      label("label", "N", 0, 0, "l1") + "(no_connect (at 50 50) (uuid \"nc\"))\n" + wire(50, 50, 60, 50) +
+      "(symbol (lib_id \"Dev:R\") (at 10 0 0) (unit 1) (uuid \"u-R\") (property \"Reference\" \"R?\")"
+      " (instances (project \"p\" (path \"/R/SA\" (reference \"R1\") (unit 1))"
+      " (path \"/R/SB\" (reference \"R2\") (unit 1)))))\n";
+  const SchematicBundle bundle = make_bundle(
+      {{"top.vodur_sch", schematic("R", placed_sheet("SA", "A", "child.vodur_sch", {}) +
+                                            placed_sheet("SB", "B", "child.vodur_sch", {}))},
+       {"child.vodur_sch", sheet_file("C", child)}});
+  auto inputs = collect(bundle);
+  ASSERT_TRUE(inputs) << inputs.error().display();
+  ASSERT_EQ(inputs->records.size(), 3u);
+  for (std::uint64_t r : {1u, 2u}) {
+    const std::string reference = r == 1 ? "R1" : "R2";
+    EXPECT_EQ(record_dump(inputs->records[r]),
+              (std::vector<std::string>{" n2 [w50_50_60_50,] [] [] nc",
+                                        "N n2 [w0_0_10_0,w10_0_10_0,] [j1,] [l1,] " + reference + ".1",
+                                        reference + "-2 n1 [] [] [] " + reference + ".2"}))
+        << r;
+  }
+}
+
 NetDriver driver(std::string_view name, std::uint8_t kind) {
   NetDriver d;
   d.name = name;

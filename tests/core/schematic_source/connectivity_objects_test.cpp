@@ -102,7 +102,7 @@ TEST(ConnectivityObjects, PointIndexGroupsWhatWiresJoin) {
     (no_connect (at 100 100))
     (label "x" (at 200 200))
   )")));
-  const ConnectivityPointIndex& index = source.point_index;
+  const ConnectivityPointIndex index = value_of(index_connectivity_points(source));
   const Points all{{-50'000, 30'000}, {-50'000, 40'000}, {0, 0},       {25'400, 25'400},
                    {50'000, 0},       {100'000, 0},      {100'000, 100'000}, {200'000, 100'000}};
   EXPECT_EQ(index.points, all);
@@ -128,10 +128,10 @@ TEST(ConnectivityObjects, PointIndexIsAscendingWhateverTheOrderMet) {
       body += "(junction (at " + std::to_string(count - i) + " 0))\n";
       expected.push_back({(i + 1) * 10'000, 0});
     }
-    const auto source = value_of(parse(sch(body)));
-    EXPECT_EQ(source.point_index.points, expected) << count;
-    ASSERT_EQ(source.point_index.groups.size(), expected.size()) << count;
-    EXPECT_EQ(source.point_index.groups.back(), (Points{expected.back()})) << count;
+    const auto index = value_of(index_connectivity_points(value_of(parse(sch(body)))));
+    EXPECT_EQ(index.points, expected) << count;
+    ASSERT_EQ(index.groups.size(), expected.size()) << count;
+    EXPECT_EQ(index.groups.back(), (Points{expected.back()})) << count;
   }
 }
 
@@ -139,9 +139,10 @@ TEST(ConnectivityObjects, EmptySheetHasEmptyIndex) {
   const auto source = value_of(parse(sch("")));
   EXPECT_TRUE(source.wires.empty());
   EXPECT_TRUE(source.labels.empty());
-  EXPECT_TRUE(source.point_index.points.empty());
-  EXPECT_TRUE(source.point_index.groups.empty());
-  EXPECT_TRUE(source.point_index.group_of_point.empty());
+  const auto index = value_of(index_connectivity_points(source));
+  EXPECT_TRUE(index.points.empty());
+  EXPECT_TRUE(index.groups.empty());
+  EXPECT_TRUE(index.group_of_point.empty());
 }
 
 TEST(ConnectivityObjects, CountLimitsPerKind) {

@@ -190,7 +190,7 @@ TEST(RealisticSheet, ReadsEveryRecord) {
 
   // The two wires through the junction are one group; the bus-entry end
   // (63.5, 43.18) starts the third wire.
-  const ConnectivityPointIndex& index = source.point_index;
+  const ConnectivityPointIndex index = value_of(index_connectivity_points(source));
   EXPECT_EQ(index.group_of_point.at({381'000, 508'000}), index.group_of_point.at({508'000, 635'000}));
   EXPECT_EQ(index.group_of_point.at({635'000, 431'800}), index.group_of_point.at({711'200, 431'800}));
   EXPECT_NE(index.group_of_point.at({609'600, 431'800}), index.group_of_point.at({635'000, 431'800}));

@@ -59,7 +59,7 @@ TEST(RootReader, HeaderScalars) {
   EXPECT_TRUE(bare.sheet_instances.empty());
   EXPECT_TRUE(bare.placed_symbols.empty());
   EXPECT_TRUE(bare.library_symbols.empty());
-  EXPECT_TRUE(bare.point_index.points.empty());
+  EXPECT_TRUE(bare.wires.empty());
 
   expect_failure(parse("(vodur_sch (version 1) (version 1))"), CoreErrorKind::Schematic, "duplicate version form");
   expect_failure(parse("(vodur_sch (uuid))"), CoreErrorKind::Schematic, "uuid form is missing its value");

@@ -168,6 +168,39 @@ TEST(PageInstances, BudgetsCoverTheWholeFile) {
   EXPECT_TRUE(parse(sch(R"((sheet_instances (path "/12345678" (page "1"))))"), limits).has_value());
 }
 
+TEST(Sheets, PropertiesAndPagesKeepTheirTextsAcrossManySheets) {
+  // Short texts live inside a string's own bytes, which move with it: the
+  // texts of the first sheets must survive the sheet list growing.
+  std::string body;
+  for (int i = 0; i < 40; ++i) {
+    const std::string n = std::to_string(i);
+    body += sheet("(property \"p" + n + "\" \"v" + n + "\") (property \"\" \"\") (instances (path \"/r" + n +
+                  "\" (page \"1\") (page \"" + n + "\")) (page \"7\") (path \"/q\" (page \"3\")))") + "\n";
+  }
+  const auto source = value_of(parse(sch(body + R"((sheet_instances (path "/" (page "1") (page "2"))))")));
+  ASSERT_EQ(source.sheets.size(), 40U);
+  for (int i = 0; i < 40; ++i) {
+    SCOPED_TRACE(i);
+    const std::string n = std::to_string(i);
+    const SchematicSheet& sheet = source.sheets[static_cast<std::size_t>(i)];
+    ASSERT_EQ(sheet.properties.size(), 3U);
+    EXPECT_EQ(sheet.properties[0].name, "Sheetfile");
+    EXPECT_EQ(sheet.properties[0].value, "child.vodur_sch");
+    EXPECT_EQ(sheet.properties[1].name, "p" + n);
+    EXPECT_EQ(sheet.properties[1].value, "v" + n);
+    EXPECT_EQ(sheet.properties[2].name, "");
+    EXPECT_EQ(sheet.properties[2].value, "");
+    ASSERT_EQ(sheet.page_instances.size(), 4U);
+    for (std::size_t k = 0; k < 3; ++k) EXPECT_EQ(sheet.page_instances[k].path, "/r" + n) << k;
+    EXPECT_EQ(sheet.page_instances[1].page, static_cast<std::uint64_t>(i));
+    EXPECT_EQ(sheet.page_instances[2].page, 7U);
+    EXPECT_EQ(sheet.page_instances[3].path, "/q");
+  }
+  ASSERT_EQ(source.sheet_instances.size(), 2U);
+  EXPECT_EQ(source.sheet_instances[1].path, "/");
+  EXPECT_EQ(source.sheet_instances[1].page, 2U);
+}
+
 TEST(PageInstances, CountOverflowIsReportedBeforeTheLimit) {
   const std::string text = R"((instances (path "/x" (page 1))))";
   sexpr::ProjectedForm form;
