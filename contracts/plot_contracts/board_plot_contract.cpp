@@ -457,7 +457,7 @@ Void check_child(const BoardFootprintOperation& op, std::size_t j, const Operati
 }
 
 // Whether `text` is `list` joined with ",".
-bool is_joined(std::span<const std::string_view> list, std::string_view text) {
+bool is_joined(plot::TextSpan list, std::string_view text) {
   for (std::size_t k = 0; k < list.size(); ++k) {
     if (k > 0) {
       if (!text.starts_with(',')) return false;
@@ -470,13 +470,13 @@ bool is_joined(std::span<const std::string_view> list, std::string_view text) {
 }
 
 // The layers of a segment, circle or pad flash, or none for other kinds.
-std::optional<std::span<const std::string_view>> flash_or_hole_layers(const BoardFootprintOperation& op) {
+std::optional<plot::TextSpan> flash_or_hole_layers(const BoardFootprintOperation& op) {
   return std::visit(
-      [](const auto& o) -> std::optional<std::span<const std::string_view>> {
+      [](const auto& o) -> std::optional<plot::TextSpan> {
         using T = std::decay_t<decltype(o)>;
         if constexpr (std::is_same_v<T, plot::BoardFootprintCircleOperation>) {
           if (!o.layers) return std::nullopt;
-          return std::span<const std::string_view>(*o.layers);
+          return o.layers->span();
         } else if constexpr (std::is_same_v<T, plot::BoardFootprintArcThreePointOperation> ||
                              std::is_same_v<T, plot::BoardFootprintRectOperation> ||
                              std::is_same_v<T, plot::BoardFootprintPlotPolyOperation> ||
@@ -486,7 +486,7 @@ std::optional<std::span<const std::string_view>> flash_or_hole_layers(const Boar
                              std::is_same_v<T, plot::BoardFootprintEndBlockOperation>) {
           return std::nullopt;
         } else {
-          return std::span<const std::string_view>(o.layers);
+          return o.layers.span();
         }
       },
       op);
@@ -531,7 +531,7 @@ bool pad_block_metadata_agrees(const plot::BoardFootprintStartBlockOperation& s,
   return s.label == s.data_uuid && has_no_footprint_metadata(f);
 }
 
-bool check_pad_flash(const BoardFootprintOperation& f, std::span<const std::string_view> layers) {
+bool check_pad_flash(const BoardFootprintOperation& f, plot::TextSpan layers) {
   if (std::holds_alternative<plot::BoardFootprintThickSegmentOperation>(f) ||
       std::holds_alternative<plot::BoardFootprintCircleOperation>(f)) {
     return false;

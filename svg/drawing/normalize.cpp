@@ -42,7 +42,7 @@ OperationStyle stroked(std::optional<std::string_view> line_style, std::optional
   return s;
 }
 
-LayerNames layer_names(std::span<const std::string_view> layers) { return LayerNames(layers.data(), layers.size()); }
+LayerNames layer_names(plot::TextSpan layers) { return layers; }
 
 struct Normalizer {
   std::pmr::memory_resource* memory;

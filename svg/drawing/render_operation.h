@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "contracts/json/plot_values.h"
+#include "contracts/plot/text_block.h"
 #include "svg/drawing/role_codes.h"
 
 namespace sarvel::svg {
@@ -30,7 +31,7 @@ using json::Point;
 using RenderPoints = std::pmr::vector<Point>;
 using RenderPolygons = std::pmr::vector<RenderPoints>;         // each a list of points
 using RenderContours = std::pmr::vector<RenderPolygons>;       // each polygon a list of contours
-using LayerNames = std::span<const std::string_view>;
+using LayerNames = plot::TextSpan;
 using AttributeList = std::vector<std::pair<std::string, std::string>>;
 
 // The style fields of the six stroked variants.

@@ -18,6 +18,7 @@
 #include "contracts/plot/polygon_list.h"
 #include "contracts/plot/short_text_list.h"
 #include "contracts/plot/small_list.h"
+#include "contracts/plot/text_block.h"
 
 namespace sarvel::plot {
 namespace {
@@ -56,14 +57,67 @@ TEST(ShortTextList, KeepsEveryLengthAcrossTheInlineRoom) {
     EXPECT_EQ(l.empty(), n == 0);
     EXPECT_EQ(l, texts) << n;
     EXPECT_EQ(Texts(l.begin(), l.end()), texts);
-    std::span<const std::string_view> s = l;
+    TextSpan s = l;
     EXPECT_EQ(s.size(), n);
+    EXPECT_EQ(Texts(s.begin(), s.end()), texts);
 
     expect_value_semantics(l);
     ShortTextList other = l;
     other = ShortTextList{"other"};
     EXPECT_EQ(other, (Texts{"other"}));
     EXPECT_EQ(l, texts);
+  }
+}
+
+// A list of texts keeps eight bytes a text, resolved in the document's
+// text or its store of decoded escapes; a list built from views keeps
+// their characters, so it outlives them.
+TEST(TextLists, KeepTheirTextsBeyondTheViewsTheyWereMadeFrom) {
+  static_assert(sizeof(json::TextRef) == 8 && sizeof(ThinTextList) == sizeof(void*));
+  // As written in the document, escapes included, and as decoded.
+  const std::vector<std::string> all = {"F.Cu", "", R"(a\nb)", "*.Mask", R"(\u00e9)", "Edge.Cuts"};
+  const std::vector<std::string> decoded = {"F.Cu", "", "a\nb", "*.Mask", "\xc3\xa9", "Edge.Cuts"};
+  for (std::size_t n = 0; n <= all.size(); ++n) {
+    std::string text = "[";
+    for (std::size_t i = 0; i < n; ++i) text += (i ? ",\"" : "\"") + all[i] + "\"";
+    text += "]";
+    const std::vector<std::string> expected(decoded.begin(), decoded.begin() + static_cast<std::ptrdiff_t>(n));
+    auto strings = [](const auto& l) { return std::vector<std::string>(l.begin(), l.end()); };
+    auto doc = json::parse_document(text);
+    ASSERT_TRUE(doc) << text;
+    for (json::Origin origin : {json::Origin::Buffered, json::Origin::Document}) {
+      auto s = short_text_list_reader.read(doc->root(), origin);
+      auto t = thin_text_list_reader.read(doc->root(), origin);
+      ASSERT_TRUE(s && t) << text;
+      EXPECT_EQ(strings(*s), expected) << text;
+      EXPECT_EQ(strings(*t), expected) << text;
+      expect_value_semantics(*s);
+      expect_value_semantics(*t);
+      ShortTextList s_copy = *s;
+      ThinTextList t_copy = *t;
+      *s = {};
+      *t = {};
+      EXPECT_EQ(strings(s_copy), expected) << text;
+      EXPECT_EQ(strings(t_copy), expected) << text;
+    }
+    // Built from views of strings that then go.
+    ShortTextList s;
+    ThinTextList t;
+    {
+      std::vector<std::string> owned = expected;
+      const Texts views(owned.begin(), owned.end());
+      s = ShortTextList(views);
+      t = ThinTextList(views);
+    }
+    const ShortTextList s_copy = s;
+    const ThinTextList t_copy = t;
+    s = {};
+    t = {};
+    EXPECT_EQ(strings(t_copy), expected);
+    // Up to two texts stay in the record as views, borrowed as a document's are.
+    if (n > 2) {
+      EXPECT_EQ(strings(s_copy), expected);
+    }
   }
 }
 
@@ -164,7 +218,7 @@ TEST(CompactListReaders, AcceptAndFailAsListsOfTheSameElements) {
       EXPECT_EQ(outcome(short_text_list_reader, t, origin, show_texts<ShortTextList>),
                 outcome(json::list_of(json::text_view_reader), t, origin, show_texts<Texts>))
           << t;
-      EXPECT_EQ(outcome(list_into<ThinList<std::string_view>>(json::text_view_reader), t, origin, show_texts<ThinList<std::string_view>>),
+      EXPECT_EQ(outcome(thin_text_list_reader, t, origin, show_texts<ThinTextList>),
                 outcome(json::list_of(json::text_view_reader), t, origin, show_texts<Texts>))
           << t;
     }

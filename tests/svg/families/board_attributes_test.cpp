@@ -189,7 +189,7 @@ TEST(BoardNormalize, RecordValuesAreCarried) {
   EXPECT_EQ(via.kind, "via");
   EXPECT_EQ(via.uuid.data(), uuid.data());  // borrowed, not copied
   EXPECT_EQ(via.object_id, "v1");
-  EXPECT_EQ(via.record_layers.data(), layers.data());
+  EXPECT_EQ(via.record_layers.begin(), LayerNames(layers).begin());
   EXPECT_FALSE(via.record_layer);
   ASSERT_EQ(via.operations.size(), 2u);
   const auto& c = std::get<render::Circle>(via.operations[0].value);
