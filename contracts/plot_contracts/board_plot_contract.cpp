@@ -46,20 +46,6 @@ bool is_layerless_segment(const plot::ThickSegmentOperation& s) {
 
 // ---- texts and their caches ----
 
-// cache_polygons_agree over any list of polygons (a text keeps a thin one).
-bool polygon_lists_agree(const std::vector<plot::TextRenderCachePolygon>& cache,
-                         std::span<const json::PointList> polygons) {
-  for (std::size_t k = 0; k < cache.size(); ++k) {
-    const json::PolylineList& contours = cache[k].contours;
-    if (contours.empty()) return false;
-    for (const json::PointList& contour : contours) {
-      if (contour.size() < 3) return false;
-    }
-    if (contours[0] != polygons[k]) return false;
-  }
-  return true;
-}
-
 // The cache agreement both text rules share; the board form also compares
 // the cached angle in strict mode, the footprint form asks it be finite.
 bool cache_agrees(const plot::TextOperation& t, json::TextRenderCacheCoordinateSpace space, bool compare_angle) {
@@ -68,7 +54,7 @@ bool cache_agrees(const plot::TextOperation& t, json::TextRenderCacheCoordinateS
   if (c.source != t.render_cache_source || c.exact != t.render_cache_exact || !same_text(c.text, t.text)) return false;
   if (c.knockout != t.knockout) return false;
   if (compare_angle ? !(c.angle == t.orient_deg) : !std::isfinite(c.angle)) return false;
-  return c.polygons.size() == t.render_cache_polygons().size() && polygon_lists_agree(c.polygons, t.render_cache_polygons());
+  return c.polygons.size() == t.render_cache_polygons().size() && cache_polygons_agree(c.polygons, t.render_cache_polygons());
 }
 
 // The three cache keys all present or all absent, with polygons exactly then.
@@ -631,8 +617,16 @@ Void check_footprint(const BoardFootprintPlotRecord& r, std::size_t i) {
 
 }  // namespace
 
-bool cache_polygons_agree(const std::vector<plot::TextRenderCachePolygon>& cache, const json::PolylineList& polygons) {
-  return polygon_lists_agree(cache, polygons);
+bool cache_polygons_agree(const plot::ContourPolygons& cache, const plot::PolygonList& polygons) {
+  for (std::size_t k = 0; k < cache.size(); ++k) {
+    const plot::PointListsView contours = cache[k];
+    if (contours.empty()) return false;
+    for (std::span<const json::Point> contour : contours) {
+      if (contour.size() < 3) return false;
+    }
+    if (!std::ranges::equal(contours[0], polygons[k])) return false;
+  }
+  return true;
 }
 
 std::expected<void, ContractError> check_board_text_operation(const plot::PlotterOperation& op, const OperationPath& at,

@@ -19,6 +19,7 @@
 #include "contracts/plot/short_text_list.h"
 #include "contracts/plot/small_list.h"
 #include "contracts/plot/text_block.h"
+#include "contracts/plot/text_operation_records.h"
 
 namespace sarvel::plot {
 namespace {
@@ -205,6 +206,25 @@ std::string show_polygons(const auto& l) {
   return out;
 }
 
+std::string show_cache_polygons(const auto& l) {
+  std::string out;
+  for (const auto& p : l) out += "{" + show_polygons(p) + "}";
+  return out;
+}
+
+// A render cache's polygon as a record of its own, each contour a vector:
+// what a cache's polygons read as, one record an element.
+struct PolygonOfVectors {
+  PolylineList contours;
+};
+constexpr auto kPolygonOfVectors = json::record<PolygonOfVectors>(
+    "TextRenderCachePolygon", json::required("contours", &PolygonOfVectors::contours, json::polyline_list_reader));
+std::string show_polygons_of_vectors(const std::vector<PolygonOfVectors>& l) {
+  std::string out;
+  for (const PolygonOfVectors& p : l) out += "{" + show_polygons(p.contours) + "}";
+  return out;
+}
+
 TEST(CompactListReaders, AcceptAndFailAsListsOfTheSameElements) {
   const char* texts[] = {"[]", R"(["F.Cu"])", R"(["F.Cu","F.Mask"])", R"(["a","b","c","d"])", R"(["a\u0062"])",
                          R"(["a",1])", R"([null,"a"])", R"("F.Cu")", "null", "{}", "5", R"([["a"]])"};
@@ -213,6 +233,13 @@ TEST(CompactListReaders, AcceptAndFailAsListsOfTheSameElements) {
   const char* polygons[] = {"[]", "[[]]", "[[[0,0]]]", "[[[0,0],[1,2]],[],[[3,4]]]", "[5]", "[[[0,0]],5]",
                             "[[[0]],5]", "[[[0,0,0]]]", "[[[0,9007199254740992]]]", "[[[0,1.5]],[[\"a\",0]]]",
                             "[[{}]]", "{}", "[[[0,0]],[[1,1]],[null]]"};
+  const char* cache_polygons[] = {
+      "[]", R"([{"contours":[]}])", R"([{"contours":[[[0,0],[1,1],[2,2]]]},[[[3,3]]],{"contours":[[],[[4,4]]]}])",
+      R"([[[[1,2],[3,4]]],[[]]])", "[[]]", "[[[],[]]]", R"([{"contours":[],"x":1}])", R"([{"x":1,"contours":[]}])",
+      "[{}]", "[null]", "[5]", "{}", R"("a")", "null", R"([{"contours":[[[0,0]]]},{"contours":[[[0,1.5]]]}])",
+      R"([{"contours":[[[0,9007199254740992]]]}])", R"([{"contours":[[0]]}])", R"([{"contours":[[[0,0]]],"contours":[[[1,1]]]}])",
+      R"([{"cont\u006furs":[[[1,2]]]}])", R"([{"contours":[[[0,18446744073709551616]]]}])", R"([{"contours":null}])",
+      R"([[[[0,0]]],{"contours":[5]}])"};
   for (json::Origin origin : {json::Origin::Buffered, json::Origin::Document}) {
     for (const char* t : texts) {
       EXPECT_EQ(outcome(short_text_list_reader, t, origin, show_texts<ShortTextList>),
@@ -234,6 +261,11 @@ TEST(CompactListReaders, AcceptAndFailAsListsOfTheSameElements) {
     for (const char* p : polygons) {
       EXPECT_EQ(outcome(polygon_list_reader, p, origin, show_polygons<PolygonList>),
                 outcome(json::polyline_list_reader, p, origin, show_polygons<PolylineList>))
+          << p;
+    }
+    for (const char* p : cache_polygons) {
+      EXPECT_EQ(outcome(contour_polygon_list_reader, p, origin, show_cache_polygons<ContourPolygonList>),
+                outcome(json::list_of(kPolygonOfVectors), p, origin, show_polygons_of_vectors))
           << p;
     }
   }
