@@ -7,6 +7,7 @@
 
 #include "contracts/json/node_access.h"
 #include "contracts/json/plot_values.h"
+#include "contracts/plot/list_block.h"
 #include "contracts/plot/list_readers.h"
 
 namespace sarvel::plot {
@@ -14,7 +15,7 @@ namespace sarvel::plot {
 PolygonList PolygonList::with_room(std::size_t count, std::size_t points) {
   PolygonList out;
   if (count == 0) return out;
-  void* block = ::operator new((2 + count) * sizeof(std::size_t) + points * sizeof(json::Point));
+  void* block = allocate_list_block((2 + count) * sizeof(std::size_t) + points * sizeof(json::Point));
   out.block_ = static_cast<std::size_t*>(block);
   out.block_[0] = count;
   out.block_[1] = 0;
@@ -51,7 +52,7 @@ std::size_t contour_block_bytes(std::size_t count, std::size_t contours, std::si
 ContourPolygonList ContourPolygonList::with_room(std::size_t count, std::size_t contours, std::size_t points) {
   ContourPolygonList out;
   if (count == 0) return out;
-  out.block_ = static_cast<std::size_t*>(::operator new(contour_block_bytes(count, contours, points)));
+  out.block_ = static_cast<std::size_t*>(allocate_list_block(contour_block_bytes(count, contours, points)));
   out.block_[0] = count;
   out.block_[1] = contours;
   out.polygon_starts()[0] = 0;

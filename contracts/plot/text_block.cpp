@@ -7,11 +7,13 @@
 #include <new>
 #include <vector>
 
+#include "contracts/plot/list_block.h"
+
 namespace sarvel::plot::detail {
 namespace {
 
 TextBlock* allocate(std::size_t n, std::size_t chars, json::TextBase base) {
-  void* memory = ::operator new(sizeof(TextBlock) + n * sizeof(json::TextRef) + chars);
+  void* memory = allocate_list_block(sizeof(TextBlock) + n * sizeof(json::TextRef) + chars);
   auto* block = new (memory) TextBlock{n, base};
   std::uninitialized_fill_n(block->refs(), n, json::TextRef{});
   return block;
