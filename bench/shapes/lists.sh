@@ -43,6 +43,29 @@ gen_lists_pad_layers_2x() { gen_lists_pad_shape lists_pad_layers_2x 16777000; }
 gen_lists_pad_layers_4x() { gen_lists_pad_shape lists_pad_layers_4x 33554000; }
 gen_lists_pad_layers_control() { gen_lists_pad_shape lists_pad_layers_control 8388500 1; }
 
+# A footprint whose one operation is a custom pad of one triangle and <n>
+# empty polygons, refused by its render work; the control (<one> set)
+# holds the triangle alone and the same bytes as one layer name.
+gen_lists_polygons_shape() {
+  name=$1 n=$2 one=${3:-}
+  [ -s "$dir/$name.json" ] && return
+  {
+    printf '{"document":{"kind":"footprint","value":{"coordinate_space":{"unit":"nm","y_axis":"down"},'
+    printf '"document_id":"fp","generator":"g","generator_version":"1","records":[{"attr":[],"descr":"",'
+    printf '"kind":"footprint","layer":"F.Cu","locked":false,"name":"FP","object_id":"FP","operations":['
+    printf '{"index":0,"kind":"FlashPadCustom","layers":["F.Cu'
+    [ -n "$one" ] && repeat $((3 * n)) L
+    printf '"],"mask_margin_nm":0,"orient_deg":0.0,"polygons":[[[0,0],[1,0],[1,1]]'
+    [ -n "$one" ] || { printf ','; lists_join "$n" '[]'; }
+    printf '],"size_x_nm":1,"size_y_nm":1,"x":5,"y":6}'
+    printf '],"operation_count":1,"placed":false,"tags":"","uuid":"u"}],"schema":"vodur.plotter_ir.a0",'
+    printf '"source_kind":"MOD","total_operations":1,"version":1}},"limits":%s,%s' "$lists_limits" "$lists_tail"
+  } >"$dir/$name.json"
+}
+gen_lists_pad_polygons_half() { gen_lists_polygons_shape lists_pad_polygons_half 4194200; }
+gen_lists_pad_polygons() { gen_lists_polygons_shape lists_pad_polygons 8388400; }
+gen_lists_pad_polygons_control() { gen_lists_polygons_shape lists_pad_polygons_control 8388400 1; }
+
 # A board of one record, <record>, and its <operations>.
 lists_board() {
   printf '{"document":{"kind":"board","value":{"coordinate_space":{"unit":"nm","y_axis":"down"},'
@@ -103,6 +126,8 @@ shape_case lists_pad_layers_half render-svg
 shape_case lists_pad_layers render-svg lists_pad_layers_control lists_pad_layers_half
 shape_case lists_pad_layers_2x render-svg - lists_pad_layers
 shape_case lists_pad_layers_4x render-svg - lists_pad_layers_2x
+shape_case lists_pad_polygons_half render-svg
+shape_case lists_pad_polygons render-svg lists_pad_polygons_control lists_pad_polygons_half
 shape_case lists_track_classes_half render-svg
 shape_case lists_track_classes render-svg lists_track_classes_control lists_track_classes_half
 shape_case lists_track_classes_2x render-svg - lists_track_classes

@@ -20,13 +20,6 @@ RenderPoints copy_points(const json::PointList& points, std::pmr::memory_resourc
   return RenderPoints(points.begin(), points.end(), memory);
 }
 
-RenderPolygons copy_polygons(const plot::PolygonList& polygons, std::pmr::memory_resource* memory) {
-  RenderPolygons out(memory);
-  out.reserve(polygons.size());
-  for (std::span<const Point> p : polygons) out.emplace_back(p.begin(), p.end());
-  return out;
-}
-
 OperationStyle stroked(std::optional<std::string_view> line_style, std::optional<std::string_view> layer,
                        std::optional<std::string_view> stroke_color, std::optional<std::string_view> fill_color,
                        std::int64_t width_nm, json::PlotterFillType fill) {
@@ -121,7 +114,7 @@ struct Normalizer {
                             op.orient_deg}};
   }
   RenderOperation operator()(const plot::FlashPadCustomOperation& op) const {
-    return {render::PadCustom{copy_polygons(op.polygons, memory), layer_names(op.layers), {op.x, op.y},
+    return {render::PadCustom{op.polygons, layer_names(op.layers), {op.x, op.y},
                               op.orient_deg}};
   }
   RenderOperation operator()(const plot::FlashPadTrapezOperation& op) const {

@@ -1,7 +1,7 @@
 // The sixteen drawing operations every stage after normalisation works on.
-// Texts, colours, layer lists and a text's polygons are views into the
-// typed plot document, which outlives every operation made from it; the
-// other point lists and polygons are owned copies. Enumerated values are carried as their words
+// Texts, colours, layer lists, a text's polygons and a custom pad's are
+// views into the typed plot document, which outlives every operation made
+// from it; the points of a polyline are an owned copy. Enumerated values are carried as their words
 // ("DASH", "pad_drill"); those words are static, so a view of them owns
 // nothing that can dangle.
 //
@@ -30,7 +30,6 @@ namespace sarvel::svg {
 
 using json::Point;
 using RenderPoints = std::pmr::vector<Point>;
-using RenderPolygons = std::pmr::vector<RenderPoints>;         // each a list of points
 using LayerNames = plot::TextSpan;
 using AttributeList = std::vector<std::pair<std::string, std::string>>;
 
@@ -127,7 +126,7 @@ struct PadRect {
   double orient_deg = 0;
 };
 struct PadCustom {
-  RenderPolygons polygons;
+  plot::PointListsView polygons;
   LayerNames layers;
   Point center;
   double orient_deg = 0;

@@ -60,9 +60,8 @@ TEST(Emit, ShapeElements) {
 }
 
 TEST(Emit, PadElements) {
-  render::PadCustom two{{}, {}, {1, 2}, 0};
-  two.polygons.push_back(pts({{0, 0}, {1, 0}, {0, 1}}));
-  two.polygons.push_back(pts({{0, 0}, {-1, 0}, {0, -1}}));
+  const plot::PolygonList outlines = {{{0, 0}, {1, 0}, {0, 1}}, {{0, 0}, {-1, 0}, {0, -1}}};
+  render::PadCustom two{outlines, {}, {1, 2}, 0};
   struct Case {
     RenderOperation op;
     std::string want;
