@@ -20,6 +20,16 @@ lists_names() {
   fi
 }
 
+# A footprint of one record whose one operation is <operation>.
+lists_footprint() {
+  printf '{"document":{"kind":"footprint","value":{"coordinate_space":{"unit":"nm","y_axis":"down"},'
+  printf '"document_id":"fp","generator":"g","generator_version":"1","records":[{"attr":[],"descr":"",'
+  printf '"kind":"footprint","layer":"F.Cu","locked":false,"name":"FP","object_id":"FP","operations":['
+  cat
+  printf '],"operation_count":1,"placed":false,"tags":"","uuid":"u"}],"schema":"vodur.plotter_ir.a0",'
+  printf '"source_kind":"MOD","total_operations":1,"version":1}},"limits":%s,%s' "$lists_limits" "$lists_tail"
+}
+
 # A footprint whose one operation is a circle pad flashed on <n> empty
 # layer names; the control (<one> set) names one layer of the same bytes
 # instead.
@@ -27,15 +37,10 @@ gen_lists_pad_shape() {
   name=$1 n=$2 one=${3:-}
   [ -s "$dir/$name.json" ] && return
   {
-    printf '{"document":{"kind":"footprint","value":{"coordinate_space":{"unit":"nm","y_axis":"down"},'
-    printf '"document_id":"fp","generator":"g","generator_version":"1","records":[{"attr":[],"descr":"",'
-    printf '"kind":"footprint","layer":"F.Cu","locked":false,"name":"FP","object_id":"FP","operations":['
     printf '{"diameter_nm":2,"index":0,"kind":"FlashPadCircle","layers":['
     lists_names "$n" "$one" L
     printf '],"mask_margin_nm":0,"x":5,"y":6}'
-    printf '],"operation_count":1,"placed":false,"tags":"","uuid":"u"}],"schema":"vodur.plotter_ir.a0",'
-    printf '"source_kind":"MOD","total_operations":1,"version":1}},"limits":%s,%s' "$lists_limits" "$lists_tail"
-  } >"$dir/$name.json"
+  } | lists_footprint >"$dir/$name.json"
 }
 gen_lists_pad_layers_half() { gen_lists_pad_shape lists_pad_layers_half 4194250; }
 gen_lists_pad_layers() { gen_lists_pad_shape lists_pad_layers 8388500; }
@@ -50,17 +55,12 @@ gen_lists_polygons_shape() {
   name=$1 n=$2 one=${3:-}
   [ -s "$dir/$name.json" ] && return
   {
-    printf '{"document":{"kind":"footprint","value":{"coordinate_space":{"unit":"nm","y_axis":"down"},'
-    printf '"document_id":"fp","generator":"g","generator_version":"1","records":[{"attr":[],"descr":"",'
-    printf '"kind":"footprint","layer":"F.Cu","locked":false,"name":"FP","object_id":"FP","operations":['
     printf '{"index":0,"kind":"FlashPadCustom","layers":["F.Cu'
     [ -n "$one" ] && repeat $((3 * n)) L
     printf '"],"mask_margin_nm":0,"orient_deg":0.0,"polygons":[[[0,0],[1,0],[1,1]]'
     [ -n "$one" ] || { printf ','; lists_join "$n" '[]'; }
     printf '],"size_x_nm":1,"size_y_nm":1,"x":5,"y":6}'
-    printf '],"operation_count":1,"placed":false,"tags":"","uuid":"u"}],"schema":"vodur.plotter_ir.a0",'
-    printf '"source_kind":"MOD","total_operations":1,"version":1}},"limits":%s,%s' "$lists_limits" "$lists_tail"
-  } >"$dir/$name.json"
+  } | lists_footprint >"$dir/$name.json"
 }
 gen_lists_pad_polygons_half() { gen_lists_polygons_shape lists_pad_polygons_half 4194200; }
 gen_lists_pad_polygons() { gen_lists_polygons_shape lists_pad_polygons 8388400; }
