@@ -12,12 +12,19 @@
 
 namespace sarvel::plot {
 
+namespace {
+
+std::size_t polygon_block_bytes(std::size_t count, std::size_t points) {
+  return point_offset(2 + count) * sizeof(ListStart) + points * sizeof(json::Point);
+}
+
+}  // namespace
+
 PolygonList PolygonList::with_room(std::size_t count, std::size_t points) {
   PolygonList out;
   if (count == 0) return out;
-  void* block = allocate_list_block((2 + count) * sizeof(std::size_t) + points * sizeof(json::Point));
-  out.block_ = static_cast<std::size_t*>(block);
-  out.block_[0] = count;
+  out.block_ = static_cast<ListStart*>(allocate_list_block(polygon_block_bytes(count, points)));
+  out.block_[0] = static_cast<ListStart>(count);
   out.block_[1] = 0;
   return out;
 }
@@ -26,7 +33,7 @@ PolygonList::PolygonList(const PolygonList& o) {
   if (!o.block_) return;
   const std::size_t count = o.size();
   *this = with_room(count, o.starts()[count]);
-  std::memcpy(block_, o.block_, (2 + count) * sizeof(std::size_t) + o.starts()[count] * sizeof(json::Point));
+  std::memcpy(block_, o.block_, polygon_block_bytes(count, o.starts()[count]));
 }
 
 void PolygonList::assign(const json::PointList* polygons, std::size_t count) {
@@ -44,7 +51,7 @@ void PolygonList::clear() {
 namespace {
 
 std::size_t contour_block_bytes(std::size_t count, std::size_t contours, std::size_t points) {
-  return (4 + count + contours) * sizeof(std::size_t) + points * sizeof(json::Point);
+  return point_offset(4 + count + contours) * sizeof(ListStart) + points * sizeof(json::Point);
 }
 
 }  // namespace
@@ -52,9 +59,9 @@ std::size_t contour_block_bytes(std::size_t count, std::size_t contours, std::si
 ContourPolygonList ContourPolygonList::with_room(std::size_t count, std::size_t contours, std::size_t points) {
   ContourPolygonList out;
   if (count == 0) return out;
-  out.block_ = static_cast<std::size_t*>(allocate_list_block(contour_block_bytes(count, contours, points)));
-  out.block_[0] = count;
-  out.block_[1] = contours;
+  out.block_ = static_cast<ListStart*>(allocate_list_block(contour_block_bytes(count, contours, points)));
+  out.block_[0] = static_cast<ListStart>(count);
+  out.block_[1] = static_cast<ListStart>(contours);
   out.polygon_starts()[0] = 0;
   out.contour_starts()[0] = 0;
   return out;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <span>
 #include <utility>
@@ -17,6 +18,15 @@
 #include "contracts/json/text_reader.h"
 
 namespace sarvel::plot {
+
+// Where a list starts among the points or contours of a flat block: a
+// document holds fewer than 2^32 of either (a point takes three of at most
+// 8,388,608 nodes), and an empty list then costs four bytes.
+using ListStart = std::uint32_t;
+
+// Words of ListStart before the points of a block, rounded up so that the
+// points are aligned.
+constexpr std::size_t point_offset(std::size_t words) { return (words + 1) & ~std::size_t{1}; }
 
 // Point lists laid out flat: list i is points[starts[i], starts[i + 1]).
 // What PolygonList holds, and each polygon's contours in a
@@ -30,7 +40,7 @@ class PointListsView {
     using value_type = List;
     using difference_type = std::ptrdiff_t;
     iterator() = default;
-    iterator(const std::size_t* start, const json::Point* points) : start_(start), points_(points) {}
+    iterator(const ListStart* start, const json::Point* points) : start_(start), points_(points) {}
     List operator*() const { return {points_ + start_[0], start_[1] - start_[0]}; }
     iterator& operator++() {
       ++start_;
@@ -44,13 +54,13 @@ class PointListsView {
     bool operator==(const iterator& o) const { return start_ == o.start_; }
 
    private:
-    const std::size_t* start_ = nullptr;
+    const ListStart* start_ = nullptr;
     const json::Point* points_ = nullptr;
   };
   using const_iterator = iterator;
 
   PointListsView() = default;
-  PointListsView(const std::size_t* starts, std::size_t n, const json::Point* points)
+  PointListsView(const ListStart* starts, std::size_t n, const json::Point* points)
       : starts_(starts), points_(points), size_(n) {}
 
   std::size_t size() const { return size_; }
@@ -69,7 +79,7 @@ class PointListsView {
   }
 
  private:
-  const std::size_t* starts_ = nullptr;
+  const ListStart* starts_ = nullptr;
   const json::Point* points_ = nullptr;
   std::size_t size_ = 0;
 };
@@ -97,8 +107,8 @@ class PolygonList {
   // The points of polygon `i`, `n` of them, to be written. Preconditions:
   // polygons 0..i-1 are filled, and their points and these fit the room.
   std::span<json::Point> fill(std::size_t i, std::size_t n) {
-    std::size_t* s = starts();
-    s[i + 1] = s[i] + n;
+    ListStart* s = starts();
+    s[i + 1] = static_cast<ListStart>(s[i] + n);
     return {points() + s[i], n};
   }
 
@@ -115,12 +125,12 @@ class PolygonList {
   friend bool operator==(const PolygonList& a, const PolygonList& b) { return a.view() == b.view(); }
 
  private:
-  std::size_t* starts() const { return block_ + 1; }
-  json::Point* points() const { return reinterpret_cast<json::Point*>(block_ + 2 + block_[0]); }
+  ListStart* starts() const { return block_ + 1; }
+  json::Point* points() const { return reinterpret_cast<json::Point*>(block_ + point_offset(2 + block_[0])); }
   void assign(const json::PointList* polygons, std::size_t count);
 
   // [count, start of each polygon, end of the last, points...]
-  std::size_t* block_ = nullptr;
+  ListStart* block_ = nullptr;
 };
 
 // Polygons of contours of points, the whole list in one block: its polygon
@@ -163,7 +173,7 @@ class ContourPolygons {
   bool empty() const { return size() == 0; }
   // The contours of polygon `i`.
   Polygon operator[](std::size_t i) const {
-    const std::size_t* first = polygon_starts() + i;
+    const ListStart* first = polygon_starts() + i;
     return {contour_starts() + first[0], first[1] - first[0], points()};
   }
   iterator begin() const { return {this, 0}; }
@@ -178,14 +188,16 @@ class ContourPolygons {
   }
 
  protected:
-  explicit ContourPolygons(std::size_t* block) : block_(block) {}
+  explicit ContourPolygons(ListStart* block) : block_(block) {}
   // [polygon count, contour count, start of each polygon's contours and
   // the end of the last, start of each contour's points and the end of
   // the last, points...]
-  std::size_t* polygon_starts() const { return block_ + 2; }
-  std::size_t* contour_starts() const { return block_ + 3 + block_[0]; }
-  json::Point* points() const { return reinterpret_cast<json::Point*>(block_ + 4 + block_[0] + block_[1]); }
-  std::size_t* block_ = nullptr;
+  ListStart* polygon_starts() const { return block_ + 2; }
+  ListStart* contour_starts() const { return block_ + 3 + block_[0]; }
+  json::Point* points() const {
+    return reinterpret_cast<json::Point*>(block_ + point_offset(4 + std::size_t{block_[0]} + block_[1]));
+  }
+  ListStart* block_ = nullptr;
 };
 
 class ContourPolygonList : public ContourPolygons {
@@ -208,14 +220,14 @@ class ContourPolygonList : public ContourPolygons {
   // Polygon `i` has `n` contours. Preconditions: polygons 0..i-1 are filled
   // and these contours fit the room.
   void next_polygon(std::size_t i, std::size_t n) {
-    std::size_t* s = polygon_starts();
-    s[i + 1] = s[i] + n;
+    ListStart* s = polygon_starts();
+    s[i + 1] = static_cast<ListStart>(s[i] + n);
   }
   // The points of contour `k` (counted over all polygons), `n` of them, to
   // be written. Preconditions as for next_polygon().
   std::span<json::Point> next_contour(std::size_t k, std::size_t n) {
-    std::size_t* s = contour_starts();
-    s[k + 1] = s[k] + n;
+    ListStart* s = contour_starts();
+    s[k + 1] = static_cast<ListStart>(s[k] + n);
     return {points() + s[k], n};
   }
 
