@@ -1,5 +1,5 @@
 // Readers of JSON arrays straight into the compact lists of operation
-// records (ShortTextList, SmallList, ThinList), sized once from the
+// records (ShortTextList, ThinTextList, SmallList), sized once from the
 // array's length: the failures of json::list_of, with no vector built on
 // the way.
 #pragma once
@@ -10,16 +10,18 @@
 
 #include "contracts/json/node_access.h"
 #include "contracts/json/readers.h"
+#include "contracts/json/text_ref.h"
 #include "contracts/json/value.h"
 #include "contracts/plot/element_count.h"
 #include "contracts/plot/short_text_list.h"
 #include "contracts/plot/small_list.h"
-#include "contracts/plot/thin_list.h"
+#include "contracts/plot/text_block.h"
 
 namespace sarvel::plot {
 
-// Elements read by `element` into a List made by List::of_size(n) and
-// filled by set(i, value), as list_of(element) reads them.
+// Elements read by `element` into a List made by List::of_size(n) (or, for
+// a list of text refs, List::of_size(n, base) with the document's text
+// base) and filled by set(i, value), as list_of(element) reads them.
 template <class List, class R>
 struct SizedListReader {
   using value_type = List;
@@ -27,7 +29,13 @@ struct SizedListReader {
 
   json::Read<List> read(json::Value v, json::Origin origin) const {
     if (!v.is_array()) return std::unexpected(json::not_a_sequence(v, origin));
-    List out = List::of_size(json::detail::container_size(v));
+    List out = [&] {
+      if constexpr (requires { List::of_size(std::size_t{}, json::TextBase{}); }) {
+        return List::of_size(json::detail::container_size(v), json::TextBase::of(v));
+      } else {
+        return List::of_size(json::detail::container_size(v));
+      }
+    }();
     std::size_t i = 0;
     for (json::Value e : v.elements()) {
       if constexpr (json::has_try_read<R>) {
@@ -58,5 +66,6 @@ constexpr SizedListReader<ElementCount, R> counted_list(R element) {
 }
 
 inline constexpr auto short_text_list_reader = list_into<ShortTextList>(json::text_view_reader);
+inline constexpr auto thin_text_list_reader = list_into<ThinTextList>(json::text_view_reader);
 
 }  // namespace sarvel::plot

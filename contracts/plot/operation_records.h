@@ -91,7 +91,7 @@ inline constexpr auto circle_record = [] {
       json::optional("fill_color", &T::fill_color, text_view_reader), json::required("index", &T::index, u32_reader),
       json::required("kind", &T::kind, json::kind_literal_view("Circle")),
       json::optional("layer", &T::layer, text_view_reader),
-      json::optional("layers", &T::layers, list_into<ThinList<std::string_view>>(text_view_reader)),
+      json::optional("layers", &T::layers, thin_text_list_reader),
       json::optional("line_style", &T::line_style, json::line_style_reader),
       json::optional("mask_margin_nm", &T::mask_margin_nm, js_safe_integer_reader),
       json::optional("pad_size_x_nm", &T::pad_size_x_nm, js_safe_integer_reader),

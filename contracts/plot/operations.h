@@ -19,7 +19,7 @@
 #include "contracts/plot/kind_text.h"
 #include "contracts/plot/polygon_list.h"
 #include "contracts/plot/short_text_list.h"
-#include "contracts/plot/thin_list.h"
+#include "contracts/plot/text_block.h"
 
 namespace sarvel::plot {
 
@@ -68,7 +68,7 @@ struct ArcThreePointOperation {
 struct CircleOperation {
   // Absent: none in the board family, apart from a present []; the empty
   // list in the others, so there it always holds a list.
-  std::optional<ThinList<std::string_view>> layers;
+  std::optional<ThinTextList> layers;
   OptionalText fill_color;
   OptionalText layer;
   OptionalText stroke_color;

@@ -6,6 +6,51 @@
 
 namespace sarvel::plot {
 
+namespace {
+
+// TextRenderCachePolygon's table, its contours only counted.
+struct CachePolygonCount {
+  ListsCount contours;
+};
+constexpr auto kCachePolygonCount = json::record<CachePolygonCount>(
+    "TextRenderCachePolygon",
+    json::required("contours", &CachePolygonCount::contours, list_into<ListsCount>(counted_list(json::point_reader))));
+static_assert(kCachePolygonCount.keys()[0] == text_render_cache_polygon_record.keys()[0] &&
+              kCachePolygonCount.keys().size() == text_render_cache_polygon_record.keys().size());
+
+// The contours of a polygon that kCachePolygonCount accepted: its one
+// element, or its one member.
+json::Value contours_of(json::Value polygon) {
+  if (polygon.is_array()) return *polygon.elements().begin();
+  return *polygon.find("contours");
+}
+
+}  // namespace
+
+Read<ContourPolygonList> ContourPolygonListReader::read(json::Value v, json::Origin origin) const {
+  if (!v.is_array()) return std::unexpected(json::not_a_sequence(v, origin));
+  std::size_t contours = 0, points = 0;
+  for (json::Value e : v.elements()) {
+    auto c = kCachePolygonCount.read(e, origin);
+    if (!c) return std::unexpected(std::move(c.error()));
+    contours += c->contours.lists;
+    points += c->contours.items;
+  }
+  ContourPolygonList out = ContourPolygonList::with_room(json::detail::container_size(v), contours, points);
+  std::size_t i = 0, k = 0;
+  for (json::Value e : v.elements()) {
+    const json::Value list = contours_of(e);
+    out.next_polygon(i++, json::detail::container_size(list));
+    for (json::Value contour : list.elements()) {
+      // Read once already: these cannot fail.
+      if (auto r = read_points_into(contour, origin, out.next_contour(k++, json::detail::container_size(contour))); !r) {
+        return std::unexpected(std::move(r.error()));
+      }
+    }
+  }
+  return out;
+}
+
 Read<TextRenderCache> read_text_render_cache(json::Value v) {
   return text_render_cache_record.read(v, json::Origin::Buffered);
 }

@@ -3,7 +3,7 @@
 //
 // Texts are views into the parsed document (its text, or its store of
 // decoded escapes): an operation is valid while the json::Document it was
-// read from lives. Lists are copied. The record tables are in
+// read from lives. Point lists are copied, each list of lists into one block. The record tables are in
 // text_operation_records.h.
 #pragma once
 
@@ -18,7 +18,7 @@
 #include "contracts/plot/compact_optional.h"
 #include "contracts/plot/family.h"
 #include "contracts/plot/kind_text.h"
-#include "contracts/plot/thin_list.h"
+#include "contracts/plot/polygon_list.h"
 
 namespace sarvel::json {
 struct ElementCursor;
@@ -44,9 +44,10 @@ struct PlotterOperationContext {
   bool operator==(const PlotterOperationContext&) const = default;
 };
 
-// One outline polygon of a cache: its contours of points.
+// One outline polygon of a cache, as read alone: its contours of points.
+// A cache holds its polygons together, in one ContourPolygonList.
 struct TextRenderCachePolygon {
-  PolylineList contours;
+  PolygonList contours;
   bool operator==(const TextRenderCachePolygon&) const = default;
 };
 
@@ -56,7 +57,7 @@ struct TextRenderCache {
   json::TextRenderCacheCoordinateSpace coordinate_space{};
   bool exact = false;
   OptionalFlag knockout;  // unstated differs from false
-  std::vector<TextRenderCachePolygon> polygons;
+  ContourPolygonList polygons;
   std::string_view schema;
   json::TextRenderCacheSource source{};
   std::string_view text;
@@ -69,7 +70,7 @@ struct TextRenderCache {
 struct TextExtras {
   std::optional<PlotterOperationContext> context;  // none when absent
   std::optional<TextRenderCache> render_cache;     // none when absent
-  ThinList<json::PointList> render_cache_polygons;  // absent, and always outside the board family: empty
+  PolygonList render_cache_polygons;  // absent, and always outside the board family: empty
   bool operator==(const TextExtras&) const = default;
 };
 
@@ -130,7 +131,7 @@ struct TextOperation {
 
   const std::optional<PlotterOperationContext>& context() const { return extras.get().context; }
   const std::optional<TextRenderCache>& render_cache() const { return extras.get().render_cache; }
-  const ThinList<json::PointList>& render_cache_polygons() const { return extras.get().render_cache_polygons; }
+  const PolygonList& render_cache_polygons() const { return extras.get().render_cache_polygons; }
   bool operator==(const TextOperation&) const = default;
 };
 

@@ -11,6 +11,7 @@
 #include "contracts/json/record.h"
 #include "contracts/plot/family.h"
 #include "contracts/plot/list_readers.h"
+#include "contracts/plot/polygon_list.h"
 #include "contracts/plot/text_operation.h"
 
 namespace sarvel::plot {
@@ -38,8 +39,17 @@ inline constexpr auto plotter_operation_context_record = json::record<PlotterOpe
     json::required("hyperlink", &PlotterOperationContext::hyperlink, plotter_hyperlink_view_record));
 
 inline constexpr auto text_render_cache_polygon_record = json::record<TextRenderCachePolygon>(
-    "TextRenderCachePolygon",
-    json::required("contours", &TextRenderCachePolygon::contours, json::polyline_list_reader));
+    "TextRenderCachePolygon", json::required("contours", &TextRenderCachePolygon::contours, polygon_list_reader));
+
+// A cache's `polygons` straight into one ContourPolygonList, with the
+// failures of json::list_of(text_render_cache_polygon_record): each polygon
+// is checked first by a record of the same keys that only counts its
+// contours and points, then the block is made and filled.
+struct ContourPolygonListReader {
+  using value_type = ContourPolygonList;
+  Read<ContourPolygonList> read(json::Value v, json::Origin origin) const;
+};
+inline constexpr ContourPolygonListReader contour_polygon_list_reader{};
 
 inline constexpr auto text_render_cache_record = json::record<TextRenderCache>(
     "TextRenderCache", json::required("angle", &TextRenderCache::angle, json::f64_reader),
@@ -47,7 +57,7 @@ inline constexpr auto text_render_cache_record = json::record<TextRenderCache>(
                    json::text_render_cache_coordinate_space_reader),
     json::required("exact", &TextRenderCache::exact, json::bool_reader),
     json::optional("knockout", &TextRenderCache::knockout, json::bool_reader),
-    json::required("polygons", &TextRenderCache::polygons, json::list_of(text_render_cache_polygon_record)),
+    json::required("polygons", &TextRenderCache::polygons, contour_polygon_list_reader),
     json::required("schema", &TextRenderCache::schema, json::text_view_reader),
     json::required("source", &TextRenderCache::source, json::text_render_cache_source_reader),
     json::required("text", &TextRenderCache::text, json::text_view_reader),
@@ -57,9 +67,9 @@ inline constexpr auto text_render_cache_record = json::record<TextRenderCache>(
 template <PlotterFamily F>
 constexpr auto cache_polygons_reader() {
   if constexpr (PlotterFamilyPolicy<F>::text_reads_cache_polygons) {
-    return list_into<ThinList<json::PointList>>(json::point_list_reader);
+    return polygon_list_reader;
   } else {
-    return json::refused_key<ThinList<json::PointList>>(json::msg::kCacheFreeForbidsPolygons);
+    return json::refused_key<PolygonList>(json::msg::kCacheFreeForbidsPolygons);
   }
 }
 

@@ -46,20 +46,6 @@ bool is_layerless_segment(const plot::ThickSegmentOperation& s) {
 
 // ---- texts and their caches ----
 
-// cache_polygons_agree over any list of polygons (a text keeps a thin one).
-bool polygon_lists_agree(const std::vector<plot::TextRenderCachePolygon>& cache,
-                         std::span<const json::PointList> polygons) {
-  for (std::size_t k = 0; k < cache.size(); ++k) {
-    const json::PolylineList& contours = cache[k].contours;
-    if (contours.empty()) return false;
-    for (const json::PointList& contour : contours) {
-      if (contour.size() < 3) return false;
-    }
-    if (contours[0] != polygons[k]) return false;
-  }
-  return true;
-}
-
 // The cache agreement both text rules share; the board form also compares
 // the cached angle in strict mode, the footprint form asks it be finite.
 bool cache_agrees(const plot::TextOperation& t, json::TextRenderCacheCoordinateSpace space, bool compare_angle) {
@@ -68,7 +54,7 @@ bool cache_agrees(const plot::TextOperation& t, json::TextRenderCacheCoordinateS
   if (c.source != t.render_cache_source || c.exact != t.render_cache_exact || !same_text(c.text, t.text)) return false;
   if (c.knockout != t.knockout) return false;
   if (compare_angle ? !(c.angle == t.orient_deg) : !std::isfinite(c.angle)) return false;
-  return c.polygons.size() == t.render_cache_polygons().size() && polygon_lists_agree(c.polygons, t.render_cache_polygons());
+  return c.polygons.size() == t.render_cache_polygons().size() && cache_polygons_agree(c.polygons, t.render_cache_polygons());
 }
 
 // The three cache keys all present or all absent, with polygons exactly then.
@@ -457,7 +443,7 @@ Void check_child(const BoardFootprintOperation& op, std::size_t j, const Operati
 }
 
 // Whether `text` is `list` joined with ",".
-bool is_joined(std::span<const std::string_view> list, std::string_view text) {
+bool is_joined(plot::TextSpan list, std::string_view text) {
   for (std::size_t k = 0; k < list.size(); ++k) {
     if (k > 0) {
       if (!text.starts_with(',')) return false;
@@ -470,13 +456,13 @@ bool is_joined(std::span<const std::string_view> list, std::string_view text) {
 }
 
 // The layers of a segment, circle or pad flash, or none for other kinds.
-std::optional<std::span<const std::string_view>> flash_or_hole_layers(const BoardFootprintOperation& op) {
+std::optional<plot::TextSpan> flash_or_hole_layers(const BoardFootprintOperation& op) {
   return std::visit(
-      [](const auto& o) -> std::optional<std::span<const std::string_view>> {
+      [](const auto& o) -> std::optional<plot::TextSpan> {
         using T = std::decay_t<decltype(o)>;
         if constexpr (std::is_same_v<T, plot::BoardFootprintCircleOperation>) {
           if (!o.layers) return std::nullopt;
-          return std::span<const std::string_view>(*o.layers);
+          return o.layers->span();
         } else if constexpr (std::is_same_v<T, plot::BoardFootprintArcThreePointOperation> ||
                              std::is_same_v<T, plot::BoardFootprintRectOperation> ||
                              std::is_same_v<T, plot::BoardFootprintPlotPolyOperation> ||
@@ -486,7 +472,7 @@ std::optional<std::span<const std::string_view>> flash_or_hole_layers(const Boar
                              std::is_same_v<T, plot::BoardFootprintEndBlockOperation>) {
           return std::nullopt;
         } else {
-          return std::span<const std::string_view>(o.layers);
+          return o.layers.span();
         }
       },
       op);
@@ -531,7 +517,7 @@ bool pad_block_metadata_agrees(const plot::BoardFootprintStartBlockOperation& s,
   return s.label == s.data_uuid && has_no_footprint_metadata(f);
 }
 
-bool check_pad_flash(const BoardFootprintOperation& f, std::span<const std::string_view> layers) {
+bool check_pad_flash(const BoardFootprintOperation& f, plot::TextSpan layers) {
   if (std::holds_alternative<plot::BoardFootprintThickSegmentOperation>(f) ||
       std::holds_alternative<plot::BoardFootprintCircleOperation>(f)) {
     return false;
@@ -631,8 +617,16 @@ Void check_footprint(const BoardFootprintPlotRecord& r, std::size_t i) {
 
 }  // namespace
 
-bool cache_polygons_agree(const std::vector<plot::TextRenderCachePolygon>& cache, const json::PolylineList& polygons) {
-  return polygon_lists_agree(cache, polygons);
+bool cache_polygons_agree(const plot::ContourPolygons& cache, const plot::PolygonList& polygons) {
+  for (std::size_t k = 0; k < cache.size(); ++k) {
+    const plot::PointListsView contours = cache[k];
+    if (contours.empty()) return false;
+    for (std::span<const json::Point> contour : contours) {
+      if (contour.size() < 3) return false;
+    }
+    if (!std::ranges::equal(contours[0], polygons[k])) return false;
+  }
+  return true;
 }
 
 std::expected<void, ContractError> check_board_text_operation(const plot::PlotterOperation& op, const OperationPath& at,

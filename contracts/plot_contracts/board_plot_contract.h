@@ -34,7 +34,7 @@ std::expected<void, ContractError> check_text_box_text_operation(const plot::Tex
 // Whether each cache polygon has contours of three points or more and its
 // first contour is the operation's polygon of the same position. The two
 // lists are of equal length.
-bool cache_polygons_agree(const std::vector<plot::TextRenderCachePolygon>& cache, const json::PolylineList& polygons);
+bool cache_polygons_agree(const plot::ContourPolygons& cache, const plot::PolygonList& polygons);
 
 // The role of a footprint layer, by its name's suffix.
 json::BoardFootprintLayerRole classify_board_layer_role(std::string_view layer_name);

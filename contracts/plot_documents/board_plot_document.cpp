@@ -21,7 +21,7 @@ using json::optional;
 using json::required;
 using json::text_view_reader;
 
-constexpr auto kTextList = json::list_of(json::text_view_reader);
+constexpr auto kTextList = plot::short_text_list_reader;
 constexpr json::EnumReader<BoardGraphicKind> kGraphicKind{};
 constexpr json::EnumReader<ViaType> kViaType{};
 constexpr json::EnumReader<DimensionType> kDimensionType{};
@@ -40,7 +40,7 @@ constexpr auto kBody = body_fields<plot::PlotterOperationList>(kBoardOperations)
 constexpr auto kFootprintBody = body_fields<plot::BoardFootprintOperationList>(plot::board_footprint_operation_list_reader);
 
 constexpr auto kNet = json::field_list(optional("net_class", &BoardNetKeys::net_class, text_view_reader),
-                                      json::defaulted("net_classes", &BoardNetKeys::net_classes, kTextList),
+                                      json::defaulted("net_classes", &BoardNetKeys::net_classes, plot::counted_list(text_view_reader)),
                                       optional("net_id", &BoardNetKeys::net_id, json::js_safe_integer_reader),
                                       optional("net_name", &BoardNetKeys::net_name, text_view_reader));
 

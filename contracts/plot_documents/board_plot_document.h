@@ -25,6 +25,7 @@
 #include "contracts/plot/board_footprint_operation.h"
 #include "contracts/plot/element_count.h"
 #include "contracts/plot/plotter_operation.h"
+#include "contracts/plot/short_text_list.h"
 #include "contracts/svg_error.h"
 
 namespace sarvel {
@@ -54,7 +55,7 @@ struct EnumWords<DimensionType> {
 
 namespace sarvel {
 
-using BoardTextList = std::vector<std::string_view>;
+using BoardTextList = plot::ShortTextList;
 
 // The members every board record has beside its kind.
 template <class Operations>
@@ -69,7 +70,7 @@ using BoardPlotterRecordBody = BoardRecordBody<plot::PlotterOperationList>;
 
 // The net keys of tracks, vias and zone fills; each may be left out.
 struct BoardNetKeys {
-  BoardTextList net_classes;  // absent: empty
+  plot::ElementCount net_classes;  // absent: empty; checked as texts, nothing reads their values
   plot::OptionalText net_class;
   plot::OptionalText net_name;
   plot::OptionalInteger net_id;

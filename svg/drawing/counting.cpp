@@ -81,9 +81,7 @@ struct TypedCounter {
     } else if constexpr (std::is_same_v<Op, plot::TextOperation>) {
       c.text_bytes = op.text.size();
       if (op.render_cache()) {
-        for (const plot::TextRenderCachePolygon& p : op.render_cache()->polygons) {
-          SVG_TRY(add_list_sizes(c.points, p.contours));
-        }
+        for (plot::PointListsView contours : op.render_cache()->polygons) SVG_TRY(add_list_sizes(c.points, contours));
       }
       SVG_TRY(add_list_sizes(c.points, op.render_cache_polygons()));
     } else if constexpr (std::is_same_v<Op, plot::PlotImageOperation>) {
@@ -107,7 +105,7 @@ struct RenderCounter {
       if constexpr (std::is_same_v<Op, render::Poly>) {
         c.points += op.points.size();
       } else if constexpr (std::is_same_v<Op, render::Text>) {
-        for (const RenderPolygons& p : op.cache_polygons) SVG_TRY(add_list_sizes(c.points, p));
+        for (plot::PointListsView contours : op.cache_polygons) SVG_TRY(add_list_sizes(c.points, contours));
         SVG_TRY(add_list_sizes(c.points, op.glyph_polygons));
         c.text_bytes = op.text.size();
       } else if constexpr (std::is_same_v<Op, render::Image>) {

@@ -413,7 +413,7 @@ SvgStatus write_render_operation(const RenderOperation& operation, SvgSink& sink
           return write_pad_rect(sink, op, context, scope);
         } else if constexpr (std::is_same_v<T, render::PadCustom>) {
           const OperationScope pad = pad_scope_of(scope, op.layers);
-          for (const RenderPoints& outline : op.polygons)
+          for (std::span<const Point> outline : op.polygons)
             SVG_TRY(write_transformed_polygon(sink, op.center, op.orient_deg, outline, OperationKind::PadCustom,
                                               context, pad));
           return {};

@@ -20,15 +20,6 @@ RenderPoints copy_points(const json::PointList& points, std::pmr::memory_resourc
   return RenderPoints(points.begin(), points.end(), memory);
 }
 
-// Polygons as point lists or as a plot::PolygonList.
-template <class Polygons>
-RenderPolygons copy_polygons(const Polygons& polygons, std::pmr::memory_resource* memory) {
-  RenderPolygons out(memory);
-  out.reserve(polygons.size());
-  for (const auto& p : polygons) out.emplace_back(p.begin(), p.end());
-  return out;
-}
-
 OperationStyle stroked(std::optional<std::string_view> line_style, std::optional<std::string_view> layer,
                        std::optional<std::string_view> stroke_color, std::optional<std::string_view> fill_color,
                        std::int64_t width_nm, json::PlotterFillType fill) {
@@ -42,7 +33,7 @@ OperationStyle stroked(std::optional<std::string_view> line_style, std::optional
   return s;
 }
 
-LayerNames layer_names(std::span<const std::string_view> layers) { return LayerNames(layers.data(), layers.size()); }
+LayerNames layer_names(plot::TextSpan layers) { return layers; }
 
 struct Normalizer {
   std::pmr::memory_resource* memory;
@@ -89,12 +80,10 @@ struct Normalizer {
         {op.end_x, op.end_y}}};
   }
   RenderOperation operator()(const plot::TextOperation& op) const {
-    // The owned lists are built with their memory; assigning them later
-    // would keep the default resource.
     render::Text t{.h_align = json::enum_word(op.h_align),
                    .v_align = json::enum_word(op.v_align),
-                   .cache_polygons = RenderContours(memory),
-                   .glyph_polygons = copy_polygons(op.render_cache_polygons(), memory),
+                   .cache_polygons = op.render_cache() ? plot::ContourPolygons(op.render_cache()->polygons) : plot::ContourPolygons(),
+                   .glyph_polygons = op.render_cache_polygons(),
                    .text = op.text,
                    .color = op.color,
                    .font_face = op.font_face,
@@ -105,14 +94,6 @@ struct Normalizer {
                    .italic = op.italic,
                    .bold = op.bold,
                    .multiline = op.multiline};
-    if (op.render_cache()) {
-      t.cache_polygons.reserve(op.render_cache()->polygons.size());
-      for (const plot::TextRenderCachePolygon& p : op.render_cache()->polygons) {
-        RenderPolygons& contours = t.cache_polygons.emplace_back();
-        contours.reserve(p.contours.size());
-        for (const json::PointList& c : p.contours) contours.emplace_back(c.begin(), c.end());
-      }
-    }
     return {std::move(t)};
   }
   RenderOperation operator()(const plot::PlotImageOperation& op) const {
@@ -133,7 +114,7 @@ struct Normalizer {
                             op.orient_deg}};
   }
   RenderOperation operator()(const plot::FlashPadCustomOperation& op) const {
-    return {render::PadCustom{copy_polygons(op.polygons, memory), layer_names(op.layers), {op.x, op.y},
+    return {render::PadCustom{op.polygons, layer_names(op.layers), {op.x, op.y},
                               op.orient_deg}};
   }
   RenderOperation operator()(const plot::FlashPadTrapezOperation& op) const {

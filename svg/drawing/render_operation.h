@@ -1,7 +1,7 @@
 // The sixteen drawing operations every stage after normalisation works on.
-// Texts, colours and layer lists are views into the typed plot document,
-// which outlives every operation made from it; point lists, polygons and
-// contours are owned copies. Enumerated values are carried as their words
+// Texts, colours, layer lists, a text's polygons and a custom pad's are
+// views into the typed plot document, which outlives every operation made
+// from it; the points of a polyline are an owned copy. Enumerated values are carried as their words
 // ("DASH", "pad_drill"); those words are static, so a view of them owns
 // nothing that can dangle.
 //
@@ -22,15 +22,15 @@
 #include <vector>
 
 #include "contracts/json/plot_values.h"
+#include "contracts/plot/polygon_list.h"
+#include "contracts/plot/text_block.h"
 #include "svg/drawing/role_codes.h"
 
 namespace sarvel::svg {
 
 using json::Point;
 using RenderPoints = std::pmr::vector<Point>;
-using RenderPolygons = std::pmr::vector<RenderPoints>;         // each a list of points
-using RenderContours = std::pmr::vector<RenderPolygons>;       // each polygon a list of contours
-using LayerNames = std::span<const std::string_view>;
+using LayerNames = plot::TextSpan;
 using AttributeList = std::vector<std::pair<std::string, std::string>>;
 
 // The style fields of the six stroked variants.
@@ -86,8 +86,8 @@ struct Bezier {
 struct Text {
   std::string_view h_align;
   std::string_view v_align;
-  RenderContours cache_polygons;
-  RenderPolygons glyph_polygons;
+  plot::ContourPolygons cache_polygons;  // each polygon a list of contours
+  plot::PointListsView glyph_polygons;
   std::string_view text;
   std::string_view color;
   std::string_view font_face;
@@ -126,7 +126,7 @@ struct PadRect {
   double orient_deg = 0;
 };
 struct PadCustom {
-  RenderPolygons polygons;
+  plot::PointListsView polygons;
   LayerNames layers;
   Point center;
   double orient_deg = 0;

@@ -126,12 +126,12 @@ SvgStatus write_text_operation(SvgSink& sink, const render::Text& text, const Sv
   auto fill_attributes = [&]() { return write_color_attribute(sink, "fill", fill->color, fill->opacity); };
 
   if (!text.cache_polygons.empty()) {
-    for (const RenderPolygons& polygon : text.cache_polygons) {
+    for (plot::PointListsView polygon : text.cache_polygons) {
       SVG_TRY(count_svg_element(sink));
       SVG_TRY(write_svg_text(sink, "<path d=\""));
       std::size_t contours = 0;
       std::string d;
-      for (const RenderPoints& contour : polygon) {
+      for (std::span<const Point> contour : polygon) {
         if (contour.size() < 3) continue;
         ++contours;
         d = "M ";
@@ -156,7 +156,7 @@ SvgStatus write_text_operation(SvgSink& sink, const render::Text& text, const Sv
     return {};
   }
   if (!text.glyph_polygons.empty()) {
-    for (const RenderPoints& polygon : text.glyph_polygons) {
+    for (std::span<const Point> polygon : text.glyph_polygons) {
       if (polygon.size() < 3) continue;
       SVG_TRY(count_svg_element(sink));
       SVG_TRY(write_svg_text(sink, "<polygon points=\""));

@@ -9,7 +9,7 @@ namespace sarvel::svg {
 
 namespace {
 
-LayerNames names_of(const BoardTextList& layers) { return LayerNames(layers.data(), layers.size()); }
+LayerNames names_of(const BoardTextList& layers) { return layers.span(); }
 
 }  // namespace
 

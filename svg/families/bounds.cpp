@@ -203,7 +203,7 @@ SvgStatus accumulate_operation_bounds(const RenderOperation& operation, const Op
           }
         } else if constexpr (std::is_same_v<T, render::PadCustom>) {
           SVG_TRY(pad_w(v.layers));
-          for (const RenderPoints& polygon : v.polygons) accumulate_pad_polygon(add, v.center, v.orient_deg, polygon, w);
+          for (std::span<const Point> polygon : v.polygons) accumulate_pad_polygon(add, v.center, v.orient_deg, polygon, w);
         } else if constexpr (std::is_same_v<T, render::PadTrapezoid>) {
           SVG_TRY(pad_w(v.layers));
           accumulate_pad_polygon(add, v.center, v.orient_deg, v.corners, w);

@@ -18,6 +18,8 @@
 #include "contracts/plot/polygon_list.h"
 #include "contracts/plot/short_text_list.h"
 #include "contracts/plot/small_list.h"
+#include "contracts/plot/text_block.h"
+#include "contracts/plot/text_operation_records.h"
 
 namespace sarvel::plot {
 namespace {
@@ -56,14 +58,67 @@ TEST(ShortTextList, KeepsEveryLengthAcrossTheInlineRoom) {
     EXPECT_EQ(l.empty(), n == 0);
     EXPECT_EQ(l, texts) << n;
     EXPECT_EQ(Texts(l.begin(), l.end()), texts);
-    std::span<const std::string_view> s = l;
+    TextSpan s = l;
     EXPECT_EQ(s.size(), n);
+    EXPECT_EQ(Texts(s.begin(), s.end()), texts);
 
     expect_value_semantics(l);
     ShortTextList other = l;
     other = ShortTextList{"other"};
     EXPECT_EQ(other, (Texts{"other"}));
     EXPECT_EQ(l, texts);
+  }
+}
+
+// A list of texts keeps eight bytes a text, resolved in the document's
+// text or its store of decoded escapes; a list built from views keeps
+// their characters, so it outlives them.
+TEST(TextLists, KeepTheirTextsBeyondTheViewsTheyWereMadeFrom) {
+  static_assert(sizeof(json::TextRef) == 8 && sizeof(ThinTextList) == sizeof(void*));
+  // As written in the document, escapes included, and as decoded.
+  const std::vector<std::string> all = {"F.Cu", "", R"(a\nb)", "*.Mask", R"(\u00e9)", "Edge.Cuts"};
+  const std::vector<std::string> decoded = {"F.Cu", "", "a\nb", "*.Mask", "\xc3\xa9", "Edge.Cuts"};
+  for (std::size_t n = 0; n <= all.size(); ++n) {
+    std::string text = "[";
+    for (std::size_t i = 0; i < n; ++i) text += (i ? ",\"" : "\"") + all[i] + "\"";
+    text += "]";
+    const std::vector<std::string> expected(decoded.begin(), decoded.begin() + static_cast<std::ptrdiff_t>(n));
+    auto strings = [](const auto& l) { return std::vector<std::string>(l.begin(), l.end()); };
+    auto doc = json::parse_document(text);
+    ASSERT_TRUE(doc) << text;
+    for (json::Origin origin : {json::Origin::Buffered, json::Origin::Document}) {
+      auto s = short_text_list_reader.read(doc->root(), origin);
+      auto t = thin_text_list_reader.read(doc->root(), origin);
+      ASSERT_TRUE(s && t) << text;
+      EXPECT_EQ(strings(*s), expected) << text;
+      EXPECT_EQ(strings(*t), expected) << text;
+      expect_value_semantics(*s);
+      expect_value_semantics(*t);
+      ShortTextList s_copy = *s;
+      ThinTextList t_copy = *t;
+      *s = {};
+      *t = {};
+      EXPECT_EQ(strings(s_copy), expected) << text;
+      EXPECT_EQ(strings(t_copy), expected) << text;
+    }
+    // Built from views of strings that then go.
+    ShortTextList s;
+    ThinTextList t;
+    {
+      std::vector<std::string> owned = expected;
+      const Texts views(owned.begin(), owned.end());
+      s = ShortTextList(views);
+      t = ThinTextList(views);
+    }
+    const ShortTextList s_copy = s;
+    const ThinTextList t_copy = t;
+    s = {};
+    t = {};
+    EXPECT_EQ(strings(t_copy), expected);
+    // Up to two texts stay in the record as views, borrowed as a document's are.
+    if (n > 2) {
+      EXPECT_EQ(strings(s_copy), expected);
+    }
   }
 }
 
@@ -151,6 +206,25 @@ std::string show_polygons(const auto& l) {
   return out;
 }
 
+std::string show_cache_polygons(const auto& l) {
+  std::string out;
+  for (const auto& p : l) out += "{" + show_polygons(p) + "}";
+  return out;
+}
+
+// A render cache's polygon as a record of its own, each contour a vector:
+// what a cache's polygons read as, one record an element.
+struct PolygonOfVectors {
+  PolylineList contours;
+};
+constexpr auto kPolygonOfVectors = json::record<PolygonOfVectors>(
+    "TextRenderCachePolygon", json::required("contours", &PolygonOfVectors::contours, json::polyline_list_reader));
+std::string show_polygons_of_vectors(const std::vector<PolygonOfVectors>& l) {
+  std::string out;
+  for (const PolygonOfVectors& p : l) out += "{" + show_polygons(p.contours) + "}";
+  return out;
+}
+
 TEST(CompactListReaders, AcceptAndFailAsListsOfTheSameElements) {
   const char* texts[] = {"[]", R"(["F.Cu"])", R"(["F.Cu","F.Mask"])", R"(["a","b","c","d"])", R"(["a\u0062"])",
                          R"(["a",1])", R"([null,"a"])", R"("F.Cu")", "null", "{}", "5", R"([["a"]])"};
@@ -159,12 +233,19 @@ TEST(CompactListReaders, AcceptAndFailAsListsOfTheSameElements) {
   const char* polygons[] = {"[]", "[[]]", "[[[0,0]]]", "[[[0,0],[1,2]],[],[[3,4]]]", "[5]", "[[[0,0]],5]",
                             "[[[0]],5]", "[[[0,0,0]]]", "[[[0,9007199254740992]]]", "[[[0,1.5]],[[\"a\",0]]]",
                             "[[{}]]", "{}", "[[[0,0]],[[1,1]],[null]]"};
+  const char* cache_polygons[] = {
+      "[]", R"([{"contours":[]}])", R"([{"contours":[[[0,0],[1,1],[2,2]]]},[[[3,3]]],{"contours":[[],[[4,4]]]}])",
+      R"([[[[1,2],[3,4]]],[[]]])", "[[]]", "[[[],[]]]", R"([{"contours":[],"x":1}])", R"([{"x":1,"contours":[]}])",
+      "[{}]", "[null]", "[5]", "{}", R"("a")", "null", R"([{"contours":[[[0,0]]]},{"contours":[[[0,1.5]]]}])",
+      R"([{"contours":[[[0,9007199254740992]]]}])", R"([{"contours":[[0]]}])", R"([{"contours":[[[0,0]]],"contours":[[[1,1]]]}])",
+      R"([{"cont\u006furs":[[[1,2]]]}])", R"([{"contours":[[[0,18446744073709551616]]]}])", R"([{"contours":null}])",
+      R"([[[[0,0]]],{"contours":[5]}])"};
   for (json::Origin origin : {json::Origin::Buffered, json::Origin::Document}) {
     for (const char* t : texts) {
       EXPECT_EQ(outcome(short_text_list_reader, t, origin, show_texts<ShortTextList>),
                 outcome(json::list_of(json::text_view_reader), t, origin, show_texts<Texts>))
           << t;
-      EXPECT_EQ(outcome(list_into<ThinList<std::string_view>>(json::text_view_reader), t, origin, show_texts<ThinList<std::string_view>>),
+      EXPECT_EQ(outcome(thin_text_list_reader, t, origin, show_texts<ThinTextList>),
                 outcome(json::list_of(json::text_view_reader), t, origin, show_texts<Texts>))
           << t;
     }
@@ -180,6 +261,11 @@ TEST(CompactListReaders, AcceptAndFailAsListsOfTheSameElements) {
     for (const char* p : polygons) {
       EXPECT_EQ(outcome(polygon_list_reader, p, origin, show_polygons<PolygonList>),
                 outcome(json::polyline_list_reader, p, origin, show_polygons<PolylineList>))
+          << p;
+    }
+    for (const char* p : cache_polygons) {
+      EXPECT_EQ(outcome(contour_polygon_list_reader, p, origin, show_cache_polygons<ContourPolygonList>),
+                outcome(json::list_of(kPolygonOfVectors), p, origin, show_polygons_of_vectors))
           << p;
     }
   }

@@ -271,7 +271,7 @@ std::vector<Fixture> fixtures() {
                                      .coordinate_space = json::TextRenderCacheCoordinateSpace::Board,
                                      .exact = true,
                                      .knockout = std::nullopt,
-                                     .polygons = {TextRenderCachePolygon{{{{0, 0}, {5, 0}, {5, 5}}}}},
+                                     .polygons = {PolygonList{{{0, 0}, {5, 0}, {5, 5}}}},
                                      .schema = "vodur.render_cache.v1",
                                      .source = json::TextRenderCacheSource::NativeGeneratedCache,
                                      .text = "R1",

@@ -45,13 +45,16 @@ TEST(BoardPlotContract, LayerRoles) {
 TEST(BoardPlotContract, CachePolygonAgreement) {
   using json::PointList;
   const PointList outer = {{0, 0}, {4, 0}, {4, 4}};
-  auto polygon = [](std::vector<PointList> contours) { return plot::TextRenderCachePolygon{std::move(contours)}; };
-  EXPECT_TRUE(cache_polygons_agree({}, {}));
-  EXPECT_TRUE(cache_polygons_agree({polygon({outer, {{1, 1}, {2, 1}, {2, 2}}})}, {outer}));
-  EXPECT_FALSE(cache_polygons_agree({polygon({})}, {outer}));
-  EXPECT_FALSE(cache_polygons_agree({polygon({outer, {{1, 1}, {2, 2}}})}, {outer}));
-  EXPECT_FALSE(cache_polygons_agree({polygon({{{4, 4}, {0, 0}, {4, 0}}})}, {outer}));  // same points, other order
-  EXPECT_FALSE(cache_polygons_agree({polygon({outer}), polygon({outer})}, {outer, {{0, 0}, {4, 0}, {4, 5}}}));
+  auto polygon = [](const json::PolylineList& contours) { return plot::PolygonList(contours); };
+  auto agree = [](std::initializer_list<plot::PolygonList> cache, const plot::PolygonList& polygons) {
+    return cache_polygons_agree(plot::ContourPolygonList(cache), polygons);
+  };
+  EXPECT_TRUE(agree({}, {}));
+  EXPECT_TRUE(agree({polygon({outer, {{1, 1}, {2, 1}, {2, 2}}})}, {outer}));
+  EXPECT_FALSE(agree({polygon({})}, {outer}));
+  EXPECT_FALSE(agree({polygon({outer, {{1, 1}, {2, 2}}})}, {outer}));
+  EXPECT_FALSE(agree({polygon({{{4, 4}, {0, 0}, {4, 0}}})}, {outer}));  // same points, other order
+  EXPECT_FALSE(agree({polygon({outer}), polygon({outer})}, {outer, {{0, 0}, {4, 0}, {4, 5}}}));
 }
 
 }  // namespace

@@ -326,6 +326,9 @@ TEST(PlotContracts, Footprint) {
                            add_key(replaced(kFootprintCustom, "[\"F.Cu\"]", "[]"), "\"polygon_widths_nm\":[1]")),
        "missing_layers", op(5), layers_msg},
       {"a custom pad with one width per polygon", with(kFootprintCustom, "\"polygon_widths_nm\":[1,2]"), "", "", ""},
+      // Only their count is kept, but each width is read as an integer.
+      {"a custom pad with a decimal width", with(kFootprintCustom, "\"polygon_widths_nm\":[1,2.5]"), kInvalidDocument,
+       kValuePath, kFrozen},
       {"total one above the sum", footprint_with("\"total_operations\":6", "\"total_operations\":7"),
        "operation_count_mismatch", "$.total_operations", "total_operations must equal all record operation counts"},
       {"operations before the total", replaced(layerless_rect, "\"total_operations\":6", "\"total_operations\":7"),

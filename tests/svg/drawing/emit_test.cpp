@@ -60,9 +60,8 @@ TEST(Emit, ShapeElements) {
 }
 
 TEST(Emit, PadElements) {
-  render::PadCustom two{{}, {}, {1, 2}, 0};
-  two.polygons.push_back(pts({{0, 0}, {1, 0}, {0, 1}}));
-  two.polygons.push_back(pts({{0, 0}, {-1, 0}, {0, -1}}));
+  const plot::PolygonList outlines = {{{0, 0}, {1, 0}, {0, 1}}, {{0, 0}, {-1, 0}, {0, -1}}};
+  render::PadCustom two{outlines, {}, {1, 2}, 0};
   struct Case {
     RenderOperation op;
     std::string want;
@@ -256,21 +255,22 @@ TEST(Emit, TextLines) {
 
 TEST(Emit, TextOutlines) {
   render::Text cache = plain("A");
-  RenderPolygons polygon;
-  polygon.push_back(pts({{0, 0}, {10, 0}, {0, 10}}));
-  polygon.push_back(pts({{1, 1}, {2, 1}}));
-  cache.cache_polygons.push_back(polygon);
-  polygon.push_back(pts({{5, 5}, {6, 5}, {5, 6}}));
-  cache.cache_polygons.push_back(polygon);
+  // The text's polygons are views of the typed document's lists.
+  const json::PointList outer = {{0, 0}, {10, 0}, {0, 10}}, short_one = {{1, 1}, {2, 1}};
+  const plot::ContourPolygonList polygons = {plot::PolygonList{outer, short_one},
+                                             plot::PolygonList{outer, short_one, {{5, 5}, {6, 5}, {5, 6}}}};
+  cache.cache_polygons = polygons;
   cache.color = "#ff000080";
   EXPECT_EQ(render({cache}),
             "<path d=\"M 0 0 L 10 0 L 0 10 Z \" fill=\"#FF0000\" fill-opacity=\"0.501961\" stroke=\"none\"/>\n"
             "<path d=\"M 0 0 L 10 0 L 0 10 Z M 5 5 L 6 5 L 5 6 Z \" fill=\"#FF0000\" fill-opacity=\"0.501961\" "
             "stroke=\"none\" fill-rule=\"evenodd\"/>\n");
   render::Text glyphs = plain("A");
-  glyphs.glyph_polygons.push_back(pts({{0, 0}, {1, 1}}));
+  const plot::PolygonList two_points = {{{0, 0}, {1, 1}}};
+  glyphs.glyph_polygons = two_points;
   EXPECT_EQ(render({glyphs}, 0), "");
-  glyphs.glyph_polygons.push_back(pts({{0, 0}, {1, 1}, {2, 0}}));
+  const plot::PolygonList with_triangle = {{{0, 0}, {1, 1}}, {{0, 0}, {1, 1}, {2, 0}}};
+  glyphs.glyph_polygons = with_triangle;
   EXPECT_EQ(render({glyphs}), "<polygon points=\"0,0 1,1 2,0\" fill=\"#000000\" stroke=\"none\"/>\n");
 }
 

@@ -101,7 +101,9 @@ TEST(BoardDataAttributes, DrawingOperations) {
   text.data_uuid = "d0";
   text.object_id = "o0";
   text.extra_attrs = parent_attrs();
-  const RenderOperation full = build_board_data_attributes(text);
+  // Lists are lent by the typed operation, which must outlive the render one.
+  const plot::BoardFootprintOperation typed_text = text;
+  const RenderOperation full = build_board_data_attributes(typed_text);
   const auto* g = std::get_if<render::MetadataGroup>(&full.value);
   ASSERT_NE(g, nullptr);
   EXPECT_EQ(g->data_ref, "property");
@@ -119,7 +121,8 @@ TEST(BoardDataAttributes, DrawingOperations) {
   plot::BoardFootprintCircleOperation circle;
   circle.layers = plot::TextList{"F.Cu", "B.Cu"};
   circle.role = json::PlotterDrillRole::PadDrill;
-  const RenderOperation drill = build_board_data_attributes(circle);
+  const plot::BoardFootprintOperation typed_circle = circle;
+  const RenderOperation drill = build_board_data_attributes(typed_circle);
   const auto* c = std::get_if<render::Circle>(&drill.value);
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(c->style.layers.size(), 2u);
@@ -189,7 +192,7 @@ TEST(BoardNormalize, RecordValuesAreCarried) {
   EXPECT_EQ(via.kind, "via");
   EXPECT_EQ(via.uuid.data(), uuid.data());  // borrowed, not copied
   EXPECT_EQ(via.object_id, "v1");
-  EXPECT_EQ(via.record_layers.data(), layers.data());
+  EXPECT_EQ(via.record_layers.begin(), LayerNames(layers).begin());
   EXPECT_FALSE(via.record_layer);
   ASSERT_EQ(via.operations.size(), 2u);
   const auto& c = std::get<render::Circle>(via.operations[0].value);
@@ -214,7 +217,7 @@ TEST(BoardCounting, FootprintOperationsCountAsTheirBaseKinds) {
   plot::BoardFootprintTextOperation text;
   text.text = "R12";
   text.extras.edit().render_cache = plot::TextRenderCache{};
-  text.extras.edit().render_cache->polygons.push_back({{{{0, 0}, {1, 0}, {1, 1}}, {{2, 2}, {3, 3}, {4, 4}, {5, 5}}}});
+  text.extras.edit().render_cache->polygons = {plot::PolygonList{{{0, 0}, {1, 0}, {1, 1}}, {{2, 2}, {3, 3}, {4, 4}, {5, 5}}}};
   text.extras.edit().render_cache_polygons = {{{0, 0}, {1, 0}}};
   plot::BoardFootprintFlashPadCustomOperation custom;
   custom.polygons = {{{0, 0}, {1, 0}, {1, 1}}, {{0, 0}, {2, 0}}};

@@ -32,8 +32,8 @@ TEST(Bounds, OperationExtents) {
   render::Circle filled{{}, {0, 0}, 10};
   filled.style.filled = true;
   render::Text cached;
-  cached.cache_polygons.emplace_back();
-  cached.cache_polygons.back().push_back(RenderPoints({{1, 2}, {3, 4}, {5, -6}}));
+  const plot::ContourPolygonList cache = {plot::PolygonList{{{1, 2}, {3, 4}, {5, -6}}}};
+  cached.cache_polygons = cache;
   struct Case {
     RenderOperation op;
     const char* want;
