@@ -6,16 +6,22 @@
 # version.
 #
 #   bench/compare_answers.sh OLD_ENGINE NEW_ENGINE DIR...
+#
+# A run longer than $BENCH_TIMEOUT seconds (300 unless set) is stopped and
+# its answer counts as "timeout": an old engine may never finish a shape.
 set -eu
 old=$1 new=$2
 shift 2
 AS_LIMIT_MIB=${BENCH_AS_LIMIT_MIB:-4096}
+TIMEOUT=${BENCH_TIMEOUT:-300}
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/sarvel-compare-XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 differ=0
 run() {
   status=0
-  sh -c "ulimit -v $((AS_LIMIT_MIB * 1024)); exec \"\$0\" \"\$@\"" "$1" "$2" <"$3" >"$4.out" 2>"$4.err" || status=$?
+  timeout "$TIMEOUT" sh -c "ulimit -v $((AS_LIMIT_MIB * 1024)); exec \"\$0\" \"\$@\"" "$1" "$2" <"$3" >"$4.out" 2>"$4.err" ||
+    status=$?
+  [ "$status" = 124 ] && echo timeout >"$4.out"
   echo "$status" >"$4.status"
 }
 for folder in "$@"; do
@@ -33,7 +39,9 @@ for folder in "$@"; do
     esac
     run "$old" "$command" "$request" "$tmp/old"
     run "$new" "$command" "$request" "$tmp/new"
-    if cmp -s "$tmp/old.out" "$tmp/new.out" && cmp -s "$tmp/old.err" "$tmp/new.err" &&
+    if [ "$(cat "$tmp/old.status")" = 124 ] || [ "$(cat "$tmp/new.status")" = 124 ]; then
+      verdict=timeout
+    elif cmp -s "$tmp/old.out" "$tmp/new.out" && cmp -s "$tmp/old.err" "$tmp/new.err" &&
        cmp -s "$tmp/old.status" "$tmp/new.status"; then
       verdict=same
     else
