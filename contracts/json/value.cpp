@@ -433,6 +433,7 @@ class Builder {
       }
       if (pos_ >= text_.size()) return stop(Syntax::EofWhileParsingValue, pos_);
       char c = text_[pos_];
+      bool closed = false;  // an empty container, whose close() ended its landmark
       switch (c) {
         case '{': {
           if (!open(Kind::Object)) return false;
@@ -440,6 +441,7 @@ class Builder {
           if (pos_ >= text_.size()) return stop(Syntax::EofWhileParsingObject, pos_);
           if (text_[pos_] == '}') {
             close();
+            closed = true;
             break;
           }
           if (!member_key()) return false;
@@ -451,6 +453,7 @@ class Builder {
           if (pos_ >= text_.size()) return stop(Syntax::EofWhileParsingList, pos_);
           if (text_[pos_] == ']') {
             close();
+            closed = true;
             break;
           }
           ++stack_.back().count;
@@ -478,7 +481,7 @@ class Builder {
           return stop(Syntax::ExpectedValue, pos_);
       }
       if constexpr (kCounted) {
-        if (stack_.size() == 1) end_landmark(pos_);
+        if (stack_.size() == 1 && !closed) end_landmark(pos_);
       }
       // A value has ended: continue the innermost container.
       if (!after_value()) return false;

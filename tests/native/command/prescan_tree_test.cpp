@@ -40,10 +40,11 @@ TEST(PrescanTree, AgreesWithThePlainPrescanAtEveryLimit) {
 
 // A member value taken from the counted tree reads as the same value
 // parsed on its own, repeated keys merged alike. Values of fewer than 64
-// bytes are not taken: they are parsed again.
+// bytes are not taken: they are parsed again, empty containers too, which
+// end where they open.
 TEST(PrescanTree, MemberValuesMatchTheirOwnParse) {
   const std::string pad(64, 'p');
-  const std::string text = R"({"a":[1,{"k":2,"k":"\u00e9"},-0.5e1,")" + pad + R"("],"b":"s\"t)" + pad +
+  const std::string text = R"({"a":[1,{"k":2,"k":"\u00e9"},-0.5e1,")" + pad + R"("],"f":{},"g":[],"b":"s\"t)" + pad +
                            R"(","c":{"x":[],"y":18446744073709551616,"z":")" + pad + R"("},"d":7)" +
                            std::string(64, '0') + R"(,"e":[1,{"k":2,"k":3}]})";
   auto tree = check_json_structure_tree(text, kSvgNodeLimit, "SVG");
@@ -55,7 +56,7 @@ TEST(PrescanTree, MemberValuesMatchTheirOwnParse) {
     const std::size_t at = text.find("\":", text.find("\"" + std::string(m.key) + "\"")) + 2;
     std::size_t end = 0;
     auto taken = json::value_at(*tree, at, end);
-    if (m.key == "e") {
+    if (m.key == "e" || m.key == "f" || m.key == "g") {
       EXPECT_FALSE(taken);
       continue;
     }

@@ -66,6 +66,10 @@ TEST(RenderRequest, ReadingTheRequestRecord) {
   const std::string five = replaced(array_form, "," + kViewport, "");
   const std::string comma = replaced(array_form, kViewport + "]", kViewport + ",]");
   const std::string extra = "{\"extra\":1," + base.substr(1);
+  // An empty value right after the long document: the pre-scan tree must
+  // hand the document over without stepping past it.
+  const std::string empty_object = replaced(base, ",\"limits\":", ",\"extra\":{},\"limits\":");
+  const std::string empty_list = replaced(base, ",\"limits\":", ",\"extra\":[],\"limits\":");
   const std::string twice = replaced(base, R"("version":"a0")", R"("type":"x","version":"a0")");
   const std::string missing = replaced(replaced(base, R"("limits":)" + kLimits + ",", ""), R"(,"viewport":)" + kViewport, "");
   const std::string trailing = base + " \n x";
@@ -75,6 +79,10 @@ TEST(RenderRequest, ReadingTheRequestRecord) {
       {"white space around it", " \r\n\t" + base + " \r\n\t", ""},
       {"not a record", R"("x")", json(R"(invalid type: string "x", expected struct NativeSvgRenderRequestA0 at line 1 column 1)")},
       {"unknown key", extra, json("unknown field `extra`, expected " + kKeys + at(extra, "\"extra\""))},
+      {"unknown empty object after the document", empty_object,
+       json("unknown field `extra`, expected " + kKeys + at(empty_object, "\"extra\""))},
+      {"unknown empty list after the document", empty_list,
+       json("unknown field `extra`, expected " + kKeys + at(empty_list, "\"extra\""))},
       {"repeated key", twice, json("duplicate field `type`" + at(twice, R"("type":"x")"))},
       {"first missing key in declaration order", missing, json("missing field `limits`" + at_last(missing, "}"))},
       {"five elements", five,
