@@ -37,6 +37,49 @@ gen_props_shape() {
 gen_occ_props_1500() { gen_props_shape occ_props_1500 1500 1500 ""; }
 gen_occ_props_3000() { gen_props_shape occ_props_3000 3000 3000 ""; }
 gen_occ_props_3000_control() { gen_props_shape occ_props_3000_control 3000 3000 1; }
+gen_occ_props_6000() { gen_props_shape occ_props_6000 6000 6000 ""; }
+gen_occ_props_12000() { gen_props_shape occ_props_12000 12000 12000 ""; }
+
+# The root places <outer> copies of a middle sheet, the middle sheet
+# <inner> copies of a leaf holding <symbols> pinless power symbols without
+# instance records; every sheet uuid is <bytes> bytes long, so each
+# occurrence path runs to twice that. The control (<name>_control) is the
+# same hierarchy with uuids of 4 bytes.
+gen_uuid_reuse_shape() {
+  name=$1 outer=$2 inner=$3 symbols=$4 bytes=$5
+  [ -s "$dir/$name.json" ] && return
+  mkdir -p "$dir/$name"
+  place() {
+    awk -v n="$1" -v file="$2" -v tag="$3" -v b="$bytes" 'BEGIN {
+      pad = ""
+      for (i = 0; i < b - 4; ++i) pad = pad "u"
+      for (i = 0; i < n; ++i)
+        printf "(sheet (at %d 10) (size 20 20) (uuid \"%s%s%03d\") (property \"Sheetname\" \"%s%03d\") (property \"Sheetfile\" \"%s\"))\n", 30 * i, tag, pad, i, tag, i, file
+    }'
+  }
+  { schematic_head R; place "$outer" m.vodur_sch m; printf ')\n'; } >"$dir/$name/a_top.vodur_sch"
+  { schematic_head M; place "$inner" l.vodur_sch l; printf ')\n'; } >"$dir/$name/m.vodur_sch"
+  {
+    schematic_head L
+    printf '(lib_symbols (symbol "power:GND" (power) (property "Reference" "#PWR") (symbol "GND_0_1")))\n'
+    awk -v n="$symbols" 'BEGIN {
+      for (i = 0; i < n; ++i)
+        printf "(symbol (lib_id \"power:GND\") (at %d 0 0) (unit 1) (uuid \"g%05d\") (property \"Reference\" \"#PWR%d\") (property \"Value\" \"GND\"))\n", 10 * i, i, i
+    }'
+    printf ')\n'
+  } >"$dir/$name/l.vodur_sch"
+  write_design_request "$name" a_top.vodur_sch
+}
+gen_uuid_reuse_20x20() { gen_uuid_reuse_shape uuid_reuse_20x20 20 20 500 1900; }
+gen_uuid_reuse_40x20() { gen_uuid_reuse_shape uuid_reuse_40x20 40 20 500 1900; }
+gen_uuid_reuse_40x40() { gen_uuid_reuse_shape uuid_reuse_40x40 40 40 500 1900; }
+gen_uuid_reuse_20x20_control() { gen_uuid_reuse_shape uuid_reuse_20x20_control 20 20 500 4; }
+gen_uuid_reuse_40x40_control() { gen_uuid_reuse_shape uuid_reuse_40x40_control 40 40 500 4; }
 
 shape_case occ_props_1500 design-facts
 shape_case occ_props_3000 design-facts occ_props_3000_control occ_props_1500
+shape_case occ_props_6000 design-facts - occ_props_3000
+shape_case occ_props_12000 design-facts - occ_props_6000
+shape_case uuid_reuse_20x20 design-facts uuid_reuse_20x20_control
+shape_case uuid_reuse_40x20 design-facts - uuid_reuse_20x20
+shape_case uuid_reuse_40x40 design-facts uuid_reuse_40x40_control uuid_reuse_40x20

@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "contracts/keyed_hash.h"
+#include "core/schematic_source/symbol_instances/symbol_instance_index.h"
 
 namespace sarvel {
 
@@ -25,6 +25,10 @@ struct HierarchyOccurrence {
   std::uint64_t instance_path_bytes = 0;     // byte lengths of the three occurrence paths
   std::uint64_t uuid_path_bytes = 0;
   std::uint64_t name_path_bytes = 0;
+  // The keys of the instance and uuid paths (no trailing "/"), read from
+  // their end: each extends its parent's by one step.
+  KeyFingerprint instance_key;
+  KeyFingerprint uuid_key;
   bool in_bom = true;
   bool on_board = true;
   bool dnp = false;
@@ -47,8 +51,26 @@ struct OccurrencePaths {
 
 // Bundle-wide index of the legacy symbol instances: path without trailing
 // "/" to (position in the bundle's schematics, position in that schematic's
-// legacy_instances) of the first record with that key. Lookups only.
-using LegacyInstanceIndex =
-    std::unordered_map<std::string, std::pair<std::uint64_t, std::uint64_t>, KeyedTextHash, std::equal_to<>>;
+// legacy_instances) of the first record with that key. Keyed by the
+// fingerprint read from the end, so that an occurrence's uuid path key
+// extended by a symbol's uuid is looked up for the cost of the uuid.
+class LegacyInstanceIndex {
+ public:
+  using Record = std::pair<std::uint64_t, std::uint64_t>;
+  // `keys[k]` (empty ones left out) is the key of `records[k]`; the keys
+  // view texts that outlive the index.
+  void build(std::vector<std::string_view> keys, std::vector<Record> records);
+  bool empty() const { return table_.empty(); }
+  std::size_t size() const { return table_.size(); }
+  const Record* find(std::string_view key) const;
+  // The record whose key is `head` "/" `tail`, where `head_fingerprint` is
+  // `head`'s; `tail` is not empty and neither ends with "/".
+  const Record* find_joined(std::string_view head, KeyFingerprint head_fingerprint, std::string_view tail) const;
+
+ private:
+  std::vector<std::string_view> keys_;
+  std::vector<Record> records_;
+  InstanceKeyTable table_;
+};
 
 }  // namespace sarvel

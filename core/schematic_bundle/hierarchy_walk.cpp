@@ -22,6 +22,7 @@ struct Placement {
   const SchematicSheet* sheet = nullptr;   // absent for the root
   std::uint64_t uuid_step_bytes = 0;       // of the sheet's steps, stripped (see ResolvedSheet)
   std::uint64_t name_step_bytes = 0;
+  KeyFingerprint uuid_step;                // of "/" and the stripped uuid step; none when it is empty
   bool in_bom = true;
   bool on_board = true;
   bool dnp = false;
@@ -43,7 +44,14 @@ struct ResolvedSheet {
   // may hold any number of them, and the sheet is placed many times.
   std::uint64_t uuid_step_bytes = 0;
   std::uint64_t name_step_bytes = 0;
+  KeyFingerprint uuid_step;
 };
+
+// What a stripped step adds to a path key: "/" and the step, or nothing.
+KeyFingerprint step_fingerprint(std::string_view stripped) {
+  if (stripped.empty()) return {};
+  return join_key_fingerprints(key_fingerprint("/"), key_fingerprint(stripped));
+}
 
 CoreError error_at(CoreErrorKind kind, std::string_view path, std::string_view message) {
   return make_core_error(kind, path, message);
@@ -88,9 +96,10 @@ std::expected<std::vector<ResolvedSheet>, CoreError> resolve_sheets(const Source
     if (entry->second.kind != SourceKind::Schematic) {
       return std::unexpected(error_at(CoreErrorKind::Kind, *child_path, kReferencedSheetKindMessage));
     }
+    const std::string_view uuid_step = strip_sheet_path_slashes(sheet_uuid_step(sheet));
     resolved[i] = {&entry->second.path, position_of(schematic_index, entry->second.path, schematic_count),
-                   strip_sheet_path_slashes(sheet_uuid_step(sheet)).size(),
-                   strip_sheet_path_slashes(sheet_name_step(sheet)).size()};
+                   uuid_step.size(), strip_sheet_path_slashes(sheet_name_step(sheet)).size(),
+                   step_fingerprint(uuid_step)};
   }
   return resolved;
 }
@@ -177,14 +186,18 @@ std::expected<std::vector<HierarchyOccurrence>, CoreError> walk_schematic_hierar
     // built from the chain when asked for.
     HierarchyOccurrence occurrence;
     if (placement.sheet == nullptr) {
-      occurrence.instance_path_bytes = joined_path_bytes(0, root_instance_step(definition.uuid), false);
+      const std::string_view root_step = strip_sheet_path_slashes(root_instance_step(definition.uuid));
+      occurrence.instance_path_bytes = joined_step_bytes(0, root_step.size(), false);
       occurrence.uuid_path_bytes = 1;
       occurrence.name_path_bytes = 1;
+      occurrence.instance_key = step_fingerprint(root_step);
     } else {
       const HierarchyOccurrence& parent = occurrences[*placement.parent - 1];
       occurrence.instance_path_bytes = joined_step_bytes(parent.instance_path_bytes, placement.uuid_step_bytes, false);
       occurrence.uuid_path_bytes = joined_step_bytes(parent.uuid_path_bytes, placement.uuid_step_bytes, true);
       occurrence.name_path_bytes = joined_step_bytes(parent.name_path_bytes, placement.name_step_bytes, true);
+      occurrence.instance_key = join_key_fingerprints(parent.instance_key, placement.uuid_step);
+      occurrence.uuid_key = join_key_fingerprints(parent.uuid_key, placement.uuid_step);
     }
     if (occurrence.instance_path_bytes > limits.max_path_bytes || occurrence.uuid_path_bytes > limits.max_path_bytes ||
         occurrence.name_path_bytes > limits.max_path_bytes) {
@@ -222,6 +235,7 @@ std::expected<std::vector<HierarchyOccurrence>, CoreError> walk_schematic_hierar
       child.sheet = &sheet;
       child.uuid_step_bytes = (*sheets)[i].uuid_step_bytes;
       child.name_step_bytes = (*sheets)[i].name_step_bytes;
+      child.uuid_step = (*sheets)[i].uuid_step;
       child.in_bom = entered.in_bom && sheet.in_bom;
       child.on_board = entered.on_board && sheet.on_board;
       child.dnp = entered.dnp || sheet.dnp;

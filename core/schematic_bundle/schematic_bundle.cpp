@@ -51,15 +51,19 @@ std::expected<void, CoreError> parse_schematics(const SourceBundle& sources, con
 }
 
 LegacyInstanceIndex index_legacy_instances(const std::vector<SchematicSource>& schematics) {
-  LegacyInstanceIndex index;
+  std::vector<std::string_view> keys;
+  std::vector<LegacyInstanceIndex::Record> records;
   for (std::uint64_t s = 0; s < schematics.size(); ++s) {
-    const std::vector<LegacySymbolInstance>& records = schematics[s].legacy_instances;
-    for (std::uint64_t p = 0; p < records.size(); ++p) {
-      const std::string_view key = trim_trailing_slashes(records[p].path);
+    const std::vector<LegacySymbolInstance>& legacy = schematics[s].legacy_instances;
+    for (std::uint64_t p = 0; p < legacy.size(); ++p) {
+      const std::string_view key = trim_trailing_slashes(legacy[p].path);
       if (key.empty()) continue;
-      index.try_emplace(std::string(key), s, p);
+      keys.push_back(key);
+      records.emplace_back(s, p);
     }
   }
+  LegacyInstanceIndex index;
+  index.build(std::move(keys), std::move(records));
   return index;
 }
 
@@ -119,6 +123,34 @@ std::expected<SchematicSettings, CoreError> read_schematic_settings(const Source
 }
 
 }  // namespace
+
+void LegacyInstanceIndex::build(std::vector<std::string_view> keys, std::vector<Record> records) {
+  keys_ = std::move(keys);
+  records_ = std::move(records);
+  std::vector<std::uint64_t> positions(keys_.size());
+  for (std::uint64_t k = 0; k < positions.size(); ++k) positions[k] = k;
+  table_.build(keys_, positions);
+}
+
+const LegacyInstanceIndex::Record* LegacyInstanceIndex::find(std::string_view key) const {
+  if (key.empty()) return nullptr;
+  const InstanceKeyCount* entry = table_.find(keys_, key, key_hash_from_end(key));
+  return entry != nullptr ? &records_[entry->first] : nullptr;
+}
+
+const LegacyInstanceIndex::Record* LegacyInstanceIndex::find_joined(std::string_view head,
+                                                                    KeyFingerprint head_fingerprint,
+                                                                    std::string_view tail) const {
+  if (table_.empty()) return nullptr;
+  const KeyFingerprint joined =
+      join_key_fingerprints(join_key_fingerprints(head_fingerprint, key_fingerprint("/")), key_fingerprint(tail));
+  const std::size_t length = head.size() + 1 + tail.size();
+  const InstanceKeyCount* entry = table_.find_if(fingerprint_hash(joined), [&](std::uint64_t position) {
+    const std::string_view key = keys_[position];
+    return key.size() == length && key.starts_with(head) && key[head.size()] == '/' && key.ends_with(tail);
+  });
+  return entry != nullptr ? &records_[entry->first] : nullptr;
+}
 
 ProjectIdentity derive_project_identity(const SourceBundle& sources) {
   ProjectIdentity identity;

@@ -126,8 +126,9 @@ std::expected<std::vector<SymbolOccurrence>, CoreError> find_occurrence_definiti
   out.reserve(symbols.size());
   const HierarchyOccurrence& occurrence = *definition->occurrence;
   const OccurrencePaths paths = occurrence_paths(bundle, occurrence);
+  const OccurrenceLookup lookup(paths, occurrence);
   for (std::uint64_t k = 0; k < symbols.size(); ++k) {
-    auto resolved = resolve_symbol_instance(symbols[k], k, occurrence, paths, definition->source->path,
+    auto resolved = resolve_symbol_instance(symbols[k], k, occurrence, lookup, definition->source->path,
                                             bundle.project_name, variant_name, bundle.legacy_instance_index,
                                             bundle.schematics);
     if (!resolved) return std::unexpected(std::move(resolved.error()));
@@ -138,10 +139,15 @@ std::expected<std::vector<SymbolOccurrence>, CoreError> find_occurrence_definiti
 
 std::expected<std::vector<SymbolTerminal>, CoreError> place_symbol_terminals(const SchematicBundle& bundle,
                                                                              std::uint64_t occurrence_id) {
-  auto definition = locate_definition(bundle, occurrence_id);
-  if (!definition) return std::unexpected(std::move(definition.error()));
   auto occurrences = find_occurrence_definition(bundle, occurrence_id, std::nullopt);
   if (!occurrences) return std::unexpected(std::move(occurrences.error()));
+  return place_symbol_terminals(bundle, occurrence_id, *occurrences);
+}
+
+std::expected<std::vector<SymbolTerminal>, CoreError> place_symbol_terminals(
+    const SchematicBundle& bundle, std::uint64_t occurrence_id, const std::vector<SymbolOccurrence>& occurrences) {
+  auto definition = locate_definition(bundle, occurrence_id);
+  if (!definition) return std::unexpected(std::move(definition.error()));
 
   const SchematicSource& source = *definition->source;
   const std::string& path = definition->source->path;
@@ -151,7 +157,7 @@ std::expected<std::vector<SymbolTerminal>, CoreError> place_symbol_terminals(con
   std::vector<SymbolTerminal> terminals;
   std::vector<std::size_t> units;
 
-  for (const SymbolOccurrence& occurrence : *occurrences) {
+  for (const SymbolOccurrence& occurrence : occurrences) {
     if (occurrence.symbol_index >= source.placed_symbols.size()) continue;
     const PlacedSymbol& symbol = source.placed_symbols[occurrence.symbol_index];
     const std::optional<std::uint64_t> library = find_placed_library_symbol(source, symbol);

@@ -28,10 +28,10 @@ inline constexpr std::string_view kPinXTranslationMessage = "library pin X trans
 inline constexpr std::string_view kPinYTranslationMessage = "library pin Y translation overflows";
 
 // One library pin of one placed symbol in one hierarchy occurrence. The
-// texts but its reference view the bundle's sources.
+// texts view the bundle's sources.
 struct SymbolTerminal {
   std::string_view symbol_uuid;
-  std::string reference;
+  std::string_view reference;
   std::string_view pin_number;
   std::string_view pin_name;
   std::string_view pin_type;
@@ -56,6 +56,10 @@ std::expected<std::vector<SymbolOccurrence>, CoreError> find_occurrence_definiti
 // symbol, then unit, then pin.
 std::expected<std::vector<SymbolTerminal>, CoreError> place_symbol_terminals(const SchematicBundle& bundle,
                                                                              std::uint64_t occurrence_id);
+// The same from the occurrence's symbols that find_occurrence_definition
+// resolved, for a caller that holds them already.
+std::expected<std::vector<SymbolTerminal>, CoreError> place_symbol_terminals(
+    const SchematicBundle& bundle, std::uint64_t occurrence_id, const std::vector<SymbolOccurrence>& occurrences);
 
 // The sheet position of a library pin at (x, y) under `symbol`'s rotation,
 // mirror and translation. Errors carry `source_path`.

@@ -63,8 +63,7 @@ bool is_candidate(const PlacedSymbol& placed, const SymbolOccurrence& symbol, co
 }
 
 std::string_view field_or_empty(const SymbolOccurrence& symbol, std::string_view name) {
-  auto it = symbol.fields.find(name);
-  return it == symbol.fields.end() ? std::string_view{} : std::string_view{it->second};
+  return symbol.fields.find(name).value_or(std::string_view{});
 }
 
 // The units of each library symbol, built at its first placement: they

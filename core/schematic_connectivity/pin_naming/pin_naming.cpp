@@ -149,7 +149,7 @@ std::expected<std::vector<PinRecord>, CoreError> name_pins(ConnectivityContext& 
 
   auto instances = find_occurrence_definition(context.bundle, context.occurrence_number, std::nullopt);
   if (!instances) return std::unexpected(std::move(instances.error()));
-  auto placed = place_symbol_terminals(context.bundle, context.occurrence_number);
+  auto placed = place_symbol_terminals(context.bundle, context.occurrence_number, *instances);
   if (!placed) return std::unexpected(std::move(placed.error()));
   const std::vector<SymbolTerminal>& terminals = *placed;
 

@@ -29,10 +29,25 @@ InstanceLookup lookup_of(const InstanceKeyCount* entry) {
 }
 
 InstanceLookup lookup_key(const SymbolInstanceIndex& index, const InstanceKeyCount& empty_key,
-                          const InstanceKeyTable& table, std::string_view path) {
+                          const InstanceKeyTable& table, InstanceKey key) {
+  if (key.text.empty()) return lookup_of(&empty_key);
+  return lookup_of(table.find(index.keys, key.text, key.hash));
+}
+
+InstanceKey key_of(std::string_view path) {
   const std::string_view key = trim_trailing_slashes(path);
-  if (key.empty()) return lookup_of(&empty_key);
-  return lookup_of(table.find(index.keys, key, key_hash_from_end(key)));
+  return {key, key.empty() ? 0 : key_hash_from_end(key)};
+}
+
+constexpr std::uint64_t kFingerprintPrime = TextFingerprint::kPrime;
+
+std::uint64_t power_mod(std::uint64_t base, std::uint64_t exponent) {
+  std::uint64_t result = 1;
+  for (base %= kFingerprintPrime; exponent != 0; exponent >>= 1) {
+    if (exponent & 1) result = result * base % kFingerprintPrime;
+    base = base * base % kFingerprintPrime;
+  }
+  return result;
 }
 
 // First list index whose key, read from the end, is not before `text` read
@@ -43,15 +58,6 @@ std::size_t lower_bound_of(const SymbolInstanceIndex& index, const std::vector<s
     return compare_from_end(index.keys[position], t) < 0;
   });
   return static_cast<std::size_t>(it - list.begin());
-}
-
-// Multiplying hashes only carry low bits upwards: mix the high ones down
-// before masking.
-std::size_t slot_of(std::uint64_t hash, std::size_t mask) {
-  hash ^= hash >> 32;
-  hash *= 0xd6e8feb86659fd93ULL;
-  hash ^= hash >> 32;
-  return static_cast<std::size_t>(hash) & mask;
 }
 
 std::uint64_t load_u64(const char* bytes) {
@@ -86,13 +92,25 @@ TextFingerprint text_fingerprint(std::string_view bytes) {
   return f;
 }
 
-std::uint64_t key_hash_from_end(std::string_view key) {
+KeyFingerprint key_fingerprint(std::string_view text) {
   TextFingerprint f;
-  std::size_t i = key.size();
-  const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(key[at]); };
+  std::size_t i = text.size();
+  const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
   for (; i >= 4; i -= 4) f.push4(byte(i - 1), byte(i - 2), byte(i - 3), byte(i - 4));
   for (; i > 0; --i) f.push(byte(i - 1));
-  return fingerprint_hash(f);
+  return {f.value(), f.length};
+}
+
+std::uint64_t key_hash_from_end(std::string_view key) { return fingerprint_hash(key_fingerprint(key)); }
+
+KeyFingerprint join_key_fingerprints(KeyFingerprint head, KeyFingerprint tail) {
+  const TextFingerprintPoints& points = text_fingerprint_points();
+  const auto join = [&](std::uint64_t h, std::uint64_t t, std::uint64_t point) {
+    return (t * power_mod(point, head.length) + h) % kFingerprintPrime;
+  };
+  const std::uint64_t h1 = join(head.value >> 32, tail.value >> 32, points.a);
+  const std::uint64_t h2 = join(head.value & 0xffffffffULL, tail.value & 0xffffffffULL, points.b);
+  return {h1 << 32 | h2, head.length + tail.length};
 }
 
 void InstanceKeyTable::build(std::span<const std::string_view> keys, std::span<const std::uint64_t> positions) {
@@ -109,16 +127,6 @@ void InstanceKeyTable::build(std::span<const std::string_view> keys, std::span<c
     if (slots_[slot].count == 0) ++size_;
     count_into(slots_[slot], position);
   }
-}
-
-const InstanceKeyCount* InstanceKeyTable::find(std::span<const std::string_view> keys, std::string_view key,
-                                               std::uint64_t hash) const {
-  if (slots_.empty()) return nullptr;
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t slot = slot_of(hash, mask); slots_[slot].count != 0; slot = (slot + 1) & mask) {
-    if (keys[slots_[slot].first] == key) return &slots_[slot];
-  }
-  return nullptr;
 }
 
 int compare_from_end(std::string_view a, std::string_view b) {
@@ -271,6 +279,14 @@ template SymbolInstanceIndex index_symbol_instances(const std::vector<SymbolInst
 
 InstanceLookup find_project_instance(const SymbolInstanceIndex& index, std::string_view project,
                                      std::string_view path) {
+  return find_project_instance(index, project, key_of(path));
+}
+
+InstanceLookup find_path_instance(const SymbolInstanceIndex& index, std::string_view path) {
+  return find_path_instance(index, key_of(path));
+}
+
+InstanceLookup find_project_instance(const SymbolInstanceIndex& index, std::string_view project, InstanceKey path) {
   if (index.project_keys.empty()) {
     // One project or none: the symbol-wide scope, when it is that project.
     if (index.project_first.find(project) == index.project_first.end()) return InstanceLookup::not_found();
@@ -281,7 +297,7 @@ InstanceLookup find_project_instance(const SymbolInstanceIndex& index, std::stri
   return lookup_key(index, it->second.empty_key, it->second.table, path);
 }
 
-InstanceLookup find_path_instance(const SymbolInstanceIndex& index, std::string_view path) {
+InstanceLookup find_path_instance(const SymbolInstanceIndex& index, InstanceKey path) {
   return lookup_key(index, index.empty_key, index.fingerprints, path);
 }
 
@@ -319,15 +335,20 @@ InstanceLookup match_instance_suffix(const SymbolInstanceIndex& index, std::stri
 
   // Stored keys that end with the query: read from the end, they start with
   // it, so they lie between the query and the query with its last byte read
-  // (its first byte) increased, after dropping the 0xFF bytes there.
-  const std::size_t u = lower_bound_of(index, *list, key);
-  std::size_t v = list->size();
-  std::string_view rest = key;
-  while (!rest.empty() && static_cast<unsigned char>(rest.front()) == 255) rest.remove_prefix(1);
-  if (!rest.empty()) {
-    std::string upper(rest);
-    upper.front() = static_cast<char>(static_cast<unsigned char>(upper.front()) + 1);
-    v = lower_bound_of(index, *list, upper);
+  // (its first byte) increased, after dropping the 0xFF bytes there. None
+  // is shorter than the query, which may be a whole occurrence path.
+  std::size_t u = 0;
+  std::size_t v = 0;
+  if (!index.key_lengths.empty() && length <= index.key_lengths.back()) {
+    u = lower_bound_of(index, *list, key);
+    v = list->size();
+    std::string_view rest = key;
+    while (!rest.empty() && static_cast<unsigned char>(rest.front()) == 255) rest.remove_prefix(1);
+    if (!rest.empty()) {
+      std::string upper(rest);
+      upper.front() = static_cast<char>(static_cast<unsigned char>(upper.front()) + 1);
+      v = lower_bound_of(index, *list, upper);
+    }
   }
 
   std::uint64_t total = 0;

@@ -83,6 +83,22 @@ struct TextFingerprint {
 
 TextFingerprint text_fingerprint(std::string_view bytes);
 
+// A text's fingerprint read from its end, kept as value() and the length:
+// what an occurrence carries of its path keys, so that a key one step
+// longer costs the step, not the path.
+struct KeyFingerprint {
+  std::uint64_t value = 0;
+  std::uint64_t length = 0;
+  friend bool operator==(const KeyFingerprint&, const KeyFingerprint&) = default;
+};
+
+// The fingerprint of `text` read from its end.
+KeyFingerprint key_fingerprint(std::string_view text);
+// The fingerprint of `head` followed by `tail`, from theirs: read from the
+// end, the tail's bytes come first, so they weigh a power of the points
+// the head's length higher.
+KeyFingerprint join_key_fingerprints(KeyFingerprint head, KeyFingerprint tail);
+
 // First position in the instance list and number of instances of one key.
 struct InstanceKeyCount {
   std::uint64_t first = 0;
@@ -100,17 +116,41 @@ class InstanceKeyTable {
   void build(std::span<const std::string_view> keys, std::span<const std::uint64_t> positions);
   // The entry of `key`, whose running hash from the end is `hash`, or null.
   const InstanceKeyCount* find(std::span<const std::string_view> keys, std::string_view key,
-                               std::uint64_t hash) const;
+                               std::uint64_t hash) const {
+    return find_if(hash, [&](std::uint64_t position) { return keys[position] == key; });
+  }
+  // The entry under `hash` whose first position `is_key` accepts, or null:
+  // for a key that is not one text.
+  template <class IsKey>
+  const InstanceKeyCount* find_if(std::uint64_t hash, IsKey is_key) const {
+    if (slots_.empty()) return nullptr;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t slot = slot_of(hash, mask); slots_[slot].count != 0; slot = (slot + 1) & mask) {
+      if (is_key(slots_[slot].first)) return &slots_[slot];
+    }
+    return nullptr;
+  }
 
  private:
+  // Multiplying hashes only carry low bits upwards: mix the high ones down
+  // before masking.
+  static std::size_t slot_of(std::uint64_t hash, std::size_t mask) {
+    hash ^= hash >> 32;
+    hash *= 0xd6e8feb86659fd93ULL;
+    hash ^= hash >> 32;
+    return static_cast<std::size_t>(hash) & mask;
+  }
+
   std::vector<InstanceKeyCount> slots_;  // count 0: free
   std::size_t size_ = 0;
 };
 
 // The table hash of a fingerprint.
-inline std::uint64_t fingerprint_hash(const TextFingerprint& f) {
-  return f.value() ^ (f.length * 0x9e3779b97f4a7c15ULL);
+inline std::uint64_t fingerprint_hash(std::uint64_t value, std::uint64_t length) {
+  return value ^ (length * 0x9e3779b97f4a7c15ULL);
 }
+inline std::uint64_t fingerprint_hash(const TextFingerprint& f) { return fingerprint_hash(f.value(), f.length); }
+inline std::uint64_t fingerprint_hash(KeyFingerprint f) { return fingerprint_hash(f.value, f.length); }
 
 // The table hash of a key: the fingerprint of its bytes read from the end,
 // so that a running fingerprint gives the hash of every suffix in turn.
@@ -193,6 +233,15 @@ InstanceLookup find_project_instance(const SymbolInstanceIndex& index, std::stri
 
 // Exact lookup of `path` (trailing "/" removed) among all instances.
 InstanceLookup find_path_instance(const SymbolInstanceIndex& index, std::string_view path);
+
+// A lookup key with no trailing "/" and its table hash, made once for every
+// symbol of an occurrence.
+struct InstanceKey {
+  std::string_view text;
+  std::uint64_t hash = 0;
+};
+InstanceLookup find_project_instance(const SymbolInstanceIndex& index, std::string_view project, InstanceKey key);
+InstanceLookup find_path_instance(const SymbolInstanceIndex& index, InstanceKey key);
 
 // Instances whose key is a proper suffix of `key`, or ends with `key`, in the
 // project's scope when the project has instances, else symbol-wide. `key` has

@@ -1,6 +1,7 @@
 // Instance resolution of a placed symbol in one hierarchy occurrence.
 #include "core/schematic_source/symbol_instances/symbol_occurrence.h"
 
+#include <algorithm>
 #include <string>
 
 namespace sarvel {
@@ -16,63 +17,59 @@ std::string ambiguous_suffix_message(std::uint64_t count) {
 
 // The exact lookups, in order; the first that decides ends the search.
 std::expected<std::optional<std::uint64_t>, CoreError> resolve_instance_position(
-    const PlacedSymbol& symbol, const OccurrencePaths& paths, std::string_view definition_path,
+    const PlacedSymbol& symbol, const OccurrenceLookup& lookup, std::string_view definition_path,
     std::string_view project_name) {
+  // With no instance every lookup misses.
+  if (symbol.instances.empty()) return std::nullopt;
   const SymbolInstanceIndex& index = symbol.instance_index;
   struct Step {
     bool per_project;
+    InstanceKey key;
     std::string_view path;
   };
   const Step steps[] = {
-      {true, paths.instance_path},
-      {false, paths.instance_path},
-      {true, paths.uuid_path},
-      {false, paths.uuid_path},
+      {true, lookup.instance_key, lookup.paths.instance_path},
+      {false, lookup.instance_key, lookup.paths.instance_path},
+      {true, lookup.uuid_key, lookup.paths.uuid_path},
+      {false, lookup.uuid_key, lookup.paths.uuid_path},
   };
   for (const Step& step : steps) {
-    const InstanceLookup lookup = step.per_project ? find_project_instance(index, project_name, step.path)
-                                                   : find_path_instance(index, step.path);
-    if (lookup.kind == InstanceLookup::Kind::Found) return lookup.position;
-    if (lookup.kind == InstanceLookup::Kind::Ambiguous) {
+    const InstanceLookup found = step.per_project ? find_project_instance(index, project_name, step.key)
+                                                  : find_path_instance(index, step.key);
+    if (found.kind == InstanceLookup::Kind::Found) return found.position;
+    if (found.kind == InstanceLookup::Kind::Ambiguous) {
       return std::unexpected(
-          make_core_error(CoreErrorKind::Schematic, std::nullopt, ambiguous_path_message(step.path, lookup.count)));
+          make_core_error(CoreErrorKind::Schematic, std::nullopt, ambiguous_path_message(step.path, found.count)));
     }
   }
 
-  const std::string_view uuid_key = trim_trailing_slashes(paths.uuid_path);
-  if (!uuid_key.empty()) {
-    const InstanceLookup lookup = match_instance_suffix(index, project_name, uuid_key);
-    if (lookup.kind == InstanceLookup::Kind::Found) return lookup.position;
-    if (lookup.kind == InstanceLookup::Kind::Ambiguous) {
+  if (!lookup.uuid_key.text.empty()) {
+    const InstanceLookup found = match_instance_suffix(index, project_name, lookup.uuid_key.text);
+    if (found.kind == InstanceLookup::Kind::Found) return found.position;
+    if (found.kind == InstanceLookup::Kind::Ambiguous) {
       return std::unexpected(make_core_error(CoreErrorKind::Schematic, definition_path,
-                                             ambiguous_suffix_message(lookup.count)));
+                                             ambiguous_suffix_message(found.count)));
     }
   }
 
   if (auto first = index.project_first.find(project_name); first != index.project_first.end()) {
     return first->second;
   }
-  if (!symbol.instances.empty()) return std::uint64_t{0};
-  return std::nullopt;
+  return std::uint64_t{0};
 }
 
-const LegacySymbolInstance* find_legacy_record(const PlacedSymbol& symbol, const OccurrencePaths& paths,
+// The legacy record of the uuid path key joined to the symbol's uuid, both
+// without trailing "/".
+const LegacySymbolInstance* find_legacy_record(const PlacedSymbol& symbol, const OccurrenceLookup& lookup,
                                                const LegacyInstanceIndex& legacy_instances,
                                                const std::vector<SchematicSource>& schematics) {
-  const std::string_view trimmed = trim_trailing_slashes(paths.uuid_path);
-  std::string key;
-  if (trimmed.empty()) {
-    key = "/" + symbol.uuid;
-  } else if (symbol.uuid.empty()) {
-    key = std::string(trimmed);
-  } else {
-    key.reserve(trimmed.size() + 1 + symbol.uuid.size());
-    key.append(trimmed).append("/").append(symbol.uuid);
-  }
-  key.resize(trim_trailing_slashes(key).size());
-  auto it = legacy_instances.find(key);
-  if (it == legacy_instances.end()) return nullptr;
-  const auto [schematic, position] = it->second;
+  if (legacy_instances.empty()) return nullptr;
+  const std::string_view uuid = trim_trailing_slashes(symbol.uuid);
+  const LegacyInstanceIndex::Record* record =
+      uuid.empty() ? legacy_instances.find(lookup.uuid_key.text)
+                   : legacy_instances.find_joined(lookup.uuid_key.text, lookup.uuid_fingerprint, uuid);
+  if (record == nullptr) return nullptr;
+  const auto [schematic, position] = *record;
   if (schematic >= schematics.size() || position >= schematics[schematic].legacy_instances.size()) return nullptr;
   return &schematics[schematic].legacy_instances[position];
 }
@@ -93,22 +90,75 @@ const SymbolVariant* find_symbol_instance_entry(const SymbolInstance& instance, 
   return &instance.variants[*position];
 }
 
+SymbolFields::SymbolFields(const PlacedSymbol& symbol) : properties_(&symbol.properties), order_(symbol.field_order) {}
+
+SymbolFields::SymbolFields(const PlacedSymbol& symbol, const SymbolVariant& variant) {
+  own_.reserve(symbol.field_order.size() + variant.fields.size());
+  for (const std::uint32_t k : symbol.field_order) own_.emplace_back(symbol.properties[k].name, symbol.properties[k].value);
+  const auto by_name = [](const Field& a, const Field& b) { return a.first < b.first; };
+  for (const VariantField& field : variant.fields) {
+    auto at = std::lower_bound(own_.begin(), own_.end(), Field{field.name, {}}, by_name);
+    if (at != own_.end() && at->first == field.name) {
+      at->second = field.value;
+    } else {
+      own_.emplace(at, field.name, field.value);
+    }
+  }
+}
+
+std::optional<std::string_view> SymbolFields::find(std::string_view name) const {
+  std::size_t low = 0;
+  std::size_t high = size();
+  while (low < high) {
+    const std::size_t middle = low + (high - low) / 2;
+    if (at(middle).first < name) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  if (low == size() || at(low).first != name) return std::nullopt;
+  return at(low).second;
+}
+
+bool operator==(const SymbolFields& a, const SymbolFields& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t k = 0; k < a.size(); ++k) {
+    if (a.at(k) != b.at(k)) return false;
+  }
+  return true;
+}
+
+bool operator==(const SymbolFields& a, const std::vector<SymbolFields::Field>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t k = 0; k < a.size(); ++k) {
+    if (a.at(k) != b[k]) return false;
+  }
+  return true;
+}
+
+OccurrenceLookup::OccurrenceLookup(const OccurrencePaths& occurrence_paths, const HierarchyOccurrence& occurrence)
+    : paths(occurrence_paths),
+      instance_key{trim_trailing_slashes(occurrence_paths.instance_path), fingerprint_hash(occurrence.instance_key)},
+      uuid_key{trim_trailing_slashes(occurrence_paths.uuid_path), fingerprint_hash(occurrence.uuid_key)},
+      uuid_fingerprint(occurrence.uuid_key) {}
+
 std::expected<SymbolOccurrence, CoreError> resolve_symbol_instance(const PlacedSymbol& symbol,
                                                                    std::uint64_t symbol_index,
                                                                    const HierarchyOccurrence& occurrence,
-                                                                   const OccurrencePaths& paths,
+                                                                   const OccurrenceLookup& lookup,
                                                                    std::string_view definition_path,
                                                                    std::string_view project_name,
                                                                    std::optional<std::string_view> variant_name,
                                                                    const LegacyInstanceIndex& legacy_instances,
                                                                    const std::vector<SchematicSource>& schematics) {
-  auto position = resolve_instance_position(symbol, paths, definition_path, project_name);
+  auto position = resolve_instance_position(symbol, lookup, definition_path, project_name);
   if (!position) return std::unexpected(std::move(position.error()));
   const SymbolInstance* instance = nullptr;
   if (*position && **position < symbol.instances.size()) instance = &symbol.instances[**position];
 
   const LegacySymbolInstance* legacy = nullptr;
-  if (instance == nullptr) legacy = find_legacy_record(symbol, paths, legacy_instances, schematics);
+  if (instance == nullptr) legacy = find_legacy_record(symbol, lookup, legacy_instances, schematics);
 
   const SymbolVariant* variant = nullptr;
   if (variant_name && instance != nullptr) variant = find_symbol_instance_entry(*instance, *variant_name);
@@ -118,24 +168,21 @@ std::expected<SymbolOccurrence, CoreError> resolve_symbol_instance(const PlacedS
   out.lib_id = symbol.lib_id;
   out.symbol_index = symbol_index;
   out.convert = symbol.convert;
-  for (const SymbolProperty& property : symbol.properties) out.fields.insert_or_assign(property.name, property.value);
-  if (variant != nullptr) {
-    for (const VariantField& field : variant->fields) out.fields.insert_or_assign(field.name, field.value);
-  }
-  if (auto value = out.fields.find("Value"); value != out.fields.end()) out.value = value->second;
+  out.fields = variant != nullptr ? SymbolFields(symbol, *variant) : SymbolFields(symbol);
+  if (auto value = out.fields.find("Value")) out.value = *value;
 
   if (instance != nullptr && !instance->reference.empty()) {
-    out.reference = std::string(instance->reference);
+    out.reference = instance->reference;
   } else if (instance == nullptr && legacy != nullptr && !legacy->reference.empty()) {
     out.reference = legacy->reference;
-  } else if (auto reference = out.fields.find("Reference"); reference != out.fields.end()) {
-    out.reference = reference->second;
+  } else if (auto reference = out.fields.find("Reference")) {
+    out.reference = *reference;
   }
 
   if (instance != nullptr) {
     out.unit = instance->unit;
-    out.project = std::string(instance->project);
-    out.instance_path = std::string(instance->path);
+    out.project = instance->project;
+    out.instance_path = instance->path;
   } else if (legacy != nullptr) {
     out.unit = legacy->unit;
   } else {

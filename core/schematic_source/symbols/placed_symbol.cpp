@@ -369,11 +369,33 @@ std::expected<PlacedSymbol, CoreError> parse_placed_symbol(const TokenText& symb
   auto properties = parse_symbol_property(text, *forms, source_path, limits.max_symbol_properties, max_string_bytes);
   if (!properties) return std::unexpected(properties.error());
   symbol.properties = std::move(*properties);
+  symbol.field_order = order_symbol_fields(symbol.properties);
   auto pins = parse_symbol_pins(text, *forms, source_path, limits);
   if (!pins) return std::unexpected(pins.error());
   symbol.pins = std::move(*pins);
   symbol.pin_numbers = index_symbol_pins(symbol.pins);
   return symbol;
+}
+
+std::vector<std::uint32_t> order_symbol_fields(const std::vector<SymbolProperty>& properties) {
+  std::vector<std::uint32_t> order(properties.size());
+  for (std::size_t k = 0; k < order.size(); ++k) order[k] = static_cast<std::uint32_t>(k);
+  // By name, then position: the last of a run is the value that holds.
+  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    const int by_name = properties[a].name.compare(properties[b].name);
+    return by_name != 0 ? by_name < 0 : a < b;
+  });
+  std::size_t kept = 0;
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    if (kept != 0 && properties[order[kept - 1]].name == properties[order[k]].name) {
+      order[kept - 1] = order[k];
+    } else {
+      order[kept++] = order[k];
+    }
+  }
+  order.resize(kept);
+  order.shrink_to_fit();
+  return order;
 }
 
 std::vector<SymbolPinNumber> index_symbol_pins(const std::vector<SymbolPin>& pins) {

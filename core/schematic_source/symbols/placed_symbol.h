@@ -47,6 +47,9 @@ struct PlacedSymbol {
   bool fields_autoplaced = false;
   std::string uuid;
   std::vector<SymbolProperty> properties;
+  // Positions in `properties` by name, the last of each name: the symbol's
+  // fields, ordered once when it is read and viewed by every occurrence.
+  std::vector<std::uint32_t> field_order;
   std::vector<SymbolPin> pins;
   // One per distinct number of `pins`, ordered by number; built from `pins`
   // while the symbol is read, so that no occurrence walks every entry.
@@ -56,6 +59,9 @@ struct PlacedSymbol {
   // Built from `instances` while the symbol is read.
   SymbolInstanceIndex instance_index;
 };
+
+// `field_order` of `properties`.
+std::vector<std::uint32_t> order_symbol_fields(const std::vector<SymbolProperty>& properties);
 
 // `pin_numbers` of `pins`.
 std::vector<SymbolPinNumber> index_symbol_pins(const std::vector<SymbolPin>& pins);

@@ -47,8 +47,22 @@ TEST(LegacyInstanceIndexTest, FirstRecordInBundleOrderWins) {
   auto bundle = build(sources);
   ASSERT_TRUE(bundle.has_value()) << bundle.error().display();
   EXPECT_EQ(bundle->schematics[0].path, "z.vodur_sch");
-  const LegacyInstanceIndex expected = {{"/A/B", {0, 1}}, {"/C", {1, 1}}};
-  EXPECT_EQ(bundle->legacy_instance_index, expected);
+  const LegacyInstanceIndex& index = bundle->legacy_instance_index;
+  using Record = LegacyInstanceIndex::Record;
+  EXPECT_EQ(index.size(), 2u);
+  ASSERT_NE(index.find("/A/B"), nullptr);
+  EXPECT_EQ(*index.find("/A/B"), (Record{0, 1}));
+  ASSERT_NE(index.find("/C"), nullptr);
+  EXPECT_EQ(*index.find("/C"), (Record{1, 1}));
+  EXPECT_EQ(index.find("/A/B/"), nullptr);
+  EXPECT_EQ(index.find(""), nullptr);
+  // A key looked up as a head and a tail, from the head's fingerprint.
+  ASSERT_NE(index.find_joined("/A", key_fingerprint("/A"), "B"), nullptr);
+  EXPECT_EQ(*index.find_joined("/A", key_fingerprint("/A"), "B"), (Record{0, 1}));
+  EXPECT_EQ(*index.find_joined("", key_fingerprint(""), "C"), (Record{1, 1}));
+  for (const auto& [head, tail] : {std::pair{"/A", "C"}, std::pair{"/A/", "B"}, std::pair{"/", "A/B"}}) {
+    EXPECT_EQ(index.find_joined(head, key_fingerprint(head), tail), nullptr) << head << " " << tail;
+  }
 }
 
 TEST(SchematicSettingsTest, ReadFromTheProject) {

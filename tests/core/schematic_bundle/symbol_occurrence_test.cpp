@@ -2,6 +2,7 @@
 // and the reference, unit, fields and flags that follow.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,12 +45,15 @@ std::string path_form(const std::string& path, const std::string& reference, con
   return "(path \"" + path + "\" (reference \"" + reference + "\") (unit 1)" + extra + ")";
 }
 
-// The symbol occurrences of occurrence `id`.
+// The symbol occurrences of occurrence `id`. They view their bundle, which
+// is kept until the test ends.
 std::expected<std::vector<SymbolOccurrence>, CoreError> resolve(const SourceBundle& sources, std::uint64_t id,
                                                                  std::optional<std::string_view> variant = std::nullopt) {
+  static std::vector<std::unique_ptr<SchematicBundle>> kept;
   auto bundle = build(sources);
   if (!bundle) return std::unexpected(bundle.error());
-  return find_occurrence_definition(*bundle, id, variant);
+  kept.push_back(std::make_unique<SchematicBundle>(std::move(*bundle)));
+  return find_occurrence_definition(*kept.back(), id, variant);
 }
 
 // Occurrences of design(): 1 root /R, 2 child via S (/R/S, /S/), 3 child via T (/R/T, /T/).
@@ -177,13 +181,14 @@ TEST(SymbolOccurrenceTest, FieldsVariantsAndFlags) {
   auto plain = resolve(design(symbol), 2);
   ASSERT_TRUE(plain.has_value()) << plain.error().display();
   EXPECT_EQ((*plain)[0].value, "2k");
-  EXPECT_EQ((*plain)[0].fields, (std::map<std::string, std::string, std::less<>>{{"Footprint", "F"}, {"Value", "2k"}}));
+  EXPECT_EQ((*plain)[0].fields, (std::vector<SymbolFields::Field>{{"Footprint", "F"}, {"Value", "2k"}}));
   EXPECT_FALSE((*plain)[0].dnp);
 
   auto with_variant = resolve(design(symbol), 2, "V");
   ASSERT_TRUE(with_variant.has_value());
   EXPECT_EQ((*with_variant)[0].value, "10k");
-  EXPECT_EQ((*with_variant)[0].fields.at("New"), "n");
+  EXPECT_EQ((*with_variant)[0].fields,
+            (std::vector<SymbolFields::Field>{{"Footprint", "F"}, {"New", "n"}, {"Value", "10k"}}));
   EXPECT_TRUE((*with_variant)[0].dnp);  // the first variant named V
   EXPECT_TRUE((*with_variant)[0].in_bom);
 

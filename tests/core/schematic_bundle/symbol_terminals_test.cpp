@@ -127,7 +127,7 @@ TEST(SymbolTerminalsTest, UnitsBodyStylesAndLookups) {
   ASSERT_TRUE(terminals.has_value()) << terminals.error().display();
   ASSERT_EQ(terminals->size(), kTerminalCount);
   std::vector<std::string> seen;
-  for (const SymbolTerminal& t : *terminals) seen.push_back(t.reference + ":" + std::string(t.pin_number));
+  for (const SymbolTerminal& t : *terminals) seen.push_back(std::string(t.reference) + ":" + std::string(t.pin_number));
   // Units come in their written order.
   EXPECT_EQ(seen, (std::vector<std::string>{"U1:C", "U1:B", "U2:A", "U2:C", "U2:D", "U3:A", "U3:C", "P1:", "P1:",
                                             "P1:", "P1:4", "P1:5", "P1:6"}));
