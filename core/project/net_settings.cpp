@@ -119,22 +119,24 @@ ProjectNetClass read_netclass(json::Value object) {
   auto text = [&](std::size_t i) { return values[i] ? value_text(*values[i]) : std::string(); };
   c.name = text(0);
   c.description = text(1);
-  c.track_width = finite_float(values[2]);
-  c.clearance = finite_float(values[3]);
-  c.diff_pair_gap = finite_float(values[4]);
-  c.diff_pair_width = finite_float(values[5]);
-  c.diff_pair_via_gap = finite_float(values[6]);
-  c.via_diameter = finite_float(values[7]);
-  c.via_drill = finite_float(values[8]);
-  c.microvia_diameter = finite_float(values[9]);
-  c.microvia_drill = finite_float(values[10]);
-  c.bus_width = finite_float(values[11]);
-  c.wire_width = finite_float(values[12]);
-  c.pcb_color = text(13);
-  c.schematic_color = text(14);
-  c.line_style = integer(values[15]);
-  c.priority = integer(values[16]);
-  c.tuning_profile = text(17);
+  NetClassDetails d;
+  d.track_width = finite_float(values[2]);
+  d.clearance = finite_float(values[3]);
+  d.diff_pair_gap = finite_float(values[4]);
+  d.diff_pair_width = finite_float(values[5]);
+  d.diff_pair_via_gap = finite_float(values[6]);
+  d.via_diameter = finite_float(values[7]);
+  d.via_drill = finite_float(values[8]);
+  d.microvia_diameter = finite_float(values[9]);
+  d.microvia_drill = finite_float(values[10]);
+  d.bus_width = finite_float(values[11]);
+  d.wire_width = finite_float(values[12]);
+  d.pcb_color = text(13);
+  d.schematic_color = text(14);
+  d.line_style = integer(values[15]);
+  d.priority = integer(values[16]);
+  d.tuning_profile = text(17);
+  c.set_details(std::move(d));
   return c;
 }
 
@@ -152,6 +154,19 @@ std::expected<std::vector<ProjectTextEntry>, ProjectError> read_text_entries(jso
 }
 
 }  // namespace
+
+const NetClassDetails& ProjectNetClass::details() const {
+  static const NetClassDetails kUnset;
+  return details_ ? *details_ : kUnset;
+}
+
+void ProjectNetClass::set_details(NetClassDetails details) {
+  if (details == NetClassDetails{}) {
+    details_.reset();
+  } else {
+    details_ = std::make_unique<NetClassDetails>(std::move(details));
+  }
+}
 
 std::string value_text(json::Value value) {
   switch (value.kind()) {
@@ -189,7 +204,9 @@ std::expected<NetSettings, ProjectError> read_project_net_settings(json::Value r
     for (json::Value e : classes->elements()) {
       if (!e.is_object()) continue;
       ProjectNetClass c = read_netclass(e);
-      for (const std::string* t : {&c.name, &c.description, &c.pcb_color, &c.schematic_color, &c.tuning_profile}) {
+      const NetClassDetails& d = c.details();
+      const std::string* charged[] = {&c.name, &c.description, &d.pcb_color, &d.schematic_color, &d.tuning_profile};
+      for (const std::string* t : charged) {
         if (auto r = charge_typed_string_bytes(typed, t->size()); !r) return std::unexpected(r.error());
       }
       out.net_classes.push_back(std::move(c));

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,9 +14,9 @@
 
 namespace sarvel {
 
-struct ProjectNetClass {
-  std::string name;
-  std::string description;
+// A net class's members beyond its name and description: nothing after the
+// reader reads them, and most classes leave them all unset.
+struct NetClassDetails {
   std::optional<double> track_width;
   std::optional<double> clearance;
   std::optional<double> diff_pair_gap;
@@ -32,6 +33,34 @@ struct ProjectNetClass {
   std::optional<std::int64_t> line_style;
   std::optional<std::int64_t> priority;
   std::string tuning_profile;
+
+  friend bool operator==(const NetClassDetails&, const NetClassDetails&) = default;
+};
+
+// The details live out of line, and only when one of them is set: an empty
+// class is three bytes of text, and all its members in the record took
+// over 300.
+struct ProjectNetClass {
+  std::string name;
+  std::string description;
+
+  ProjectNetClass() = default;
+  ProjectNetClass(const ProjectNetClass& other) : name(other.name), description(other.description) {
+    if (other.details_) details_ = std::make_unique<NetClassDetails>(*other.details_);
+  }
+  ProjectNetClass& operator=(const ProjectNetClass& other) {
+    if (this != &other) *this = ProjectNetClass(other);
+    return *this;
+  }
+  ProjectNetClass(ProjectNetClass&&) noexcept = default;
+  ProjectNetClass& operator=(ProjectNetClass&&) noexcept = default;
+
+  const NetClassDetails& details() const;
+  // Keeps `details` out of line unless every member is unset.
+  void set_details(NetClassDetails details);
+
+ private:
+  std::unique_ptr<NetClassDetails> details_;
 };
 
 struct NetclassAssignment {

@@ -173,9 +173,9 @@ TEST(NetSettings, NetClassMembers) {
   ASSERT_EQ(r->net_classes.size(), 5u);
   const ProjectNetClass& empty = r->net_classes[0];
   EXPECT_EQ(empty.name, "");
-  EXPECT_FALSE(empty.track_width || empty.clearance || empty.priority || empty.line_style);
-  const ProjectNetClass& power = r->net_classes[1];
-  EXPECT_EQ(power.name, "Power");
+  EXPECT_EQ(empty.details(), NetClassDetails{});
+  const NetClassDetails& power = r->net_classes[1].details();
+  EXPECT_EQ(r->net_classes[1].name, "Power");
   EXPECT_EQ(power.track_width, 0.5);
   EXPECT_FALSE(power.clearance.has_value());
   EXPECT_EQ(power.priority, 3);
@@ -188,12 +188,12 @@ TEST(NetSettings, NetClassMembers) {
   EXPECT_EQ(power.pcb_color, "rgb(1, 2, 3)");
   EXPECT_EQ(power.schematic_color, "");
   EXPECT_EQ(power.tuning_profile, "true");
-  EXPECT_EQ(power.description, "");
+  EXPECT_EQ(r->net_classes[1].description, "");
   EXPECT_EQ(r->net_classes[2].name, "");
   EXPECT_EQ(r->net_classes[3].name, "12");
   EXPECT_EQ(r->net_classes[4].name, "true");
-  EXPECT_EQ(r->net_classes[4].priority, std::numeric_limits<std::int64_t>::min());
-  EXPECT_FALSE(r->net_classes[4].line_style.has_value());
+  EXPECT_EQ(r->net_classes[4].details().priority, std::numeric_limits<std::int64_t>::min());
+  EXPECT_FALSE(r->net_classes[4].details().line_style.has_value());
 }
 
 TEST(NetSettings, AssignmentsPatternsColours) {
