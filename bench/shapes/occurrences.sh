@@ -70,6 +70,29 @@ gen_uuid_reuse_shape() {
   } >"$dir/$name/l.vodur_sch"
   write_design_request "$name" a_top.vodur_sch
 }
+# The root holds <symbols> power symbols of 249,000 empty properties each
+# ("(property \"\" \"\")", 17 bytes): what a placed symbol keeps of a
+# property must stay within 4 bytes a byte.
+gen_placed_props_shape() {
+  name=$1 symbols=$2
+  [ -s "$dir/$name.json" ] && return
+  mkdir -p "$dir/$name"
+  {
+    schematic_head R
+    awk -v s="$symbols" 'BEGIN {
+      for (k = 0; k < s; ++k) {
+        printf "(symbol (lib_id \"power:X\") (at 0 0 0) (unit 1) (uuid \"u%d\") (property \"Reference\" \"#P%d\")", k, k
+        for (i = 0; i < 249000; ++i) printf " (property \"\" \"\")"
+        printf ")\n"
+      }
+    }'
+    printf ')\n'
+  } >"$dir/$name/a_top.vodur_sch"
+  write_design_request "$name" a_top.vodur_sch
+}
+gen_placed_props_4() { gen_placed_props_shape placed_props_4 4; }
+gen_placed_props_8() { gen_placed_props_shape placed_props_8 8; }
+
 gen_uuid_reuse_20x20() { gen_uuid_reuse_shape uuid_reuse_20x20 20 20 500 1900; }
 gen_uuid_reuse_40x20() { gen_uuid_reuse_shape uuid_reuse_40x20 40 20 500 1900; }
 gen_uuid_reuse_40x40() { gen_uuid_reuse_shape uuid_reuse_40x40 40 40 500 1900; }
@@ -83,3 +106,5 @@ shape_case occ_props_12000 design-facts - occ_props_6000
 shape_case uuid_reuse_20x20 design-facts uuid_reuse_20x20_control
 shape_case uuid_reuse_40x20 design-facts - uuid_reuse_20x20
 shape_case uuid_reuse_40x40 design-facts uuid_reuse_40x40_control uuid_reuse_40x20
+shape_case placed_props_4 design-facts
+shape_case placed_props_8 design-facts - placed_props_4

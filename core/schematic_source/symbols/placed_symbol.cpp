@@ -227,25 +227,38 @@ std::expected<ReadInstances, CoreError> read_instances(const TokenText& symbol_t
   return read;
 }
 
-std::expected<std::vector<SymbolProperty>, CoreError> parse_symbol_property(const TokenText& text,
-                                                                            SelectedForms forms,
-                                                                            std::string_view source_path,
-                                                                            std::uint64_t max_properties,
-                                                                            std::uint64_t max_string_bytes) {
-  std::vector<SymbolProperty> properties;
+// The properties view one block of their texts, which `symbol` keeps: two
+// strings a property took four times the text of an empty one.
+std::expected<void, CoreError> parse_symbol_properties(const TokenText& text, SelectedForms forms,
+                                                       std::string_view source_path, std::uint64_t max_properties,
+                                                       std::uint64_t max_string_bytes, PlacedSymbol& symbol) {
+  const std::uint64_t count = std::min(count_forms(forms, 1, "property"), max_properties);
+  std::string texts;
+  std::vector<std::pair<std::size_t, std::size_t>> sizes;  // of each name and value
+  sizes.reserve(count);
   for (const TokenForm& form : forms) {
     if (form.depth != 1 || !form.head || *form.head != "property") continue;
-    if (properties.size() >= max_properties) {
+    if (sizes.size() >= max_properties) {
       return std::unexpected(resource_limit_error(source_path, "symbol property count exceeds its limit"));
     }
     auto scalars = read_form_scalars(text, form, 2, source_path, max_string_bytes, FormFamily::SchematicObject);
     if (!scalars) return std::unexpected(scalars.error());
-    SymbolProperty property;
-    if (!scalars->empty()) property.name = std::move((*scalars)[0]);
-    if (scalars->size() > 1) property.value = std::move((*scalars)[1]);
-    properties.push_back(std::move(property));
+    const std::size_t name = scalars->empty() ? 0 : (*scalars)[0].size();
+    const std::size_t value = scalars->size() > 1 ? (*scalars)[1].size() : 0;
+    if (name != 0) texts += (*scalars)[0];
+    if (value != 0) texts += (*scalars)[1];
+    sizes.emplace_back(name, value);
   }
-  return properties;
+  // Copied, not moved: the block keeps no room to grow.
+  if (!texts.empty()) symbol.property_texts = std::make_shared<const std::string>(texts);
+  const std::string_view kept = symbol.property_texts ? std::string_view(*symbol.property_texts) : std::string_view();
+  symbol.properties.reserve(sizes.size());
+  std::size_t next = 0;
+  for (const auto& [name, value] : sizes) {
+    symbol.properties.push_back({kept.substr(next, name), kept.substr(next + name, value)});
+    next += name + value;
+  }
+  return {};
 }
 
 std::expected<std::vector<SymbolPin>, CoreError> parse_symbol_pins(const TokenText& text, SelectedForms forms,
@@ -366,9 +379,9 @@ std::expected<PlacedSymbol, CoreError> parse_placed_symbol(const TokenText& symb
   if (!uuid) return std::unexpected(uuid.error());
   symbol.uuid = std::move(*uuid);
 
-  auto properties = parse_symbol_property(text, *forms, source_path, limits.max_symbol_properties, max_string_bytes);
+  auto properties =
+      parse_symbol_properties(text, *forms, source_path, limits.max_symbol_properties, max_string_bytes, symbol);
   if (!properties) return std::unexpected(properties.error());
-  symbol.properties = std::move(*properties);
   symbol.field_order = order_symbol_fields(symbol.properties);
   auto pins = parse_symbol_pins(text, *forms, source_path, limits);
   if (!pins) return std::unexpected(pins.error());

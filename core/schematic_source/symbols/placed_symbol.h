@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,9 +15,10 @@
 
 namespace sarvel {
 
+// Its texts view the placed symbol's property texts (PlacedSymbol::property_texts).
 struct SymbolProperty {
-  std::string name;
-  std::string value;
+  std::string_view name;
+  std::string_view value;
 };
 
 struct SymbolPin {
@@ -47,6 +49,7 @@ struct PlacedSymbol {
   bool fields_autoplaced = false;
   std::string uuid;
   std::vector<SymbolProperty> properties;
+  std::shared_ptr<const std::string> property_texts;  // what the properties view
   // Positions in `properties` by name, the last of each name: the symbol's
   // fields, ordered once when it is read and viewed by every occurrence.
   std::vector<std::uint32_t> field_order;
