@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <expected>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <span>
 #include <utility>
@@ -27,6 +28,23 @@ namespace sarvel {
 using sexpr::TokenForm;
 using sexpr::TokenText;
 using SelectedForms = std::span<const TokenForm>;
+
+// Name and value texts read end to end into `texts`, with the sizes of each
+// pair in turn: kept as one block in `owner` (copied, so that it keeps no
+// room to grow) and viewed by one {name, value} record per pair appended to
+// `out`. One block a list, not two strings a record.
+template <class Pair>
+void keep_text_pairs(const std::string& texts, std::span<const std::pair<std::size_t, std::size_t>> sizes,
+                     std::shared_ptr<const std::string>& owner, std::vector<Pair>& out) {
+  if (!texts.empty()) owner = std::make_shared<const std::string>(texts);
+  const std::string_view kept = owner ? std::string_view(*owner) : std::string_view();
+  out.reserve(out.size() + sizes.size());
+  std::size_t next = 0;
+  for (const auto& [name, value] : sizes) {
+    out.push_back({kept.substr(next, name), kept.substr(next + name, value)});
+    next += name + value;
+  }
+}
 
 // The two families differ only in their header messages and in how a lexer
 // diagnostic becomes an error.

@@ -139,15 +139,7 @@ SheetReader::SheetReader(const TokenText& text, std::string_view source_path, co
     : text_(text), source_path_(source_path), limits_(limits), totals_(totals) {}
 
 void SheetReader::finish_properties(SchematicSheet& sheet) {
-  // Copied, not moved: the block keeps no room to grow.
-  if (!property_texts_.empty()) sheet.property_texts = std::make_shared<const std::string>(property_texts_);
-  const std::string_view texts = sheet.property_texts ? std::string_view(*sheet.property_texts) : std::string_view();
-  sheet.properties.reserve(property_sizes_.size());
-  std::size_t next = 0;
-  for (const auto& [name, value] : property_sizes_) {
-    sheet.properties.push_back({texts.substr(next, name), texts.substr(next + name, value)});
-    next += name + value;
-  }
+  keep_text_pairs(property_texts_, property_sizes_, sheet.property_texts, sheet.properties);
   property_texts_.clear();
   property_sizes_.clear();
 }

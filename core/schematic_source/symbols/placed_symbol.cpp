@@ -249,15 +249,7 @@ std::expected<void, CoreError> parse_symbol_properties(const TokenText& text, Se
     if (value != 0) texts += (*scalars)[1];
     sizes.emplace_back(name, value);
   }
-  // Copied, not moved: the block keeps no room to grow.
-  if (!texts.empty()) symbol.property_texts = std::make_shared<const std::string>(texts);
-  const std::string_view kept = symbol.property_texts ? std::string_view(*symbol.property_texts) : std::string_view();
-  symbol.properties.reserve(sizes.size());
-  std::size_t next = 0;
-  for (const auto& [name, value] : sizes) {
-    symbol.properties.push_back({kept.substr(next, name), kept.substr(next + name, value)});
-    next += name + value;
-  }
+  keep_text_pairs(texts, sizes, symbol.property_texts, symbol.properties);
   return {};
 }
 
