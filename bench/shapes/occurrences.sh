@@ -43,10 +43,12 @@ gen_occ_props_12000() { gen_props_shape occ_props_12000 12000 12000 ""; }
 # The root places <outer> copies of a middle sheet, the middle sheet
 # <inner> copies of a leaf holding <symbols> pinless power symbols without
 # instance records; every sheet uuid is <bytes> bytes long, so each
-# occurrence path runs to twice that. The control (<name>_control) is the
-# same hierarchy with uuids of 4 bytes.
+# occurrence path runs to twice that, and the library identifier the
+# symbols name has <lib_bytes> bytes after "power:" (3 unless given). The
+# controls (<name>_control) are the same hierarchies with uuids of 4 bytes
+# and identifiers of 3.
 gen_uuid_reuse_shape() {
-  name=$1 outer=$2 inner=$3 symbols=$4 bytes=$5
+  name=$1 outer=$2 inner=$3 symbols=$4 bytes=$5 lib=power:$(repeat "${6:-3}" G)
   [ -s "$dir/$name.json" ] && return
   mkdir -p "$dir/$name"
   place() {
@@ -61,10 +63,10 @@ gen_uuid_reuse_shape() {
   { schematic_head M; place "$inner" l.vodur_sch l; printf ')\n'; } >"$dir/$name/m.vodur_sch"
   {
     schematic_head L
-    printf '(lib_symbols (symbol "power:GND" (power) (property "Reference" "#PWR") (symbol "GND_0_1")))\n'
-    awk -v n="$symbols" 'BEGIN {
+    printf '(lib_symbols (symbol "%s" (power) (property "Reference" "#PWR") (symbol "GND_0_1")))\n' "$lib"
+    awk -v n="$symbols" -v lib="$lib" 'BEGIN {
       for (i = 0; i < n; ++i)
-        printf "(symbol (lib_id \"power:GND\") (at %d 0 0) (unit 1) (uuid \"g%05d\") (property \"Reference\" \"#PWR%d\") (property \"Value\" \"GND\"))\n", 10 * i, i, i
+        printf "(symbol (lib_id \"%s\") (at %d 0 0) (unit 1) (uuid \"g%05d\") (property \"Reference\" \"#PWR%d\") (property \"Value\" \"GND\"))\n", lib, 10 * i, i, i
     }'
     printf ')\n'
   } >"$dir/$name/l.vodur_sch"
@@ -98,6 +100,12 @@ gen_uuid_reuse_40x20() { gen_uuid_reuse_shape uuid_reuse_40x20 40 20 500 1900; }
 gen_uuid_reuse_40x40() { gen_uuid_reuse_shape uuid_reuse_40x40 40 40 500 1900; }
 gen_uuid_reuse_20x20_control() { gen_uuid_reuse_shape uuid_reuse_20x20_control 20 20 500 4; }
 gen_uuid_reuse_40x40_control() { gen_uuid_reuse_shape uuid_reuse_40x40_control 40 40 500 4; }
+# The library lookup of a placed symbol is the symbol's own: identifiers
+# of 10,000 bytes on 100 symbols must not cost their bytes per occurrence.
+gen_lib_reuse_20x20() { gen_uuid_reuse_shape lib_reuse_20x20 20 20 100 4 10000; }
+gen_lib_reuse_40x20() { gen_uuid_reuse_shape lib_reuse_40x20 40 20 100 4 10000; }
+gen_lib_reuse_40x40() { gen_uuid_reuse_shape lib_reuse_40x40 40 40 100 4 10000; }
+gen_lib_reuse_40x40_control() { gen_uuid_reuse_shape lib_reuse_40x40_control 40 40 100 4; }
 
 shape_case occ_props_1500 design-facts
 shape_case occ_props_3000 design-facts occ_props_3000_control occ_props_1500
@@ -106,5 +114,8 @@ shape_case occ_props_12000 design-facts - occ_props_6000
 shape_case uuid_reuse_20x20 design-facts uuid_reuse_20x20_control
 shape_case uuid_reuse_40x20 design-facts - uuid_reuse_20x20
 shape_case uuid_reuse_40x40 design-facts uuid_reuse_40x40_control uuid_reuse_40x20
+shape_case lib_reuse_20x20 design-facts
+shape_case lib_reuse_40x20 design-facts - lib_reuse_20x20
+shape_case lib_reuse_40x40 design-facts lib_reuse_40x40_control lib_reuse_40x20
 shape_case placed_props_4 design-facts
 shape_case placed_props_8 design-facts - placed_props_4

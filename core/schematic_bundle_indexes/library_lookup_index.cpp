@@ -97,11 +97,21 @@ std::optional<std::uint64_t> find_library_symbol(const LibraryLookupIndex& index
   return exact ? exact : suffix;
 }
 
-std::optional<std::uint64_t> find_placed_library_symbol(const SchematicSource& source, const PlacedSymbol& symbol) {
+std::optional<std::uint64_t> look_up_placed_library_symbol(const SchematicSource& source, const PlacedSymbol& symbol) {
   std::optional<std::uint64_t> found = find_library_symbol(source.library_index, symbol.lib_name);
   if (!found) found = find_library_symbol(source.library_index, symbol.lib_id);
   if (!found || *found >= source.library_symbols.size()) return std::nullopt;
   return found;
+}
+
+std::optional<std::uint64_t> find_placed_library_symbol(const SchematicSource& source, const PlacedSymbol& symbol) {
+  if (!symbol.library || *symbol.library >= source.library_symbols.size()) return std::nullopt;
+  return symbol.library;
+}
+
+const LibrarySymbol* placed_library_symbol(const SchematicSource& source, const PlacedSymbol& symbol) {
+  const std::optional<std::uint64_t> found = find_placed_library_symbol(source, symbol);
+  return found ? &source.library_symbols[*found] : nullptr;
 }
 
 }  // namespace sarvel

@@ -40,6 +40,10 @@ std::optional<std::uint64_t> find_library_symbol(const LibraryLookupIndex& index
 
 // Position of the library symbol `symbol` names in `source`: by its library
 // name, else by its library identifier; none when neither finds one.
+std::optional<std::uint64_t> look_up_placed_library_symbol(const SchematicSource& source, const PlacedSymbol& symbol);
+// The same, as the source's reader looked it up and kept it in the symbol.
 std::optional<std::uint64_t> find_placed_library_symbol(const SchematicSource& source, const PlacedSymbol& symbol);
+// That library symbol itself, or null.
+const LibrarySymbol* placed_library_symbol(const SchematicSource& source, const PlacedSymbol& symbol);
 
 }  // namespace sarvel

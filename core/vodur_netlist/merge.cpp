@@ -50,12 +50,6 @@ std::expected<PlacingSheet, CoreError> placing_sheet(const SchematicBundle& bund
   return sheet;
 }
 
-const LibrarySymbol* library_symbol_of(const SchematicSource& source, const PlacedSymbol& placed) {
-  auto position = find_library_symbol(source.library_index, placed.lib_name);
-  if (!position) position = find_library_symbol(source.library_index, placed.lib_id);
-  if (!position || *position >= source.library_symbols.size()) return nullptr;
-  return &source.library_symbols[*position];
-}
 
 bool is_candidate(const PlacedSymbol& placed, const SymbolOccurrence& symbol, const LibrarySymbol* library) {
   return placed.on_board && !symbol.reference.starts_with('#') && !(library && library->is_power) &&
@@ -295,7 +289,7 @@ std::expected<std::vector<NetlistComponent>, CoreError> merge_component_units(co
         return std::unexpected(netlist_schematic_error(kSymbolIndexInvalid));
       }
       const PlacedSymbol& placed = source->placed_symbols[symbol.symbol_index];
-      const LibrarySymbol* library = library_symbol_of(*source, placed);
+      const LibrarySymbol* library = placed_library_symbol(*source, placed);
       if (!is_candidate(placed, symbol, library)) continue;
       if (!symbol.uuid.empty() && !seen_symbols.insert(pair_key(std::to_string(occurrence.id), symbol.uuid)).second) {
         continue;

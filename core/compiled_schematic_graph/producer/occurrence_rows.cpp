@@ -22,17 +22,11 @@ std::expected<void, CoreError> check_count(std::size_t count, std::uint64_t limi
 }
 
 // The library symbol a placed symbol names: by its library name first, then by its identifier.
-const LibrarySymbol* library_symbol_of(const SchematicSource& source, const PlacedSymbol& symbol) {
-  std::optional<std::uint64_t> found = find_library_symbol(source.library_index, symbol.lib_name);
-  if (!found) found = find_library_symbol(source.library_index, symbol.lib_id);
-  if (!found || *found >= source.library_symbols.size()) return nullptr;
-  return &source.library_symbols[*found];
-}
 
 bool is_power_symbol(const SchematicSource& source, const PlacedSymbol& symbol) {
   if (symbol.lib_id == "power:PWR_FLAG") return false;
   if (symbol.lib_id.starts_with("power:")) return true;
-  const LibrarySymbol* library = library_symbol_of(source, symbol);
+  const LibrarySymbol* library = placed_library_symbol(source, symbol);
   return library && library->is_power;
 }
 

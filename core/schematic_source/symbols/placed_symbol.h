@@ -61,6 +61,9 @@ struct PlacedSymbol {
   std::vector<SymbolInstance> instances;
   // Built from `instances` while the symbol is read.
   SymbolInstanceIndex instance_index;
+  // Position in its source's library symbols of the one it names, found
+  // once the source's library is read (see find_placed_library_symbol).
+  std::optional<std::uint64_t> library;
 };
 
 // `field_order` of `properties`.

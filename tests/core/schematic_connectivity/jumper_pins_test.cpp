@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/schematic_bundle_indexes/library_lookup_index.h"
+
 namespace sarvel {
 namespace {
 
@@ -60,6 +62,7 @@ TEST(JumperPins, Unions) {
     source.library_index = {{"J:J", 0}};
     PlacedSymbol placed;
     placed.lib_name = "J:J";
+    placed.library = look_up_placed_library_symbol(source, placed);  // as the reader finds it
     source.placed_symbols = {placed};
 
     WireGraph graph;
