@@ -37,6 +37,32 @@ gen_props_shape() {
 gen_occ_props_1500() { gen_props_shape occ_props_1500 1500 1500 ""; }
 gen_occ_props_3000() { gen_props_shape occ_props_3000 3000 3000 ""; }
 gen_occ_props_3000_control() { gen_props_shape occ_props_3000_control 3000 3000 1; }
+# A resistor (reference "R1", no library symbol) in place of the power
+# symbol, its <props> properties all named "P": the component of each
+# occurrence holds one field, so no occurrence may walk them all.
+gen_same_props_shape() {
+  name=$1 sheets=$2 props=$3
+  [ -s "$dir/$name.json" ] && return
+  mkdir -p "$dir/$name"
+  {
+    schematic_head R
+    awk -v n="$sheets" 'BEGIN {
+      for (i = 0; i < n; ++i)
+        printf "(sheet (at %d 10) (size 20 20) (uuid \"s%05d\") (property \"Sheetname\" \"n%05d\") (property \"Sheetfile\" \"p.vodur_sch\"))\n", 30 * i, i, i
+    }'
+    printf ')\n'
+  } >"$dir/$name/a_top.vodur_sch"
+  {
+    schematic_head P
+    printf '(symbol (lib_id "Device:R") (at 0 0 0) (unit 1) (uuid "r1") (property "Reference" "R1") (property "Value" "1k")'
+    awk -v n="$props" 'BEGIN { for (i = 0; i < n; ++i) printf " (property \"P\" \"v%05d\")", i }'
+    printf ')\n)\n'
+  } >"$dir/$name/p.vodur_sch"
+  write_design_request "$name" a_top.vodur_sch
+}
+gen_same_props_1500() { gen_same_props_shape same_props_1500 1500 1500; }
+gen_same_props_3000() { gen_same_props_shape same_props_3000 3000 3000; }
+gen_same_props_6000() { gen_same_props_shape same_props_6000 6000 6000; }
 gen_occ_props_6000() { gen_props_shape occ_props_6000 6000 6000 ""; }
 gen_occ_props_12000() { gen_props_shape occ_props_12000 12000 12000 ""; }
 
@@ -111,6 +137,9 @@ shape_case occ_props_1500 design-facts
 shape_case occ_props_3000 design-facts occ_props_3000_control occ_props_1500
 shape_case occ_props_6000 design-facts - occ_props_3000
 shape_case occ_props_12000 design-facts - occ_props_6000
+shape_case same_props_1500 design-facts
+shape_case same_props_3000 design-facts - same_props_1500
+shape_case same_props_6000 design-facts - same_props_3000
 shape_case uuid_reuse_20x20 design-facts uuid_reuse_20x20_control
 shape_case uuid_reuse_40x20 design-facts - uuid_reuse_20x20
 shape_case uuid_reuse_40x40 design-facts uuid_reuse_40x40_control uuid_reuse_40x20

@@ -30,13 +30,6 @@ bool is_power_symbol(const SchematicSource& source, const PlacedSymbol& symbol) 
   return library && library->is_power;
 }
 
-std::string_view source_designator_of(const PlacedSymbol& symbol) {
-  for (const SymbolProperty& property : symbol.properties) {
-    if (property.name == "Reference") return property.value;
-  }
-  return {};
-}
-
 // A source identity whose texts the graph keeps; `path` is kept already.
 SourceIdentity kept_identity(GraphProducer& p, Text path, std::string_view uuid, std::string_view record) {
   return make_source_identity(path, keep(p, uuid), keep(p, record), "");
@@ -114,7 +107,7 @@ std::expected<void, CoreError> produce_component_rows(GraphProducer& p, const Sc
         !r) {
       return r;
     }
-    const std::string_view designator = source_designator_of(symbol);
+    const std::string_view designator = symbol.designator;
     if (auto r = check_graph_string_budget(p.budget, {kComponentOccurrenceType.size(), 2 * kRowIdBytes,
                                                       symbol.uuid.size(), occurrence_path.size(), designator.size(),
                                                       2 * instance.reference.size()});

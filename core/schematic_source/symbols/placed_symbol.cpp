@@ -250,6 +250,12 @@ std::expected<void, CoreError> parse_symbol_properties(const TokenText& text, Se
     sizes.emplace_back(name, value);
   }
   keep_text_pairs(texts, sizes, symbol.property_texts, symbol.properties);
+  for (const SymbolProperty& property : symbol.properties) {
+    if (property.name == "Reference") {
+      symbol.designator = property.value;
+      break;
+    }
+  }
   return {};
 }
 

@@ -50,6 +50,7 @@ struct PlacedSymbol {
   std::string uuid;
   std::vector<SymbolProperty> properties;
   std::shared_ptr<const std::string> property_texts;  // what the properties view
+  std::string_view designator;                        // the first "Reference" property's value
   // Positions in `properties` by name, the last of each name: the symbol's
   // fields, ordered once when it is read and viewed by every occurrence.
   std::vector<std::uint32_t> field_order;
