@@ -2,10 +2,13 @@
 # symbol or an occurrence derives must be computed once, not per use.
 
 # The root places <sheets> copies of one sheet holding one power symbol
-# (reference "#R1") with <props> properties of 10-byte values; the control
-# (<name>_control) holds the same bytes as one long property.
+# (reference "#R1") with <props> properties of 10-byte values. <kind>
+# "control" holds the same bytes as one long property; "same" puts a
+# resistor (reference "R1", no library symbol) in its place whose
+# properties are all named "P": the component of each occurrence holds
+# one field, so no occurrence may walk them all.
 gen_props_shape() {
-  name=$1 sheets=$2 props=$3 control=$4
+  name=$1 sheets=$2 props=$3 kind=$4
   [ -s "$dir/$name.json" ] && return
   mkdir -p "$dir/$name"
   {
@@ -18,14 +21,20 @@ gen_props_shape() {
   } >"$dir/$name/a_top.vodur_sch"
   {
     schematic_head P
-    printf '(lib_symbols (symbol "power:VCC" (power) (property "Reference" "#PWR") (symbol "VCC_0_1"\n'
-    printf '  (pin power_in line (at 0 0 0) (length 0) hide (name "VCC") (number "1")))))\n'
-    printf '(symbol (lib_id "power:VCC") (at 0 0 0) (unit 1) (uuid "p1") (property "Reference" "#R1") (property "Value" "VCC")'
-    awk -v n="$props" -v c="$control" 'BEGIN {
-      if (c) {
+    if [ "$kind" = same ]; then
+      printf '(symbol (lib_id "Device:R") (at 0 0 0) (unit 1) (uuid "r1") (property "Reference" "R1") (property "Value" "1k")'
+    else
+      printf '(lib_symbols (symbol "power:VCC" (power) (property "Reference" "#PWR") (symbol "VCC_0_1"\n'
+      printf '  (pin power_in line (at 0 0 0) (length 0) hide (name "VCC") (number "1")))))\n'
+      printf '(symbol (lib_id "power:VCC") (at 0 0 0) (unit 1) (uuid "p1") (property "Reference" "#R1") (property "Value" "VCC")'
+    fi
+    awk -v n="$props" -v k="$kind" 'BEGIN {
+      if (k == "control") {
         printf " (property \"Long\" \""
         for (i = 0; i < n; ++i) printf "P%05d\\\" \\\"vvvvvvvvvv", i
         printf "\")"
+      } else if (k == "same") {
+        for (i = 0; i < n; ++i) printf " (property \"P\" \"v%05d\")", i
       } else {
         for (i = 0; i < n; ++i) printf " (property \"P%05d\" \"vvvvvvvvvv\")", i
       }
@@ -36,35 +45,12 @@ gen_props_shape() {
 }
 gen_occ_props_1500() { gen_props_shape occ_props_1500 1500 1500 ""; }
 gen_occ_props_3000() { gen_props_shape occ_props_3000 3000 3000 ""; }
-gen_occ_props_3000_control() { gen_props_shape occ_props_3000_control 3000 3000 1; }
-# A resistor (reference "R1", no library symbol) in place of the power
-# symbol, its <props> properties all named "P": the component of each
-# occurrence holds one field, so no occurrence may walk them all.
-gen_same_props_shape() {
-  name=$1 sheets=$2 props=$3
-  [ -s "$dir/$name.json" ] && return
-  mkdir -p "$dir/$name"
-  {
-    schematic_head R
-    awk -v n="$sheets" 'BEGIN {
-      for (i = 0; i < n; ++i)
-        printf "(sheet (at %d 10) (size 20 20) (uuid \"s%05d\") (property \"Sheetname\" \"n%05d\") (property \"Sheetfile\" \"p.vodur_sch\"))\n", 30 * i, i, i
-    }'
-    printf ')\n'
-  } >"$dir/$name/a_top.vodur_sch"
-  {
-    schematic_head P
-    printf '(symbol (lib_id "Device:R") (at 0 0 0) (unit 1) (uuid "r1") (property "Reference" "R1") (property "Value" "1k")'
-    awk -v n="$props" 'BEGIN { for (i = 0; i < n; ++i) printf " (property \"P\" \"v%05d\")", i }'
-    printf ')\n)\n'
-  } >"$dir/$name/p.vodur_sch"
-  write_design_request "$name" a_top.vodur_sch
-}
-gen_same_props_1500() { gen_same_props_shape same_props_1500 1500 1500; }
-gen_same_props_3000() { gen_same_props_shape same_props_3000 3000 3000; }
-gen_same_props_6000() { gen_same_props_shape same_props_6000 6000 6000; }
+gen_occ_props_3000_control() { gen_props_shape occ_props_3000_control 3000 3000 control; }
 gen_occ_props_6000() { gen_props_shape occ_props_6000 6000 6000 ""; }
 gen_occ_props_12000() { gen_props_shape occ_props_12000 12000 12000 ""; }
+gen_same_props_1500() { gen_props_shape same_props_1500 1500 1500 same; }
+gen_same_props_3000() { gen_props_shape same_props_3000 3000 3000 same; }
+gen_same_props_6000() { gen_props_shape same_props_6000 6000 6000 same; }
 
 # The root places <outer> copies of a middle sheet, the middle sheet
 # <inner> copies of a leaf holding <symbols> pinless power symbols without
