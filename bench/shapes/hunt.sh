@@ -53,8 +53,8 @@ gen_dup_segments_4k_control() { gen_leaf_shape dup_segments_4k_control 4000 1 fo
 # <files> sheets besides an empty root, none of them placed, each holding
 # <count> copies of <form> (a printf format of the copy's number): every
 # file of the bundle is read, placed or not, and what a sheet keeps of
-# its junctions, wires, sheet properties and page instances must stay
-# within 4 bytes per byte of them.
+# its junctions, wires, sheet properties, page instances and legacy
+# instance records must stay within 4 bytes per byte of them.
 gen_dense_files_shape() {
   name=$1 files=$2 count=$3 form=$4 head=${5:-}
   [ -s "$dir/$name.json" ] && return
@@ -78,6 +78,7 @@ for n in 8 16 32; do
   eval "gen_dense_wires_$n() { gen_dense_files_shape dense_wires_$n $n 124000 '(wire (pts (xy %d 0) (xy 1 1)))'; }"
   eval "gen_dense_properties_$n() { gen_dense_files_shape dense_properties_$n $n 249000 '(property \"\" \"\")' '(sheet (property \"Sheetfile\" \"x.vodur_sch\")'; }"
   eval "gen_dense_pages_$n() { gen_dense_files_shape dense_pages_$n $n 249000 '(page 1)' '(sheet_instances'; }"
+  eval "gen_dense_legacy_$n() { gen_dense_files_shape dense_legacy_$n $n 249000 '(path \"/%d\")' '(symbol_instances'; }"
 done
 
 for shape in dup_points dup_junctions dup_segments; do
@@ -85,7 +86,7 @@ for shape in dup_points dup_junctions dup_segments; do
   shape_case ${shape}_2k design-facts - ${shape}_1k
   shape_case ${shape}_4k design-facts ${shape}_4k_control ${shape}_2k
 done
-for shape in dense_junctions dense_wires dense_properties dense_pages; do
+for shape in dense_junctions dense_wires dense_properties dense_pages dense_legacy; do
   shape_case ${shape}_8 design-facts
   shape_case ${shape}_16 design-facts - ${shape}_8
   shape_case ${shape}_32 design-facts - ${shape}_16

@@ -1,12 +1,14 @@
 // The member names of one object in a table keyed through the process
 // hasher, so that whatever names an input chooses, a repeat is found in
-// expected constant time per name (internal to the JSON reader).
+// expected constant time per name. Any table of texts by a well-mixed
+// 64-bit hash may use it.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -23,6 +25,21 @@ namespace sarvel::json::detail {
 class NameTable {
  public:
   static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+
+  NameTable() = default;
+  NameTable(NameTable&&) noexcept = default;
+  NameTable& operator=(NameTable&&) noexcept = default;
+  NameTable(const NameTable& other) { *this = other; }
+  NameTable& operator=(const NameTable& other) {
+    if (this == &other) return *this;
+    release();
+    if (other.size_ == 0) return *this;
+    slots_.reset(static_cast<Slot*>(std::malloc(other.size_ * sizeof(Slot))));
+    if (!slots_) throw std::bad_alloc();
+    std::memcpy(slots_.get(), other.slots_.get(), other.size_ * sizeof(Slot));
+    size_ = other.size_;
+    return *this;
+  }
 
   // Empty, with room for `names` names (fewer than 2^31).
   void reset(std::size_t names) {
@@ -56,6 +73,20 @@ class NameTable {
         slot = Slot{tag, entry};
         return kNone;
       }
+      if (slot.tag == tag && is(slot.entry)) return slot.entry;
+      if (++s == size_) s = 0;
+    }
+  }
+
+  // The entry of the name hashed to `hash` for which `is(entry)` holds, or
+  // kNone.
+  template <class Is>
+  std::uint32_t find(std::uint64_t hash, Is is) const {
+    if (size_ == 0) return kNone;
+    const std::uint32_t tag = static_cast<std::uint32_t>(hash) | 1u;
+    for (std::size_t s = place(hash);;) {
+      const Slot& slot = slots_[s];
+      if (slot.tag == 0) return kNone;
       if (slot.tag == tag && is(slot.entry)) return slot.entry;
       if (++s == size_) s = 0;
     }

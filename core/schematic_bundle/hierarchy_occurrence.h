@@ -49,28 +49,5 @@ struct OccurrencePaths {
   friend bool operator==(const OccurrencePaths&, const OccurrencePaths&) = default;
 };
 
-// Bundle-wide index of the legacy symbol instances: path without trailing
-// "/" to (position in the bundle's schematics, position in that schematic's
-// legacy_instances) of the first record with that key. Keyed by the
-// fingerprint read from the end, so that an occurrence's uuid path key
-// extended by a symbol's uuid is looked up for the cost of the uuid.
-class LegacyInstanceIndex {
- public:
-  using Record = std::pair<std::uint64_t, std::uint64_t>;
-  // `keys[k]` (empty ones left out) is the key of `records[k]`; the keys
-  // view texts that outlive the index.
-  void build(std::vector<std::string_view> keys, std::vector<Record> records);
-  bool empty() const { return table_.empty(); }
-  std::size_t size() const { return table_.size(); }
-  const Record* find(std::string_view key) const;
-  // The record whose key is `head` "/" `tail`, where `head_fingerprint` is
-  // `head`'s; `tail` is not empty and neither ends with "/".
-  const Record* find_joined(std::string_view head, KeyFingerprint head_fingerprint, std::string_view tail) const;
-
- private:
-  std::vector<std::string_view> keys_;
-  std::vector<Record> records_;
-  InstanceKeyTable table_;
-};
 
 }  // namespace sarvel

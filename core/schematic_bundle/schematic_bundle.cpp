@@ -50,23 +50,6 @@ std::expected<void, CoreError> parse_schematics(const SourceBundle& sources, con
   return {};
 }
 
-LegacyInstanceIndex index_legacy_instances(const std::vector<SchematicSource>& schematics) {
-  std::vector<std::string_view> keys;
-  std::vector<LegacyInstanceIndex::Record> records;
-  for (std::uint64_t s = 0; s < schematics.size(); ++s) {
-    const std::vector<LegacySymbolInstance>& legacy = schematics[s].legacy_instances;
-    for (std::uint64_t p = 0; p < legacy.size(); ++p) {
-      const std::string_view key = trim_trailing_slashes(legacy[p].path);
-      if (key.empty()) continue;
-      keys.push_back(key);
-      records.emplace_back(s, p);
-    }
-  }
-  LegacyInstanceIndex index;
-  index.build(std::move(keys), std::move(records));
-  return index;
-}
-
 bool is_ascii_project_suffix(std::string_view tail) {
   if (tail.size() != kProjectSuffix.size()) return false;
   for (std::size_t i = 0; i < tail.size(); ++i) {
@@ -124,34 +107,6 @@ std::expected<SchematicSettings, CoreError> read_schematic_settings(const Source
 
 }  // namespace
 
-void LegacyInstanceIndex::build(std::vector<std::string_view> keys, std::vector<Record> records) {
-  keys_ = std::move(keys);
-  records_ = std::move(records);
-  std::vector<std::uint64_t> positions(keys_.size());
-  for (std::uint64_t k = 0; k < positions.size(); ++k) positions[k] = k;
-  table_.build(keys_, positions);
-}
-
-const LegacyInstanceIndex::Record* LegacyInstanceIndex::find(std::string_view key) const {
-  if (key.empty()) return nullptr;
-  const InstanceKeyCount* entry = table_.find(keys_, key, key_hash_from_end(key));
-  return entry != nullptr ? &records_[entry->first] : nullptr;
-}
-
-const LegacyInstanceIndex::Record* LegacyInstanceIndex::find_joined(std::string_view head,
-                                                                    KeyFingerprint head_fingerprint,
-                                                                    std::string_view tail) const {
-  if (table_.empty()) return nullptr;
-  const KeyFingerprint joined =
-      join_key_fingerprints(join_key_fingerprints(head_fingerprint, key_fingerprint("/")), key_fingerprint(tail));
-  const std::size_t length = head.size() + 1 + tail.size();
-  const InstanceKeyCount* entry = table_.find_if(fingerprint_hash(joined), [&](std::uint64_t position) {
-    const std::string_view key = keys_[position];
-    return key.size() == length && key.starts_with(head) && key[head.size()] == '/' && key.ends_with(tail);
-  });
-  return entry != nullptr ? &records_[entry->first] : nullptr;
-}
-
 ProjectIdentity derive_project_identity(const SourceBundle& sources) {
   ProjectIdentity identity;
   const std::string_view identity_path =
@@ -191,7 +146,7 @@ std::expected<SchematicBundle, CoreError> build_schematic_bundle(const SourceBun
   bundle.occurrences = std::move(*occurrences);
   if (timing) walked = Clock::now();
 
-  bundle.legacy_instance_index = index_legacy_instances(bundle.schematics);
+  bundle.legacy_instance_index.build(bundle.schematics);
 
   ProjectIdentity identity = derive_project_identity(sources);
   bundle.project_name = std::move(identity.project_name);

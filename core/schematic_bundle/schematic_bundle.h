@@ -14,6 +14,7 @@
 #include "core/project/schematic_settings.h"
 #include "core/schematic_bundle/hierarchy_occurrence.h"
 #include "core/schematic_bundle/hierarchy_walk.h"
+#include "core/schematic_source/legacy_instance_index.h"
 #include "core/schematic_source/schematic_source.h"
 #include "core/sha256.h"
 #include "core/source_bundle/source_bundle.h"

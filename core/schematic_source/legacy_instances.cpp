@@ -1,24 +1,34 @@
 // The older top-level symbol_instances block.
+#include <algorithm>
 #include <utility>
 
 #include "core/schematic_source/readers.h"
 
 namespace sarvel {
 
-std::expected<std::vector<LegacySymbolInstance>, CoreError> parse_legacy_symbol_instances(
-    const TokenText& text, std::string_view source_path, SelectedForms forms, const SchematicSourceLimits& limits) {
+std::expected<LegacyInstances, CoreError> parse_legacy_symbol_instances(const TokenText& text,
+                                                                        std::string_view source_path,
+                                                                        SelectedForms forms,
+                                                                        const SchematicSourceLimits& limits) {
   const TokenForm* block = find_first_form(forms, 1, "symbol_instances");
-  if (block == nullptr) return std::vector<LegacySymbolInstance>{};
+  if (block == nullptr) return LegacyInstances{};
   const TokenText block_text = cut_form_text(text, *block);
   auto paths = select_child_forms(block_text, {"symbol_instances", "path"}, source_path, limits.max_source_bytes,
                                   limits.max_depth, saturating_add_u64(limits.max_legacy_symbol_instances, 2));
   if (!paths) return std::unexpected(paths.error());
 
   const std::uint64_t max_string_bytes = limits.max_string_bytes;
-  std::vector<LegacySymbolInstance> instances;
+  // Each record's path and reference end to end in one block, viewed once
+  // all are read.
+  std::string texts;
+  std::vector<std::pair<std::size_t, std::size_t>> sizes;
+  std::vector<std::int64_t> units;
+  const std::uint64_t count = std::min(count_forms(*paths, 1, "path"), limits.max_legacy_symbol_instances);
+  sizes.reserve(count);
+  units.reserve(count);
   for (const TokenForm& form : *paths) {
     if (form.depth != 1 || !form.head || *form.head != "path") continue;
-    if (instances.size() >= limits.max_legacy_symbol_instances) {
+    if (sizes.size() >= limits.max_legacy_symbol_instances) {
       return std::unexpected(resource_limit_error(source_path, "legacy symbol instance count exceeds its limit"));
     }
     const TokenText path_text = cut_form_text(block_text, form);
@@ -30,30 +40,43 @@ std::expected<std::vector<LegacySymbolInstance>, CoreError> parse_legacy_symbol_
       return std::unexpected(schematic_error(source_path, "legacy symbol instance path root is missing"));
     }
 
-    LegacySymbolInstance instance;
     auto path = read_form_scalars(path_text, *root, 1, source_path, max_string_bytes, FormFamily::SchematicObject);
     if (!path) return std::unexpected(path.error());
-    if (!path->empty()) instance.path = std::move(path->front());
+    const std::size_t path_size = path->empty() ? 0 : path->front().size();
+    if (path_size != 0) texts += path->front();
 
     auto reference = read_named_child_scalars(path_text, *children, "reference", source_path, max_string_bytes);
     if (!reference) return std::unexpected(reference.error());
-    instance.reference = reference->value_or(std::string{});
-    auto unit = read_named_child_scalars(path_text, *children, "unit", source_path, max_string_bytes);
-    if (!unit) return std::unexpected(unit.error());
-    if (unit->has_value()) {
-      const auto value = parse_decimal_i64(**unit);
+    const std::size_t reference_size = *reference ? (*reference)->size() : 0;
+    if (reference_size != 0) texts += **reference;
+    std::int64_t unit = 1;
+    auto unit_text = read_named_child_scalars(path_text, *children, "unit", source_path, max_string_bytes);
+    if (!unit_text) return std::unexpected(unit_text.error());
+    if (unit_text->has_value()) {
+      const auto value = parse_decimal_i64(**unit_text);
       if (!value) return std::unexpected(schematic_error(source_path, "invalid unit integer"));
-      instance.unit = *value;
+      unit = *value;
     }
-    auto value = read_named_child_scalars(path_text, *children, "value", source_path, max_string_bytes);
-    if (!value) return std::unexpected(value.error());
-    instance.value = value->value_or(std::string{});
-    auto footprint = read_named_child_scalars(path_text, *children, "footprint", source_path, max_string_bytes);
-    if (!footprint) return std::unexpected(footprint.error());
-    instance.footprint = footprint->value_or(std::string{});
-    instances.push_back(std::move(instance));
+    // Read for their errors only.
+    for (std::string_view head : {"value", "footprint"}) {
+      auto read = read_named_child_scalars(path_text, *children, head, source_path, max_string_bytes);
+      if (!read) return std::unexpected(read.error());
+    }
+    sizes.emplace_back(path_size, reference_size);
+    units.push_back(unit);
   }
-  return instances;
+  LegacyInstances out;
+  // Copied, not moved: the block keeps no room to grow.
+  if (!texts.empty()) out.texts = std::make_shared<const std::string>(texts);
+  const std::string_view kept = out.texts ? std::string_view(*out.texts) : std::string_view();
+  out.records.reserve(sizes.size());
+  std::size_t next = 0;
+  for (std::size_t k = 0; k < sizes.size(); ++k) {
+    const auto [path, reference] = sizes[k];
+    out.records.push_back({kept.substr(next, path), units[k], static_cast<std::uint32_t>(reference)});
+    next += path + reference;
+  }
+  return out;
 }
 
 }  // namespace sarvel

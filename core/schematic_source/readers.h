@@ -153,7 +153,14 @@ bool is_zero_text(std::string_view text);
 // 1.27 when absent, not-a-number when the text is not a decimal number.
 double parse_text_size(const std::optional<std::string>& text);
 
-std::expected<std::vector<LegacySymbolInstance>, CoreError> parse_legacy_symbol_instances(
-    const TokenText& text, std::string_view source_path, SelectedForms forms, const SchematicSourceLimits& limits);
+// The records of the symbol_instances block and the block of texts they view.
+struct LegacyInstances {
+  std::vector<LegacySymbolInstance> records;
+  std::shared_ptr<const std::string> texts;
+};
+std::expected<LegacyInstances, CoreError> parse_legacy_symbol_instances(const TokenText& text,
+                                                                        std::string_view source_path,
+                                                                        SelectedForms forms,
+                                                                        const SchematicSourceLimits& limits);
 
 }  // namespace sarvel

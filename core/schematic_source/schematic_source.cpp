@@ -55,11 +55,6 @@ std::vector<std::vector<std::string>> root_head_paths() {
   return paths;
 }
 
-std::string_view trim_trailing_slashes_of(std::string_view path) {
-  while (!path.empty() && path.back() == '/') path.remove_suffix(1);
-  return path;
-}
-
 const sexpr::ProjectionSelector& root_selector() {
   static const sexpr::ProjectionSelector selector = [] {
     sexpr::ProjectionSelector s;
@@ -179,12 +174,8 @@ std::expected<SchematicSource, CoreError> parse_schematic_source(std::string_vie
 
   auto legacy = parse_legacy_symbol_instances(text, source_path, forms, limits);
   if (!legacy) return std::unexpected(legacy.error());
-  source.legacy_instances = std::move(*legacy);
-  for (std::uint64_t position = 0; position < source.legacy_instances.size(); ++position) {
-    const std::string_view key = trim_trailing_slashes_of(source.legacy_instances[position].path);
-    if (key.empty()) continue;
-    source.legacy_instance_index.try_emplace(std::string(key), position);
-  }
+  source.legacy_instances = std::move(legacy->records);
+  source.legacy_texts = std::move(legacy->texts);
 
   auto objects = parse_connectivity_objects(text, source_path, forms, limits);
   if (!objects) return std::unexpected(objects.error());

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <expected>
 #include <functional>
 #include <optional>
@@ -59,9 +60,7 @@ struct SchematicSource {
   std::vector<LibraryExtendsResolution> library_extends;  // one per library symbol
   std::vector<PlacedSymbol> placed_symbols;
   std::vector<LegacySymbolInstance> legacy_instances;
-  // Path without trailing "/" to the position of its first entry; empty keys
-  // are not indexed. Lookups only.
-  std::unordered_map<std::string, std::uint64_t, KeyedTextHash, std::equal_to<>> legacy_instance_index;
+  std::shared_ptr<const std::string> legacy_texts;  // what the legacy instances view
 };
 
 // Reads one schematic text (UTF-8, checked by the caller). Every error carries

@@ -65,10 +65,10 @@ const LegacySymbolInstance* find_legacy_record(const PlacedSymbol& symbol, const
                                                const std::vector<SchematicSource>& schematics) {
   if (legacy_instances.empty()) return nullptr;
   const std::string_view uuid = trim_trailing_slashes(symbol.uuid);
-  const LegacyInstanceIndex::Record* record =
-      uuid.empty() ? legacy_instances.find(lookup.uuid_key.text)
-                   : legacy_instances.find_joined(lookup.uuid_key.text, lookup.uuid_fingerprint, uuid);
-  if (record == nullptr) return nullptr;
+  const std::optional<LegacyInstanceIndex::Record> record =
+      uuid.empty() ? legacy_instances.find(lookup.uuid_key.text, schematics)
+                   : legacy_instances.find_joined(lookup.uuid_key.text, lookup.uuid_fingerprint, uuid, schematics);
+  if (!record) return nullptr;
   const auto [schematic, position] = *record;
   if (schematic >= schematics.size() || position >= schematics[schematic].legacy_instances.size()) return nullptr;
   return &schematics[schematic].legacy_instances[position];
@@ -173,8 +173,8 @@ std::expected<SymbolOccurrence, CoreError> resolve_symbol_instance(const PlacedS
 
   if (instance != nullptr && !instance->reference.empty()) {
     out.reference = instance->reference;
-  } else if (instance == nullptr && legacy != nullptr && !legacy->reference.empty()) {
-    out.reference = legacy->reference;
+  } else if (instance == nullptr && legacy != nullptr && legacy->reference_size != 0) {
+    out.reference = legacy->reference();
   } else if (auto reference = out.fields.find("Reference")) {
     out.reference = *reference;
   }

@@ -13,6 +13,7 @@
 
 #include "core/core_error.h"
 #include "core/schematic_bundle/hierarchy_occurrence.h"
+#include "core/schematic_source/legacy_instance_index.h"
 #include "core/schematic_source/schematic_source.h"
 
 namespace sarvel {

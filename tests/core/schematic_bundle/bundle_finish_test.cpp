@@ -43,25 +43,26 @@ TEST(LegacyInstanceIndexTest, FirstRecordInBundleOrderWins) {
   const auto sources = make_sources(
       "z.vodur_sch",
       {{"z.vodur_sch", schematic("R", "(symbol_instances (path \"/\" (reference \"X\")) (path \"/A/B\" (reference \"R1\")))")},
-       {"a.vodur_sch", schematic("A", "(symbol_instances (path \"/A/B/\" (reference \"R2\")) (path \"/C//\" (reference \"R3\")))")}});
+       {"a.vodur_sch", schematic("A", "(symbol_instances (path \"/A/B/\" (reference \"R2\")) (path \"/C//\" (reference \"R3\")))")},
+       {"b.vodur_sch", schematic("B")},  // no records: its records start where the next one's do
+       {"c.vodur_sch", schematic("C", "(symbol_instances (path \"/D\"))")}});
   auto bundle = build(sources);
   ASSERT_TRUE(bundle.has_value()) << bundle.error().display();
   EXPECT_EQ(bundle->schematics[0].path, "z.vodur_sch");
   const LegacyInstanceIndex& index = bundle->legacy_instance_index;
+  const std::vector<SchematicSource>& schematics = bundle->schematics;
   using Record = LegacyInstanceIndex::Record;
-  EXPECT_EQ(index.size(), 2u);
-  ASSERT_NE(index.find("/A/B"), nullptr);
-  EXPECT_EQ(*index.find("/A/B"), (Record{0, 1}));
-  ASSERT_NE(index.find("/C"), nullptr);
-  EXPECT_EQ(*index.find("/C"), (Record{1, 1}));
-  EXPECT_EQ(index.find("/A/B/"), nullptr);
-  EXPECT_EQ(index.find(""), nullptr);
+  EXPECT_EQ(index.size(), 3u);
+  EXPECT_EQ(index.find("/A/B", schematics), (Record{0, 1}));
+  EXPECT_EQ(index.find("/C", schematics), (Record{1, 1}));
+  EXPECT_EQ(index.find("/D", schematics), (Record{3, 0}));
+  EXPECT_EQ(index.find("/A/B/", schematics), std::nullopt);
+  EXPECT_EQ(index.find("", schematics), std::nullopt);
   // A key looked up as a head and a tail, from the head's fingerprint.
-  ASSERT_NE(index.find_joined("/A", key_fingerprint("/A"), "B"), nullptr);
-  EXPECT_EQ(*index.find_joined("/A", key_fingerprint("/A"), "B"), (Record{0, 1}));
-  EXPECT_EQ(*index.find_joined("", key_fingerprint(""), "C"), (Record{1, 1}));
+  EXPECT_EQ(index.find_joined("/A", key_fingerprint("/A"), "B", schematics), (Record{0, 1}));
+  EXPECT_EQ(index.find_joined("", key_fingerprint(""), "C", schematics), (Record{1, 1}));
   for (const auto& [head, tail] : {std::pair{"/A", "C"}, std::pair{"/A/", "B"}, std::pair{"/", "A/B"}}) {
-    EXPECT_EQ(index.find_joined(head, key_fingerprint(head), tail), nullptr) << head << " " << tail;
+    EXPECT_EQ(index.find_joined(head, key_fingerprint(head), tail, schematics), std::nullopt) << head << " " << tail;
   }
 }
 

@@ -172,8 +172,8 @@ TEST(RealisticBundleTest, ParsesWalksAndFinishes) {
   EXPECT_EQ(bundle->digest, digest_source_bundle(sources));
   // "/" gives the empty key and is not indexed.
   EXPECT_EQ(bundle->legacy_instance_index.size(), 1u);
-  ASSERT_NE(bundle->legacy_instance_index.find("/U1/reg1"), nullptr);
-  EXPECT_EQ(*bundle->legacy_instance_index.find("/U1/reg1"), (std::pair<std::uint64_t, std::uint64_t>{0, 0}));
+  EXPECT_EQ(bundle->legacy_instance_index.find("/U1/reg1", bundle->schematics),
+            (std::pair<std::uint64_t, std::uint64_t>{0, 0}));
   EXPECT_EQ(bundle->parse_nanos + bundle->walk_nanos + bundle->finish_nanos, 0u);
 }
 

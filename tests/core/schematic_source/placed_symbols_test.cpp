@@ -268,14 +268,12 @@ TEST(LegacyInstances, ReadsTheFirstBlock) {
   ASSERT_EQ(source.legacy_instances.size(), 3U);
   const LegacySymbolInstance& first = source.legacy_instances[0];
   EXPECT_EQ(first.path, "/a/b");
-  EXPECT_EQ(first.reference, "R1");
+  EXPECT_EQ(first.reference(), "R1");
   EXPECT_EQ(first.unit, 1);
-  EXPECT_EQ(first.value, "");
-  EXPECT_EQ(first.footprint, "");
   const LegacySymbolInstance& second = source.legacy_instances[1];
+  EXPECT_EQ(second.path, "/a/c");
+  EXPECT_EQ(second.reference(), "R2");
   EXPECT_EQ(second.unit, 2);
-  EXPECT_EQ(second.value, "10k");
-  EXPECT_EQ(second.footprint, "R_0603");
   EXPECT_EQ(source.legacy_instances[2].path, "");
   EXPECT_TRUE(value_of(parse(sch(""))).legacy_instances.empty());
 }
@@ -291,6 +289,11 @@ TEST(LegacyInstances, Errors) {
                  "direct scalar count exceeds its limit");
   expect_failure(parse(sch("(symbol_instances (path /a (unit 2.0)))")), CoreErrorKind::Schematic,
                  "invalid unit integer");
+  // The value and footprint are not kept, but read as strictly.
+  for (const char* head : {"value", "footprint"}) {
+    expect_failure(parse(sch(std::string("(symbol_instances (path /a (") + head + " v w)))")),
+                   CoreErrorKind::ResourceLimit, "direct scalar count exceeds its limit");
+  }
 }
 
 }  // namespace

@@ -237,10 +237,10 @@ TEST(RealisticSheet, ReadsEveryRecord) {
   ASSERT_EQ(source.sheet_instances.size(), 1U);
   EXPECT_EQ(source.sheet_instances[0].path, "/");
 
-  // Legacy instances and their index.
+  // Legacy instances.
   ASSERT_EQ(source.legacy_instances.size(), 2U);
-  EXPECT_EQ(source.legacy_instances[1].reference, "#PWR01");
-  EXPECT_EQ(source.legacy_instance_index.at("/sym-gnd"), 1U);
+  EXPECT_EQ(source.legacy_instances[1].reference(), "#PWR01");
+  EXPECT_EQ(source.legacy_instances[1].path, "/sym-gnd");
 }
 
 TEST(RealisticSheet, ErrorsCarryThePath) {

@@ -1,6 +1,7 @@
 // The root reader: root check, header scalars, and what it does with the rest.
 #include <gtest/gtest.h>
 
+#include "core/schematic_source/legacy_instance_index.h"
 #include "schematic_fixture.h"
 
 namespace sarvel {
@@ -94,13 +95,21 @@ TEST(RootReader, SheetWithoutFileFailsOnlyAfterTheConnectivityObjects) {
 }
 
 TEST(RootReader, LegacyInstanceIndexTrimsSlashesAndKeepsTheFirst) {
-  const auto source = value_of(parse(sch(R"((symbol_instances
-      (path "/a/b" (reference "R1")) (path "/a/b//" (reference "R2")) (path "/") (path "")
-      (path "///") (path "/c/" (reference "R3"))))")));
-  ASSERT_EQ(source.legacy_instances.size(), 6U);
-  EXPECT_EQ(source.legacy_instance_index.size(), 2U);
-  EXPECT_EQ(source.legacy_instance_index.at("/a/b"), 0U);
-  EXPECT_EQ(source.legacy_instance_index.at("/c"), 5U);
+  const std::vector<SchematicSource> sources = {value_of(parse(sch(R"((symbol_instances
+      (path "/a/b" (reference "R1") (value "v") (footprint "f")) (path "/a/b//" (reference "R2")) (path "/") (path "")
+      (path "///") (path "/c/" (reference "R3") (unit 4))))")))};
+  const std::vector<LegacySymbolInstance>& records = sources[0].legacy_instances;
+  ASSERT_EQ(records.size(), 6U);
+  EXPECT_EQ(records[1].path, "/a/b//");
+  EXPECT_EQ(records[1].reference(), "R2");
+  EXPECT_EQ(records[3].path, "");
+  EXPECT_EQ(records[3].reference(), "");
+  EXPECT_EQ(records[5].unit, 4);
+  LegacyInstanceIndex index;
+  index.build(sources);
+  EXPECT_EQ(index.size(), 2U);
+  EXPECT_EQ(index.find("/a/b", sources), (LegacyInstanceIndex::Record{0, 0}));
+  EXPECT_EQ(index.find("/c", sources), (LegacyInstanceIndex::Record{0, 5}));
 }
 
 TEST(RootReader, ReadersRunInTheirOrder) {
