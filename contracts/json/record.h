@@ -788,6 +788,22 @@ Read<std::optional<typename R::value_type>> next_element(ElementCursor& cursor, 
   return std::optional<typename R::value_type>(std::move(*r));
 }
 
+// The fewest tree nodes a value that record table `r` reads spans: its
+// array form holds every key up to the last required one, its object form
+// a key and a value for each required key. A list of such values is sized
+// from its nodes by record_list_room.
+template <class R>
+constexpr std::size_t record_nodes_at_least(const R& r) {
+  std::size_t required = 0, through_last = 0;
+  for (std::size_t i = 0; i < r.required_keys().size(); ++i) {
+    if (r.required_keys()[i]) {
+      ++required;
+      through_last = i + 1;
+    }
+  }
+  return 1 + (through_last < 2 * required ? through_last : 2 * required);
+}
+
 // Reads `v`, a value that stands directly in a parsed document.
 template <class R>
 Read<typename R::value_type> read_document_value(const R& reader, Value v) {

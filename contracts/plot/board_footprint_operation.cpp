@@ -18,8 +18,7 @@ Read<BoardFootprintOperation> read_board_footprint_operation(json::Value v) {
 }
 
 Read<BoardFootprintOperationList> read_board_footprint_operation_list(json::Value v, json::Origin origin) {
-  // Room ahead for about 1 MiB of operations at most; longer lists grow.
-  return KindFirst<board_footprint_operation_union>::read_list(v, origin, (std::size_t{1} << 20) / sizeof(BoardFootprintOperation));
+  return KindFirst<board_footprint_operation_union>::read_list(v, origin);
 }
 
 Read<std::optional<BoardFootprintOperationList>> next_board_footprint_operation_list_element(

@@ -70,6 +70,8 @@ class KindFirstUnion {
 
   // Every key of the variants once, in ascending order.
   constexpr std::span<const std::string_view> all_keys() const { return {all_keys_.data(), all_key_count_}; }
+  // The fewest tree nodes an element that reads spans.
+  constexpr std::size_t nodes_at_least() const { return nodes_at_least_; }
 
  private:
   template <std::size_t... I>
@@ -78,8 +80,18 @@ class KindFirstUnion {
       : name_(union_name), kinds_(kinds), readers_(std::get<I>(readers)...) {
     set_shapes(std::index_sequence_for<R...>{});
   }
+  // A reader that shows no required keys still demands its kind.
+  template <class Rd>
+  static constexpr std::size_t variant_nodes_at_least(const Rd& r) {
+    if constexpr (requires { r.required_keys(); }) {
+      return json::record_nodes_at_least(r);
+    } else {
+      return 3;
+    }
+  }
   template <std::size_t... I>
   constexpr void set_shapes(std::index_sequence<I...>) {
+    nodes_at_least_ = std::min({variant_nodes_at_least(reader<I>())...});
     ((key_counts_[I] = reader<I>().keys().size(),
       kind_positions_[I] = static_cast<std::size_t>(json::detail::find_key(reader<I>().keys(), "kind"))),
      ...);
@@ -101,6 +113,7 @@ class KindFirstUnion {
   std::array<std::size_t, kVariants> key_counts_{};
   std::array<std::size_t, kVariants> kind_positions_{};
   std::size_t head_ = 0;
+  std::size_t nodes_at_least_ = 0;
   std::array<std::string_view, (R::kKeyCount + ...)> all_keys_{};
   std::size_t all_key_count_ = 0;
 };
@@ -173,15 +186,14 @@ struct KindFirst {
     return std::move(one.front());
   }
 
-  // A JSON array ("a sequence") read element by element, with room ahead
-  // for at most `reserve_cap` elements (longer lists grow); the first
-  // failing element ends the list with its failure. `origin` names the list
-  // value in a type failure; its elements are always buffered.
-  static json::Read<List> read_list(json::Value v, json::Origin origin, std::size_t reserve_cap) {
+  // A JSON array ("a sequence") read element by element, into room sized
+  // once from its nodes (a list that reads never grows); the first failing
+  // element ends the list with its failure. `origin` names the list value
+  // in a type failure; its elements are always buffered.
+  static json::Read<List> read_list(json::Value v, json::Origin origin) {
     if (!v.is_array()) return std::unexpected(json::not_a_sequence(v, origin));
     List out;
-    std::size_t n = v.size();
-    out.reserve(n < reserve_cap ? n : reserve_cap);
+    out.reserve(json::record_list_room(v, U.nodes_at_least()));
     for (json::Value e : v.elements()) {
       if (auto r = append(e, out); !r) return std::unexpected(std::move(r.error()));
     }

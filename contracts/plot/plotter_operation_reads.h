@@ -33,9 +33,7 @@ Read<PlotterOperation> read_plotter_operation(json::Value v) {
 
 template <PlotterFamily F>
 Read<PlotterOperationList> read_plotter_operation_list(json::Value v, json::Origin origin) {
-  // Room ahead for about 1 MiB of operations at most; longer lists grow.
-  constexpr std::size_t kReserveAhead = 3048;
-  return KindFirst<plotter_operation_union<F>>::read_list(v, origin, kReserveAhead);
+  return KindFirst<plotter_operation_union<F>>::read_list(v, origin);
 }
 
 template <PlotterFamily F>

@@ -18,10 +18,10 @@ Read<SchematicSymbolOperation> read_schematic_symbol_operation(json::Value v) {
 }
 
 Read<SchematicSheetOperationList> read_schematic_sheet_operations(json::Value v, json::Origin origin) {
-  return KindFirst<schematic_sheet_operation_union>::read_list(v, origin, kSchematicOperationReserve);
+  return KindFirst<schematic_sheet_operation_union>::read_list(v, origin);
 }
 Read<SchematicSymbolOperationList> read_schematic_symbol_operations(json::Value v, json::Origin origin) {
-  return KindFirst<schematic_symbol_operation_union>::read_list(v, origin, kSchematicOperationReserve);
+  return KindFirst<schematic_symbol_operation_union>::read_list(v, origin);
 }
 
 Read<std::optional<SchematicSheetOperationList>> next_schematic_sheet_operations_element(json::ElementCursor& cursor) {

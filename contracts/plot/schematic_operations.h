@@ -69,9 +69,6 @@ using SchematicSymbolOperation =
 using SchematicSheetOperationList = std::vector<SchematicSheetOperation>;
 using SchematicSymbolOperationList = std::vector<SchematicSymbolOperation>;
 
-// Room reserved ahead for an operation list: about 1 MiB of operations.
-inline constexpr std::size_t kSchematicOperationReserve = 3048;
-
 // One element of a sheet's or a symbol's `operations`.
 Read<SchematicSheetOperation> read_schematic_sheet_operation(json::Value v);
 Read<SchematicSymbolOperation> read_schematic_symbol_operation(json::Value v);

@@ -27,13 +27,21 @@ constexpr auto kRecord = json::record<FootprintPlotRecord>(
     required("tags", &FootprintPlotRecord::tags, json::text_view_reader),
     required("uuid", &FootprintPlotRecord::uuid, json::text_view_reader));
 
+// The record table with its least node count, so that the records list is
+// sized from its nodes, not grown.
+struct RecordReader {
+  using value_type = FootprintPlotRecord;
+  static constexpr std::size_t min_nodes = json::record_nodes_at_least(kRecord);
+  json::Read<FootprintPlotRecord> read(json::Value v, json::Origin origin) const { return kRecord.read(v, origin); }
+};
+
 constexpr auto kDocument = json::record<FootprintPlotDocumentA0>(
     "FootprintPlotDocumentA0",
     required("coordinate_space", &FootprintPlotDocumentA0::coordinate_space, json::plotter_coordinate_space_record),
     required("document_id", &FootprintPlotDocumentA0::document_id, json::text_view_reader),
     required("generator", &FootprintPlotDocumentA0::generator, json::text_view_reader),
     required("generator_version", &FootprintPlotDocumentA0::generator_version, json::text_view_reader),
-    required("records", &FootprintPlotDocumentA0::records, json::list_of(kRecord)),
+    required("records", &FootprintPlotDocumentA0::records, json::list_of(RecordReader{})),
     required("schema", &FootprintPlotDocumentA0::schema, json::text_view_reader),
     required("source_kind", &FootprintPlotDocumentA0::source_kind, json::text_view_reader),
     optional("source_path", &FootprintPlotDocumentA0::source_path, json::text_view_reader),

@@ -23,17 +23,15 @@ constexpr auto kCanvas = [] {
                          required("width_nm", &T::width_nm, kInt));
 }();
 
-// Every record that reads spans at least six nodes (its array form: the
-// array and five elements).
-constexpr std::size_t kRecordNodesAtLeast = 6;
-
 struct RecordsReader {
   using value_type = std::vector<SchematicPlotRecord>;
   json::Read<value_type> read(json::Value v, json::Origin origin) const {
-    const std::size_t room = json::record_list_room(v, kRecordNodesAtLeast);
-    return plot::KindFirst<kRecordUnion>::read_list(v, origin, room);
+    return plot::KindFirst<kRecordUnion>::read_list(v, origin);
   }
 };
+// Every record that reads spans at least six nodes (its array form: the
+// array and five elements).
+static_assert(kRecordUnion.nodes_at_least() == 6);
 
 constexpr auto kDocument = [] {
   using T = SchematicPlotDocumentA0;

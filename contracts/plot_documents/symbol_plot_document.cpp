@@ -65,6 +65,9 @@ RecordShape record_shape(json::Value v) {
 
 struct SymbolRecordReader {
   using value_type = SymbolPlotRecord;
+  // The records list is sized from its nodes, not grown.
+  static constexpr std::size_t min_nodes =
+      std::min(json::record_nodes_at_least(kHeader), json::record_nodes_at_least(kSubsymbol));
   json::Read<SymbolPlotRecord> read(json::Value v, json::Origin) const {
     if (auto b = json::detail::check_bufferable(v); !b) return std::unexpected(std::move(b.error()));
     switch (record_shape(v)) {

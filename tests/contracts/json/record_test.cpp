@@ -106,6 +106,25 @@ struct Case {
   const char* result;
 };
 
+TEST(RecordReading, NodesAtLeastIsTheSmallerOfTheTwoForms) {
+  // Two required keys: an object of two members (five nodes) against an
+  // array of two elements (three).
+  static_assert(record_nodes_at_least(kEndBlock) == 3);
+  // Seven required keys among fourteen, the last one required: the array
+  // of fourteen elements against the object of seven members.
+  static_assert(record_nodes_at_least(kSegment) == 15);
+  // No required key: an empty object or array.
+  static_assert(record_nodes_at_least(kContext) == 1);
+  // One required key before an optional one: the array stops after it.
+  struct Pair {
+    std::uint32_t a = 0;
+    std::optional<std::uint32_t> b;
+  };
+  static constexpr auto kPair =
+      record<Pair>("Pair", required("a", &Pair::a, u32_reader), optional("b", &Pair::b, u32_reader));
+  static_assert(record_nodes_at_least(kPair) == 2);
+}
+
 TEST(RecordReading, EndBlockInBothFormsFromABufferedElement) {
   const Case cases[] = {
       {R"({"index": 3, "kind": "EndBlock"})", "ok"},

@@ -407,6 +407,15 @@ TEST(BoardFootprintOperations, TheListReadsWholeOrFailsAtItsFirstBadElement) {
   auto r = read_board_footprint_operation_list(doc->root());
   ASSERT_TRUE(r);
   EXPECT_EQ(r->size(), 2u);
+  // More than 1 MiB of operations, read into one block of their length.
+  std::string many = "[" + board::kEndBlock;
+  for (int i = 1; i < 6000; ++i) many += "," + board::kEndBlock;
+  many += "]";
+  auto long_doc = json::parse_document(many);
+  auto long_list = read_board_footprint_operation_list(long_doc->root());
+  ASSERT_TRUE(long_list);
+  EXPECT_EQ(long_list->size(), 6000u);
+  EXPECT_EQ(long_list->capacity(), 6000u);
   EXPECT_EQ(outcome([](json::Value v) { return read_board_footprint_operation_list(v); },
                     "[" + board::kEndBlock + ",{}]"),
             kNoVariant);

@@ -1,4 +1,4 @@
-// The operations list: its shape, its reservation-independent order, the
+// The operations list: its shape, its order, its room sized once, the
 // first failing element, and the array-form element step.
 #include <gtest/gtest.h>
 
@@ -28,6 +28,9 @@ void lists_read_in_order() {
   auto ops = read_plotter_operation_list<F>(doc->root());
   ASSERT_TRUE(ops) << ops.error().message;
   ASSERT_EQ(ops->size(), 5000u);
+  // Longer than 1 MiB of room, yet one block of its length: a list grown
+  // on the way leaves its old blocks resident while the typed read lasts.
+  EXPECT_EQ(ops->capacity(), 5000u);
   for (std::size_t i = 0; i < ops->size(); ++i) {
     EXPECT_EQ(plotter_operation_kind((*ops)[i]), i % 2 ? "FlashPadCircle" : "ThickSegment");
   }

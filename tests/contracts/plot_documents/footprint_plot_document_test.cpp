@@ -155,6 +155,18 @@ TEST(FootprintPlotDocument, ReadValuesAndForms) {
   EXPECT_EQ(r->records[0].attr.size(), 1u);
   EXPECT_EQ(r->records[0].operations.size(), 6u);
 
+  // More than 1 MiB of records, each an array form of thirteen nodes, read
+  // into one block of their length.
+  std::string many = kFootprintRecord;
+  for (int i = 0; i < 8'000; ++i) many += R"(,[[],"","","",false,"","",0,[],false,"",""])";
+  const std::string many_text = replaced(kFootprintDocument, kFootprintRecord, many);
+  auto many_doc = json::parse_document(many_text);
+  ASSERT_TRUE(many_doc);
+  auto many_read = read_footprint_plot_document(many_doc->root());
+  ASSERT_TRUE(many_read) << many_read.error().message;
+  EXPECT_EQ(many_read->records.size(), 8'001u);
+  EXPECT_EQ(many_read->records.capacity(), 8'001u);
+
   const std::string bad = replaced(kFootprintDocument, "\"version\":1", "\"version\":null");
   auto bad_doc = json::parse_document(bad);
   ASSERT_TRUE(bad_doc);

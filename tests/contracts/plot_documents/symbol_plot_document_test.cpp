@@ -228,6 +228,19 @@ TEST(SymbolPlotDocument, ReadValues) {
   EXPECT_EQ(read_symbol_plot_document(bare->root())->source_path, std::nullopt);
 }
 
+TEST(SymbolPlotDocument, ManyRecordsReadIntoOneBlockOfTheirLength) {
+  // More than 1 MiB of records, each an array-form subsymbol of eight nodes.
+  std::string records = kSymbolHeader;
+  for (int i = 0; i < 10'000; ++i) records += R"(,["","",0,[],0,0,""])";
+  const std::string text = with_records(records);
+  auto doc = json::parse_document(text);
+  ASSERT_TRUE(doc);
+  auto r = read_symbol_plot_document(doc->root());
+  ASSERT_TRUE(r) << r.error().message;
+  EXPECT_EQ(r->records.size(), 10'001u);
+  EXPECT_EQ(r->records.capacity(), 10'001u);
+}
+
 TEST(SymbolPlotDocument, ContractAndRenderForms) {
   const std::string text = replaced(kSymbolDocument, "{", "{\"extra\":1,");
   auto doc = json::parse_document(text);
