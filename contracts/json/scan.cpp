@@ -5,8 +5,13 @@
 #include "contracts/text/unicode.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace sarvel::json {
 
@@ -142,13 +147,159 @@ long read_hex4(std::string_view text, std::size_t pos) {
   return v;
 }
 
+// The byte each two-character escape stands for, by its second character;
+// 0 for `u` and for every character that escapes nothing.
+constexpr std::array<char, 256> kShortEscape = [] {
+  std::array<char, 256> table{};
+  constexpr std::string_view pairs = "\"\"\\\\//b\bf\fn\nr\rt\t";
+  for (std::size_t k = 0; k < pairs.size(); k += 2) table[static_cast<unsigned char>(pairs[k])] = pairs[k + 1];
+  return table;
+}();
+
+// Large pages over the whole large pages of a large room: a text decoded
+// into fresh memory takes a fault for every page it fills.
+void advise_large_pages(char* from, std::size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
+  if (bytes < 2 * kLargePage) return;
+  const auto begin = (reinterpret_cast<std::uintptr_t>(from) + kLargePage - 1) & ~(kLargePage - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(from) + bytes) & ~(kLargePage - 1);
+  if (end > begin) (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+  (void)from;
+  (void)bytes;
+#endif
+}
+
+// Before each step the window holds at least this many more source bytes,
+// or the rest of the text: the longest step, a surrogate pair, reads
+// twelve.
+constexpr std::size_t kStepBytes = 32;
+// A decoded text this long is given DecodeRoom::RestOfText's whole room.
+constexpr std::size_t kLongText = std::size_t{1} << 20;
+
+// The rest of a string from its first escape at `i`; `run` is where its
+// text starts. With kDecode the decoded text is written at the end of
+// `out` as it is read: plain runs a vector at a time, runs of two-character
+// escapes in a loop of their own. A decoded text is never longer than its
+// source, so room for the source bytes of the current window is all the
+// checking the writes need: a vector store, which writes sixteen bytes
+// whatever it keeps, is only made with sixteen source bytes left in the
+// window. A window never runs past the end of the text; growing, each is
+// four times the text decoded so far, so what was decoded moves a few
+// times at most, and not at all once a long text has the rest of the text.
+template <bool kDecode>
+std::expected<StringScan, ScanFailure> scan_escaped(std::string_view text, std::size_t run, std::size_t i,
+                                                    std::string* out, DecodeRoom room) {
+  const std::size_t n = text.size();
+  const char* src = text.data();
+  const std::size_t keep = kDecode ? out->size() : 0;  // restored on failure
+  std::size_t w = keep;                                // where the next decoded byte goes
+  std::size_t limit = n;                               // the source bytes before it fit the room
+  char* to = nullptr;
+  auto grow = [&] {
+    const std::size_t decoded = w - keep;
+    std::size_t window = std::max(4 * decoded, 2 * kStepBytes);
+    if (room == DecodeRoom::RestOfText && decoded >= kLongText) window = n - i;
+    // Room already allocated costs nothing to use.
+    if (out->capacity() > w) window = std::max(window, out->capacity() - w);
+    limit = n - i > window ? i + window : n;
+    const std::size_t size = w + (limit - i);
+    if (size > out->size()) {
+      const std::size_t had = out->capacity();
+      out->resize_and_overwrite(size, [](char*, std::size_t k) { return k; });
+      if (out->capacity() != had) advise_large_pages(out->data() + w, out->capacity() - w);
+    }
+    to = out->data();
+  };
+  auto fail = [&](Syntax error, std::size_t at) {
+    if constexpr (kDecode) out->resize(keep);
+    return std::unexpected(ScanFailure{error, at});
+  };
+  if constexpr (kDecode) {
+    // The plain text before the first escape, at once.
+    limit = i;
+    w = keep + (i - run);
+    grow();
+    std::memcpy(to + keep, src + run, i - run);
+  }
+  const Bytes16 quotes = splat16('"');
+  const Bytes16 solidi = splat16('\\');
+  const Bytes16 spaces = splat16(' ');
+  for (;;) {
+    if constexpr (kDecode) {
+      if (limit - i < kStepBytes && limit < n) grow();
+    }
+    if (i >= n) return fail(Syntax::EofWhileParsingString, n);
+    const unsigned char c = static_cast<unsigned char>(src[i]);
+    if (c == '\\') {
+      if (i + 1 >= n) return fail(Syntax::EofWhileParsingString, n);
+      char simple = kShortEscape[static_cast<unsigned char>(src[i + 1])];
+      if (simple != 0) {
+        // A run of two-character escapes, as a text of quotation marks or
+        // reverse solidi is written.
+        do {
+          if constexpr (kDecode) to[w++] = simple;
+          i += 2;
+        } while (limit - i >= 2 && src[i] == '\\' &&
+                 (simple = kShortEscape[static_cast<unsigned char>(src[i + 1])]) != 0);
+        continue;
+      }
+      if (src[i + 1] != 'u') return fail(Syntax::InvalidEscape, i + 1);
+      long cp = read_hex4(text, i + 2);
+      if (cp < 0) return fail(Syntax::InvalidEscape, i + 2);
+      i += 6;
+      if (cp >= 0xDC00 && cp <= 0xDFFF) return fail(Syntax::InvalidUnicodeCodePoint, i);
+      if (cp >= 0xD800 && cp <= 0xDBFF) {
+        if (n - i < 2 || src[i] != '\\' || src[i + 1] != 'u') return fail(Syntax::InvalidUnicodeCodePoint, i);
+        long low = read_hex4(text, i + 2);
+        if (low < 0) return fail(Syntax::InvalidEscape, i + 2);
+        if (low < 0xDC00 || low > 0xDFFF) return fail(Syntax::InvalidUnicodeCodePoint, i + 6);
+        cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+        i += 6;
+      }
+      if constexpr (kDecode) w += write_utf8(to + w, static_cast<char32_t>(cp));
+      continue;
+    }
+    if (c == '"') {
+      if constexpr (kDecode) out->resize(w);
+      return StringScan{i + 1, true};
+    }
+    if (c < 0x20) return fail(Syntax::ControlCharacterInString, i);
+    if (c >= 0x80) {
+      const std::size_t len = utf8_sequence_length(text, i);
+      if (len == 0) return fail(Syntax::InvalidUtf8InString, i);
+      if constexpr (kDecode) {
+        std::memcpy(to + w, src + i, len);
+        w += len;
+      }
+      i += len;
+      continue;
+    }
+    // Plain text, stored a vector at a time as it is scanned.
+    while (limit - i >= 16) {
+      const Bytes16 v = load16(src + i);
+      if constexpr (kDecode) std::memcpy(to + w, &v, sizeof v);
+      const std::size_t lane = first_lane((v < spaces) | (v == quotes) | (v == solidi));
+      i += lane;
+      if constexpr (kDecode) w += lane;
+      if (lane < 16) break;
+    }
+    if (limit - i < 16) {
+      for (; i < limit; ++i) {
+        const char b = src[i];
+        if (static_cast<signed char>(b) < ' ' || b == '"' || b == '\\') break;
+        if constexpr (kDecode) to[w++] = b;
+      }
+    }
+  }
+}
+
 }  // namespace
 
 std::expected<StringScan, ScanFailure> scan_string(std::string_view text, std::size_t pos,
-                                                   std::string* decoded) {
+                                                   std::string* decoded, DecodeRoom room) {
   std::size_t i = pos + 1;
-  std::size_t run = i;
-  bool escapes = false;
   const std::size_t n = text.size();
   const Bytes16 quotes = splat16('"');
   const Bytes16 solidi = splat16('\\');
@@ -174,10 +325,7 @@ std::expected<StringScan, ScanFailure> scan_string(std::string_view text, std::s
     }
     if (i >= n) return std::unexpected(ScanFailure{Syntax::EofWhileParsingString, n});
     unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c == '"') {
-      if (decoded) decoded->append(text.data() + run, i - run);
-      return StringScan{i + 1, escapes};
-    }
+    if (c == '"') return StringScan{i + 1, false};
     if (c < 0x20) return std::unexpected(ScanFailure{Syntax::ControlCharacterInString, i});
     if (c < 0x80 && c != '\\') {
       ++i;
@@ -189,50 +337,8 @@ std::expected<StringScan, ScanFailure> scan_string(std::string_view text, std::s
       i += len;
       continue;
     }
-    // An escape.
-    escapes = true;
-    if (decoded) decoded->append(text.data() + run, i - run);
-    if (i + 1 >= n) return std::unexpected(ScanFailure{Syntax::EofWhileParsingString, n});
-    char e = text[i + 1];
-    char simple = 0;
-    switch (e) {
-      case '"': simple = '"'; break;
-      case '\\': simple = '\\'; break;
-      case '/': simple = '/'; break;
-      case 'b': simple = '\b'; break;
-      case 'f': simple = '\f'; break;
-      case 'n': simple = '\n'; break;
-      case 'r': simple = '\r'; break;
-      case 't': simple = '\t'; break;
-      case 'u': break;
-      default: return std::unexpected(ScanFailure{Syntax::InvalidEscape, i + 1});
-    }
-    if (simple != 0) {
-      if (decoded) decoded->push_back(simple);
-      i += 2;
-      run = i;
-      continue;
-    }
-    long cp = read_hex4(text, i + 2);
-    if (cp < 0) return std::unexpected(ScanFailure{Syntax::InvalidEscape, i + 2});
-    i += 6;
-    if (cp >= 0xDC00 && cp <= 0xDFFF) {
-      return std::unexpected(ScanFailure{Syntax::InvalidUnicodeCodePoint, i});
-    }
-    if (cp >= 0xD800 && cp <= 0xDBFF) {
-      if (n - i < 2 || text[i] != '\\' || text[i + 1] != 'u') {
-        return std::unexpected(ScanFailure{Syntax::InvalidUnicodeCodePoint, i});
-      }
-      long low = read_hex4(text, i + 2);
-      if (low < 0) return std::unexpected(ScanFailure{Syntax::InvalidEscape, i + 2});
-      if (low < 0xDC00 || low > 0xDFFF) {
-        return std::unexpected(ScanFailure{Syntax::InvalidUnicodeCodePoint, i + 6});
-      }
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-      i += 6;
-    }
-    if (decoded) append_utf8(*decoded, static_cast<char32_t>(cp));
-    run = i;
+    if (decoded) return scan_escaped<true>(text, pos + 1, i, decoded, room);
+    return scan_escaped<false>(text, pos + 1, i, nullptr, room);
   }
 }
 

@@ -64,10 +64,24 @@ struct StringScan {
   bool has_escapes;  // the raw text differs from the decoded text
 };
 
+// How much room a decoded text is given at a time (a decoded text is never
+// longer than its source).
+enum class DecodeRoom : std::uint8_t {
+  // Four times what is decoded so far: a string of its own.
+  Growing,
+  // Growing, and once a string has decoded 1 MiB, all the rest of the
+  // text: for a buffer that takes every decoded string of one whole text,
+  // which it can never outgrow, so a long text is not moved again.
+  RestOfText,
+};
+
 // Scans the string whose opening quotation mark is at `pos`. When `decoded`
-// is given, the decoded text is appended to it.
+// is given and the string has escapes, its decoded text is appended to it
+// in the same pass; a string without escapes is its raw text, which is
+// left where it is. On failure `decoded` is as it was.
 std::expected<StringScan, ScanFailure> scan_string(std::string_view text, std::size_t pos,
-                                                   std::string* decoded = nullptr);
+                                                   std::string* decoded = nullptr,
+                                                   DecodeRoom room = DecodeRoom::Growing);
 
 struct NumberScan {
   std::size_t end;        // offset just past the number text

@@ -36,10 +36,19 @@ ReadError TextReader::error_here(std::string message) {
   return ReadError{std::move(message), pos_};
 }
 
+namespace {
+// Scans the string at `pos` into `out`, its decoded text.
+std::expected<StringScan, ScanFailure> string_text(std::string_view text, std::size_t pos, std::string& out) {
+  auto r = scan_string(text, pos, &out);
+  if (r && !r->has_escapes) out.assign(text.substr(pos + 1, r->end - pos - 2));
+  return r;
+}
+}  // namespace
+
 Read<std::string> TextReader::read_string() {
   if (peek() != '"') return std::unexpected(not_this_value());
   std::string out;
-  auto r = scan_string(text_, pos_, &out);
+  auto r = string_text(text_, pos_, out);
   if (!r) return std::unexpected(syntax(r.error().error, r.error().offset));
   pos_ = r->end;
   return out;
@@ -171,7 +180,7 @@ Read<std::optional<std::string>> TextReader::next_key() {
   if (text_[pos_] != '"') return std::unexpected(syntax(Syntax::KeyMustBeAString, pos_));
   key_offset_ = pos_;
   std::string key;
-  auto r = scan_string(text_, pos_, &key);
+  auto r = string_text(text_, pos_, key);
   if (!r) return std::unexpected(syntax(r.error().error, r.error().offset));
   pos_ = skip_whitespace(text_, r->end);
   if (pos_ >= text_.size()) return std::unexpected(syntax(Syntax::EofWhileParsingObject, pos_));
@@ -214,7 +223,7 @@ std::string TextReader::found_next() {
     case '{': return std::string(msg::kFoundMap);
     case '"': {
       std::string s;
-      auto r = scan_string(text_, pos_, &s);
+      auto r = string_text(text_, pos_, s);
       return r ? msg::found_string(s) : std::string("string");
     }
     default: break;

@@ -115,9 +115,13 @@ struct Frame {
 template <bool kCounted = false>
 class Builder {
  public:
-  Builder(DocumentData& doc, ParseOptions options) : doc_(doc), text_(doc.text), options_(options) {}
+  // `room` is DecodeRoom::RestOfText when the value is the whole text: its
+  // decoded strings can never outgrow it.
+  Builder(DocumentData& doc, ParseOptions options, DecodeRoom room)
+      : doc_(doc), text_(doc.text), options_(options), room_(room) {}
   Builder(DocumentData& doc, CountedLimits limits)
-      : doc_(doc), text_(doc.text), options_{static_cast<std::size_t>(-1)}, limits_(limits) {}
+      : doc_(doc), text_(doc.text), options_{static_cast<std::size_t>(-1)}, room_(DecodeRoom::RestOfText),
+        limits_(limits) {}
 
   CountedStop stopped_by() const { return stop_; }
 
@@ -193,13 +197,12 @@ class Builder {
 
   bool string_node(std::uint32_t& index) {
     std::size_t start = pos_;
-    auto r = scan_string(text_, pos_);
+    std::size_t at = doc_.arena.size();
+    auto r = scan_string(text_, pos_, &doc_.arena, room_);
     if (!r) return stop(r.error().error, r.error().offset);
     if (!r->has_escapes) {
       index = push_string(start + 1, r->end - start - 2, false);
     } else {
-      std::size_t at = doc_.arena.size();
-      (void)scan_string(text_, pos_, &doc_.arena);
       if (doc_.arena.size() >= (std::size_t{1} << 32) - 16) return stop(Syntax::TextTooLarge, start);
       index = push_string(at, doc_.arena.size() - at, true);
     }
@@ -546,6 +549,7 @@ class Builder {
   DocumentData& doc_;
   std::string_view text_;
   ParseOptions options_;
+  DecodeRoom room_;
   std::size_t pos_ = 0;
   std::vector<Frame> stack_;
   NameTable names_;
@@ -561,7 +565,7 @@ JsonError to_error(std::string_view text, ScanFailure f) {
 }
 
 std::expected<Document, JsonError> parse_whole(std::shared_ptr<DocumentData> data, ParseOptions options) {
-  Builder<> b(*data, options);
+  Builder<> b(*data, options, DecodeRoom::RestOfText);
   auto end = b.run(0);
   if (!end) return std::unexpected(to_error(data->text, end.error()));
   std::size_t pos = skip_whitespace(data->text, *end);
@@ -588,7 +592,8 @@ std::expected<Document, ScanFailure> parse_value_at(std::string_view text, std::
                                                     ParseOptions options) {
   auto data = std::make_shared<DocumentData>();
   data->text = text;
-  Builder<> b(*data, options);
+  // The value's end is not known: its strings' room grows with them.
+  Builder<> b(*data, options, DecodeRoom::Growing);
   auto r = b.run(pos);
   if (!r) return std::unexpected(r.error());
   end = *r;

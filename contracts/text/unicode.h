@@ -24,6 +24,10 @@ bool is_unicode_white_space(char32_t c);
 // A Unicode scalar value: at most U+10FFFF and not a surrogate.
 bool is_unicode_scalar(std::uint32_t c);
 
+// Writes the UTF-8 form of a Unicode scalar value (one to four bytes) at
+// `out`; returns its length.
+std::size_t write_utf8(char* out, char32_t c);
+
 // Appends the UTF-8 form of a Unicode scalar value.
 void append_utf8(std::string& out, char32_t c);
 

@@ -346,6 +346,9 @@ TEST(RequestText, ObjectAndArrayFormsInAnyMixReadTheSame) {
       R"([[["a", 7], {"path": "b", "slot": 4294967295}], ["p", "r", ["dark", "light"]], "a0"])",
       "\t\r\n" R"({"file_slots": [["a", 7], ["b", 4294967295]], "manifest": ["p", "r", ["dark", "light"]],
           "version": "a0"})" "\n  ",
+      R"({"vers\u0069on": "\u0061\u0030", "manifest": {"sh\u0061des": ["d\u0061rk", {"l\u0069ght": null}],
+          "root": "\u0072", "project_path": "\u0070"}, "file_slots": [{"slot": 7, "p\u0061th": "\u0061"},
+          ["\u0062", 4294967295]]})",
   };
   for (const char* text : forms) {
     auto r = read_request_text(text, kRequest);
@@ -391,6 +394,7 @@ TEST(RequestText, UnsignedThirtyTwoBitMembers) {
       {"1.0", "invalid type: number, expected u32 at line 1 column 23"},
       {"1e0", "invalid type: number, expected u32 at line 1 column 23"},
       {"\"1\"", "invalid type: string \"1\", expected u32 at line 1 column 23"},
+      {"\"\\\"1\\u0031\"", "invalid type: string \"\\\"11\", expected u32 at line 1 column 23"},
       {"true", "invalid type: boolean `true`, expected u32 at line 1 column 23"},
       {"[]", "invalid type: sequence, expected u32 at line 1 column 23"},
       {"01", "invalid number at line 1 column 24"},

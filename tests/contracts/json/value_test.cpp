@@ -256,6 +256,7 @@ TEST(ValueTree, SyntaxErrorsCarryTextAndPosition) {
       {"[1,\n  {\"a\": [", "EOF while parsing a list at line 2 column 10"},
       {"{\"a\": 1", "EOF while parsing an object at line 1 column 8"},
       {"[\"\\x\"]", "invalid escape at line 1 column 4"},
+      {"[\"\\\"\\\"\\\"\\\"\\\"\\\"\\\"\\\"\\q\"]", "invalid escape at line 1 column 20"},
       {"\"\\udc00\"", "invalid unicode code point at line 1 column 8"},
       {"[nul", "EOF while parsing a value at line 1 column 5"},
       {"[-]", "invalid number at line 1 column 3"},
@@ -332,6 +333,35 @@ TEST(ValueTree, ReleasedNodesLeaveTextAndDecodedStrings) {
   EXPECT_EQ(plain, "abc");
   EXPECT_EQ(escaped, "xA\n");
   EXPECT_EQ(number, "12");
+}
+
+// Escaped strings and keys are decoded one after another into the
+// document's arena, among plain strings left in the text; a value parsed
+// on its own decodes into an arena of its own.
+TEST(ValueTree, EscapedStringsAndKeysShareTheArena) {
+  std::string run;
+  for (int i = 0; i < 5000; ++i) run += "\\\"";
+  const std::string text = R"({"k\"1": ["a\tb", "plain", ")" + run + R"(", "\u00e9"], "plain key": "x\\y"})";
+  auto check = [&](const Document& doc) {
+    Value list = *doc.root().find("k\"1");
+    auto it = list.elements().begin();
+    EXPECT_EQ((*it).as_string(), "a\tb");
+    EXPECT_EQ((*++it).as_string(), "plain");
+    EXPECT_EQ((*++it).as_string(), std::string(5000, '"'));
+    EXPECT_EQ((*++it).as_string(), "\xC3\xA9");
+    EXPECT_EQ(doc.root().find("plain key")->as_string(), "x\\y");
+  };
+  auto whole = parse_document(text);
+  ASSERT_TRUE(whole) << whole.error().display();
+  check(*whole);
+  auto counted = parse_counted_document(text, {1000, 10});
+  ASSERT_TRUE(counted);
+  check(*counted);
+  std::size_t end = 0;
+  auto one = parse_value_at(text, text.find(R"("\u00e9")"), end);
+  ASSERT_TRUE(one);
+  EXPECT_EQ(one->root().as_string(), "\xC3\xA9");
+  EXPECT_EQ(text.substr(end, 2), "],");
 }
 
 TEST(ValueTree, ParseValueAtStopsAfterTheValue) {
