@@ -2,6 +2,7 @@
 // index, project identity, project settings, digest.
 #include "core/schematic_bundle/schematic_bundle.h"
 
+#include <algorithm>
 #include <chrono>
 #include <limits>
 #include <optional>
@@ -146,7 +147,15 @@ std::expected<SchematicBundle, CoreError> build_schematic_bundle(const SourceBun
   bundle.occurrences = std::move(*occurrences);
   if (timing) walked = Clock::now();
 
-  bundle.legacy_instance_index.build(bundle.schematics);
+  // Only a placed symbol without instance records looks for a legacy one:
+  // without such a symbol the records are kept unindexed.
+  const auto lacks_instances = [](const SchematicSource& s) {
+    return std::any_of(s.placed_symbols.begin(), s.placed_symbols.end(),
+                       [](const PlacedSymbol& symbol) { return symbol.instances.empty(); });
+  };
+  if (std::any_of(bundle.schematics.begin(), bundle.schematics.end(), lacks_instances)) {
+    bundle.legacy_instance_index.build(bundle.schematics);
+  }
 
   ProjectIdentity identity = derive_project_identity(sources);
   bundle.project_name = std::move(identity.project_name);

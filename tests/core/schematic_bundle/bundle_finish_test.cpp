@@ -45,10 +45,11 @@ TEST(LegacyInstanceIndexTest, FirstRecordInBundleOrderWins) {
       {{"z.vodur_sch", schematic("R", "(symbol_instances (path \"/\" (reference \"X\")) (path \"/A/B\" (reference \"R1\")))")},
        {"a.vodur_sch", schematic("A", "(symbol_instances (path \"/A/B/\" (reference \"R2\")) (path \"/C//\" (reference \"R3\")))")},
        {"b.vodur_sch", schematic("B")},  // no records: its records start where the next one's do
-       {"c.vodur_sch", schematic("C", "(symbol_instances (path \"/D\"))")}});
+       {"c.vodur_sch", schematic("C", "(symbol_instances (path \"/D\") )(symbol (lib_id \"X\") (uuid \"u\"))")}});
   auto bundle = build(sources);
   ASSERT_TRUE(bundle.has_value()) << bundle.error().display();
   EXPECT_EQ(bundle->schematics[0].path, "z.vodur_sch");
+  // The placed symbol of c, which has no instance records, may look for one.
   const LegacyInstanceIndex& index = bundle->legacy_instance_index;
   const std::vector<SchematicSource>& schematics = bundle->schematics;
   using Record = LegacyInstanceIndex::Record;
@@ -64,6 +65,12 @@ TEST(LegacyInstanceIndexTest, FirstRecordInBundleOrderWins) {
   for (const auto& [head, tail] : {std::pair{"/A", "C"}, std::pair{"/A/", "B"}, std::pair{"/", "A/B"}}) {
     EXPECT_EQ(index.find_joined(head, key_fingerprint(head), tail, schematics), std::nullopt) << head << " " << tail;
   }
+
+  // Without a placed symbol that lacks instance records nothing looks a
+  // legacy record up, and the records stay unindexed.
+  auto unplaced = build(make_sources("z.vodur_sch", {{"z.vodur_sch", schematic("R", "(symbol_instances (path \"/A\"))")}}));
+  ASSERT_TRUE(unplaced.has_value()) << unplaced.error().display();
+  EXPECT_TRUE(unplaced->legacy_instance_index.empty());
 }
 
 TEST(SchematicSettingsTest, ReadFromTheProject) {
