@@ -190,14 +190,15 @@ std::expected<std::vector<HierarchyOccurrence>, CoreError> walk_schematic_hierar
       occurrence.instance_path_bytes = joined_step_bytes(0, root_step.size(), false);
       occurrence.uuid_path_bytes = 1;
       occurrence.name_path_bytes = 1;
-      occurrence.instance_key = step_fingerprint(root_step);
+      occurrence.instance_key_value = step_fingerprint(root_step).value;
     } else {
       const HierarchyOccurrence& parent = occurrences[*placement.parent - 1];
       occurrence.instance_path_bytes = joined_step_bytes(parent.instance_path_bytes, placement.uuid_step_bytes, false);
       occurrence.uuid_path_bytes = joined_step_bytes(parent.uuid_path_bytes, placement.uuid_step_bytes, true);
       occurrence.name_path_bytes = joined_step_bytes(parent.name_path_bytes, placement.name_step_bytes, true);
-      occurrence.instance_key = join_key_fingerprints(parent.instance_key, placement.uuid_step);
-      occurrence.uuid_key = join_key_fingerprints(parent.uuid_key, placement.uuid_step);
+      occurrence.instance_key_value =
+          join_key_fingerprints(occurrence_instance_key(parent), placement.uuid_step).value;
+      occurrence.uuid_key_value = join_key_fingerprints(occurrence_uuid_key(parent), placement.uuid_step).value;
     }
     if (occurrence.instance_path_bytes > limits.max_path_bytes || occurrence.uuid_path_bytes > limits.max_path_bytes ||
         occurrence.name_path_bytes > limits.max_path_bytes) {

@@ -139,9 +139,10 @@ bool operator==(const SymbolFields& a, const std::vector<SymbolFields::Field>& b
 
 OccurrenceLookup::OccurrenceLookup(const OccurrencePaths& occurrence_paths, const HierarchyOccurrence& occurrence)
     : paths(occurrence_paths),
-      instance_key{trim_trailing_slashes(occurrence_paths.instance_path), fingerprint_hash(occurrence.instance_key)},
-      uuid_key{trim_trailing_slashes(occurrence_paths.uuid_path), fingerprint_hash(occurrence.uuid_key)},
-      uuid_fingerprint(occurrence.uuid_key) {}
+      instance_key{trim_trailing_slashes(occurrence_paths.instance_path),
+                   fingerprint_hash(occurrence_instance_key(occurrence))},
+      uuid_key{trim_trailing_slashes(occurrence_paths.uuid_path), fingerprint_hash(occurrence_uuid_key(occurrence))},
+      uuid_fingerprint(occurrence_uuid_key(occurrence)) {}
 
 std::expected<SymbolOccurrence, CoreError> resolve_symbol_instance(const PlacedSymbol& symbol,
                                                                    std::uint64_t symbol_index,

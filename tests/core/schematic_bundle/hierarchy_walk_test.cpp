@@ -81,8 +81,8 @@ TEST(HierarchyWalkTest, BuiltPathsEqualTheJoinsAlongTheChain) {
     EXPECT_EQ(o.uuid_path_bytes, want.uuid_path.size());
     EXPECT_EQ(o.name_path_bytes, want.name_path.size());
     // The keys' fingerprints, carried down a step at a time, are those of the built texts.
-    EXPECT_EQ(o.instance_key, key_fingerprint(trim_trailing_slashes(want.instance_path)));
-    EXPECT_EQ(o.uuid_key, key_fingerprint(trim_trailing_slashes(want.uuid_path)));
+    EXPECT_EQ(occurrence_instance_key(o), key_fingerprint(trim_trailing_slashes(want.instance_path)));
+    EXPECT_EQ(occurrence_uuid_key(o), key_fingerprint(trim_trailing_slashes(want.uuid_path)));
     if (i == 3) break;
     want.instance_path = join_sheet_path(want.instance_path, steps[i].first, false);
     want.uuid_path = join_sheet_path(want.uuid_path, steps[i].first, true);
@@ -111,16 +111,16 @@ TEST(HierarchyWalkTest, RootAloneIsOneOccurrence) {
   auto anonymous = build(make_sources("top.vodur_sch", {{"top.vodur_sch", schematic(std::nullopt)}}));
   ASSERT_TRUE(anonymous.has_value()) << anonymous.error().display();
   EXPECT_EQ(occurrence_instance_path(*anonymous, anonymous->occurrences[0]), "/root");
-  EXPECT_EQ(anonymous->occurrences[0].instance_key, key_fingerprint("/root"));
+  EXPECT_EQ(occurrence_instance_key(anonymous->occurrences[0]), key_fingerprint("/root"));
 
   // A root uuid of slashes only leaves the instance path "/", whose key is empty.
   auto slashes = build(make_sources("top.vodur_sch", {{"top.vodur_sch", schematic("//", sheet("S", "S", "s.vodur_sch"))},
                                                       {"s.vodur_sch", schematic("C")}}));
   ASSERT_TRUE(slashes.has_value()) << slashes.error().display();
   EXPECT_EQ(occurrence_instance_path(*slashes, slashes->occurrences[0]), "/");
-  EXPECT_EQ(slashes->occurrences[0].instance_key, key_fingerprint(""));
+  EXPECT_EQ(occurrence_instance_key(slashes->occurrences[0]), key_fingerprint(""));
   EXPECT_EQ(occurrence_instance_path(*slashes, slashes->occurrences[1]), "/S");
-  EXPECT_EQ(slashes->occurrences[1].instance_key, key_fingerprint("/S"));
+  EXPECT_EQ(occurrence_instance_key(slashes->occurrences[1]), key_fingerprint("/S"));
 }
 
 TEST(HierarchyWalkTest, PathsNamesAndOrderOfNestedAndReusedSheets) {
@@ -167,8 +167,8 @@ TEST(HierarchyWalkTest, PathsNamesAndOrderOfNestedAndReusedSheets) {
     EXPECT_EQ(occurrence_uuid_path(*bundle, o), e.uuid_path);
     EXPECT_EQ(occurrence_name_path(*bundle, o), e.name_path);
     EXPECT_EQ(occurrence_paths(*bundle, o), (OccurrencePaths{e.instance_path, e.uuid_path, e.name_path}));
-    EXPECT_EQ(o.instance_key, key_fingerprint(e.instance_path));
-    EXPECT_EQ(o.uuid_key, key_fingerprint(trim_trailing_slashes(e.uuid_path)));
+    EXPECT_EQ(occurrence_instance_key(o), key_fingerprint(e.instance_path));
+    EXPECT_EQ(occurrence_uuid_key(o), key_fingerprint(trim_trailing_slashes(e.uuid_path)));
   }
   // Parsed once each, root first, then the others in path order.
   ASSERT_EQ(bundle->schematics.size(), 4u);
