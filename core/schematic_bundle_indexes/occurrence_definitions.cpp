@@ -65,6 +65,25 @@ bool pin_is_drawn(const LibrarySymbol& provider, const LibraryPin& pin, const Pl
   return false;
 }
 
+std::expected<std::vector<SymbolOccurrence>, CoreError> resolve_definition(const SchematicBundle& bundle,
+                                                                          const Definition& definition,
+                                                                          std::optional<std::string_view> variant_name,
+                                                                          const OccurrencePaths& paths) {
+  const std::vector<PlacedSymbol>& symbols = definition.source->placed_symbols;
+  std::vector<SymbolOccurrence> out;
+  out.reserve(symbols.size());
+  const HierarchyOccurrence& occurrence = *definition.occurrence;
+  const OccurrenceLookup lookup(paths, occurrence);
+  for (std::uint64_t k = 0; k < symbols.size(); ++k) {
+    auto resolved = resolve_symbol_instance(symbols[k], k, occurrence, lookup, definition.source->path,
+                                            bundle.project_name, variant_name, bundle.legacy_instance_index,
+                                            bundle.schematics);
+    if (!resolved) return std::unexpected(std::move(resolved.error()));
+    out.push_back(std::move(*resolved));
+  }
+  return out;
+}
+
 }  // namespace
 
 std::expected<SchematicPoint, CoreError> transform_library_pin(const PlacedSymbol& symbol, std::int64_t x,
@@ -121,20 +140,15 @@ std::expected<std::vector<SymbolOccurrence>, CoreError> find_occurrence_definiti
     const SchematicBundle& bundle, std::uint64_t occurrence_id, std::optional<std::string_view> variant_name) {
   auto definition = locate_definition(bundle, occurrence_id);
   if (!definition) return std::unexpected(std::move(definition.error()));
-  const std::vector<PlacedSymbol>& symbols = definition->source->placed_symbols;
-  std::vector<SymbolOccurrence> out;
-  out.reserve(symbols.size());
-  const HierarchyOccurrence& occurrence = *definition->occurrence;
-  const OccurrencePaths paths = occurrence_paths(bundle, occurrence);
-  const OccurrenceLookup lookup(paths, occurrence);
-  for (std::uint64_t k = 0; k < symbols.size(); ++k) {
-    auto resolved = resolve_symbol_instance(symbols[k], k, occurrence, lookup, definition->source->path,
-                                            bundle.project_name, variant_name, bundle.legacy_instance_index,
-                                            bundle.schematics);
-    if (!resolved) return std::unexpected(std::move(resolved.error()));
-    out.push_back(std::move(*resolved));
-  }
-  return out;
+  return resolve_definition(bundle, *definition, variant_name, occurrence_paths(bundle, *definition->occurrence));
+}
+
+std::expected<std::vector<SymbolOccurrence>, CoreError> find_occurrence_definition(
+    const SchematicBundle& bundle, std::uint64_t occurrence_id, std::optional<std::string_view> variant_name,
+    const OccurrencePaths& paths) {
+  auto definition = locate_definition(bundle, occurrence_id);
+  if (!definition) return std::unexpected(std::move(definition.error()));
+  return resolve_definition(bundle, *definition, variant_name, paths);
 }
 
 std::expected<std::vector<SymbolTerminal>, CoreError> place_symbol_terminals(const SchematicBundle& bundle,

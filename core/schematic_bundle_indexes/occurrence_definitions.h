@@ -51,6 +51,10 @@ struct SymbolTerminal {
 // One record per placed symbol of the occurrence's schematic, in order.
 std::expected<std::vector<SymbolOccurrence>, CoreError> find_occurrence_definition(
     const SchematicBundle& bundle, std::uint64_t occurrence_id, std::optional<std::string_view> variant_name);
+// The same for a caller that built the occurrence's paths already.
+std::expected<std::vector<SymbolOccurrence>, CoreError> find_occurrence_definition(
+    const SchematicBundle& bundle, std::uint64_t occurrence_id, std::optional<std::string_view> variant_name,
+    const OccurrencePaths& paths);
 
 // Every library pin of every placed symbol of the occurrence, ordered by
 // symbol, then unit, then pin.

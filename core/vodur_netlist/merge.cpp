@@ -279,9 +279,9 @@ std::expected<std::vector<NetlistComponent>, CoreError> merge_component_units(co
     if (!source) return std::unexpected(netlist_schematic_error(kOccurrenceDefinitionMissing));
     auto sheet = placing_sheet(bundle, occurrence);
     if (!sheet) return std::unexpected(std::move(sheet.error()));
-    auto symbols = find_occurrence_definition(bundle, occurrence.id, std::nullopt);
-    if (!symbols) return std::unexpected(std::move(symbols.error()));
     const OccurrencePaths paths = occurrence_paths(bundle, occurrence);
+    auto symbols = find_occurrence_definition(bundle, occurrence.id, std::nullopt, paths);
+    if (!symbols) return std::unexpected(std::move(symbols.error()));
     std::optional<OccurrenceTexts> kept;  // at the occurrence's first component
 
     for (const SymbolOccurrence& symbol : *symbols) {
