@@ -47,12 +47,6 @@ struct ResolvedSheet {
   KeyFingerprint uuid_step;
 };
 
-// What a stripped step adds to a path key: "/" and the step, or nothing.
-KeyFingerprint step_fingerprint(std::string_view stripped) {
-  if (stripped.empty()) return {};
-  return join_key_fingerprints(key_fingerprint("/"), key_fingerprint(stripped));
-}
-
 CoreError error_at(CoreErrorKind kind, std::string_view path, std::string_view message) {
   return make_core_error(kind, path, message);
 }
@@ -99,7 +93,7 @@ std::expected<std::vector<ResolvedSheet>, CoreError> resolve_sheets(const Source
     const std::string_view uuid_step = strip_sheet_path_slashes(sheet_uuid_step(sheet));
     resolved[i] = {&entry->second.path, position_of(schematic_index, entry->second.path, schematic_count),
                    uuid_step.size(), strip_sheet_path_slashes(sheet_name_step(sheet)).size(),
-                   step_fingerprint(uuid_step)};
+                   step_key_fingerprint(uuid_step)};
   }
   return resolved;
 }
@@ -190,7 +184,7 @@ std::expected<std::vector<HierarchyOccurrence>, CoreError> walk_schematic_hierar
       occurrence.instance_path_bytes = joined_step_bytes(0, root_step.size(), false);
       occurrence.uuid_path_bytes = 1;
       occurrence.name_path_bytes = 1;
-      occurrence.instance_key_value = step_fingerprint(root_step).value;
+      occurrence.instance_key_value = step_key_fingerprint(root_step).value;
     } else {
       const HierarchyOccurrence& parent = occurrences[*placement.parent - 1];
       occurrence.instance_path_bytes = joined_step_bytes(parent.instance_path_bytes, placement.uuid_step_bytes, false);

@@ -5,16 +5,6 @@
 namespace sarvel {
 namespace {
 
-// The table places by the high half of a hash and tags by the low half; a
-// fingerprint's halves are two 31-bit values and a length term.
-std::uint64_t mixed(std::uint64_t hash) {
-  hash ^= hash >> 32;
-  hash *= 0xd6e8feb86659fd93ULL;
-  hash ^= hash >> 32;
-  hash *= 0xd6e8feb86659fd93ULL;
-  return hash ^ (hash >> 29);
-}
-
 std::string_view key_of(const std::vector<SchematicSource>& schematics, LegacyInstanceIndex::Record r) {
   return trim_trailing_slashes(schematics[r.first].legacy_instances[r.second].path);
 }
@@ -45,7 +35,7 @@ void LegacyInstanceIndex::build(const std::vector<SchematicSource>& schematics) 
     return json::detail::NameTable::kNone;
   };
   table_.add_each(
-      next_keyed, [&](std::uint32_t at) { return mixed(key_hash_from_end(key_of(schematics, record_of(at)))); },
+      next_keyed, [&](std::uint32_t at) { return mix_key_hash(key_hash_from_end(key_of(schematics, record_of(at)))); },
       [&](std::uint32_t at, std::uint64_t hash) {
         const std::string_view key = key_of(schematics, record_of(at));
         // The first record of a key wins.
@@ -69,7 +59,7 @@ std::optional<LegacyInstanceIndex::Record> LegacyInstanceIndex::find_if(std::uin
                                                                         IsKey is_key) const {
   if (size_ == 0) return std::nullopt;
   const std::uint32_t at =
-      table_.find(mixed(hash), [&](std::uint32_t e) { return is_key(key_of(schematics, record_of(e))); });
+      table_.find(mix_key_hash(hash), [&](std::uint32_t e) { return is_key(key_of(schematics, record_of(e))); });
   if (at == json::detail::NameTable::kNone) return std::nullopt;
   return record_of(at);
 }
@@ -84,8 +74,7 @@ std::optional<LegacyInstanceIndex::Record> LegacyInstanceIndex::find_joined(
     std::string_view head, KeyFingerprint head_fingerprint, std::string_view tail,
     const std::vector<SchematicSource>& schematics) const {
   if (size_ == 0) return std::nullopt;
-  const KeyFingerprint joined =
-      join_key_fingerprints(join_key_fingerprints(head_fingerprint, key_fingerprint("/")), key_fingerprint(tail));
+  const KeyFingerprint joined = join_key_fingerprints(head_fingerprint, step_key_fingerprint(tail));
   const std::size_t length = head.size() + 1 + tail.size();
   return find_if(fingerprint_hash(joined), schematics, [&](std::string_view key) {
     return key.size() == length && key.starts_with(head) && key[head.size()] == '/' && key.ends_with(tail);

@@ -103,6 +103,11 @@ KeyFingerprint key_fingerprint(std::string_view text) {
 
 std::uint64_t key_hash_from_end(std::string_view key) { return fingerprint_hash(key_fingerprint(key)); }
 
+KeyFingerprint step_key_fingerprint(std::string_view step) {
+  if (step.empty()) return {};
+  return join_key_fingerprints(key_fingerprint("/"), key_fingerprint(step));
+}
+
 KeyFingerprint join_key_fingerprints(KeyFingerprint head, KeyFingerprint tail) {
   const TextFingerprintPoints& points = text_fingerprint_points();
   const auto join = [&](std::uint64_t h, std::uint64_t t, std::uint64_t point) {

@@ -98,6 +98,20 @@ KeyFingerprint key_fingerprint(std::string_view text);
 // end, the tail's bytes come first, so they weigh a power of the points
 // the head's length higher.
 KeyFingerprint join_key_fingerprints(KeyFingerprint head, KeyFingerprint tail);
+// What a path step adds to a key: "/" and the step, or nothing for an
+// empty step.
+KeyFingerprint step_key_fingerprint(std::string_view step);
+
+// Multiplying hashes only carry low bits upwards: this mixes every bit of
+// a fingerprint's hash into every other, for tables that place by some
+// bits and tag by others.
+inline std::uint64_t mix_key_hash(std::uint64_t hash) {
+  hash ^= hash >> 32;
+  hash *= 0xd6e8feb86659fd93ULL;
+  hash ^= hash >> 32;
+  hash *= 0xd6e8feb86659fd93ULL;
+  return hash ^ (hash >> 29);
+}
 
 // First position in the instance list and number of instances of one key.
 struct InstanceKeyCount {
@@ -132,13 +146,8 @@ class InstanceKeyTable {
   }
 
  private:
-  // Multiplying hashes only carry low bits upwards: mix the high ones down
-  // before masking.
   static std::size_t slot_of(std::uint64_t hash, std::size_t mask) {
-    hash ^= hash >> 32;
-    hash *= 0xd6e8feb86659fd93ULL;
-    hash ^= hash >> 32;
-    return static_cast<std::size_t>(hash) & mask;
+    return static_cast<std::size_t>(mix_key_hash(hash)) & mask;
   }
 
   std::vector<InstanceKeyCount> slots_;  // count 0: free
