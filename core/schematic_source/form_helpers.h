@@ -32,18 +32,26 @@ using SelectedForms = std::span<const TokenForm>;
 // Name and value texts read end to end into `texts`, with the sizes of each
 // pair in turn: kept as one block in `owner` (copied, so that it keeps no
 // room to grow) and viewed by one {name, value} record per pair appended to
-// `out`. One block a list, not two strings a record.
-template <class Pair>
+// `out`, made by `make(name, value, k)` for the k-th pair. One block a
+// list, not two strings a record.
+template <class Record, class Make>
 void keep_text_pairs(const std::string& texts, std::span<const std::pair<std::size_t, std::size_t>> sizes,
-                     std::shared_ptr<const std::string>& owner, std::vector<Pair>& out) {
+                     std::shared_ptr<const std::string>& owner, std::vector<Record>& out, Make make) {
   if (!texts.empty()) owner = std::make_shared<const std::string>(texts);
   const std::string_view kept = owner ? std::string_view(*owner) : std::string_view();
   out.reserve(out.size() + sizes.size());
   std::size_t next = 0;
-  for (const auto& [name, value] : sizes) {
-    out.push_back({kept.substr(next, name), kept.substr(next + name, value)});
+  for (std::size_t k = 0; k < sizes.size(); ++k) {
+    const auto [name, value] = sizes[k];
+    out.push_back(make(kept.substr(next, name), kept.substr(next + name, value), k));
     next += name + value;
   }
+}
+template <class Pair>
+void keep_text_pairs(const std::string& texts, std::span<const std::pair<std::size_t, std::size_t>> sizes,
+                     std::shared_ptr<const std::string>& owner, std::vector<Pair>& out) {
+  keep_text_pairs(texts, sizes, owner, out,
+                  [](std::string_view name, std::string_view value, std::size_t) { return Pair{name, value}; });
 }
 
 // The two families differ only in their header messages and in how a lexer

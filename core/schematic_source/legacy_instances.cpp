@@ -66,16 +66,10 @@ std::expected<LegacyInstances, CoreError> parse_legacy_symbol_instances(const To
     units.push_back(unit);
   }
   LegacyInstances out;
-  // Copied, not moved: the block keeps no room to grow.
-  if (!texts.empty()) out.texts = std::make_shared<const std::string>(texts);
-  const std::string_view kept = out.texts ? std::string_view(*out.texts) : std::string_view();
-  out.records.reserve(sizes.size());
-  std::size_t next = 0;
-  for (std::size_t k = 0; k < sizes.size(); ++k) {
-    const auto [path, reference] = sizes[k];
-    out.records.push_back({kept.substr(next, path), units[k], static_cast<std::uint32_t>(reference)});
-    next += path + reference;
-  }
+  keep_text_pairs(texts, sizes, out.texts, out.records,
+                  [&](std::string_view path, std::string_view reference, std::size_t k) {
+                    return LegacySymbolInstance{path, units[k], static_cast<std::uint32_t>(reference.size())};
+                  });
   return out;
 }
 
