@@ -388,14 +388,27 @@ std::expected<PlacedSymbol, CoreError> parse_placed_symbol(const TokenText& symb
   return symbol;
 }
 
-std::vector<std::uint32_t> order_symbol_fields(const std::vector<SymbolProperty>& properties) {
-  std::vector<std::uint32_t> order(properties.size());
-  for (std::size_t k = 0; k < order.size(); ++k) order[k] = static_cast<std::uint32_t>(k);
-  // By name, then position: the last of a run is the value that holds.
+namespace {
+
+// Positions 0 .. n-1 by the text `text_of` gives each, then by position:
+// the last of a run of one text is the one written last.
+template <class TextOf>
+std::vector<std::uint32_t> order_by_text(std::size_t n, TextOf text_of) {
+  std::vector<std::uint32_t> order(n);
+  for (std::size_t k = 0; k < n; ++k) order[k] = static_cast<std::uint32_t>(k);
   std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-    const int by_name = properties[a].name.compare(properties[b].name);
-    return by_name != 0 ? by_name < 0 : a < b;
+    const int by_text = std::string_view(text_of(a)).compare(text_of(b));
+    return by_text != 0 ? by_text < 0 : a < b;
   });
+  return order;
+}
+
+}  // namespace
+
+std::vector<std::uint32_t> order_symbol_fields(const std::vector<SymbolProperty>& properties) {
+  // The last of a run is the value that holds.
+  std::vector<std::uint32_t> order =
+      order_by_text(properties.size(), [&](std::uint32_t k) { return properties[k].name; });
   std::size_t kept = 0;
   for (std::size_t k = 0; k < order.size(); ++k) {
     if (kept != 0 && properties[order[kept - 1]].name == properties[order[k]].name) {
@@ -410,13 +423,8 @@ std::vector<std::uint32_t> order_symbol_fields(const std::vector<SymbolProperty>
 }
 
 std::vector<SymbolPinNumber> index_symbol_pins(const std::vector<SymbolPin>& pins) {
-  std::vector<std::size_t> order(pins.size());
-  for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
-  // By number, then position: the last of a run is the last entry written.
-  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    const int by_number = pins[a].number.compare(pins[b].number);
-    return by_number != 0 ? by_number < 0 : a < b;
-  });
+  const std::vector<std::uint32_t> order =
+      order_by_text(pins.size(), [&](std::uint32_t k) -> std::string_view { return pins[k].number; });
   std::vector<SymbolPinNumber> numbers;
   for (std::size_t k = 0; k < order.size(); ++k) {
     const SymbolPin& pin = pins[order[k]];
