@@ -132,6 +132,16 @@ sheet_form() {
 
 schematic_head() { printf '(vodur_sch (version 20231120) (generator "bench") (uuid "%s")\n' "$1"; }
 
+# <count> (sheet ...) forms placing <file>, 30 apart, the i-th (from 0)
+# with the uuid and the name that the printf formats <uuid> and <name>
+# make of i.
+sheet_copies() {
+  awk -v n="$1" -v file="$2" -v uuid="$3" -v name="$4" 'BEGIN {
+    for (i = 0; i < n; ++i)
+      printf "(sheet (at %d 10) (size 20 20) (uuid \"" uuid "\") (property \"Sheetname\" \"" name "\") (property \"Sheetfile\" \"%s\"))\n", 30 * i, i, i, file
+  }'
+}
+
 # 17 levels below the root, each sheet placing the next level twice, with
 # 230-byte uuids and names: 2^18 - 1 occurrences, past the occurrence limit.
 gen_hier_19k() {
@@ -201,14 +211,8 @@ gen_design_100k() {
   name=design_100k
   [ -s "$dir/$name.json" ] && return
   mkdir -p "$dir/$name"
-  place() {
-    awk -v n="$1" -v file="$2" -v tag="$3" 'BEGIN {
-      for (i = 0; i < n; ++i)
-        printf "(sheet (at %d 10) (size 20 20) (uuid \"%s%02d\") (property \"Sheetname\" \"%s%02d\") (property \"Sheetfile\" \"%s\"))\n", 30 * i, tag, i, tag, i, file
-    }'
-  }
-  { schematic_head R; place 40 m.vodur_sch m; printf ')\n'; } >"$dir/$name/a_top.vodur_sch"
-  { schematic_head M; place 50 l.vodur_sch l; printf ')\n'; } >"$dir/$name/m.vodur_sch"
+  { schematic_head R; sheet_copies 40 m.vodur_sch m%02d m%02d; printf ')\n'; } >"$dir/$name/a_top.vodur_sch"
+  { schematic_head M; sheet_copies 50 l.vodur_sch l%02d l%02d; printf ')\n'; } >"$dir/$name/m.vodur_sch"
   {
     schematic_head L
     printf '(lib_symbols (symbol "Device:TP" (pin_numbers hide) (property "Reference" "TP") (symbol "TP_0_1"\n'
@@ -357,14 +361,9 @@ gen_reuse_long() {
   name=reuse_long
   [ -s "$dir/$name.json" ] && return
   mkdir -p "$dir/$name"
-  place() {
-    awk -v n="$1" -v file="$2" -v tag="$3" -v pad="$(repeat 1895 p)" 'BEGIN {
-      for (i = 0; i < n; ++i)
-        printf "(sheet (at %d 10) (size 20 20) (uuid \"%s%04d%s\") (property \"Sheetname\" \"%s%04d%s\") (property \"Sheetfile\" \"%s\"))\n", 30 * i, tag, i, pad, tag, i, pad, file
-    }'
-  }
-  { schematic_head R; place 120 mid.vodur_sch m; printf ')\n'; } >"$dir/$name/a_top.vodur_sch"
-  { schematic_head M; place 100 leaf.vodur_sch l; printf ')\n'; } >"$dir/$name/mid.vodur_sch"
+  pad=$(repeat 1895 p)
+  { schematic_head R; sheet_copies 120 mid.vodur_sch "m%04d$pad" "m%04d$pad"; printf ')\n'; } >"$dir/$name/a_top.vodur_sch"
+  { schematic_head M; sheet_copies 100 leaf.vodur_sch "l%04d$pad" "l%04d$pad"; printf ')\n'; } >"$dir/$name/mid.vodur_sch"
   {
     schematic_head L
     printf '%s\n' "$resistor_library"
@@ -383,10 +382,7 @@ gen_resistors_1600() {
   mkdir -p "$dir/$name"
   {
     schematic_head R
-    awk 'BEGIN {
-      for (i = 0; i < 1600; ++i)
-        printf "(sheet (at %d 10) (size 20 20) (uuid \"s%04d\") (property \"Sheetname\" \"n%04d\") (property \"Sheetfile\" \"r.vodur_sch\"))\n", 30 * i, i, i
-    }'
+    sheet_copies 1600 r.vodur_sch s%04d n%04d
     printf ')\n'
   } >"$dir/$name/a_top.vodur_sch"
   {

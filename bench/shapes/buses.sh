@@ -45,10 +45,7 @@ gen_bus_alias_sheets() {
   mkdir -p "$dir/$name"
   {
     schematic_head R
-    awk -v n="$sheets" 'BEGIN {
-      for (i = 0; i < n; ++i)
-        printf "(sheet (at %d 10) (size 20 20) (uuid \"s%05d\") (property \"Sheetname\" \"n%05d\") (property \"Sheetfile\" \"p.vodur_sch\"))\n", 30 * i, i, i
-    }'
+    sheet_copies "$sheets" p.vodur_sch s%05d n%05d
     printf ')\n'
   } >"$dir/$name/a_top.vodur_sch"
   {

@@ -20,6 +20,25 @@ lists_names() {
   fi
 }
 
+# The generators of shape <name>, each a call of <generator> <case>
+# <count> [1]: gen_<name> of <n> elements, gen_<name>_control (<n> and 1),
+# and for each of <sizes> (half, 2x or 4x) gen_<name>_<size> of that
+# multiple of <n>.
+lists_sizes() {
+  generator=$1 shape=$2 n=$3
+  shift 3
+  eval "gen_$shape() { $generator $shape $n; }"
+  eval "gen_${shape}_control() { $generator ${shape}_control $n 1; }"
+  for size in "$@"; do
+    case $size in
+      half) count=$((n / 2)) ;;
+      2x) count=$((2 * n)) ;;
+      4x) count=$((4 * n)) ;;
+    esac
+    eval "gen_${shape}_$size() { $generator ${shape}_$size $count; }"
+  done
+}
+
 # A footprint of one record whose one operation is <operation>.
 lists_footprint() {
   printf '{"document":{"kind":"footprint","value":{"coordinate_space":{"unit":"nm","y_axis":"down"},'
@@ -42,11 +61,7 @@ gen_lists_pad_shape() {
     printf '],"mask_margin_nm":0,"x":5,"y":6}'
   } | lists_footprint >"$dir/$name.json"
 }
-gen_lists_pad_layers_half() { gen_lists_pad_shape lists_pad_layers_half 4194250; }
-gen_lists_pad_layers() { gen_lists_pad_shape lists_pad_layers 8388500; }
-gen_lists_pad_layers_2x() { gen_lists_pad_shape lists_pad_layers_2x 16777000; }
-gen_lists_pad_layers_4x() { gen_lists_pad_shape lists_pad_layers_4x 33554000; }
-gen_lists_pad_layers_control() { gen_lists_pad_shape lists_pad_layers_control 8388500 1; }
+lists_sizes gen_lists_pad_shape lists_pad_layers 8388500 half 2x 4x
 
 # A footprint whose one operation is a custom pad of one triangle and <n>
 # empty polygons, refused by its render work; the control (<one> set)
@@ -62,9 +77,7 @@ gen_lists_polygons_shape() {
     printf '],"size_x_nm":1,"size_y_nm":1,"x":5,"y":6}'
   } | lists_footprint >"$dir/$name.json"
 }
-gen_lists_pad_polygons_half() { gen_lists_polygons_shape lists_pad_polygons_half 4194200; }
-gen_lists_pad_polygons() { gen_lists_polygons_shape lists_pad_polygons 8388400; }
-gen_lists_pad_polygons_control() { gen_lists_polygons_shape lists_pad_polygons_control 8388400 1; }
+lists_sizes gen_lists_polygons_shape lists_pad_polygons 8388400 half
 
 # A board of one record, <record>, and its <operations>.
 lists_board() {
@@ -87,11 +100,7 @@ gen_lists_track_shape() {
     printf '"index":0,"kind":"ThickSegment","start_x":0,"start_y":0,"width_nm":200}],"uuid":"u-track"}'
   } | lists_board >"$dir/$name.json"
 }
-gen_lists_track_classes_half() { gen_lists_track_shape lists_track_classes_half 4194250; }
-gen_lists_track_classes() { gen_lists_track_shape lists_track_classes 8388500; }
-gen_lists_track_classes_2x() { gen_lists_track_shape lists_track_classes_2x 16777000; }
-gen_lists_track_classes_4x() { gen_lists_track_shape lists_track_classes_4x 33554000; }
-gen_lists_track_classes_control() { gen_lists_track_shape lists_track_classes_control 8388500 1; }
+lists_sizes gen_lists_track_shape lists_track_classes 8388500 half 2x 4x
 
 # A board text drawn from its render cache: one cached polygon of <n>
 # three-point contours (ten nodes each), the first of them also the
@@ -116,11 +125,7 @@ gen_lists_cache_shape() {
     printf '"}'
   } | lists_board >"$dir/$name.json"
 }
-gen_lists_cache_contours_half() { gen_lists_cache_shape lists_cache_contours_half 419400; }
-gen_lists_cache_contours() { gen_lists_cache_shape lists_cache_contours 838800; }
-gen_lists_cache_contours_2x() { gen_lists_cache_shape lists_cache_contours_2x 1677600; }
-gen_lists_cache_contours_4x() { gen_lists_cache_shape lists_cache_contours_4x 3355200; }
-gen_lists_cache_contours_control() { gen_lists_cache_shape lists_cache_contours_control 838800 1; }
+lists_sizes gen_lists_cache_shape lists_cache_contours 838800 half 2x 4x
 
 shape_case lists_pad_layers_half render-svg
 shape_case lists_pad_layers render-svg lists_pad_layers_control lists_pad_layers_half

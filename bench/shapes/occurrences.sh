@@ -13,10 +13,7 @@ gen_props_shape() {
   mkdir -p "$dir/$name"
   {
     schematic_head R
-    awk -v n="$sheets" 'BEGIN {
-      for (i = 0; i < n; ++i)
-        printf "(sheet (at %d 10) (size 20 20) (uuid \"s%05d\") (property \"Sheetname\" \"n%05d\") (property \"Sheetfile\" \"p.vodur_sch\"))\n", 30 * i, i, i
-    }'
+    sheet_copies "$sheets" p.vodur_sch s%05d n%05d
     printf ')\n'
   } >"$dir/$name/a_top.vodur_sch"
   {
@@ -63,16 +60,9 @@ gen_uuid_reuse_shape() {
   name=$1 outer=$2 inner=$3 symbols=$4 bytes=$5 lib=power:$(repeat "${6:-3}" G)
   [ -s "$dir/$name.json" ] && return
   mkdir -p "$dir/$name"
-  place() {
-    awk -v n="$1" -v file="$2" -v tag="$3" -v b="$bytes" 'BEGIN {
-      pad = ""
-      for (i = 0; i < b - 4; ++i) pad = pad "u"
-      for (i = 0; i < n; ++i)
-        printf "(sheet (at %d 10) (size 20 20) (uuid \"%s%s%03d\") (property \"Sheetname\" \"%s%03d\") (property \"Sheetfile\" \"%s\"))\n", 30 * i, tag, pad, i, tag, i, file
-    }'
-  }
-  { schematic_head R; place "$outer" m.vodur_sch m; printf ')\n'; } >"$dir/$name/a_top.vodur_sch"
-  { schematic_head M; place "$inner" l.vodur_sch l; printf ')\n'; } >"$dir/$name/m.vodur_sch"
+  pad=$(repeat $((bytes - 4)) u)
+  { schematic_head R; sheet_copies "$outer" m.vodur_sch "m$pad%03d" m%03d; printf ')\n'; } >"$dir/$name/a_top.vodur_sch"
+  { schematic_head M; sheet_copies "$inner" l.vodur_sch "l$pad%03d" l%03d; printf ')\n'; } >"$dir/$name/m.vodur_sch"
   {
     schematic_head L
     printf '(lib_symbols (symbol "%s" (power) (property "Reference" "#PWR") (symbol "GND_0_1")))\n' "$lib"

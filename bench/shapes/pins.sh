@@ -14,14 +14,8 @@ gen_pin_reuse_shape() {
   name=$1 outer=$2 inner=$3 count=$4 kind=$5
   [ -s "$dir/$name.json" ] && return
   mkdir -p "$dir/$name"
-  place() {
-    awk -v n="$1" -v file="$2" -v tag="$3" 'BEGIN {
-      for (i = 0; i < n; ++i)
-        printf "(sheet (at %d 10) (size 20 20) (uuid \"%s%03d\") (property \"Sheetname\" \"%s%03d\") (property \"Sheetfile\" \"%s\"))\n", 30 * i, tag, i, tag, i, file
-    }'
-  }
-  { schematic_head R; place "$outer" m.vodur_sch m; printf ')\n'; } >"$dir/$name/a_top.vodur_sch"
-  { schematic_head M; place "$inner" l.vodur_sch l; printf ')\n'; } >"$dir/$name/m.vodur_sch"
+  { schematic_head R; sheet_copies "$outer" m.vodur_sch m%03d m%03d; printf ')\n'; } >"$dir/$name/a_top.vodur_sch"
+  { schematic_head M; sheet_copies "$inner" l.vodur_sch l%03d l%03d; printf ')\n'; } >"$dir/$name/m.vodur_sch"
   {
     schematic_head L
     awk -v n="$count" -v kind="$kind" 'BEGIN {

@@ -23,9 +23,7 @@ gen_hunt_ops_shape() {
     printf '"limits":%s,%s' "$lists_limits" "$lists_tail"
   } >"$dir/$name.json"
 }
-gen_hunt_symbol_ops_half() { gen_hunt_ops_shape hunt_symbol_ops_half 279500; }
-gen_hunt_symbol_ops() { gen_hunt_ops_shape hunt_symbol_ops 559000; }
-gen_hunt_symbol_ops_control() { gen_hunt_ops_shape hunt_symbol_ops_control 559000 1; }
+lists_sizes gen_hunt_ops_shape hunt_symbol_ops 559000 half
 
 # A document of <family> holding <n> array-form records of empty texts and
 # no operations, refused by its contract: subsymbols (no header), footprint

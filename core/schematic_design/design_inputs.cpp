@@ -520,24 +520,28 @@ std::expected<DesignInputs, CoreError> collect_design_inputs(const SchematicBund
   // Per sheet, the last record that keeps its own subgraphs and pin records;
   // keyed by the bundle's own addresses.
   std::unordered_map<const SchematicSource*, std::size_t> pin_owner;
+  // Each occurrence's definition, found once: counting its uses tells which
+  // occurrence is the last. A failed lookup fails at its occurrence below.
   DefinitionCache definitions;
-  for (const HierarchyOccurrence& occurrence : bundle.occurrences) {
-    if (const SchematicSource* source = find_schematic_by_path(bundle, occurrence_definition_path(bundle, occurrence))) {
-      ++definitions[source].uses_left;
-    }
+  std::vector<const SchematicSource*> definition_of(bundle.occurrences.size(), nullptr);
+  for (std::uint64_t k = 0; k < bundle.occurrences.size(); ++k) {
+    const HierarchyOccurrence* occurrence = occurrence_numbered(bundle, bundle.occurrences[k].id);
+    if (occurrence == nullptr) continue;
+    definition_of[k] = find_schematic_by_path(bundle, occurrence_definition_path(bundle, *occurrence));
+    if (definition_of[k] != nullptr) ++definitions[definition_of[k]].uses_left;
   }
   for (std::uint64_t k = 0; k < bundle.occurrences.size(); ++k) {
     const HierarchyOccurrence* occurrence = occurrence_numbered(bundle, bundle.occurrences[k].id);
     if (occurrence == nullptr) {
       return core_failure(CoreErrorKind::Schematic, std::nullopt, "schematic occurrence index is out of range");
     }
-    const std::string_view path = occurrence_definition_path(bundle, *occurrence);
-    const SchematicSource* source = find_schematic_by_path(bundle, path);
+    const SchematicSource* source = definition_of[k];
     if (source == nullptr) {
-      return core_failure(CoreErrorKind::MissingSource, path, "schematic occurrence definition is missing");
+      return core_failure(CoreErrorKind::MissingSource, occurrence_definition_path(bundle, *occurrence),
+                          "schematic occurrence definition is missing");
     }
     auto record = connect_occurrence(bundle, *occurrence, *source, subpart_first_id, subpart_id_separator,
-                                     *inputs.bus_members, limits, totals, inputs.texts, definitions[source]);
+                                     *inputs.bus_members, limits, totals, inputs.texts, definitions.at(source));
     if (!record) return std::unexpected(std::move(record.error()));
     const auto owner = pin_owner.find(source);
     if (owner == pin_owner.end() || (!share_equal_subgraphs(*record, inputs.records[owner->second]) &&

@@ -21,8 +21,6 @@ std::expected<void, CoreError> check_count(std::size_t count, std::uint64_t limi
   return check_graph_count_limit(count, limit, label);
 }
 
-// The library symbol a placed symbol names: by its library name first, then by its identifier.
-
 bool is_power_symbol(const SchematicSource& source, const PlacedSymbol& symbol) {
   if (symbol.lib_id == "power:PWR_FLAG") return false;
   if (symbol.lib_id.starts_with("power:")) return true;
