@@ -109,6 +109,13 @@ std::optional<std::uint64_t> find_placed_library_symbol(const SchematicSource& s
   return symbol.library;
 }
 
+const LibrarySymbol* effective_library_symbol(const SchematicSource& source, std::optional<std::uint64_t> library) {
+  if (!library || *library >= source.library_extends.size()) return nullptr;
+  const LibraryExtendsResolution& resolution = source.library_extends[*library];
+  if (!resolution.resolved || resolution.position >= source.library_symbols.size()) return nullptr;
+  return &source.library_symbols[resolution.position];
+}
+
 const LibrarySymbol* placed_library_symbol(const SchematicSource& source, const PlacedSymbol& symbol) {
   const std::optional<std::uint64_t> found = find_placed_library_symbol(source, symbol);
   return found ? &source.library_symbols[*found] : nullptr;

@@ -45,5 +45,8 @@ std::optional<std::uint64_t> look_up_placed_library_symbol(const SchematicSource
 std::optional<std::uint64_t> find_placed_library_symbol(const SchematicSource& source, const PlacedSymbol& symbol);
 // That library symbol itself, or null.
 const LibrarySymbol* placed_library_symbol(const SchematicSource& source, const PlacedSymbol& symbol);
+// The symbol whose units supply the pins of the library symbol at
+// `library` (along its extends chain), or null when none does.
+const LibrarySymbol* effective_library_symbol(const SchematicSource& source, std::optional<std::uint64_t> library);
 
 }  // namespace sarvel

@@ -174,11 +174,9 @@ std::expected<std::vector<SymbolTerminal>, CoreError> place_symbol_terminals(
   for (const SymbolOccurrence& occurrence : occurrences) {
     if (occurrence.symbol_index >= source.placed_symbols.size()) continue;
     const PlacedSymbol& symbol = source.placed_symbols[occurrence.symbol_index];
-    const std::optional<std::uint64_t> library = find_placed_library_symbol(source, symbol);
-    if (!library || *library >= source.library_extends.size()) continue;
-    const LibraryExtendsResolution resolution = source.library_extends[*library];
-    if (!resolution.resolved || resolution.position >= source.library_symbols.size()) continue;
-    const LibrarySymbol& provider = source.library_symbols[resolution.position];
+    const LibrarySymbol* effective = effective_library_symbol(source, find_placed_library_symbol(source, symbol));
+    if (effective == nullptr) continue;
+    const LibrarySymbol& provider = *effective;
 
     units.clear();
     find_placed_units(provider, occurrence.unit, symbol.convert, units);

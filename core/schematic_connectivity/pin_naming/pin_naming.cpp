@@ -36,14 +36,6 @@ std::string symbol_key(std::uint64_t symbol_index, std::string_view text, char f
   return key;
 }
 
-const LibrarySymbol* find_effective_library_symbol(const SchematicSource& source,
-                                                   std::optional<std::uint64_t> library) {
-  if (!library || *library >= source.library_extends.size()) return nullptr;
-  const LibraryExtendsResolution& resolution = source.library_extends[*library];
-  if (!resolution.resolved || resolution.position >= source.library_symbols.size()) return nullptr;
-  return &source.library_symbols[resolution.position];
-}
-
 // What the naming pass settles for one terminal before any record is made.
 struct TerminalNames {
   std::string_view unit_reference;
@@ -175,7 +167,7 @@ std::expected<std::vector<PinRecord>, CoreError> name_pins(ConnectivityContext& 
         find_placed_library_symbol(source, source.placed_symbols[symbol_index]);
     if (library) texts.library = &source.library_symbols[*library];
     const std::int64_t unit = instance.unit;
-    if (const LibrarySymbol* effective = find_effective_library_symbol(source, library);
+    if (const LibrarySymbol* effective = effective_library_symbol(source, library);
         effective != nullptr && !effective->units.empty() && unit > 0 && effective->largest_unit > 1) {
       auto suffix = format_unit_suffix(static_cast<std::uint64_t>(unit), context.subpart_first_id,
                                        context.subpart_id_separator, path);
