@@ -5,7 +5,6 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <vector>
 
 #include "contracts/plot/list_block.h"
 
@@ -42,12 +41,12 @@ TextBlock* TextBlock::copy_of(const std::string_view* texts, std::size_t n) {
 }
 
 TextBlock* TextBlock::clone(const TextBlock& block) {
-  if (block.base.text == own_text(const_cast<TextBlock*>(&block))) {
-    std::vector<std::string_view> texts(TextSpan(&block).begin(), TextSpan(&block).end());
-    return copy_of(texts.data(), texts.size());
-  }
-  TextBlock* copy = allocate(block.size, 0, block.base);
-  std::memcpy(copy->refs(), block.refs(), block.size * sizeof(json::TextRef));
+  // Own characters follow the refs, and their refs hold for the copy's.
+  const bool own = block.base.text == own_text(const_cast<TextBlock*>(&block));
+  const std::size_t chars = own ? block.base.split : 0;
+  TextBlock* copy = allocate(block.size, chars, block.base);
+  std::memcpy(copy->refs(), block.refs(), block.size * sizeof(json::TextRef) + chars);
+  if (own) copy->base = {own_text(copy), nullptr, chars};
   return copy;
 }
 

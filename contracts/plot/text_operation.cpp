@@ -8,17 +8,30 @@ namespace sarvel::plot {
 
 namespace {
 
-// TextRenderCachePolygon's table, its contours only counted.
+// A contour only as a list: its length, its points left unread.
+struct ContourLength {
+  using value_type = ElementCount;
+  Read<ElementCount> read(json::Value v, json::Origin origin) const {
+    if (!v.is_array()) return std::unexpected(json::not_a_sequence(v, origin));
+    return ElementCount{json::detail::container_size(v)};
+  }
+};
+
+// TextRenderCachePolygon's table, its contours only counted: with their
+// points checked, and (the shape) without.
 struct CachePolygonCount {
   ListsCount contours;
 };
 constexpr auto kCachePolygonCount = json::record<CachePolygonCount>(
     "TextRenderCachePolygon",
     json::required("contours", &CachePolygonCount::contours, list_into<ListsCount>(counted_list(json::point_reader))));
+constexpr auto kCachePolygonShape = json::record<CachePolygonCount>(
+    "TextRenderCachePolygon",
+    json::required("contours", &CachePolygonCount::contours, list_into<ListsCount>(ContourLength{})));
 static_assert(kCachePolygonCount.keys()[0] == text_render_cache_polygon_record.keys()[0] &&
               kCachePolygonCount.keys().size() == text_render_cache_polygon_record.keys().size());
 
-// The contours of a polygon that kCachePolygonCount accepted: its one
+// The contours of a polygon that kCachePolygonShape accepted: its one
 // element, or its one member.
 json::Value contours_of(json::Value polygon) {
   if (polygon.is_array()) return *polygon.elements().begin();
@@ -31,8 +44,15 @@ Read<ContourPolygonList> ContourPolygonListReader::read(json::Value v, json::Ori
   if (!v.is_array()) return std::unexpected(json::not_a_sequence(v, origin));
   std::size_t contours = 0, points = 0;
   for (json::Value e : v.elements()) {
-    auto c = kCachePolygonCount.read(e, origin);
-    if (!c) return std::unexpected(std::move(c.error()));
+    auto c = kCachePolygonShape.read(e, origin);
+    if (!c) {
+      // Read again with their points: a bad point before the shape's
+      // failure fails first, as in a list of the records.
+      for (json::Value p : v.elements()) {
+        if (auto f = kCachePolygonCount.read(p, origin); !f) return std::unexpected(std::move(f.error()));
+      }
+      return std::unexpected(std::move(c.error()));
+    }
     contours += c->contours.lists;
     points += c->contours.items;
   }
@@ -42,7 +62,7 @@ Read<ContourPolygonList> ContourPolygonListReader::read(json::Value v, json::Ori
     const json::Value list = contours_of(e);
     out.next_polygon(i++, json::detail::container_size(list));
     for (json::Value contour : list.elements()) {
-      // Read once already: these cannot fail.
+      // Every polygon has its shape: the first bad point is the list's failure.
       if (auto r = read_points_into(contour, origin, out.next_contour(k++, json::detail::container_size(contour))); !r) {
         return std::unexpected(std::move(r.error()));
       }

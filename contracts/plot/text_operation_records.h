@@ -42,9 +42,10 @@ inline constexpr auto text_render_cache_polygon_record = json::record<TextRender
     "TextRenderCachePolygon", json::required("contours", &TextRenderCachePolygon::contours, polygon_list_reader));
 
 // A cache's `polygons` straight into one ContourPolygonList, with the
-// failures of json::list_of(text_render_cache_polygon_record): each polygon
-// is checked first by a record of the same keys that only counts its
-// contours and points, then the block is made and filled.
+// failures of json::list_of(text_render_cache_polygon_record): each
+// polygon's shape is checked first by a record of the same keys that
+// counts its contours and points without reading them, then the block is
+// made and filled as the points are read, each point once.
 struct ContourPolygonListReader {
   using value_type = ContourPolygonList;
   Read<ContourPolygonList> read(json::Value v, json::Origin origin) const;

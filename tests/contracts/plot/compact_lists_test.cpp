@@ -239,7 +239,10 @@ TEST(CompactListReaders, AcceptAndFailAsListsOfTheSameElements) {
       "[{}]", "[null]", "[5]", "{}", R"("a")", "null", R"([{"contours":[[[0,0]]]},{"contours":[[[0,1.5]]]}])",
       R"([{"contours":[[[0,9007199254740992]]]}])", R"([{"contours":[[0]]}])", R"([{"contours":[[[0,0]]],"contours":[[[1,1]]]}])",
       R"([{"cont\u006furs":[[[1,2]]]}])", R"([{"contours":[[[0,18446744073709551616]]]}])", R"([{"contours":null}])",
-      R"([[[[0,0]]],{"contours":[5]}])"};
+      R"([[[[0,0]]],{"contours":[5]}])",
+      // A bad point before a polygon or a contour of the wrong shape fails first.
+      R"([{"contours":[[[0,1.5]]]},{"x":1}])", R"([{"contours":[[[0,1.5]],5]}])", R"([{"contours":[[[0,1.5]]],"x":1}])",
+      R"([[[[0,"a"]]],[5]])"};
   for (json::Origin origin : {json::Origin::Buffered, json::Origin::Document}) {
     for (const char* t : texts) {
       EXPECT_EQ(outcome(short_text_list_reader, t, origin, show_texts<ShortTextList>),
