@@ -62,11 +62,6 @@ class ExpandedText {
 // and output bytes to `work` before the text is built.
 std::expected<std::string, CoreError> fold_case(std::string_view text, NetlistBudget& work);
 
-// Appends `piece` to `out` after charging it to `work`; `out` may not grow
-// past `max_bytes`.
-std::expected<void, CoreError> append_expanded_text(std::string& out, std::string_view piece, NetlistBudget& work,
-                                                    std::uint64_t max_bytes);
-
 // Replaces ${NAME} references from the fields, then the project variables,
 // for at most ten passes. A reference to `self_name` stays as written.
 std::expected<std::string, CoreError> expand_text_variables(const VariableContext& context, std::string_view text,
