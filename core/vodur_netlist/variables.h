@@ -41,7 +41,8 @@ struct VariableContext {
 std::uint64_t longest_variable_name(const VariableMap& names);
 
 // What an expansion gives: the text it was handed when no pass changed it,
-// else the text of the last pass, in a block of its exact length.
+// else the text of the last pass, in a block of its own; a block built for
+// 1 MiB or more has room to spare, in which later passes changed its end.
 class ExpandedText {
  public:
   explicit ExpandedText(std::string_view unchanged) : unchanged_(unchanged) {}
@@ -68,8 +69,7 @@ std::expected<std::string, CoreError> expand_text_variables(const VariableContex
                                                             std::string_view self_name);
 // The same expansion, charged alike, without a copy of the result: it views
 // `text` while no pass has changed it. Each pass is measured before it is
-// built, so a pass's text is built only when it differs from the one before
-// and then in a block of its exact length.
+// built, so a pass's text is built only when it differs from the one before.
 std::expected<ExpandedText, CoreError> expand_text(const VariableContext& context, std::string_view text,
                                                    std::string_view self_name);
 
