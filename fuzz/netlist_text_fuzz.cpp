@@ -1,7 +1,9 @@
 // Fuzzes the netlist's text rules. The input is split at its first two NUL
 // bytes into a glob pattern, a name and a text. The glob matcher must agree
 // with a plain dynamic-programming matcher over the same tokens, and text
-// expansion must stay within its byte limit and work budget.
+// expansion must stay within its byte limit and work budget, and answer the
+// same whether or not it skips folding names no key is as long as.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -77,11 +79,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const VariableMap fields = {{std::string(pattern.substr(0, 4)), name}, {"value", "${VALUE}x"}};
   const VariableMap project = {{"a", "${B}${B}"}, {"b", "${A}"}};
+  const std::uint64_t longest = std::max(longest_variable_name(fields), longest_variable_name(project));
   for (std::uint64_t limit : {std::uint64_t{16}, std::uint64_t{1} << 16}) {
     NetlistBudget work{0, limit * 8};
     auto expanded = expand_text_variables({fields, project, work, limit}, text, "Datasheet");
     if (expanded && expanded->size() > limit) std::abort();
     if (work.used > work.limit) std::abort();
+    // Names longer than every key go unfolded, yet answer and charge alike.
+    NetlistBudget pruned_work{0, limit * 8};
+    auto pruned = expand_text_variables({fields, project, pruned_work, limit, longest}, text, "Datasheet");
+    if (pruned.has_value() != expanded.has_value() || pruned_work.used != work.used) std::abort();
+    if (expanded ? *pruned != *expanded : pruned.error().message != expanded.error().message) std::abort();
   }
   return 0;
 }

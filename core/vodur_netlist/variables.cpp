@@ -205,13 +205,6 @@ std::expected<std::string, CoreError> fold_case(std::string_view text, NetlistBu
   return lower_case_text(text);
 }
 
-std::expected<void, CoreError> append_expanded_text(std::string& out, std::string_view piece, NetlistBudget& work,
-                                                    std::uint64_t max_bytes) {
-  SARVEL_TRY(charge_piece(out.size(), piece.size(), work, max_bytes));
-  out.append(piece);
-  return {};
-}
-
 std::expected<ExpandedText, CoreError> expand_text(const VariableContext& context, std::string_view text,
                                                    std::string_view self_name) {
   if (text == "~") text = {};

@@ -41,7 +41,8 @@ struct VariableContext {
 std::uint64_t longest_variable_name(const VariableMap& names);
 
 // What an expansion gives: the text it was handed when no pass changed it,
-// else the text of the last pass, in a block of its exact length.
+// else the text of the last pass, in a block of its own; a block built for
+// 1 MiB or more has room to spare, in which later passes changed its end.
 class ExpandedText {
  public:
   explicit ExpandedText(std::string_view unchanged) : unchanged_(unchanged) {}
@@ -62,19 +63,13 @@ class ExpandedText {
 // and output bytes to `work` before the text is built.
 std::expected<std::string, CoreError> fold_case(std::string_view text, NetlistBudget& work);
 
-// Appends `piece` to `out` after charging it to `work`; `out` may not grow
-// past `max_bytes`.
-std::expected<void, CoreError> append_expanded_text(std::string& out, std::string_view piece, NetlistBudget& work,
-                                                    std::uint64_t max_bytes);
-
 // Replaces ${NAME} references from the fields, then the project variables,
 // for at most ten passes. A reference to `self_name` stays as written.
 std::expected<std::string, CoreError> expand_text_variables(const VariableContext& context, std::string_view text,
                                                             std::string_view self_name);
 // The same expansion, charged alike, without a copy of the result: it views
 // `text` while no pass has changed it. Each pass is measured before it is
-// built, so a pass's text is built only when it differs from the one before
-// and then in a block of its exact length.
+// built, so a pass's text is built only when it differs from the one before.
 std::expected<ExpandedText, CoreError> expand_text(const VariableContext& context, std::string_view text,
                                                    std::string_view self_name);
 

@@ -1,7 +1,5 @@
 #include "core/vodur_netlist/writer.h"
 
-#include <malloc.h>
-
 #include "core/vodur_netlist/limits.h"
 
 namespace sarvel {
@@ -157,20 +155,8 @@ Written write_netlist_nets(NetlistEmitter& e, const std::vector<NetlistNet>& net
 
 namespace {
 
-// Everything of a written component but its reference, which the net
-// nodes are checked against.
-void release_all_but_ref(NetlistComponent& c) {
-  const std::string_view ref = c.ref;
-  c = NetlistComponent{};
-  c.ref = ref;
-}
-
-// With `spent` (the model itself, which the caller gives up), each component
-// is released once written, and the freed pages go back after every stretch
-// of text as long as the pages it took: the text's own pages come from a
-// mapping of their own, so the heap would not reuse them.
 Written write_netlist(NetlistEmitter& e, const VodurNetlist& model, std::string_view source, std::string_view date,
-                      std::string_view tool, VodurNetlist* spent = nullptr) {
+                      std::string_view tool) {
   std::unordered_set<std::string_view, KeyedTextHash> written;
   written.reserve(model.components.size());
   SARVEL_TRY(e.open_form("export"));
@@ -182,21 +168,11 @@ Written write_netlist(NetlistEmitter& e, const VodurNetlist& model, std::string_
   for (const NetlistSheet& sheet : model.sheets) SARVEL_TRY(write_sheet(e, sheet));
   SARVEL_TRY(e.close_form());
   SARVEL_TRY(e.open_form("components"));
-  constexpr std::uint64_t kTrimStretch = std::uint64_t{16} << 20;
-  std::uint64_t trimmed_at = e.size();
-  for (std::size_t i = 0; i < model.components.size(); ++i) {
-    const NetlistComponent& c = model.components[i];
-    if (c.on_board) {
-      SARVEL_TRY(write_component(e, c));
-      if (spent != nullptr) release_all_but_ref(spent->components[i]);
-      written.insert(c.ref);
-    }
-    if (spent != nullptr && e.size() - trimmed_at >= kTrimStretch) {
-      malloc_trim(0);
-      trimmed_at = e.size();
-    }
+  for (const NetlistComponent& c : model.components) {
+    if (!c.on_board) continue;
+    SARVEL_TRY(write_component(e, c));
+    written.insert(c.ref);
   }
-  if (spent != nullptr) malloc_trim(0);
   SARVEL_TRY(e.close_form());
   SARVEL_TRY(write_netlist_libparts(e, model.libparts));
   SARVEL_TRY(e.open_form("libraries"));
@@ -206,18 +182,6 @@ Written write_netlist(NetlistEmitter& e, const VodurNetlist& model, std::string_
   SARVEL_TRY(e.close_form());
   SARVEL_TRY(write_netlist_nets(e, model.nets, written));
   return e.close_form();
-}
-
-// Written into a buffer of the counted size: the text is never copied to
-// grow. The count has met every failure, so the write runs to its end.
-std::expected<std::string, CoreError> write_counted(const VodurNetlist& model, std::string_view source,
-                                                    std::string_view date, std::string_view tool,
-                                                    std::uint64_t max_output_bytes, std::uint64_t length,
-                                                    VodurNetlist* spent) {
-  NetlistEmitter e(max_output_bytes);
-  e.reserve(length);
-  SARVEL_TRY(write_netlist(e, model, source, date, tool, spent));
-  return std::move(e).finish_netlist_output();
 }
 
 }  // namespace
@@ -237,15 +201,12 @@ std::expected<std::string, CoreError> write_vodur_netlist(const VodurNetlist& mo
                                                           std::uint64_t max_output_bytes) {
   auto length = count_vodur_netlist(model, source, date, tool, max_output_bytes);
   if (!length) return std::unexpected(std::move(length.error()));
-  return write_counted(model, source, date, tool, max_output_bytes, *length, nullptr);
-}
-
-std::expected<std::string, CoreError> write_vodur_netlist(VodurNetlist&& model, std::string_view source,
-                                                          std::string_view date, std::string_view tool,
-                                                          std::uint64_t max_output_bytes) {
-  auto length = count_vodur_netlist(model, source, date, tool, max_output_bytes);
-  if (!length) return std::unexpected(std::move(length.error()));
-  return write_counted(model, source, date, tool, max_output_bytes, *length, &model);
+  // Written into a buffer of the counted size: the text is never copied to
+  // grow. The count has met every failure, so the write runs to its end.
+  NetlistEmitter e(max_output_bytes);
+  e.reserve(*length);
+  SARVEL_TRY(write_netlist(e, model, source, date, tool));
+  return std::move(e).finish_netlist_output();
 }
 
 std::expected<void, CoreError> stream_vodur_netlist(const VodurNetlist& model, std::string_view source,

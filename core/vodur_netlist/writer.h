@@ -19,11 +19,6 @@ namespace sarvel {
 std::expected<std::string, CoreError> write_vodur_netlist(const VodurNetlist& model, std::string_view source,
                                                           std::string_view date, std::string_view tool,
                                                           std::uint64_t max_output_bytes);
-// The same text from a model given up to it: each component is released
-// once written, so the model shrinks while the text grows.
-std::expected<std::string, CoreError> write_vodur_netlist(VodurNetlist&& model, std::string_view source,
-                                                          std::string_view date, std::string_view tool,
-                                                          std::uint64_t max_output_bytes);
 
 // The length of the text the writers give for `model`, every failure they
 // can meet reported at its place: once it is counted, writing cannot fail.
