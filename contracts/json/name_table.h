@@ -93,9 +93,9 @@ class NameTable {
   }
 
   // Calls `add(entry, hash)` for each entry that `next()` yields, in order,
-  // until it yields kNone or `add` returns false. Each hash is taken a few
-  // entries ahead and its slot fetched, so that the misses of scattered
-  // probes overlap instead of following one another.
+  // until it yields kNone. Each hash is taken a few entries ahead and its
+  // slot fetched, so that the misses of scattered probes overlap instead of
+  // following one another.
   template <class Next, class HashOf, class Add>
   void add_each(Next next, HashOf hash_of, Add add) {
     constexpr std::size_t kAhead = 16;
@@ -109,12 +109,12 @@ class NameTable {
       const std::uint64_t h = hash_of(e);
       __builtin_prefetch(&slots_[place(h)]);
       Pending& p = ahead[taken % kAhead];
-      if (taken >= kAhead && !add(p.entry, p.hash)) return;
+      if (taken >= kAhead) add(p.entry, p.hash);
       p = Pending{e, h};
     }
     for (std::size_t k = taken > kAhead ? taken - kAhead : 0; k < taken; ++k) {
       const Pending& p = ahead[k % kAhead];
-      if (!add(p.entry, p.hash)) return;
+      add(p.entry, p.hash);
     }
   }
 

@@ -365,14 +365,13 @@ class Builder {
         [&](std::uint32_t j, std::uint64_t hash) {
           const std::string_view k = key_text(keys[j]);
           const std::uint32_t first = names_.add(hash, j, [&](std::uint32_t e) { return key_text(keys[e]) == k; });
-          if (first == NameTable::kNone) return true;
+          if (first == NameTable::kNone) return;
           if (last.empty()) {
             last.resize(count);
             for (std::uint32_t i = 0; i < count; ++i) last[i] = i;
           }
           last[first] = j;
           last[j] = NameTable::kNone;
-          return true;
         });
     names_.release();
     f.repeated = !last.empty();

@@ -41,7 +41,6 @@ void LegacyInstanceIndex::build(const std::vector<SchematicSource>& schematics) 
         // The first record of a key wins.
         const auto first = table_.add(hash, at, [&](std::uint32_t e) { return key_of(schematics, record_of(e)) == key; });
         if (first == json::detail::NameTable::kNone) ++size_;
-        return true;
       });
 }
 
