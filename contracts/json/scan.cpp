@@ -2,16 +2,13 @@
 // number scanners; plain string text is skipped a vector or a word at a time.
 #include "contracts/json/scan.h"
 
-#include "contracts/text/unicode.h"
-
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
+#include "contracts/large_pages.h"
+#include "contracts/text/unicode.h"
 
 namespace sarvel::json {
 
@@ -155,21 +152,6 @@ constexpr std::array<char, 256> kShortEscape = [] {
   for (std::size_t k = 0; k < pairs.size(); k += 2) table[static_cast<unsigned char>(pairs[k])] = pairs[k + 1];
   return table;
 }();
-
-// Large pages over the whole large pages of a large room: a text decoded
-// into fresh memory takes a fault for every page it fills.
-void advise_large_pages(char* from, std::size_t bytes) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-  constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
-  if (bytes < 2 * kLargePage) return;
-  const auto begin = (reinterpret_cast<std::uintptr_t>(from) + kLargePage - 1) & ~(kLargePage - 1);
-  const auto end = (reinterpret_cast<std::uintptr_t>(from) + bytes) & ~(kLargePage - 1);
-  if (end > begin) (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#else
-  (void)from;
-  (void)bytes;
-#endif
-}
 
 // Before each step the window holds at least this many more source bytes,
 // or the rest of the text: the longest step, a surrogate pair, reads

@@ -10,6 +10,7 @@
 #include <memory>
 #include <type_traits>
 
+#include "contracts/large_pages.h"
 #include "core/sexpr/string_decoder.h"
 
 namespace sarvel::sexpr {
@@ -96,7 +97,7 @@ class Projector {
         // no memory.
         const std::uint64_t most = std::min(form_room.value_or(array_.open_count), limits.max_selected_forms);
         out_.forms.reserve(static_cast<std::size_t>(most));
-        advise_huge_pages(out_.forms.data(), out_.forms.capacity() * sizeof(TokenForm));
+        advise_large_pages(out_.forms.data(), out_.forms.capacity() * sizeof(TokenForm));
       } else {
         out_.forms.reserve(8);
       }

@@ -1,14 +1,13 @@
 // One lexing pass over a whole text into a compact token array.
 #include "core/sexpr/token_array.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
 
+#include "contracts/large_pages.h"
 #include "contracts/text/unicode.h"
 
 namespace sarvel::sexpr {
@@ -80,7 +79,7 @@ TokenArray tokenize(std::string_view text) {
 void TokenArray::reserve_for(std::string_view source) {
   // Every token takes at least one byte.
   words_.reserve(source.size());
-  advise_huge_pages(words_.data(), words_.capacity() * sizeof(std::uint16_t));
+  advise_large_pages(words_.data(), words_.capacity() * sizeof(std::uint16_t));
   group_offsets_.reserve((source.size() >> kGroupBits) + 1);
   starts_.assign(source.size() / 64 + 1, 0);
 }
@@ -260,16 +259,6 @@ bool TokenLexer::lex_more(std::size_t count) {
   blank_line_ = blank_line;
   out.append(chunk);
   return more && i < n;
-}
-
-void advise_huge_pages(const void* data, std::size_t bytes) {
-  constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
-  if (bytes < 2 * kHugePage) return;
-  const auto start = reinterpret_cast<std::uintptr_t>(data);
-  const std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
-  const std::uintptr_t last = (start + bytes) & ~(kHugePage - 1);
-  // Only advice: where it is refused the buffer works the same.
-  if (first < last) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
 
 SourcePosition PositionCursor::at(std::uint64_t offset) {

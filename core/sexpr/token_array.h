@@ -209,11 +209,6 @@ class TokenLexer {
   bool blank_line_ = true;
 };
 
-// Asks the kernel to back the whole 2 MiB pages inside a large, freshly
-// reserved buffer with huge pages: filling it then takes one fault per
-// 2 MiB instead of one per 4 KiB. Smaller buffers are left alone.
-void advise_huge_pages(const void* data, std::size_t bytes);
-
 // Line and column of byte offsets met in ascending order, counted from the
 // start of `text`; each call scans only the bytes since the previous one.
 class PositionCursor {
