@@ -102,7 +102,7 @@ class PolygonList {
   ~PolygonList() { clear(); }
 
   // Room for `count` polygons of `points` points in all, to be filled in
-  // order by next(); until then the list is only fit to be dropped.
+  // order by fill(); until then the list is only fit to be dropped.
   static PolygonList with_room(std::size_t count, std::size_t points);
   // The points of polygon `i`, `n` of them, to be written. Preconditions:
   // polygons 0..i-1 are filled, and their points and these fit the room.

@@ -1,5 +1,6 @@
-// One rule per plotter operation type, each building its render operation with owned lists in
-// the given memory, and the PlotterNormalizer forwards for derived types.
+// One rule per plotter operation type, each building its render operation (its point lists
+// owned in the given memory, its texts, layers and custom pad polygons viewed), and the
+// PlotterNormalizer forwards for derived types.
 #include "svg/drawing/normalize.h"
 
 #include <span>
@@ -33,15 +34,13 @@ OperationStyle stroked(std::optional<std::string_view> line_style, std::optional
   return s;
 }
 
-LayerNames layer_names(plot::TextSpan layers) { return layers; }
-
 struct Normalizer {
   std::pmr::memory_resource* memory;
 
   RenderOperation operator()(const plot::ThickSegmentOperation& op) const {
     render::Line line;
     line.style.role = word_of(op.role);
-    line.style.layers = layer_names(op.layers);
+    line.style.layers = op.layers;
     line.style.layer = op.layer;
     line.style.stroke_color = op.stroke_color;
     line.style.width_nm = op.width_nm;
@@ -60,7 +59,7 @@ struct Normalizer {
                      {op.cx, op.cy},
                      op.diameter_nm};
     c.style.role = word_of(op.role);
-    if (op.layers) c.style.layers = layer_names(*op.layers);
+    if (op.layers) c.style.layers = *op.layers;
     return {std::move(c)};
   }
   RenderOperation operator()(const plot::RectOperation& op) const {
@@ -100,25 +99,25 @@ struct Normalizer {
     return {render::Image{op.image_format, op.image_data_b64, {op.x, op.y}, op.width_nm, op.height_nm}};
   }
   RenderOperation operator()(const plot::FlashPadCircleOperation& op) const {
-    return {render::PadCircle{layer_names(op.layers), {op.x, op.y}, op.diameter_nm}};
+    return {render::PadCircle{op.layers, {op.x, op.y}, op.diameter_nm}};
   }
   RenderOperation operator()(const plot::FlashPadOvalOperation& op) const {
-    return {render::PadOval{layer_names(op.layers), {op.x, op.y}, op.size_x_nm, op.size_y_nm, op.orient_deg}};
+    return {render::PadOval{op.layers, {op.x, op.y}, op.size_x_nm, op.size_y_nm, op.orient_deg}};
   }
   RenderOperation operator()(const plot::FlashPadRectOperation& op) const {
-    return {render::PadRect{std::nullopt, layer_names(op.layers), {op.x, op.y}, op.size_x_nm, op.size_y_nm,
+    return {render::PadRect{std::nullopt, op.layers, {op.x, op.y}, op.size_x_nm, op.size_y_nm,
                             op.orient_deg}};
   }
   RenderOperation operator()(const plot::FlashPadRoundRectOperation& op) const {
-    return {render::PadRect{op.corner_radius_nm, layer_names(op.layers), {op.x, op.y}, op.size_x_nm, op.size_y_nm,
+    return {render::PadRect{op.corner_radius_nm, op.layers, {op.x, op.y}, op.size_x_nm, op.size_y_nm,
                             op.orient_deg}};
   }
   RenderOperation operator()(const plot::FlashPadCustomOperation& op) const {
-    return {render::PadCustom{op.polygons, layer_names(op.layers), {op.x, op.y},
+    return {render::PadCustom{op.polygons, op.layers, {op.x, op.y},
                               op.orient_deg}};
   }
   RenderOperation operator()(const plot::FlashPadTrapezOperation& op) const {
-    return {render::PadTrapezoid{op.corners, layer_names(op.layers), {op.x, op.y}, op.orient_deg}};
+    return {render::PadTrapezoid{op.corners, op.layers, {op.x, op.y}, op.orient_deg}};
   }
 };
 
