@@ -16,10 +16,10 @@
 
 #include <gtest/gtest.h>
 
-#include "native/input_buffer.h"
+#include "platform/posix/input.h"
 #include "support/run_engine.h"
 
-namespace sarvel {
+namespace sarvel::platform {
 namespace {
 
 constexpr std::size_t kMiB = std::size_t{1} << 20;
@@ -129,4 +129,4 @@ TEST_F(ReadAllInput, ASignalDuringAReadIsNoFailure) {
 }
 
 }  // namespace
-}  // namespace sarvel
+}  // namespace sarvel::platform
