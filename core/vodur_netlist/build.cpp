@@ -16,6 +16,53 @@
 namespace sarvel {
 namespace {
 
+// A view's place and length, the key of tables over texts kept once: no
+// input picks an address, and two views of one place and length hold the
+// same bytes while the texts live.
+struct ViewKey {
+  const char* data;
+  std::size_t size;
+  friend bool operator==(const ViewKey&, const ViewKey&) = default;
+};
+struct ViewKeyHash {
+  std::size_t operator()(const ViewKey& key) const {
+    return static_cast<std::size_t>(keyed_hash_words(reinterpret_cast<std::uintptr_t>(key.data), key.size));
+  }
+};
+
+// Numbers texts by their bytes, reading each distinct view once.
+class TextIds {
+ public:
+  std::uint32_t of(std::string_view text) {
+    auto [seen, added] = by_view_.try_emplace(ViewKey{text.data(), text.size()}, 0);
+    if (added) seen->second = by_bytes_.try_emplace(text, static_cast<std::uint32_t>(by_bytes_.size())).first->second;
+    return seen->second;
+  }
+
+ private:
+  std::unordered_map<ViewKey, std::uint32_t, ViewKeyHash> by_view_;
+  std::unordered_map<std::string_view, std::uint32_t, KeyedTextHash> by_bytes_;
+};
+
+// The model's copy of each text a net or node keeps, made once per view
+// that is longer than the entry that finds it again; shorter texts are
+// copied as they come.
+class KeptTexts {
+ public:
+  explicit KeptTexts(TextArena& texts) : texts_(texts) {}
+  std::string_view keep(std::string_view text) {
+    if (text.size() <= kCopiedBytes) return texts_.add(text);
+    auto [kept, added] = kept_.try_emplace(ViewKey{text.data(), text.size()});
+    if (added) kept->second = texts_.add(text);
+    return kept->second;
+  }
+
+ private:
+  static constexpr std::size_t kCopiedBytes = 48;
+  TextArena& texts_;
+  std::unordered_map<ViewKey, std::string_view, ViewKeyHash> kept_;
+};
+
 std::expected<NetlistSheet, CoreError> make_netlist_sheet(const SchematicBundle& bundle,
                                                           const HierarchyOccurrence& occurrence,
                                                           std::uint64_t number, NetlistBudget& retained) {
@@ -95,18 +142,19 @@ std::expected<void, CoreError> check_netlist_design_counts(const SchematicDesign
         make_core_error(CoreErrorKind::ResourceLimit, root_source_path(design.occurrence_records), message));
   };
   if (design.nets.size() > lowered.max_design_nets) return fail("design net count exceeds its limit");
-  // A terminal is one (reference, number) pair of a net, power references left out.
+  // A terminal is one (reference, number) pair of a net, power references
+  // left out. Pins view texts kept once, so each distinct view is read
+  // once for the id of its bytes, and a pin costs two lookups of a view
+  // and one of a pair of ids, not a copy or a hash of its texts.
   std::uint64_t terminals = 0;
-  std::unordered_set<std::string, KeyedTextHash> pairs;
+  TextIds ids;
+  std::unordered_set<std::uint64_t, KeyedWordHash> pairs;
   for (const DesignNet& net : design.nets) {
     pairs.clear();
     for (const NetPinEndpoint& endpoint : design.pin_endpoints(net)) {
       const PinRecord& pin = design.pin(endpoint);
       if (pin.reference.empty() || pin.reference.starts_with('#')) continue;
-      std::string key(pin.reference);
-      key.push_back('\0');
-      key += pin.number;
-      pairs.insert(std::move(key));
+      pairs.insert(std::uint64_t{ids.of(pin.reference)} << 32 | ids.of(pin.number));
     }
     terminals += pairs.size();
   }
@@ -177,10 +225,9 @@ std::expected<VodurNetlist, CoreError> build_from_design(const SchematicBundle& 
 
   VodurNetlist model;
   model.nets.reserve(design.nets.size());
-  // Endpoints of one occurrence view one path text. Keyed by address, which
-  // no input picks: texts in one bucket lie a multiple of the bucket count
-  // apart, so n of them take n * n bytes.
-  std::unordered_map<const char*, std::string_view> kept_paths;
+  // Endpoints of one occurrence view one path text, of one symbol one
+  // reference, and nets of one class one class name: each is kept once.
+  std::optional<KeptTexts> kept(std::in_place, model.texts);
   std::uint64_t terminals = 0;
   for (const DesignNet& net : design.nets) {
     const std::span<const NetPinEndpoint> pins = design.pin_endpoints(net);
@@ -199,25 +246,26 @@ std::expected<VodurNetlist, CoreError> build_from_design(const SchematicBundle& 
       SARVEL_TRY(check_netlist_string_budget(
           retained, {p.reference.size(), p.number.size(), p.pin_name.size(), p.electrical_type.size(),
                      p.occurrence_path.size(), p.pin_uuid.size(), p.element_id.size()}));
-      std::string_view& path = kept_paths[p.occurrence_path.data()];
-      if (path != p.occurrence_path) path = model.texts.add(p.occurrence_path);
-      TextArena& texts = model.texts;
-      out.nodes.push_back({texts.add(p.reference), texts.add(p.number), texts.add(p.pin_name),
-                           texts.add(p.electrical_type), path, texts.add(p.pin_uuid), texts.add(p.element_id)});
+      out.nodes.push_back({kept->keep(p.reference), kept->keep(p.number), kept->keep(p.pin_name),
+                           kept->keep(p.electrical_type), kept->keep(p.occurrence_path), kept->keep(p.pin_uuid),
+                           kept->keep(p.element_id)});
     }
+    std::string_view netclass;
     if (netclass_inputs) {
-      auto netclass = resolve_net_netclass(net.name, *netclass_inputs);
-      if (!netclass) return std::unexpected(std::move(netclass.error()));
-      out.netclass = model.texts.add(*netclass);
+      auto resolved = resolve_net_netclass(net.name, *netclass_inputs);
+      if (!resolved) return std::unexpected(std::move(resolved.error()));
+      netclass = *resolved;
     }
     out.kind = net_kind_text(net.driver_kind);
-    SARVEL_TRY(check_netlist_string_budget(retained, {out.netclass.size(), out.kind.size()}));
+    SARVEL_TRY(check_netlist_string_budget(retained, {netclass.size(), out.kind.size()}));
+    out.netclass = kept->keep(netclass);
     out.name = model.texts.add(net.name);
     model.nets.push_back(std::move(out));
   }
   // The nets keep copies of what they read; nothing after them reads the
   // design, and its memory is reused by the components.
-  kept_paths = {};
+  kept.reset();
+  netclass_inputs.reset();
   if (spent != nullptr) *spent = SchematicDesign{};
 
   auto components = merge_component_units(bundle, project_variables, limits, retained, work, model.texts);

@@ -131,7 +131,8 @@ TEST(NetclassResolution, AssignmentsThenPatternsThenDefault) {
       {"NET", "Power", 13 + (3 * 3 + 4) + (4 * 3 + 6)}, // G* fails, *N* matches
       {"", "Signal", 44 + 4 + 6 + 2},                   // the empty name: G*, *N*, then * matches
   };
-  NetclassInputs inputs = prepare_netclass_inputs(netclass_settings(), kMax);
+  const NetSettings settings = netclass_settings();
+  NetclassInputs inputs = prepare_netclass_inputs(settings, kMax);
   for (const Case& c : cases) {
     auto netclass = resolve_net_netclass(c.net, inputs);
     ASSERT_TRUE(netclass.has_value()) << c.net;
@@ -141,7 +142,7 @@ TEST(NetclassResolution, AssignmentsThenPatternsThenDefault) {
   NetSettings empty;
   NetclassInputs none = prepare_netclass_inputs(empty, 0);
   EXPECT_EQ(resolve_net_netclass("A", none).value(), "Default");
-  EXPECT_EQ(none.known_classes, NetclassNameSet{"Default"});
+  EXPECT_EQ(collect_netclass_names(empty.net_classes), NetclassNameSet{"Default"});
 }
 
 TEST(NetclassResolution, WorkIsChargedBeforeTheMatch) {
@@ -153,15 +154,15 @@ TEST(NetclassResolution, WorkIsChargedBeforeTheMatch) {
     NetclassInputs inputs = prepare_netclass_inputs(s, limit);
     auto r = resolve_net_netclass("AB", inputs);
     ASSERT_EQ(inputs.patterns.size(), 1u);
-    EXPECT_EQ(inputs.patterns[0].counts->tokens, 2u);
+    EXPECT_EQ(inputs.patterns[0].counts.tokens, 2u);
     if (limit == 10) {
       EXPECT_EQ(r.value(), "C");
-      EXPECT_TRUE(inputs.patterns[0].compiled.has_value());
+      EXPECT_NE(inputs.patterns[0].compiled, nullptr);
     } else {
       ASSERT_FALSE(r.has_value());
       EXPECT_EQ(r.error().message, "VoDur netlist wildcard match work exceeds its limit");
       EXPECT_EQ(r.error().kind, CoreErrorKind::ResourceLimit);
-      EXPECT_FALSE(inputs.patterns[0].compiled.has_value());  // refused before it was built
+      EXPECT_EQ(inputs.patterns[0].compiled, nullptr);  // refused before it was built
     }
   }
   NetclassInputs inputs = prepare_netclass_inputs(s, kMax);
