@@ -145,6 +145,36 @@ TEST(NetclassResolution, AssignmentsThenPatternsThenDefault) {
   EXPECT_EQ(collect_netclass_names(empty.net_classes), NetclassNameSet{"Default"});
 }
 
+// What can be decided before the nets is: a later assignment of a net
+// replaces an earlier one even when it knows no class, and a pattern of an
+// undeclared class is not kept. The class is the settings' text, not a copy.
+TEST(NetclassResolution, AssignmentsAndPatternsDecidedOnce) {
+  NetSettings s;
+  s.net_classes = {net_class("C")};
+  s.netclass_assignments = {{"N", {"C"}}, {"M", {"Nope", "C"}}, {"N", {"Nope"}}};
+  s.netclass_patterns = {{"*", "Ghost"}, {"N", "C"}};
+  NetclassInputs inputs = prepare_netclass_inputs(s, kMax);
+  ASSERT_EQ(inputs.patterns.size(), 1u);
+  struct Case {
+    std::string net;
+    std::string_view netclass;
+    std::uint64_t work_after;
+  } cases[] = {
+      {"N", "C", 4},  // the later assignment falls through; N costs (1 + 1) * 1 + 2
+      {"M", "C", 4},  // assigned: no pattern is tried
+      {"N", "C", 8},  // the same net again, charged again
+      {"X", "Default", 12},
+  };
+  for (const Case& c : cases) {
+    auto netclass = resolve_net_netclass(c.net, inputs);
+    ASSERT_TRUE(netclass.has_value()) << c.net;
+    EXPECT_EQ(*netclass, c.netclass) << c.net;
+    EXPECT_EQ(inputs.work, c.work_after) << c.net;
+  }
+  EXPECT_EQ(resolve_net_netclass("N", inputs)->data(), s.netclass_patterns[1].netclass.data());
+  EXPECT_EQ(resolve_net_netclass("M", inputs)->data(), s.netclass_assignments[1].netclasses[1].data());
+}
+
 TEST(NetclassResolution, WorkIsChargedBeforeTheMatch) {
   NetSettings s;
   s.net_classes = {net_class("C")};
