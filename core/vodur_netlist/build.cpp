@@ -8,6 +8,7 @@
 #include "contracts/keyed_hash.h"
 #include "core/schematic_bundle/occurrence_paths.h"
 #include "core/schematic_design/schematic_design.h"
+#include "core/text_ids.h"
 #include "core/vodur_netlist/glob.h"
 #include "core/vodur_netlist/libparts.h"
 #include "core/vodur_netlist/merge.h"
@@ -15,34 +16,6 @@
 
 namespace sarvel {
 namespace {
-
-// A view's place and length, the key of tables over texts kept once: no
-// input picks an address, and two views of one place and length hold the
-// same bytes while the texts live.
-struct ViewKey {
-  const char* data;
-  std::size_t size;
-  friend bool operator==(const ViewKey&, const ViewKey&) = default;
-};
-struct ViewKeyHash {
-  std::size_t operator()(const ViewKey& key) const {
-    return static_cast<std::size_t>(keyed_hash_words(reinterpret_cast<std::uintptr_t>(key.data), key.size));
-  }
-};
-
-// Numbers texts by their bytes, reading each distinct view once.
-class TextIds {
- public:
-  std::uint32_t of(std::string_view text) {
-    auto [seen, added] = by_view_.try_emplace(ViewKey{text.data(), text.size()}, 0);
-    if (added) seen->second = by_bytes_.try_emplace(text, static_cast<std::uint32_t>(by_bytes_.size())).first->second;
-    return seen->second;
-  }
-
- private:
-  std::unordered_map<ViewKey, std::uint32_t, ViewKeyHash> by_view_;
-  std::unordered_map<std::string_view, std::uint32_t, KeyedTextHash> by_bytes_;
-};
 
 // The model's copy of each text a net or node keeps, made once per view
 // that is longer than the entry that finds it again; shorter texts are
@@ -52,7 +25,7 @@ class KeptTexts {
   explicit KeptTexts(TextArena& texts) : texts_(texts) {}
   std::string_view keep(std::string_view text) {
     if (text.size() <= kCopiedBytes) return texts_.add(text);
-    auto [kept, added] = kept_.try_emplace(ViewKey{text.data(), text.size()});
+    auto [kept, added] = kept_.try_emplace(ViewKey(text));
     if (added) kept->second = texts_.add(text);
     return kept->second;
   }
@@ -143,18 +116,16 @@ std::expected<void, CoreError> check_netlist_design_counts(const SchematicDesign
   };
   if (design.nets.size() > lowered.max_design_nets) return fail("design net count exceeds its limit");
   // A terminal is one (reference, number) pair of a net, power references
-  // left out. Pins view texts kept once, so each distinct view is read
-  // once for the id of its bytes, and a pin costs two lookups of a view
-  // and one of a pair of ids, not a copy or a hash of its texts.
+  // left out: two ids, not a copy of the reference per pin.
   std::uint64_t terminals = 0;
   TextIds ids;
-  std::unordered_set<std::uint64_t, KeyedWordHash> pairs;
   for (const DesignNet& net : design.nets) {
-    pairs.clear();
+    // One table per net: clearing one would cost its largest size again.
+    std::unordered_set<std::uint64_t, KeyedWordHash> pairs;
     for (const NetPinEndpoint& endpoint : design.pin_endpoints(net)) {
       const PinRecord& pin = design.pin(endpoint);
       if (pin.reference.empty() || pin.reference.starts_with('#')) continue;
-      pairs.insert(std::uint64_t{ids.of(pin.reference)} << 32 | ids.of(pin.number));
+      pairs.insert(ids.of(pin.reference, pin.number));
     }
     terminals += pairs.size();
   }
