@@ -95,8 +95,8 @@ gen_netlist_undeclared_32k_control() { gen_netlist_undeclared_shape netlist_unde
 
 # One declared class of a <bytes>-byte name that the pattern "*" gives
 # every one of 2 x <resistors> nets. The control ("control") declares a
-# class "S" besides and its pattern names that one. At four times the nets
-# the work of the matches passes 250,000: that pair runs as a1 requests.
+# class "S" besides and its pattern names that one. At 8,000 nets the work
+# of the matches passes 250,000: that pair runs as a1 requests.
 gen_netlist_long_class_shape() {
   name=$1 bytes=$2 resistors=$3 mode=$4 version=${5:-a0}
   [ -s "$dir/$name.json" ] && return
@@ -107,11 +107,15 @@ gen_netlist_long_class_shape() {
     "$long" "$target" | write_netlist_project_bundle "$name" "$resistors" "$version"
 }
 gen_netlist_long_class_2k() { gen_netlist_long_class_shape netlist_long_class_2k 100000 1000 case; }
-gen_netlist_long_class_4k() { gen_netlist_long_class_shape netlist_long_class_4k 100000 2000 case; }
-gen_netlist_long_class_8k_a1() { gen_netlist_long_class_shape netlist_long_class_8k_a1 100000 4000 case a1; }
 gen_netlist_long_class_2k_control() { gen_netlist_long_class_shape netlist_long_class_2k_control 100000 1000 control; }
-gen_netlist_long_class_4k_control() { gen_netlist_long_class_shape netlist_long_class_4k_control 100000 2000 control; }
-gen_netlist_long_class_8k_a1_control() { gen_netlist_long_class_shape netlist_long_class_8k_a1_control 100000 4000 control a1; }
+# Every net's class is charged to the retained bytes (256 MiB): twice the
+# nets of a 100 KB class pass them, so the counts double with a 25 KB one.
+gen_netlist_class_25k_2k() { gen_netlist_long_class_shape netlist_class_25k_2k 25000 1000 case; }
+gen_netlist_class_25k_4k() { gen_netlist_long_class_shape netlist_class_25k_4k 25000 2000 case; }
+gen_netlist_class_25k_8k_a1() { gen_netlist_long_class_shape netlist_class_25k_8k_a1 25000 4000 case a1; }
+gen_netlist_class_25k_2k_control() { gen_netlist_long_class_shape netlist_class_25k_2k_control 25000 1000 control; }
+gen_netlist_class_25k_4k_control() { gen_netlist_long_class_shape netlist_class_25k_4k_control 25000 2000 control; }
+gen_netlist_class_25k_8k_a1_control() { gen_netlist_long_class_shape netlist_class_25k_8k_a1_control 25000 4000 control a1; }
 
 # One symbol placed off the board whose Reference is <bytes> bytes, with
 # <pins> pins at one point: one net of <pins> nodes. The control
@@ -133,11 +137,16 @@ gen_netlist_long_reference_shape() {
   write_netlist_request "$name"
 }
 gen_netlist_long_reference_2k() { gen_netlist_long_reference_shape netlist_long_reference_2k 50000 2000 case; }
-gen_netlist_long_reference_4k() { gen_netlist_long_reference_shape netlist_long_reference_4k 50000 4000 case; }
-gen_netlist_long_reference_8k() { gen_netlist_long_reference_shape netlist_long_reference_8k 50000 8000 case; }
 gen_netlist_long_reference_2k_control() { gen_netlist_long_reference_shape netlist_long_reference_2k_control 50000 2000 control; }
-gen_netlist_long_reference_4k_control() { gen_netlist_long_reference_shape netlist_long_reference_4k_control 50000 4000 control; }
-gen_netlist_long_reference_8k_control() { gen_netlist_long_reference_shape netlist_long_reference_8k_control 50000 8000 control; }
+# Every pin's reference is charged to the connectivity's retained bytes:
+# twice the pins of a 50 KB reference pass them, so the counts double with
+# a 12.5 KB one.
+gen_netlist_reference_12k_2k() { gen_netlist_long_reference_shape netlist_reference_12k_2k 12500 2000 case; }
+gen_netlist_reference_12k_4k() { gen_netlist_long_reference_shape netlist_reference_12k_4k 12500 4000 case; }
+gen_netlist_reference_12k_8k() { gen_netlist_long_reference_shape netlist_reference_12k_8k 12500 8000 case; }
+gen_netlist_reference_12k_2k_control() { gen_netlist_long_reference_shape netlist_reference_12k_2k_control 12500 2000 control; }
+gen_netlist_reference_12k_4k_control() { gen_netlist_long_reference_shape netlist_reference_12k_4k_control 12500 4000 control; }
+gen_netlist_reference_12k_8k_control() { gen_netlist_long_reference_shape netlist_reference_12k_8k_control 12500 8000 control; }
 
 # Each shape at its count, then two and four times it (the growth from the
 # one before).
@@ -148,8 +157,10 @@ shape_case netlist_undeclared_8k design-facts netlist_undeclared_8k_control
 shape_case netlist_undeclared_16k design-facts netlist_undeclared_16k_control netlist_undeclared_8k
 shape_case netlist_undeclared_32k design-facts netlist_undeclared_32k_control netlist_undeclared_16k
 shape_case netlist_long_class_2k design-facts netlist_long_class_2k_control
-shape_case netlist_long_class_4k design-facts netlist_long_class_4k_control netlist_long_class_2k
-shape_case netlist_long_class_8k_a1 design-facts-a1 netlist_long_class_8k_a1_control netlist_long_class_4k
+shape_case netlist_class_25k_2k design-facts netlist_class_25k_2k_control
+shape_case netlist_class_25k_4k design-facts netlist_class_25k_4k_control netlist_class_25k_2k
+shape_case netlist_class_25k_8k_a1 design-facts-a1 netlist_class_25k_8k_a1_control netlist_class_25k_4k
 shape_case netlist_long_reference_2k design-facts netlist_long_reference_2k_control
-shape_case netlist_long_reference_4k design-facts netlist_long_reference_4k_control netlist_long_reference_2k
-shape_case netlist_long_reference_8k design-facts netlist_long_reference_8k_control netlist_long_reference_4k
+shape_case netlist_reference_12k_2k design-facts netlist_reference_12k_2k_control
+shape_case netlist_reference_12k_4k design-facts netlist_reference_12k_4k_control netlist_reference_12k_2k
+shape_case netlist_reference_12k_8k design-facts netlist_reference_12k_8k_control netlist_reference_12k_4k

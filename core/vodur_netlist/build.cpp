@@ -17,21 +17,19 @@
 namespace sarvel {
 namespace {
 
-// The model's copy of each text a net or node keeps, made once per view
-// that is longer than the entry that finds it again; shorter texts are
-// copied as they come.
+// The model's copy of each text a net or node keeps: once per view for a
+// long one, as it comes for a short one.
 class KeptTexts {
  public:
   explicit KeptTexts(TextArena& texts) : texts_(texts) {}
   std::string_view keep(std::string_view text) {
-    if (text.size() <= kCopiedBytes) return texts_.add(text);
+    if (text.size() <= kNetlistSharedTextBytes) return texts_.add(text);
     auto [kept, added] = kept_.try_emplace(ViewKey(text));
     if (added) kept->second = texts_.add(text);
     return kept->second;
   }
 
  private:
-  static constexpr std::size_t kCopiedBytes = 48;
   TextArena& texts_;
   std::unordered_map<ViewKey, std::string_view, ViewKeyHash> kept_;
 };

@@ -22,6 +22,11 @@
 
 namespace sarvel {
 
+// A net's or node's text longer than this is kept once for every net and
+// node that views it in the design; a shorter one costs less copied than
+// the entry that would find it again.
+inline constexpr std::size_t kNetlistSharedTextBytes = 48;
+
 // The maps the builders order and merge names in.
 using NetlistTextMap = std::map<std::string_view, std::string_view, std::less<>>;
 
