@@ -195,9 +195,10 @@ struct VodurNetlist {
   std::vector<std::string> libraries;  // left empty by the builder
   std::vector<NetlistNetclass> netclasses;
   std::vector<NetlistSheet> sheets;
-  // The texts the nets, nodes, components and library part fields view,
-  // each copied once: a node's occurrence path is shared by every node of
-  // its occurrence, a sheet path by every component of its sheet.
+  // The texts the nets, nodes, components and library part fields view: a
+  // long text of the design (an occurrence path, a reference, a class name)
+  // is shared by every net and node that views it, a sheet path by every
+  // component of its sheet.
   TextArena texts;
 };
 
