@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "bundle_fixture.h"
+#include "core/schematic_bundle/bundle_fixture.h"
 #include "core/schematic_bundle_indexes/occurrence_definitions.h"
 
 namespace sarvel {
