@@ -49,6 +49,12 @@ std::span<const std::uint32_t> project_list(const SymbolInstanceIndex& index, st
   return std::span<const std::uint32_t>(index.project_sorted).subspan(begin, end - begin);
 }
 
+// The texts of a record of either kind.
+std::string_view record_path(const SymbolInstanceKey& record) { return record.path; }
+std::string_view record_path(const SymbolInstance& record) { return record.path(); }
+std::string_view record_project(const SymbolInstanceKey& record) { return record.project; }
+std::string_view record_project(const SymbolInstance& record) { return record.project(); }
+
 // At most two thirds full: probes stay short.
 std::size_t table_size_for(std::size_t entries) { return std::bit_ceil(entries + entries / 2 + 1); }
 
@@ -164,7 +170,7 @@ std::expected<void, CoreError> charge_symbol_instance_index(const Records& insta
                                                             std::uint64_t& running_total,
                                                             std::uint64_t max_index_bytes) {
   for (const auto& instance : instances) {
-    const std::uint64_t key_bytes = trim_trailing_slashes(instance.path).size();
+    const std::uint64_t key_bytes = trim_trailing_slashes(record_path(instance)).size();
     std::uint64_t cost = 16;
     if (key_bytes != 0) {
       if (key_bytes > (kMax - 112) / 2) {
@@ -220,15 +226,15 @@ SymbolInstanceIndex index_symbol_instances(const Records& instances, std::shared
   index.keys.reserve(size);
   std::uint32_t keyed = 0;  // instances with a non-empty key
   for (const auto& instance : instances) {
-    index.keys.push_back(trim_trailing_slashes(instance.path));
+    index.keys.push_back(trim_trailing_slashes(record_path(instance)));
     keyed += !index.keys.back().empty();
   }
 
   // Projects by first instance. Most symbols name one: the symbol-wide
   // scope is then the project's.
-  const std::string_view front = instances.front().project;
-  const bool one_project =
-      std::all_of(instances.begin(), instances.end(), [&](const auto& instance) { return instance.project == front; });
+  const std::string_view front = record_project(instances.front());
+  const bool one_project = std::all_of(instances.begin(), instances.end(),
+                                       [&](const auto& instance) { return record_project(instance) == front; });
   index.projects.push_back({front, 0, 0});
   if (!one_project) {
     index.project_of.resize(size);
@@ -241,7 +247,7 @@ SymbolInstanceIndex index_symbol_instances(const Records& instances, std::shared
     };
     enter(0);
     for (std::uint32_t position = 1; position < size; ++position) {
-      const std::string_view name = instances[position].project;
+      const std::string_view name = record_project(instances[position]);
       std::size_t slot = place(keyed_hash(name));
       while (index.project_slots[slot] != 0 && index.projects[index.project_slots[slot] - 1].name != name) {
         slot = (slot + 1) & (index.project_slots.size() - 1);

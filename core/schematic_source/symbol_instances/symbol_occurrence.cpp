@@ -81,9 +81,9 @@ InstanceLookup find_path_instance(const PlacedSymbol& symbol, std::string_view p
 }
 
 const SymbolVariant* find_symbol_instance_entry(const SymbolInstance& instance, std::string_view variant_name) {
-  const std::uint64_t* position = instance.variant_index.find(variant_name);
-  if (position == nullptr || *position >= instance.variants.size()) return nullptr;
-  return &instance.variants[*position];
+  const std::uint64_t* position = instance.variant_index().find(variant_name);
+  if (position == nullptr || *position >= instance.variants().size()) return nullptr;
+  return &instance.variants()[*position];
 }
 
 SymbolFields::SymbolFields(const PlacedSymbol& symbol) : properties_(&symbol.properties), order_(symbol.field_order) {}
@@ -168,8 +168,8 @@ std::expected<SymbolOccurrence, CoreError> resolve_symbol_instance(const PlacedS
   out.fields = variant != nullptr ? SymbolFields(symbol, *variant) : SymbolFields(symbol);
   if (auto value = out.fields.find("Value")) out.value = *value;
 
-  if (instance != nullptr && !instance->reference.empty()) {
-    out.reference = instance->reference;
+  if (instance != nullptr && !instance->reference().empty()) {
+    out.reference = instance->reference();
   } else if (instance == nullptr && legacy != nullptr && legacy->reference_size != 0) {
     out.reference = legacy->reference();
   } else if (auto reference = out.fields.find("Reference")) {
@@ -178,8 +178,8 @@ std::expected<SymbolOccurrence, CoreError> resolve_symbol_instance(const PlacedS
 
   if (instance != nullptr) {
     out.unit = instance->unit;
-    out.project = instance->project;
-    out.instance_path = instance->path;
+    out.project = instance->project();
+    out.instance_path = instance->path();
   } else if (legacy != nullptr) {
     out.unit = legacy->unit;
   } else {
