@@ -2,7 +2,6 @@
 #include "core/schematic_source/symbol_instances/symbol_instance_index.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <limits>
 #include <utility>  // pair
@@ -56,7 +55,7 @@ std::string_view record_project(const SymbolInstanceKey& record) { return record
 std::string_view record_project(const SymbolInstance& record) { return record.project(); }
 
 // At most two thirds full: probes stay short.
-std::size_t table_size_for(std::size_t entries) { return std::bit_ceil(entries + entries / 2 + 1); }
+std::size_t table_size_for(std::size_t entries) { return entries + entries / 2 + 1; }
 
 constexpr std::uint64_t kFingerprintPrime = TextFingerprint::kPrime;
 
@@ -83,6 +82,43 @@ std::uint64_t load_u64(const char* bytes) {
   std::uint64_t value = 0;
   std::memcpy(&value, bytes, sizeof value);
   return value;
+}
+
+// A position with the first seven bytes of its key read from the end, high
+// byte first, and the key's length up to seven in the low byte: these words
+// order the keys as compare_from_end does, but for keys of seven bytes or
+// more that share the first seven. Sorting by them reads no key text for
+// most comparisons.
+struct SortItem {
+  std::uint64_t prefix;
+  std::uint32_t position;
+};
+
+SortItem sort_item(std::span<const std::string_view> keys, std::uint32_t position) {
+  const std::string_view key = keys[position];
+  const std::size_t n = std::min<std::size_t>(key.size(), 7);
+  std::uint64_t prefix = n;
+  for (std::size_t i = 0; i < n; ++i) {
+    prefix |= std::uint64_t{static_cast<unsigned char>(key[key.size() - 1 - i])} << (56 - 8 * i);
+  }
+  return {prefix, position};
+}
+
+// Sorts `positions` by their keys read from the end, then by position.
+void sort_by_key(std::span<const std::string_view> keys, std::span<std::uint32_t> positions,
+                 std::vector<SortItem>& scratch) {
+  if (positions.size() < 2) return;
+  scratch.clear();
+  for (std::uint32_t position : positions) scratch.push_back(sort_item(keys, position));
+  std::sort(scratch.begin(), scratch.end(), [&](const SortItem& a, const SortItem& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    if ((a.prefix & 0xff) == 7) {
+      const int order = compare_from_end(keys[a.position], keys[b.position]);
+      if (order != 0) return order < 0;
+    }
+    return a.position < b.position;
+  });
+  for (std::size_t k = 0; k < positions.size(); ++k) positions[k] = scratch[k].position;
 }
 
 }  // namespace
@@ -294,10 +330,8 @@ SymbolInstanceIndex index_symbol_instances(const Records& instances, std::shared
   index.key_lengths.erase(std::unique(index.key_lengths.begin(), index.key_lengths.end()), index.key_lengths.end());
   index.key_lengths.shrink_to_fit();
 
-  const auto order = [&index](std::uint32_t a, std::uint32_t b) {
-    const int order = compare_from_end(index.keys[a], index.keys[b]);
-    return order != 0 ? order < 0 : a < b;
-  };
+  std::vector<SortItem> scratch;
+  scratch.reserve(keyed);
   if (!one_project) {
     // Grouped by project in position order, then each group sorted.
     for (std::uint32_t position : index.sorted) ++index.projects[index.project_of[position]].sorted_begin;
@@ -309,11 +343,11 @@ SymbolInstanceIndex index_symbol_instances(const Records& instances, std::shared
     for (std::uint32_t position : index.sorted) index.project_sorted[next[index.project_of[position]]++] = position;
     for (std::uint32_t p = 0; p < index.projects.size(); ++p) {
       const std::span<const std::uint32_t> list = project_list(index, p);
-      const auto begin = index.project_sorted.begin() + (list.data() - index.project_sorted.data());
-      std::sort(begin, begin + static_cast<std::ptrdiff_t>(list.size()), order);
+      const std::size_t begin = static_cast<std::size_t>(list.data() - index.project_sorted.data());
+      sort_by_key(index.keys, std::span<std::uint32_t>(index.project_sorted).subspan(begin, list.size()), scratch);
     }
   }
-  std::sort(index.sorted.begin(), index.sorted.end(), order);
+  sort_by_key(index.keys, index.sorted, scratch);
   return index;
 }
 

@@ -143,9 +143,8 @@ class InstanceKeyTable {
   // entry whose first position is `first` has this position's key.
   template <class SameKey>
   void count(std::uint64_t hash, std::uint32_t position, SameKey same_key) {
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t slot = slot_of(hash, mask);
-    while (slots_[slot].count != 0 && !same_key(slots_[slot].first)) slot = (slot + 1) & mask;
+    std::size_t slot = slot_of(hash);
+    while (slots_[slot].count != 0 && !same_key(slots_[slot].first)) slot = next(slot);
     if (slots_[slot].count == 0) slots_[slot].first = position;
     ++slots_[slot].count;
   }
@@ -153,17 +152,19 @@ class InstanceKeyTable {
   template <class IsKey>
   const InstanceKeyCount* find(std::uint64_t hash, IsKey is_key) const {
     if (slots_.empty()) return nullptr;
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t slot = slot_of(hash, mask); slots_[slot].count != 0; slot = (slot + 1) & mask) {
+    for (std::size_t slot = slot_of(hash); slots_[slot].count != 0; slot = next(slot)) {
       if (is_key(slots_[slot].first)) return &slots_[slot];
     }
     return nullptr;
   }
 
  private:
-  static std::size_t slot_of(std::uint64_t hash, std::size_t mask) {
-    return static_cast<std::size_t>(mix_key_hash(hash)) & mask;
+  // Placed by the high bits of the mixed hash scaled to the table, which
+  // need not be a power of two: no more slots than its load asks for.
+  std::size_t slot_of(std::uint64_t hash) const {
+    return static_cast<std::size_t>((static_cast<unsigned __int128>(mix_key_hash(hash)) * slots_.size()) >> 64);
   }
+  std::size_t next(std::size_t slot) const { return slot + 1 == slots_.size() ? 0 : slot + 1; }
 
   std::vector<InstanceKeyCount> slots_;
 };

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <limits>
 #include <string>
@@ -149,6 +150,38 @@ TEST(SymbolInstanceIndexTest, SortedListFollowsReversedKeysThenPosition) {
       build_index({{"q", "/b"}, {"p", "/ab"}, {"q", "/"}, {"p", "/b"}, {"q", "/a"}, {"p", "/a"}});
   EXPECT_EQ(projects.sorted, (std::vector<std::uint32_t>{4, 5, 0, 3, 1}));
   EXPECT_EQ(projects.project_sorted, (std::vector<std::uint32_t>{4, 0, 5, 3, 1}));
+}
+
+TEST(SymbolInstanceIndexTest, SortedListsOrderLongKeysAndZeroBytesAsTheBytesFromTheEnd) {
+  // Keys that agree in their last seven bytes and part before them, keys
+  // that end in zero bytes or are a suffix of one another, in two projects:
+  // the lists must be the order of compare_from_end, then of position.
+  const std::string tail = std::string("1234567");
+  const std::vector<std::string> texts = {
+      "/a" + tail,       "/b" + tail,     tail,           std::string("/x\0", 3),        std::string("/x\0\0", 4),
+      "/x",              "x",             "/a" + tail,    std::string("\0", 1) + tail,   "/\xff" + tail,
+      "/zz/a" + tail,    "/" + tail,      "7",            std::string("/x\0", 3),        "/",
+  };
+  std::vector<SymbolInstanceKey> keys;
+  for (std::size_t k = 0; k < texts.size(); ++k) keys.push_back({k % 3 == 0 ? "p" : "q", texts[k]});
+  const SymbolInstanceIndex index = build_index(keys);
+  const auto expected = [&](const std::string& project) {
+    std::vector<std::uint32_t> positions;
+    for (std::uint32_t k = 0; k < keys.size(); ++k) {
+      if ((project.empty() || keys[k].project == project) && !trim_trailing_slashes(keys[k].path).empty()) {
+        positions.push_back(k);
+      }
+    }
+    std::sort(positions.begin(), positions.end(), [&](std::uint32_t a, std::uint32_t b) {
+      const int order = compare_from_end(trim_trailing_slashes(keys[a].path), trim_trailing_slashes(keys[b].path));
+      return order != 0 ? order < 0 : a < b;
+    });
+    return positions;
+  };
+  EXPECT_EQ(index.sorted, expected(""));
+  std::vector<std::uint32_t> by_project = expected("p");
+  for (std::uint32_t k : expected("q")) by_project.push_back(k);
+  EXPECT_EQ(index.project_sorted, by_project);
 }
 
 TEST(SymbolInstanceIndexTest, ByteBudgetIsChargedPerInstanceAcrossSymbols) {
