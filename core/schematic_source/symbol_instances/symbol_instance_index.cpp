@@ -325,7 +325,9 @@ SymbolInstanceIndex index_symbol_instances(const Records& instances, std::shared
     });
   }
 
-  for (std::uint32_t position : index.sorted) index.key_lengths.push_back(static_cast<std::uint32_t>(index.keys[position].size()));
+  for (std::uint32_t position : index.sorted) {
+    index.key_lengths.push_back(static_cast<std::uint32_t>(index.keys[position].size()));
+  }
   std::sort(index.key_lengths.begin(), index.key_lengths.end());
   index.key_lengths.erase(std::unique(index.key_lengths.begin(), index.key_lengths.end()), index.key_lengths.end());
   index.key_lengths.shrink_to_fit();
