@@ -6,20 +6,23 @@
 # The root holds <symbols> resistors (no library symbol), each with
 # <records> instance records. <kind> "projects": every record its own
 # project, (project "pK" (path "/K")); "paths": all records under one
-# project, (path "/K"); "control": the bytes of the "projects" records as
-# one property value, with no instance record.
+# project, (path "/K"); "control": as many bytes as the records of <of>
+# ("projects" unless given) in one property value, with no instance record.
 gen_instances_shape() {
-  name=$1 symbols=$2 records=$3 kind=$4
+  name=$1 symbols=$2 records=$3 kind=$4 of=${5:-projects}
   [ -s "$dir/$name.json" ] && return
   mkdir -p "$dir/$name"
   {
     schematic_head R
-    awk -v symbols="$symbols" -v n="$records" -v kind="$kind" 'BEGIN {
+    awk -v symbols="$symbols" -v n="$records" -v kind="$kind" -v of="$of" 'BEGIN {
       for (s = 0; s < symbols; ++s) {
         printf "(symbol (lib_id \"Device:R\") (at %d 0 0) (unit 1) (uuid \"r%d\") (property \"Reference\" \"R%d\") (property \"Value\" \"1k\")", 10 * s, s, s + 1
         if (kind == "control") {
-          bytes = 0
-          for (i = 0; i < n; ++i) bytes += length(sprintf(" (project \"p%d\" (path \"/%d\"))", i, i))
+          bytes = of == "paths" ? length(" (instances (project \"bench\"") + 2 : length(" (instances") + 1
+          for (i = 0; i < n; ++i) {
+            if (of == "paths") bytes += length(sprintf(" (path \"/%d\")", i))
+            else bytes += length(sprintf(" (project \"p%d\" (path \"/%d\"))", i, i))
+          }
           printf " (property \"Long\" \""
           chunk = sprintf("%1000s", "")
           gsub(/ /, "x", chunk)
@@ -54,7 +57,7 @@ gen_inst_projects_4x250k_control() { gen_instances_shape inst_projects_4x250k_co
 gen_inst_paths_1x250k() { gen_instances_shape inst_paths_1x250k 1 250000 paths; }
 gen_inst_paths_2x250k() { gen_instances_shape inst_paths_2x250k 2 250000 paths; }
 gen_inst_paths_4x250k() { gen_instances_shape inst_paths_4x250k 4 250000 paths; }
-gen_inst_paths_4x250k_control() { gen_instances_shape inst_paths_4x250k_control 4 250000 control; }
+gen_inst_paths_4x250k_control() { gen_instances_shape inst_paths_4x250k_control 4 250000 control paths; }
 
 shape_case inst_projects_62k design-facts
 shape_case inst_projects_125k design-facts - inst_projects_62k
