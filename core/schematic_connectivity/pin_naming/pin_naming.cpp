@@ -237,8 +237,10 @@ std::expected<std::vector<PinRecord>, CoreError> name_pins(ConnectivityContext& 
     names.push_back(named);
   }
 
-  // Record pass.
+  // Record pass. Most terminals make one record: room for one each, made
+  // once, where growing by doubling held up to twice the records.
   std::vector<PinRecord> records;
+  records.reserve(terminals.size());
   std::uint64_t hidden_no_connects = 0;
   for (std::size_t t = 0; t < terminals.size(); ++t) {
     const SymbolTerminal& terminal = terminals[t];
