@@ -347,7 +347,8 @@ std::expected<WireSubgraphs, CoreError> build_wire_subgraphs(ConnectivityContext
     subgraph.no_connect = std::any_of(group_points.begin(), group_points.end(),
                                       [&](const SchematicPoint& p) { return no_connects.contains(p); });
     if (preferred) {
-      subgraph.driver_name = context.texts->add(preferred->name);
+      // Every occurrence of a reused sheet names its subgraph alike.
+      subgraph.driver_name = context.texts->add_once(preferred->name);
       subgraph.driver_kind = preferred->kind;
       subgraph.driver_rank = preferred->rank;
     }
