@@ -1,5 +1,7 @@
 // Reading a request to its end, or to one byte past the limit: through a
 // pipe, whose buffer grows as it fills, and through a regular file.
+// Descriptors, pipes and signals of POSIX.
+#if !defined(_WIN32)
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
@@ -130,3 +132,5 @@ TEST_F(ReadAllInput, ASignalDuringAReadIsNoFailure) {
 
 }  // namespace
 }  // namespace sarvel
+
+#endif

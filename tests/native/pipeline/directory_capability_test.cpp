@@ -1,5 +1,7 @@
 // Opening beneath the bundle root: both resolution strategies refuse the
 // same escapes, and only inspected regular files are read.
+// The POSIX capability's own strategies, on POSIX alone.
+#if !defined(_WIN32)
 #include "native/directory_capability.h"
 
 #include <fcntl.h>
@@ -161,3 +163,5 @@ TEST(CapabilityRoot, PathQueries) {
 
 }  // namespace
 }  // namespace sarvel::platform
+
+#endif
