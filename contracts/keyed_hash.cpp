@@ -1,18 +1,18 @@
 #include "contracts/keyed_hash.h"
 
-#include <sys/random.h>  // getrandom
-
 #include <array>
 #include <chrono>
 #include <cstring>  // memcpy
+
+#include "platform/random.h"
 
 namespace sarvel {
 namespace {
 
 std::array<std::uint64_t, 2> make_process_key() {
   std::array<std::uint64_t, 2> key{};
-  if (getrandom(key.data(), sizeof key, 0) != static_cast<ssize_t>(sizeof key)) {
-    // Without the kernel's bytes, the clock and an address still differ per run.
+  if (!platform::fill_random(key.data(), sizeof key)) {
+    // Without the system's bytes, the clock and an address still differ per run.
     key[0] = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     key[1] = reinterpret_cast<std::uintptr_t>(&key) ^ 0x736f6d6570736575ull;
   }

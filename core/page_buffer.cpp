@@ -1,12 +1,11 @@
 #include "core/page_buffer.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <new>
 #include <ostream>
 #include <utility>
+
+#include "platform/pages.h"
 
 namespace sarvel {
 namespace {
@@ -16,7 +15,7 @@ constexpr std::size_t kFirstCapacity = std::size_t{1} << 12;
 constexpr std::size_t kLargePageFrom = std::size_t{4} << 20;
 
 std::size_t round_to_pages(std::size_t bytes) {
-  static const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  const std::size_t page = platform::page_size();
   if (bytes > SIZE_MAX - page) throw std::bad_alloc();
   return (bytes + page - 1) / page * page;
 }
@@ -50,21 +49,20 @@ PageBuffer& PageBuffer::operator=(std::string_view bytes) {
 }
 
 PageBuffer::~PageBuffer() {
-  if (data_ != nullptr) ::munmap(data_, capacity_);
+  if (data_ != nullptr) platform::unmap_pages(data_, capacity_);
 }
 
 void PageBuffer::reserve(std::size_t bytes) {
   if (bytes <= capacity_) return;
   const std::size_t mapped = round_to_pages(bytes);
-  void* p = data_ == nullptr ? ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
-                             : ::mremap(data_, capacity_, mapped, MREMAP_MAYMOVE);
-  if (p == MAP_FAILED) throw std::bad_alloc();
+  void* p = data_ == nullptr ? platform::map_pages(mapped) : platform::grow_pages(data_, capacity_, mapped);
+  if (p == nullptr) throw std::bad_alloc();
   data_ = static_cast<char*>(p);
   capacity_ = mapped;
   // A large text is written from one end to the other: large pages take
   // one fault (and one zeroing) where small ones take five hundred. Only a
   // hint; a kernel without them keeps small pages.
-  if (mapped >= kLargePageFrom) (void)::madvise(data_, mapped, MADV_HUGEPAGE);
+  if (mapped >= kLargePageFrom) platform::advise_huge_pages(data_, mapped);
 }
 
 void PageBuffer::grow_for(std::size_t more) {

@@ -1,44 +1,10 @@
 #include "core/sha256.h"
 
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-
-#include <cstdlib>
-
 namespace sarvel {
-namespace {
 
-// libcrypto would otherwise load its configuration file, found through
-// OPENSSL_CONF, on the first fetch from its default context: the engine's
-// answers must not depend on a file outside the bundle or on the
-// environment, and a FIFO there would block the run. Marking the
-// configuration as done before any digest keeps it unread; the digests come
-// from the built-in default provider all the same. Once per process, here
-// rather than in main, so that tests and benchmarks digest the same way.
-void keep_configuration_unread() {
-  static const bool initialised = OPENSSL_init_crypto(OPENSSL_INIT_NO_LOAD_CONFIG, nullptr) == 1;
-  if (!initialised) std::abort();
-}
+void Sha256::update(std::span<const std::uint8_t> bytes) { context_.update(bytes.data(), bytes.size()); }
 
-}  // namespace
-
-Sha256::Sha256() : ctx_((keep_configuration_unread(), EVP_MD_CTX_new())) {
-  // Allocation or initialisation failure of the digest leaves nothing sound
-  // to report; treat it like memory exhaustion.
-  if (ctx_ == nullptr || EVP_DigestInit_ex(static_cast<EVP_MD_CTX*>(ctx_), EVP_sha256(), nullptr) != 1) {
-    std::abort();
-  }
-}
-
-Sha256::~Sha256() { EVP_MD_CTX_free(static_cast<EVP_MD_CTX*>(ctx_)); }
-
-void Sha256::update(std::span<const std::uint8_t> bytes) {
-  if (!bytes.empty()) EVP_DigestUpdate(static_cast<EVP_MD_CTX*>(ctx_), bytes.data(), bytes.size());
-}
-
-void Sha256::update(std::string_view bytes) {
-  if (!bytes.empty()) EVP_DigestUpdate(static_cast<EVP_MD_CTX*>(ctx_), bytes.data(), bytes.size());
-}
+void Sha256::update(std::string_view bytes) { context_.update(bytes.data(), bytes.size()); }
 
 void Sha256::update_u32_be(std::uint32_t value) {
   std::uint8_t b[4];
@@ -59,8 +25,7 @@ void Sha256::update_length_prefixed(std::string_view bytes) {
 
 Sha256Digest Sha256::finish() {
   Sha256Digest out{};
-  unsigned int len = 0;
-  EVP_DigestFinal_ex(static_cast<EVP_MD_CTX*>(ctx_), out.data(), &len);
+  context_.finish(out.data());
   return out;
 }
 
@@ -70,24 +35,9 @@ Sha256Digest sha256(std::string_view bytes) {
   return h.finish();
 }
 
-Sha256Digester::Sha256Digester()
-    : md_((keep_configuration_unread(), EVP_MD_fetch(nullptr, "SHA256", nullptr))), ctx_(EVP_MD_CTX_new()) {
-  if (md_ == nullptr || ctx_ == nullptr) std::abort();
-}
-
-Sha256Digester::~Sha256Digester() {
-  EVP_MD_CTX_free(static_cast<EVP_MD_CTX*>(ctx_));
-  EVP_MD_free(static_cast<EVP_MD*>(md_));
-}
-
 Sha256Digest Sha256Digester::digest(std::string_view bytes) {
-  auto* ctx = static_cast<EVP_MD_CTX*>(ctx_);
   Sha256Digest out{};
-  unsigned int len = 0;
-  if (EVP_DigestInit_ex(ctx, static_cast<EVP_MD*>(md_), nullptr) != 1 ||
-      EVP_DigestUpdate(ctx, bytes.data(), bytes.size()) != 1 || EVP_DigestFinal_ex(ctx, out.data(), &len) != 1) {
-    std::abort();
-  }
+  digests_.digest(bytes.data(), bytes.size(), out.data());
   return out;
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/sha256.h"
+
 namespace sarvel {
 
 using Sha256Digest = std::array<std::uint8_t, 32>;
@@ -14,8 +16,7 @@ using Sha256Digest = std::array<std::uint8_t, 32>;
 // A running SHA-256. Not copyable; feed it bytes, then finish once.
 class Sha256 {
  public:
-  Sha256();
-  ~Sha256();
+  Sha256() = default;
   Sha256(const Sha256&) = delete;
   Sha256& operator=(const Sha256&) = delete;
 
@@ -28,7 +29,7 @@ class Sha256 {
   Sha256Digest finish();
 
  private:
-  void* ctx_;  // EVP_MD_CTX
+  platform::Sha256Context context_;
 };
 
 Sha256Digest sha256(std::string_view bytes);
@@ -37,16 +38,14 @@ Sha256Digest sha256(std::string_view bytes);
 // making a context per digest costs more than hashing a few hundred bytes.
 class Sha256Digester {
  public:
-  Sha256Digester();
-  ~Sha256Digester();
+  Sha256Digester() = default;
   Sha256Digester(const Sha256Digester&) = delete;
   Sha256Digester& operator=(const Sha256Digester&) = delete;
 
   Sha256Digest digest(std::string_view bytes);
 
  private:
-  void* md_;   // EVP_MD
-  void* ctx_;  // EVP_MD_CTX
+  platform::Sha256OneShot digests_;
 };
 
 // 64 lowercase hexadecimal characters, high nibble first.

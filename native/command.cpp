@@ -1,19 +1,16 @@
 #include "native/command.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstring>
 #include <new>
 #include <span>
 #include <stdexcept>
 
 #include "native/bounded_writer.h"
-#include "native/heap_pages.h"
-#include "native/input_buffer.h"
 #include "native/render_svg_handler.h"
+#include "platform/heap_pages.h"
+#include "platform/process_io.h"
 
 namespace sarvel {
 namespace {
@@ -38,24 +35,12 @@ constexpr std::array<CommandEntry, 6> kCommands{{
     {"render-svg", Command::RenderSvg},
 }};
 
-bool write_fd(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
 int run_working(Command command) {
   bool svg = command == Command::RenderSvg;
   // A design-facts run holds nearly all of its memory on the heap.
-  if (!svg) prefer_huge_heap_pages();
+  if (!svg) platform::prefer_huge_heap_pages();
   // One byte past the ceiling is enough to tell that the request exceeds it.
-  auto request = read_all_input(0, (svg ? kSvgRequestCeiling : kDesignFactsRequestCeiling) + 1);
+  auto request = platform::read_standard_input((svg ? kSvgRequestCeiling : kDesignFactsRequestCeiling) + 1);
   if (!request) {
     write_error_line(native_error_from_io(svg ? "could not read SVG request" : "could not read request",
                                           request.error()));
@@ -78,7 +63,7 @@ int run_working(Command command) {
     write_error_line(result.error());
     return 1;
   }
-  return (*result)(1) ? 0 : 1;
+  return (*result)(platform::StandardStream::Output) ? 0 : 1;
 }
 
 int run_entry(std::span<const std::string_view> args) {
@@ -117,12 +102,14 @@ std::string handshake_response(std::string_view version) {
   return std::move(w).into_bytes();
 }
 
-int write_response(std::string_view bytes) { return write_fd(1, bytes) ? 0 : 1; }
+int write_response(std::string_view bytes) {
+  return platform::write_all(platform::StandardStream::Output, bytes) ? 0 : 1;
+}
 
 void write_error_line(const NativeError& error) {
   std::string line = build_error_response(error);
   line.push_back('\n');
-  (void)write_fd(2, line);
+  (void)platform::write_all(platform::StandardStream::Error, line);
 }
 
 int run_command(std::span<const std::string_view> args) {
@@ -134,7 +121,7 @@ int run_command(std::span<const std::string_view> args) {
   } catch (const std::length_error&) {
   }
   // Written from static storage: there may be no memory left to build it.
-  (void)write_fd(2, kMemoryExhaustedLine);
+  (void)platform::write_all(platform::StandardStream::Error, kMemoryExhaustedLine);
   return 1;
 }
 

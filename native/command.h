@@ -9,16 +9,17 @@
 #include <string_view>
 
 #include "native/native_error.h"
+#include "platform/process_io.h"
 
 namespace sarvel {
 
 // The result of a handler: the whole response, or the failure.
 using HandlerResult = std::expected<std::string, NativeError>;
 
-// A response complete but not yet written: it writes itself to a file
-// descriptor in pieces (a design-facts result, which can be large) and
-// returns false when a write fails.
-using ResponseStream = std::function<bool(int fd)>;
+// A response complete but not yet written: it writes itself to a stream in
+// pieces (a design-facts result, which can be large) and returns false when
+// a write fails.
+using ResponseStream = std::function<bool(platform::StandardStream stream)>;
 using StreamHandlerResult = std::expected<ResponseStream, NativeError>;
 
 inline constexpr std::size_t kDesignFactsRequestCeiling = 1048576;

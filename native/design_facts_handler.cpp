@@ -31,7 +31,7 @@ StreamHandlerResult result_stream(DesignFactsOutput&& output, bool a1) {
   if (held->source_snapshot_sha256) parts.source_snapshot_sha256 = *held->source_snapshot_sha256;
   auto result = design_facts_result(parts, a1);
   if (!result) return std::unexpected(std::move(result.error()));
-  return [held, result = std::move(*result)](int fd) { return result.write_to(fd); };
+  return [held, result = std::move(*result)](platform::StandardStream stream) { return result.write_to(stream); };
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include "contracts/native_transport_contract/native_transport_contract.h"
 #include "core/compiled_schematic_graph/model.h"
 #include "native/design_facts_result.h"
-#include "native/directory_capability.h"
+#include "platform/directory_capability.h"
 #include "native/native_error.h"
 #include "native/stage_limits.h"
 

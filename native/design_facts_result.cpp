@@ -154,8 +154,8 @@ std::string DesignFactsResult::text() const {
   return out;
 }
 
-bool DesignFactsResult::write_to(int fd) const {
-  FdSink sink(fd);
+bool DesignFactsResult::write_to(platform::StandardStream stream) const {
+  FdSink sink(stream);
   write(sink);
   return sink.finish();
 }

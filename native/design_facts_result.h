@@ -54,8 +54,8 @@ class DesignFactsResult {
  public:
   std::uint64_t size() const { return size_; }
   std::string text() const;
-  // Writes the whole result to `fd`; false when a write fails.
-  bool write_to(int fd) const;
+  // Writes the whole result to `stream`; false when a write fails.
+  bool write_to(platform::StandardStream stream) const;
 
  private:
   friend std::expected<DesignFactsResult, NativeError> design_facts_result(const DesignFactsResultParts&, bool a1);

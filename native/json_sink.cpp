@@ -1,9 +1,5 @@
 #include "native/json_sink.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-
 namespace sarvel {
 namespace {
 
@@ -31,7 +27,8 @@ void StringSink::u64(std::uint64_t value) {
   out_.append(decimal(value, digits));
 }
 
-FdSink::FdSink(int fd) : fd_(fd), buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
+FdSink::FdSink(platform::StandardStream stream)
+    : stream_(stream), buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
 
 void FdSink::id(const RowId& id) {
   if (!id.is_bytes()) return string(id.view());
@@ -45,15 +42,7 @@ void FdSink::u64(std::uint64_t value) {
 }
 
 void FdSink::write_out(std::string_view bytes) {
-  while (ok_ && !bytes.empty()) {
-    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ok_ = false;
-      return;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
+  if (ok_ && !bytes.empty()) ok_ = platform::write_all(stream_, bytes);
 }
 
 void FdSink::flush() {

@@ -13,6 +13,7 @@
 
 #include "core/compiled_schematic_graph/graph_storage.h"
 #include "native/json_escape.h"
+#include "platform/process_io.h"
 
 namespace sarvel {
 
@@ -65,12 +66,12 @@ class StringSink {
   std::string& out_;
 };
 
-// Writes to a file descriptor through a buffer of 1 MiB; a run longer than
+// Writes to a standard stream through a buffer of 1 MiB; a run longer than
 // the buffer goes out from where it lies. After a failed write nothing more
 // is written, and `ok()` says so.
 class FdSink {
  public:
-  explicit FdSink(int fd);
+  explicit FdSink(platform::StandardStream stream);
   void raw(std::string_view bytes) {
     if (bytes.size() <= kBufferSize - used_) {
       std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
@@ -103,7 +104,7 @@ class FdSink {
   void flush();
   void write_out(std::string_view bytes);
 
-  int fd_;
+  platform::StandardStream stream_;
   std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;
   bool ok_ = true;

@@ -1,15 +1,17 @@
 // sarvel-native: one command, one request, one response.
-#include <csignal>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "native/command.h"
+#include "platform/process_io.h"
 
 int main(int argc, char** argv) {
-  // A closed output pipe must end the run with status 1, not kill it.
-  std::signal(SIGPIPE, SIG_IGN);
+  sarvel::platform::start_process();
+  const auto arguments = sarvel::platform::command_arguments(argc, argv);
+  // An argument that is not text cannot be a command: with no arguments at
+  // all the run is refused like any other wrong command line.
   std::vector<std::string_view> args;
-  args.reserve(static_cast<std::size_t>(argc > 0 ? argc : 0));
-  for (int i = 0; i < argc; ++i) args.emplace_back(argv[i]);
+  if (arguments) args.assign(arguments->begin(), arguments->end());
   return sarvel::run_command(args);
 }

@@ -8,7 +8,7 @@
 #include "core/sha256.h"
 #include "native/bounded_writer.h"
 #include "native/command.h"
-#include "native/heap_pages.h"
+#include "platform/heap_pages.h"
 #include "native/json_prescan.h"
 #include "native/json_string_in_place.h"
 #include "svg/families/plot_render.h"
@@ -29,7 +29,7 @@ std::expected<NativeSvgRenderRequestA0, NativeError> read_prescanned(std::string
   if (!tree) return std::unexpected(std::move(tree.error()));
   // The typed document takes up to about a byte and a half of heap for
   // each byte of the request, in blocks of a few dozen bytes.
-  const HeapRoom room(request.size() / 2 * 3);
+  const platform::HeapRoom room(request.size() / 2 * 3);
   auto typed = read_svg_render_request(request, &*tree);
   if (!typed) return fail(NativeErrorKind::Request, "invalid native SVG request: " + typed.error().display());
   return std::move(*typed);

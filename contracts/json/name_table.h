@@ -12,9 +12,7 @@
 #include <memory>
 #include <new>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
+#include "platform/pages.h"
 
 namespace sarvel::json::detail {
 
@@ -48,14 +46,12 @@ class NameTable {
     // pages keep the faults and the misses of the scattered probes few.
     slots_.reset(static_cast<Slot*>(std::calloc(size_, sizeof(Slot))));
     if (!slots_) throw std::bad_alloc();
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
     constexpr std::uintptr_t kPage = 4096;
     const auto begin = (reinterpret_cast<std::uintptr_t>(slots_.get()) + kPage - 1) & ~(kPage - 1);
     const auto end = reinterpret_cast<std::uintptr_t>(slots_.get() + size_) & ~(kPage - 1);
     if (size_ * sizeof(Slot) >= (std::size_t{2} << 20) && end > begin) {
-      madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+      platform::advise_huge_pages(reinterpret_cast<const void*>(begin), end - begin);
     }
-#endif
   }
   void release() {
     slots_.reset();

@@ -6,14 +6,11 @@
 #include <cstring>
 #include <utility>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
 #include "contracts/json/name_table.h"
 #include "contracts/json/number.h"
 #include "contracts/json/value_data.h"
 #include "contracts/keyed_hash.h"
+#include "platform/pages.h"
 
 namespace sarvel::json {
 
@@ -162,13 +159,11 @@ class Builder {
     // A counted tree holds at most one node per counted node.
     if constexpr (kCounted) most = static_cast<std::size_t>(std::min<std::uint64_t>(most, limits_.node_limit + 2));
     doc_.nodes.reserve(most);
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
     auto begin = reinterpret_cast<std::uintptr_t>(doc_.nodes.data());
     auto end = begin + doc_.nodes.capacity() * sizeof(Node);
     constexpr std::uintptr_t kPage = 4096;
     begin = (begin + kPage - 1) & ~(kPage - 1);
-    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#endif
+    if (end > begin) platform::advise_huge_pages(reinterpret_cast<const void*>(begin), end - begin);
   }
 
   void skip_ws() {

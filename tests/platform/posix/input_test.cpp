@@ -1,7 +1,5 @@
 // Reading a request to its end, or to one byte past the limit: through a
 // pipe, whose buffer grows as it fills, and through a regular file.
-// Descriptors, pipes and signals of POSIX.
-#if !defined(_WIN32)
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
@@ -18,10 +16,10 @@
 
 #include <gtest/gtest.h>
 
-#include "native/input_buffer.h"
+#include "platform/posix/input.h"
 #include "support/run_engine.h"
 
-namespace sarvel {
+namespace sarvel::platform {
 namespace {
 
 constexpr std::size_t kMiB = std::size_t{1} << 20;
@@ -131,6 +129,4 @@ TEST_F(ReadAllInput, ASignalDuringAReadIsNoFailure) {
 }
 
 }  // namespace
-}  // namespace sarvel
-
-#endif
+}  // namespace sarvel::platform

@@ -1,5 +1,5 @@
 // The bundle root as a directory capability: every file is opened beneath
-// the root's descriptor so that no path, link or race can leave the root.
+// the root's handle so that no path, link or race can leave the root.
 // Failures carry the operating system's error text.
 #pragma once
 
@@ -8,29 +8,35 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace sarvel::platform {
 
-// An owned descriptor, closed when dropped.
-class FileDescriptor {
+// An owned handle of the operating system (a descriptor, or the value of a
+// handle), closed when dropped. Holds kInvalid when it owns nothing.
+class FileHandle {
  public:
-  FileDescriptor() = default;
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-  FileDescriptor& operator=(FileDescriptor&& other) noexcept;
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor();
+  using Value = std::intptr_t;
+  static constexpr Value kInvalid = -1;
 
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
+  FileHandle() = default;
+  explicit FileHandle(Value value) : value_(value) {}
+  FileHandle(FileHandle&& other) noexcept : value_(other.value_) { other.value_ = kInvalid; }
+  FileHandle& operator=(FileHandle&& other) noexcept;
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  ~FileHandle();
+
+  Value get() const { return value_; }
+  bool valid() const { return value_ != kInvalid; }
   void reset();
 
  private:
-  int fd_ = -1;
+  Value value_ = kInvalid;
 };
 
-// The operating system's description of errno `code`.
+// The operating system's description of its error `code` (an errno value,
+// or a system error code where the system has its own).
 std::string error_description(int code);
 
 bool is_absolute_path(std::string_view path);
@@ -61,12 +67,12 @@ class ContainedFile {
 
  private:
   friend class DirectoryCapability;
-  ContainedFile(FileDescriptor path_fd, FileDescriptor read_fd, int root_fd, std::string relative)
-      : path_fd_(std::move(path_fd)), read_fd_(std::move(read_fd)), root_fd_(root_fd), relative_(std::move(relative)) {}
+  ContainedFile(FileHandle handle, FileHandle read_handle, FileHandle::Value root, std::string relative)
+      : handle_(std::move(handle)), read_handle_(std::move(read_handle)), root_(root), relative_(std::move(relative)) {}
 
-  FileDescriptor path_fd_;
-  FileDescriptor read_fd_;  // open for reading; only for a regular file
-  int root_fd_;  // borrowed from the capability, which outlives the file
+  FileHandle handle_;
+  FileHandle read_handle_;  // open for reading; only for a regular file
+  FileHandle::Value root_;  // borrowed from the capability, which outlives the file
   std::string relative_;
 };
 
@@ -81,21 +87,11 @@ class DirectoryCapability {
   // reading fails here.
   std::expected<ContainedFile, std::string> open_file(std::span<const std::string_view> parts) const;
 
-  void close() { fd_.reset(); }
+  void close() { root_.reset(); }
 
  private:
-  explicit DirectoryCapability(FileDescriptor fd) : fd_(std::move(fd)) {}
-  FileDescriptor fd_;
+  explicit DirectoryCapability(FileHandle root) : root_(std::move(root)) {}
+  FileHandle root_;
 };
-
-namespace detail {
-
-// The two ways of opening beneath a root, exposed for their tests: the
-// kernel's contained resolution, and a walk of one component at a time.
-// Both return an O_PATH descriptor or an errno value.
-std::expected<FileDescriptor, int> open_beneath_resolve(int root, const std::string& relative, int flags);
-std::expected<FileDescriptor, int> open_beneath_walk(int root, const std::string& relative, int flags);
-
-}  // namespace detail
 
 }  // namespace sarvel::platform

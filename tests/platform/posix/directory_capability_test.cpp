@@ -1,8 +1,6 @@
 // Opening beneath the bundle root: both resolution strategies refuse the
 // same escapes, and only inspected regular files are read.
-// The POSIX capability's own strategies, on POSIX alone.
-#if !defined(_WIN32)
-#include "native/directory_capability.h"
+#include "platform/directory_capability.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,7 +8,8 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "bundle_fixture.h"
+#include "native/pipeline/bundle_fixture.h"
+#include "platform/posix/open_beneath.h"
 
 namespace sarvel::platform {
 namespace {
@@ -79,7 +78,7 @@ TEST_F(Capability, BothStrategiesAgreeOnEveryCase) {
       }
       ASSERT_TRUE(fd) << error_description(fd.error());
       struct stat st {};
-      ASSERT_EQ(::fstat(fd->get(), &st), 0);
+      ASSERT_EQ(::fstat(static_cast<int>(fd->get()), &st), 0);
       const FileType type = S_ISREG(st.st_mode)   ? FileType::Regular
                             : S_ISDIR(st.st_mode) ? FileType::Directory
                             : S_ISLNK(st.st_mode) ? FileType::SymbolicLink
@@ -163,5 +162,3 @@ TEST(CapabilityRoot, PathQueries) {
 
 }  // namespace
 }  // namespace sarvel::platform
-
-#endif

@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-namespace sarvel {
+namespace sarvel::platform {
 
 // For a design-facts run: reserves the heap's first stretch in one piece,
 // asks for huge pages over it, and keeps freed memory there for reuse
@@ -31,4 +31,4 @@ class HeapRoom {
   bool set_ = false;
 };
 
-}  // namespace sarvel
+}  // namespace sarvel::platform

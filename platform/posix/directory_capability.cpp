@@ -1,6 +1,6 @@
 // Linux form of the directory capability: openat2 with contained resolution,
 // or a component walk with O_NOFOLLOW where the kernel lacks openat2.
-#include "native/directory_capability.h"
+#include "platform/directory_capability.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include "platform/posix/open_beneath.h"
 
 namespace sarvel::platform {
 namespace {
@@ -49,7 +51,7 @@ bool same_regular_file(int fd, const struct stat& inspected) {
          st.st_ino == inspected.st_ino;
 }
 
-std::expected<FileDescriptor, int> open_beneath(int root, const std::string& relative, int flags) {
+std::expected<FileHandle, int> open_beneath(int root, const std::string& relative, int flags) {
   if (!g_openat2_missing) {
     auto fd = detail::open_beneath_resolve(root, relative, flags);
     if (fd || fd.error() != ENOSYS) return fd;
@@ -58,22 +60,14 @@ std::expected<FileDescriptor, int> open_beneath(int root, const std::string& rel
   return detail::open_beneath_walk(root, relative, flags);
 }
 
+// The descriptor a handle holds: descriptors are small non-negative ints.
+int fd_of(const FileHandle& handle) { return static_cast<int>(handle.get()); }
+
 }  // namespace
 
-FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
-  if (this != &other) {
-    reset();
-    fd_ = other.fd_;
-    other.fd_ = -1;
-  }
-  return *this;
-}
-
-FileDescriptor::~FileDescriptor() { reset(); }
-
-void FileDescriptor::reset() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+void FileHandle::reset() {
+  if (value_ >= 0) ::close(static_cast<int>(value_));
+  value_ = kInvalid;
 }
 
 std::string error_description(int code) { return std::strerror(code); }
@@ -100,12 +94,12 @@ bool is_directory(std::string_view path) {
 
 namespace detail {
 
-std::expected<FileDescriptor, int> open_beneath_resolve(int root, const std::string& relative, int flags) {
+std::expected<FileHandle, int> open_beneath_resolve(int root, const std::string& relative, int flags) {
 #ifdef SYS_openat2
   OpenHow how{static_cast<std::uint64_t>(flags), 0, kResolveBeneath | kResolveNoSymlinks};
   for (;;) {
     long fd = ::syscall(SYS_openat2, root, relative.c_str(), &how, sizeof(how));
-    if (fd >= 0) return FileDescriptor(static_cast<int>(fd));
+    if (fd >= 0) return FileHandle(fd);
     // EAGAIN: a concurrent rename raced the contained lookup; it is safe to retry.
     if (errno != EINTR && errno != EAGAIN) return std::unexpected(errno);
   }
@@ -117,7 +111,7 @@ std::expected<FileDescriptor, int> open_beneath_resolve(int root, const std::str
 #endif
 }
 
-std::expected<FileDescriptor, int> open_beneath_walk(int root, const std::string& relative, int flags) {
+std::expected<FileHandle, int> open_beneath_walk(int root, const std::string& relative, int flags) {
   if (relative.empty()) return std::unexpected(ENOENT);
   if (relative.front() == '/') return std::unexpected(EXDEV);
   std::vector<std::string> parts;
@@ -132,22 +126,22 @@ std::expected<FileDescriptor, int> open_beneath_walk(int root, const std::string
   }
   if (parts.empty()) return std::unexpected(ENOENT);
 
-  FileDescriptor current;
+  FileHandle current;
   int dir = root;
   for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
     int fd = ::openat(dir, parts[i].c_str(), kPathFlags);
     if (fd < 0) return std::unexpected(errno);
-    FileDescriptor next(fd);
+    FileHandle next(fd);
     struct stat st {};
     if (::fstat(fd, &st) != 0) return std::unexpected(errno);
     if (S_ISLNK(st.st_mode)) return std::unexpected(ELOOP);
     if (!S_ISDIR(st.st_mode)) return std::unexpected(ENOTDIR);
     current = std::move(next);
-    dir = current.get();
+    dir = fd_of(current);
   }
   for (;;) {
     int fd = ::openat(dir, parts.back().c_str(), flags | O_NOFOLLOW);
-    if (fd >= 0) return FileDescriptor(fd);
+    if (fd >= 0) return FileHandle(fd);
     if (errno != EINTR) return std::unexpected(errno);
   }
 }
@@ -159,7 +153,7 @@ std::expected<DirectoryCapability, std::string> DirectoryCapability::open(std::s
   std::string owned(canonical);
   int fd = ::open(owned.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return std::unexpected(error_description(errno));
-  FileDescriptor root(fd);
+  FileHandle root(fd);
   struct stat st {};
   if (::fstat(fd, &st) != 0) return std::unexpected(error_description(errno));
   if (!S_ISDIR(st.st_mode)) return std::unexpected(error_description(ENOTDIR));
@@ -174,38 +168,39 @@ std::expected<ContainedFile, std::string> DirectoryCapability::open_file(
     if (!relative.empty()) relative.push_back('/');
     relative.append(part);
   }
-  auto fd = open_beneath(fd_.get(), relative, kPathFlags);
+  const int root = fd_of(root_);
+  auto fd = open_beneath(root, relative, kPathFlags);
   if (!fd) return std::unexpected(error_description(fd.error()));
   // An O_PATH descriptor opens without read permission; a regular file is
   // opened for reading now, so a file that cannot be read fails as unopenable.
-  FileDescriptor readable;
+  FileHandle readable;
   struct stat inspected {};
-  if (::fstat(fd->get(), &inspected) == 0 && S_ISREG(inspected.st_mode)) {
-    auto opened = open_beneath(fd_.get(), relative, kReadFlags);
+  if (::fstat(fd_of(*fd), &inspected) == 0 && S_ISREG(inspected.st_mode)) {
+    auto opened = open_beneath(root, relative, kReadFlags);
     if (!opened) return std::unexpected(error_description(opened.error()));
-    if (!same_regular_file(opened->get(), inspected)) return std::unexpected(error_description(ESTALE));
+    if (!same_regular_file(fd_of(*opened), inspected)) return std::unexpected(error_description(ESTALE));
     readable = std::move(*opened);
   }
-  return ContainedFile(std::move(*fd), std::move(readable), fd_.get(), std::move(relative));
+  return ContainedFile(std::move(*fd), std::move(readable), root_.get(), std::move(relative));
 }
 
 std::expected<FileAttributes, std::string> ContainedFile::attributes() const {
   struct stat st {};
-  if (::fstat(path_fd_.get(), &st) != 0) return std::unexpected(error_description(errno));
+  if (::fstat(fd_of(handle_), &st) != 0) return std::unexpected(error_description(errno));
   return FileAttributes{type_of(st.st_mode), static_cast<std::uint64_t>(st.st_size)};
 }
 
 std::expected<std::string, std::string> ContainedFile::read_up_to(std::uint64_t budget) const {
   struct stat inspected {};
-  if (::fstat(path_fd_.get(), &inspected) != 0) return std::unexpected(error_description(errno));
+  if (::fstat(fd_of(handle_), &inspected) != 0) return std::unexpected(error_description(errno));
   if (!S_ISREG(inspected.st_mode)) return std::unexpected(error_description(EINVAL));
 
-  if (!read_fd_.valid()) return std::unexpected(error_description(EINVAL));
+  if (!read_handle_.valid()) return std::unexpected(error_description(EINVAL));
   // The name must still lead to the object that was opened.
-  auto current = open_beneath(root_fd_, relative_, kPathFlags);
+  auto current = open_beneath(static_cast<int>(root_), relative_, kPathFlags);
   if (!current) return std::unexpected(error_description(current.error()));
-  if (!same_regular_file(current->get(), inspected)) return std::unexpected(error_description(ESTALE));
-  const int fd = read_fd_.get();
+  if (!same_regular_file(fd_of(*current), inspected)) return std::unexpected(error_description(ESTALE));
+  const int fd = fd_of(read_handle_);
   struct stat st {};
   if (::fstat(fd, &st) != 0) return std::unexpected(error_description(errno));
 

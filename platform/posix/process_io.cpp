@@ -1,4 +1,4 @@
-#include "native/input_buffer.h"
+#include "platform/process_io.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -7,12 +7,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <new>
 #include <utility>
 
-namespace sarvel {
+#include "platform/posix/input.h"
+
+namespace sarvel::platform {
 namespace {
 
 constexpr std::size_t kFirstCapacity = std::size_t{1} << 16;
@@ -53,23 +56,32 @@ void widen_pipe(int fd) {
   if (current >= 0 && current < kPipeBytes) (void)::fcntl(fd, F_SETPIPE_SZ, kPipeBytes);
 }
 
+bool write_fd(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
 }  // namespace
 
-InputBuffer::InputBuffer(InputBuffer&& other) noexcept
-    : data_(std::exchange(other.data_, nullptr)),
-      size_(std::exchange(other.size_, 0)),
-      mapped_(std::exchange(other.mapped_, 0)),
-      writable_(std::exchange(other.writable_, 0)) {}
+void start_process() { std::signal(SIGPIPE, SIG_IGN); }
 
-InputBuffer& InputBuffer::operator=(InputBuffer&& other) noexcept {
-  if (this != &other) {
-    InputBuffer dropped(std::move(*this));
-    data_ = std::exchange(other.data_, nullptr);
-    size_ = std::exchange(other.size_, 0);
-    mapped_ = std::exchange(other.mapped_, 0);
-    writable_ = std::exchange(other.writable_, 0);
-  }
-  return *this;
+// Arguments are bytes here; they are handed on as they came.
+std::optional<std::vector<std::string>> command_arguments(int argc, char** argv) {
+  std::vector<std::string> args;
+  args.reserve(static_cast<std::size_t>(argc > 0 ? argc : 0));
+  for (int i = 0; i < argc; ++i) args.emplace_back(argv[i]);
+  return args;
+}
+
+bool write_all(StandardStream stream, std::string_view bytes) {
+  return write_fd(stream == StandardStream::Output ? 1 : 2, bytes);
 }
 
 InputBuffer::~InputBuffer() {
@@ -137,7 +149,11 @@ void InputBuffer::close_window() {
   writable_ = std::min(writable_, keep);
 }
 
-std::expected<InputBuffer, std::string> read_all_input(int fd, std::size_t limit) {
+struct InputReader {
+  static std::expected<InputBuffer, std::string> read(int fd, std::size_t limit);
+};
+
+std::expected<InputBuffer, std::string> InputReader::read(int fd, std::size_t limit) {
   InputBuffer buffer;
   struct stat st {};
   const bool inspected = ::fstat(fd, &st) == 0;
@@ -178,4 +194,10 @@ std::expected<InputBuffer, std::string> read_all_input(int fd, std::size_t limit
   return buffer;
 }
 
-}  // namespace sarvel
+std::expected<InputBuffer, std::string> read_all_input(int fd, std::size_t limit) {
+  return InputReader::read(fd, limit);
+}
+
+std::expected<InputBuffer, std::string> read_standard_input(std::size_t limit) { return read_all_input(0, limit); }
+
+}  // namespace sarvel::platform

@@ -1,4 +1,4 @@
-#include "native/heap_pages.h"
+#include "platform/heap_pages.h"
 
 #include <malloc.h>    // mallopt
 #include <sys/mman.h>  // madvise
@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-namespace sarvel {
+namespace sarvel::platform {
 namespace {
 
 constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
@@ -92,4 +92,4 @@ void prefer_huge_heap_pages() {
   advise_huge_pages(reinterpret_cast<std::uintptr_t>(heap_start), reinterpret_cast<std::uintptr_t>(heap_end));
 }
 
-}  // namespace sarvel
+}  // namespace sarvel::platform
