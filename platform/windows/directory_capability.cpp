@@ -9,6 +9,7 @@
 #include <winternl.h>
 
 #include <algorithm>
+#include <iterator>
 #include <climits>
 #include <string>
 #include <vector>
@@ -44,6 +45,39 @@ std::expected<std::wstring, DWORD> wide_text(std::string_view text) {
   return std::move(*wide);
 }
 
+// The text that `call` (buffer, its size) writes; a call answers with the
+// length written, or with the size it needs, NUL included, when the buffer
+// is too small, or 0 on failure.
+template <typename Call>
+std::expected<std::wstring, DWORD> system_text(Call call) {
+  std::wstring text(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = call(text.data(), static_cast<DWORD>(text.size()));
+    if (length == 0) return std::unexpected(::GetLastError());
+    const bool fits = length < text.size();
+    text.resize(length);
+    if (fits) return text;
+  }
+}
+
+// The path in its extended-length form (\\?\C:\..., \\?\UNC\server\...),
+// so that a root of up to the longest path texts the engine takes is opened
+// whatever the system's length limit for other forms. The full path is
+// formed first, as the system forms it for any path it is given.
+std::expected<std::wstring, DWORD> system_path(std::string_view path) {
+  auto wide = wide_text(path);
+  if (!wide) return wide;
+  if (wide->starts_with(L"\\\\?\\") || wide->empty()) return wide;
+  auto formed = system_text([&](wchar_t* buffer, DWORD size) {
+    return ::GetFullPathNameW(wide->c_str(), size, buffer, nullptr);
+  });
+  if (!formed) return formed;
+  const std::wstring& full = *formed;
+  if (full.starts_with(L"\\\\.\\")) return full;
+  if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
+
 std::expected<FILE_ATTRIBUTE_TAG_INFO, DWORD> tag_info(HANDLE handle) {
   FILE_ATTRIBUTE_TAG_INFO info{};
   if (!::GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &info, sizeof info)) {
@@ -58,9 +92,28 @@ std::expected<FileType, DWORD> type_of(HANDLE handle) {
   return windows::file_type_of(info->FileAttributes, info->ReparseTag);
 }
 
+std::expected<FILE_ID_INFO, DWORD> identity_of(HANDLE handle) {
+  FILE_ID_INFO info{};
+  if (!::GetFileInformationByHandleEx(handle, FileIdInfo, &info, sizeof info)) return std::unexpected(::GetLastError());
+  return info;
+}
+
+// Whether both handles hold the same file, and `opened` a regular one.
+std::expected<bool, DWORD> same_regular_file(HANDLE inspected, HANDLE opened) {
+  auto first = identity_of(inspected);
+  if (!first) return std::unexpected(first.error());
+  auto second = identity_of(opened);
+  if (!second) return std::unexpected(second.error());
+  auto type = type_of(opened);
+  if (!type) return std::unexpected(type.error());
+  return *type == FileType::Regular && first->VolumeSerialNumber == second->VolumeSerialNumber &&
+         std::equal(std::begin(first->FileId.Identifier), std::end(first->FileId.Identifier),
+                    std::begin(second->FileId.Identifier));
+}
+
 // Opens `name` relative to the directory (or, for the empty name, the very
-// object) `parent` holds, as the object itself even when it is a reparse
-// point.
+// object) `parent` holds; with FILE_OPEN_REPARSE_POINT among `options`, as
+// the object itself even when it is a reparse point.
 std::expected<FileHandle, DWORD> open_relative(HANDLE parent, std::wstring_view name, ACCESS_MASK access,
                                                ULONG share, ULONG options) {
   if (name.size() > USHRT_MAX / sizeof(wchar_t)) return std::unexpected(DWORD{ERROR_FILENAME_EXCED_RANGE});
@@ -78,7 +131,7 @@ std::expected<FileHandle, DWORD> open_relative(HANDLE parent, std::wstring_view 
   HANDLE handle = nullptr;
   const NTSTATUS result =
       ::NtCreateFile(&handle, access | SYNCHRONIZE, &object, &status, nullptr, 0, share, FILE_OPEN,
-                     options | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_FOR_BACKUP_INTENT,
+                     options | FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_FOR_BACKUP_INTENT,
                      nullptr, 0);
   if (!NT_SUCCESS(result)) return std::unexpected(static_cast<DWORD>(::RtlNtStatusToDosError(result)));
   return owned(handle);
@@ -96,38 +149,32 @@ std::string error_description(int code) { return windows::system_message(static_
 bool is_absolute_path(std::string_view path) { return windows::is_absolute_windows_path(path); }
 
 std::expected<std::string, std::string> canonical_path(std::string_view path) {
-  auto wide = wide_text(path);
+  auto wide = system_path(path);
   if (!wide) return std::unexpected(failure(wide.error()));
   // Without FILE_FLAG_OPEN_REPARSE_POINT: every link on the way is followed.
   HANDLE opened = ::CreateFileW(wide->c_str(), FILE_READ_ATTRIBUTES, kShareFile, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (opened == INVALID_HANDLE_VALUE) return std::unexpected(failure(::GetLastError()));
   const FileHandle held = owned(opened);
-  std::wstring name(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length = ::GetFinalPathNameByHandleW(opened, name.data(), static_cast<DWORD>(name.size()),
-                                                     FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (length == 0) return std::unexpected(failure(::GetLastError()));
-    // Too small a buffer is answered with the size it needs, NUL included.
-    const bool fits = length < name.size();
-    name.resize(length);
-    if (fits) break;
-  }
+  auto name = system_text([&](wchar_t* buffer, DWORD size) {
+    return ::GetFinalPathNameByHandleW(opened, buffer, size, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  });
+  if (!name) return std::unexpected(failure(name.error()));
   // A name of the system may hold an unpaired surrogate, which UTF-8 cannot.
-  auto out = windows::utf8_from_utf16(name);
+  auto out = windows::utf8_from_utf16(*name);
   if (!out) return std::unexpected(failure(ERROR_NO_UNICODE_TRANSLATION));
   return std::move(*out);
 }
 
 bool is_directory(std::string_view path) {
-  auto wide = wide_text(path);
+  auto wide = system_path(path);
   if (!wide) return false;
   const DWORD attributes = ::GetFileAttributesW(wide->c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 std::expected<DirectoryCapability, std::string> DirectoryCapability::open(std::string_view canonical) {
-  auto wide = wide_text(canonical);
+  auto wide = system_path(canonical);
   if (!wide) return std::unexpected(failure(wide.error()));
   HANDLE opened = ::CreateFileW(wide->c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
                                 kShareDirectory, nullptr, OPEN_EXISTING,
@@ -157,7 +204,7 @@ std::expected<ContainedFile, std::string> DirectoryCapability::open_file(
   HANDLE directory = handle_of(root_);
   for (std::size_t i = 0; i + 1 < names.size(); ++i) {
     auto next = open_relative(directory, names[i], FILE_TRAVERSE | FILE_READ_ATTRIBUTES, kShareDirectory,
-                              FILE_DIRECTORY_FILE);
+                              FILE_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT);
     if (!next) return std::unexpected(failure(next.error()));
     auto type = type_of(handle_of(*next));
     if (!type) return std::unexpected(failure(type.error()));
@@ -167,17 +214,25 @@ std::expected<ContainedFile, std::string> DirectoryCapability::open_file(
     directory = handle_of(walked);
   }
 
-  auto entry = open_relative(directory, names.back(), FILE_READ_ATTRIBUTES, kShareFile, 0);
+  auto entry = open_relative(directory, names.back(), FILE_READ_ATTRIBUTES, kShareFile, FILE_OPEN_REPARSE_POINT);
   if (!entry) return std::unexpected(failure(entry.error()));
-  auto type = type_of(handle_of(*entry));
-  if (!type) return std::unexpected(failure(type.error()));
+  auto info = tag_info(handle_of(*entry));
+  if (!info) return std::unexpected(failure(info.error()));
   // Only a regular file is opened for reading, and through the handle
-  // already held, so it is the same object whatever happens to its name.
+  // already held. A reparse point that is no name surrogate (a deduplicated,
+  // compressed or cloud-held file) is opened through its reparse point, so
+  // that its filter gives the file's bytes rather than its stub; should the
+  // tag have become a link meanwhile, the handle holds another file, and the
+  // open is refused.
   FileHandle readable;
-  if (*type == FileType::Regular) {
+  if (windows::file_type_of(info->FileAttributes, info->ReparseTag) == FileType::Regular) {
+    const bool through = (info->FileAttributes & windows::kAttributeReparsePoint) != 0;
     auto reopened = open_relative(handle_of(*entry), L"", FILE_READ_DATA | FILE_READ_ATTRIBUTES, kShareFile,
-                                  FILE_NON_DIRECTORY_FILE);
+                                  FILE_NON_DIRECTORY_FILE | (through ? 0 : FILE_OPEN_REPARSE_POINT));
     if (!reopened) return std::unexpected(failure(reopened.error()));
+    auto same = same_regular_file(handle_of(*entry), handle_of(*reopened));
+    if (!same) return std::unexpected(failure(same.error()));
+    if (!*same) return std::unexpected(failure(ERROR_FILE_INVALID));
     readable = std::move(*reopened);
   }
   return ContainedFile(std::move(*entry), std::move(readable), root_.get(), std::string());

@@ -27,11 +27,28 @@ void write_file(const fs::path& path, std::string_view bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-// Through a \\?\ path, as a file "CON" would be the console otherwise.
-void remove_tree(const fs::path& path) {
-  std::error_code ignored;
-  fs::remove_all(L"\\\\?\\" + path.wstring(), ignored);
+// Removes the tree at `path` (a \\?\ path): through the usual path forms a
+// file "CON" would be the console, and a deep tree past their length limit.
+void remove_extended(const std::wstring& path) {
+  WIN32_FIND_DATAW entry;
+  HANDLE found = ::FindFirstFileW((path + L"\\*").c_str(), &entry);
+  if (found != INVALID_HANDLE_VALUE) {
+    do {
+      const std::wstring name = entry.cFileName;
+      if (name == L"." || name == L"..") continue;
+      const std::wstring inner = path + L"\\" + name;
+      if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        remove_extended(inner);
+      } else {
+        ::DeleteFileW(inner.c_str());
+      }
+    } while (::FindNextFileW(found, &entry));
+    ::FindClose(found);
+  }
+  ::RemoveDirectoryW(path.c_str());
 }
+
+void remove_tree(const fs::path& path) { remove_extended(L"\\\\?\\" + path.wstring()); }
 
 // A handle of another opener, closed with the test.
 struct OtherOpener {
@@ -111,6 +128,39 @@ TEST_F(WindowsDirectoryCapability, CanonicalPathFollowsTheSystemsOwnForm) {
   auto file = canonical_path(utf8_of(root_ / "a"));
   ASSERT_TRUE(file.has_value()) << file.error();
   EXPECT_FALSE(is_directory(*file));
+}
+
+TEST_F(WindowsDirectoryCapability, RootsLongerThanTheShortPathLimitAreOpened) {
+  std::wstring long_root = L"\\\\?\\" + root_.wstring();
+  for (int i = 0; i < 6; ++i) {
+    long_root += L"\\" + std::wstring(60, static_cast<wchar_t>(L'a' + i));
+    ASSERT_TRUE(::CreateDirectoryW(long_root.c_str(), nullptr)) << ::GetLastError();
+  }
+  ASSERT_TRUE(::CreateDirectoryW((long_root + L"\\inner").c_str(), nullptr)) << ::GetLastError();
+  HANDLE file = ::CreateFileW((long_root + L"\\inner\\f").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE) << ::GetLastError();
+  DWORD written = 0;
+  ASSERT_TRUE(::WriteFile(file, "deep", 4, &written, nullptr));
+  ::CloseHandle(file);
+
+  // Spelled without the \\?\ prefix and with a ".." step.
+  const std::string spelled = utf8_of(fs::path(long_root.substr(4))) + "\\inner\\..";
+  ASSERT_GT(spelled.size(), 400u);
+  EXPECT_TRUE(is_directory(spelled));
+  auto opened = DirectoryCapability::open(spelled);
+  ASSERT_TRUE(opened.has_value()) << opened.error();
+  auto inner = opened->open_file(std::vector<std::string_view>{"inner", "f"});
+  ASSERT_TRUE(inner.has_value()) << inner.error();
+  EXPECT_EQ(inner->read_up_to(10), "deep");
+
+  // Wine answers GetFinalPathNameByHandleW for such a path with "more
+  // data" whatever the buffer.
+  if (::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr) {
+    GTEST_SKIP() << "the canonical form of a long path is not given by wine";
+  }
+  auto canonical = canonical_path(spelled);
+  ASSERT_TRUE(canonical.has_value()) << canonical.error();
+  EXPECT_EQ(*canonical, "\\\\?\\" + utf8_of(fs::path(long_root.substr(4))));
 }
 
 TEST_F(WindowsDirectoryCapability, CanonicalPathFailuresCarryTheSystemsText) {
