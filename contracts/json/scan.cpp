@@ -89,8 +89,8 @@ TextPosition position_of(std::string_view text, std::size_t offset) {
   }
   std::size_t line_start = 0;
   if (group_end > group_begin) {
-    const void* last = ::memrchr(text.data() + group_begin, '\n', group_end - group_begin);
-    line_start = static_cast<std::size_t>(static_cast<const char*>(last) - text.data()) + 1;
+    // The group holds a line feed, so the search finds one within it.
+    line_start = text.substr(0, group_end).rfind('\n') + 1;
   }
   for (; i < offset; ++i) {
     if (text[i] == '\n') {
