@@ -36,7 +36,7 @@ std::string request_for(const testing::TempBundle& bundle, const std::vector<Fil
                ",\"source_bytes\":\"" + std::to_string(files[i].text.size()) + "\"}";
     has_project = has_project || files[i].path == "demo.vodur_pro";
   }
-  return "{\"bundle_root\":\"" + bundle.path() + "\",\"file_slots\":[" + slots +
+  return "{\"bundle_root\":\"" + testing::json_escape(bundle.path()) + "\",\"file_slots\":[" + slots +
          "],\"limits\":{\"max_output_bytes\":\"16777216\",\"max_path_bytes\":" + std::to_string(max_path_bytes) +
          ",\"max_source_bytes\":\"1048576\",\"max_sources\":64,\"max_total_source_bytes\":\"16777216\"},"
          "\"manifest\":{" +
