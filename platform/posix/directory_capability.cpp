@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/posix/open_beneath.h"
+#include "platform/read_from_start.h"
 
 namespace sarvel::platform {
 namespace {
@@ -204,34 +205,16 @@ std::expected<std::string, std::string> ContainedFile::read_up_to(std::uint64_t 
   struct stat st {};
   if (::fstat(fd, &st) != 0) return std::unexpected(error_description(errno));
 
-  // Room for the announced size and one byte more, so that a file of the
-  // expected size is read without growing the buffer.
   const std::uint64_t announced = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
-  std::uint64_t capacity = std::min<std::uint64_t>(budget, announced + 1);
-  // The room is not zeroed first: pread writes every byte that is kept.
-  const auto grow = [](std::string& text, std::uint64_t size) {
-    text.resize_and_overwrite(static_cast<std::size_t>(size), [](char*, std::size_t n) { return n; });
-  };
-  std::string out;
-  grow(out, capacity);
-  std::uint64_t length = 0;
-  while (length < budget) {
-    if (length == capacity) {
-      capacity = std::min<std::uint64_t>(budget, std::max<std::uint64_t>(capacity * 2, 65536));
-      grow(out, capacity);
-    }
-    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(capacity - length, 1u << 30));
-    // From the start each time, so the file can be read more than once.
-    ssize_t got = ::pread(fd, out.data() + length, want, static_cast<off_t>(length));
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(error_description(errno));
-    }
-    if (got == 0) break;
-    length += static_cast<std::uint64_t>(got);
-  }
-  out.resize(static_cast<std::size_t>(length));
-  return out;
+  return detail::read_from_start(
+      budget, announced,
+      [fd](char* into, std::size_t want, std::uint64_t offset) -> std::expected<std::size_t, std::string> {
+        for (;;) {
+          ssize_t got = ::pread(fd, into, want, static_cast<off_t>(offset));
+          if (got >= 0) return static_cast<std::size_t>(got);
+          if (errno != EINTR) return std::unexpected(error_description(errno));
+        }
+      });
 }
 
 }  // namespace sarvel::platform

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/read_from_start.h"
 #include "platform/windows/path_rules.h"
 #include "platform/windows/system_text.h"
 
@@ -265,38 +266,18 @@ std::expected<std::string, std::string> ContainedFile::read_up_to(std::uint64_t 
   }
   const HANDLE file = handle_of(read_handle_);
 
-  // Room for the announced size and one byte more, so that a file of the
-  // expected size is read without growing the buffer.
-  std::uint64_t capacity = std::min<std::uint64_t>(budget, inspected->size + 1);
-  // The room is not zeroed first: ReadFile writes every byte that is kept.
-  const auto grow = [](std::string& text, std::uint64_t size) {
-    text.resize_and_overwrite(static_cast<std::size_t>(size), [](char*, std::size_t n) { return n; });
-  };
-  std::string out;
-  grow(out, capacity);
-  std::uint64_t length = 0;
-  while (length < budget) {
-    if (length == capacity) {
-      capacity = std::min<std::uint64_t>(budget, std::max<std::uint64_t>(capacity * 2, 65536));
-      grow(out, capacity);
-    }
-    const DWORD want = static_cast<DWORD>(std::min<std::uint64_t>(capacity - length, 1u << 30));
-    // At an explicit offset, from the start each time, so the file can be
-    // read more than once.
-    OVERLAPPED at{};
-    at.Offset = static_cast<DWORD>(length);
-    at.OffsetHigh = static_cast<DWORD>(length >> 32);
-    DWORD got = 0;
-    if (!::ReadFile(file, out.data() + length, want, &got, &at)) {
-      const DWORD error = ::GetLastError();
-      if (error == ERROR_HANDLE_EOF) break;
-      return std::unexpected(failure(error));
-    }
-    if (got == 0) break;
-    length += got;
-  }
-  out.resize(static_cast<std::size_t>(length));
-  return out;
+  return detail::read_from_start(
+      budget, inspected->size,
+      [file](char* into, std::size_t want, std::uint64_t offset) -> std::expected<std::size_t, std::string> {
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>(offset);
+        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+        DWORD got = 0;
+        if (::ReadFile(file, into, static_cast<DWORD>(want), &got, &at)) return got;
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_HANDLE_EOF) return 0;
+        return std::unexpected(failure(error));
+      });
 }
 
 }  // namespace sarvel::platform
