@@ -1,7 +1,6 @@
 // The README example answered in full: the same bytes on every run, the a1
-// digests recomputed here with libcrypto directly, and the output ceiling.
+// digests recomputed here with the tests' own SHA-256, and the output ceiling.
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include <cstdint>
 #include <fstream>
@@ -9,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "support/reference_sha256.h"
 #include "support/result_member.h"
 #include "support/run_engine.h"
 
@@ -23,9 +23,8 @@ std::string read_file(const std::string& path) {
 }
 
 std::string example_request(bool a1, std::string_view max_output_bytes = "16777216") {
-  std::string request = read_file(source_dir() + "/examples/" +
-                                  (a1 ? "design-facts-a1-request.json" : "design-facts-request.json"));
-  request.replace(request.find("@BUNDLE_ROOT@"), 13, source_dir() + "/examples/bundle");
+  std::string request = read_file(source_path(a1 ? "examples/design-facts-a1-request.json" : "examples/design-facts-request.json"));
+  request.replace(request.find("@BUNDLE_ROOT@"), 13, json_escape(source_path("examples/bundle")));
   const std::string limit = "\"max_output_bytes\":\"16777216\"";
   request.replace(request.find(limit), limit.size(), "\"max_output_bytes\":\"" + std::string(max_output_bytes) + "\"");
   return request;
@@ -33,19 +32,6 @@ std::string example_request(bool a1, std::string_view max_output_bytes = "167772
 
 EngineRun run(bool a1, std::string_view max_output_bytes = "16777216") {
   return run_engine({a1 ? "design-facts-a1" : "design-facts"}, example_request(a1, max_output_bytes));
-}
-
-std::string hex_sha256(std::string_view bytes) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int size = 0;
-  EXPECT_EQ(EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_sha256(), nullptr), 1);
-  static const char* hex = "0123456789abcdef";
-  std::string out;
-  for (unsigned int i = 0; i < size; ++i) {
-    out.push_back(hex[digest[i] >> 4]);
-    out.push_back(hex[digest[i] & 15]);
-  }
-  return out;
 }
 
 void put_u64(std::string& out, std::uint64_t v) {
@@ -135,11 +121,11 @@ TEST(ExampleResult, TheA1DigestsCoverTheNetlistAndTheSources) {
   ASSERT_EQ(a1.status, 0) << a1.stderr_text;
   const std::string netlist = string_member(a1.stdout_text, "vodur_netlist");
   EXPECT_EQ(string_member(a1.stdout_text, "vodur_netlist_bytes"), std::to_string(netlist.size()));
-  EXPECT_EQ(string_member(a1.stdout_text, "vodur_netlist_sha256"), hex_sha256(netlist));
+  EXPECT_EQ(string_member(a1.stdout_text, "vodur_netlist_sha256"), reference_sha256_hex(netlist));
   // The a0 netlist is the same text.
   EXPECT_EQ(string_member(run(false).stdout_text, "vodur_netlist"), netlist);
 
-  const std::string dir = source_dir() + "/examples/bundle/";
+  const std::string dir = source_path("examples/bundle/");
   std::string snapshot = "sarvel.native.source_snapshot.a1";
   snapshot.push_back('\0');
   put_prefixed(snapshot, "demo.vodur_sch");
@@ -157,7 +143,7 @@ TEST(ExampleResult, TheA1DigestsCoverTheNetlistAndTheSources) {
     put_prefixed(snapshot, s.kind);
     put_prefixed(snapshot, read_file(dir + s.path));
   }
-  EXPECT_EQ(string_member(a1.stdout_text, "source_snapshot_sha256"), hex_sha256(snapshot));
+  EXPECT_EQ(string_member(a1.stdout_text, "source_snapshot_sha256"), reference_sha256_hex(snapshot));
 }
 
 TEST(ExampleResult, TheResultFitsMaxOutputBytesExactly) {

@@ -1,23 +1,24 @@
 // The requests under examples/ stay in step with the bundle they describe:
 // each answers with a complete result.
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
 #include <sys/stat.h>
+#endif
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "native/pipeline/bundle_fixture.h"
 #include "support/run_engine.h"
 
 namespace sarvel::testing {
 namespace {
 
 std::string read_example(const std::string& name) {
-  std::ifstream in(source_dir() + "/examples/" + name, std::ios::binary);
+  std::ifstream in(source_path("examples/" + name), std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
@@ -28,7 +29,7 @@ TEST(Examples, DesignFactsRequestsReadTheWholeBundle) {
     std::string request = read_example(name);
     auto at = request.find("@BUNDLE_ROOT@");
     ASSERT_NE(at, std::string::npos) << name;
-    request.replace(at, 13, source_dir() + "/examples/bundle");
+    request.replace(at, 13, json_escape(source_path("examples/bundle")));
     bool a1 = std::string(name).find("a1") != std::string::npos;
     EngineRun run = run_engine({a1 ? "design-facts-a1" : "design-facts"}, request);
     EXPECT_EQ(run.stderr_text, "") << name;
@@ -57,26 +58,24 @@ TEST(Examples, RenderRequestsAnswerWithTheirSvg) {
 // writes blocks whoever opens it, so a hang here is caught by the deadline.
 // Tests run as root, which reads a mode 000 file regardless, so that file
 // holds a configuration asking for a provider that does not exist: loaded,
-// it makes every digest fail.
+// it makes every digest fail. Windows has no FIFOs; its build has no
+// libcrypto either, and answers alike with the variable set.
 TEST(Examples, EveryCommandIgnoresTheLibcryptoConfiguration) {
-  const char* tmpdir = std::getenv("TMPDIR");
-  std::string dir = std::string(tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp") + "/sarvel-conf-XXXXXX";
-  ASSERT_NE(::mkdtemp(dir.data()), nullptr);
-  struct RemovedAtEnd {
-    std::string path;
-    ~RemovedAtEnd() { std::filesystem::remove_all(path); }
-  } removed{dir};
-  const std::string fifo = dir + "/fifo";
-  const std::string config = dir + "/openssl.cnf";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  std::ofstream(config) << "openssl_conf = init\n[init]\nproviders = providers\n"
-                           "[providers]\nmissing = missing\n[missing]\nactivate = 1\n";
+  const TempBundle dir;
+  const std::string config = dir.path("openssl.cnf");
+  dir.write("openssl.cnf", "openssl_conf = init\n[init]\nproviders = providers\n"
+                           "[providers]\nmissing = missing\n[missing]\nactivate = 1\n");
+  std::vector<std::string> conf_paths{config};
+#if !defined(_WIN32)
   ASSERT_EQ(::chmod(config.c_str(), 0), 0);
+  dir.fifo("fifo");
+  conf_paths.push_back(dir.path("fifo"));
+#endif
 
   std::string design_facts = read_example("design-facts-request.json");
   std::string design_facts_a1 = read_example("design-facts-a1-request.json");
   for (std::string* request : {&design_facts, &design_facts_a1}) {
-    request->replace(request->find("@BUNDLE_ROOT@"), 13, source_dir() + "/examples/bundle");
+    request->replace(request->find("@BUNDLE_ROOT@"), 13, json_escape(source_path("examples/bundle")));
   }
   const std::pair<const char*, std::string> runs[] = {
       {"handshake", ""},
@@ -92,7 +91,7 @@ TEST(Examples, EveryCommandIgnoresTheLibcryptoConfiguration) {
     const EngineRun plain = run_engine_with({command}, request, {"OPENSSL_CONF", std::nullopt}, kDeadline);
     ASSERT_FALSE(plain.timed_out) << command;
     EXPECT_EQ(plain.status, 0) << command;
-    for (const std::string& named : {fifo, config}) {
+    for (const std::string& named : conf_paths) {
       const EngineRun run = run_engine_with({command}, request, {"OPENSSL_CONF", named}, kDeadline);
       EXPECT_FALSE(run.timed_out) << command << " " << named;
       // Whole answers compared, their sizes shown: a full result is too long to read in a failure.

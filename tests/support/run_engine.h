@@ -37,10 +37,16 @@ EngineRun run_engine_argv(const std::vector<std::string>& argv, std::string_view
 EngineRun run_engine_with(const std::vector<std::string>& args, std::string_view input,
                           const EnvironmentSetting& setting, std::chrono::milliseconds deadline);
 
+// The same as run_engine with standard input read from the file at `path`
+// instead of a pipe.
+EngineRun run_engine_on_file(const std::vector<std::string>& args, const std::string& path);
+
+#if !defined(_WIN32)
 // Runs `script` with /bin/sh, the engine's path in $ENGINE, feeding `input`
 // on standard input; captures the shell's output and status (for
 // redirections and limits the runner above cannot make).
 EngineRun run_shell(const std::string& script, std::string_view input = {});
+#endif
 
 // A file in the temporary directory holding `bytes`, removed when dropped.
 class TempFile {
@@ -55,10 +61,23 @@ class TempFile {
   std::string path_;
 };
 
+// `text` as the body of a JSON string.
+std::string json_escape(std::string_view text);
+
 // The error envelope line that the engine writes for `kind` and `message`.
 std::string envelope_line(std::string_view kind, std::string_view message);
 
-// Path of the source tree, for fixtures under examples/.
+#if defined(_WIN32)
+inline constexpr char kPathSeparator = '\\';
+#else
+inline constexpr char kPathSeparator = '/';
+#endif
+
+// Path of the source tree, for fixtures under examples/, as the host names
+// it (a drive path under wine).
 std::string source_dir();
+// The file at `relative` (with forward slashes) in the source tree, in the
+// host's form.
+std::string source_path(std::string_view relative);
 
 }  // namespace sarvel::testing

@@ -213,7 +213,7 @@ TEST(CommandEntry, RequestCeilingsHoldForARegularFile) {
     text.back() = 'x';
     {
       TempFile at_limit(text);
-      EngineRun run = run_shell(std::string("\"$ENGINE\" ") + c.command + " <" + at_limit.path());
+      EngineRun run = run_engine_on_file({c.command}, at_limit.path());
       EXPECT_EQ(run.stderr_text, envelope_line("request", c.trailing_prefix + "trailing characters at line 1 column " +
                                                               std::to_string(c.ceiling)));
       EXPECT_EQ(run.status, 1);
@@ -221,7 +221,7 @@ TEST(CommandEntry, RequestCeilingsHoldForARegularFile) {
     text.back() = ' ';
     text.push_back(' ');
     TempFile over(text);
-    EngineRun run = run_shell(std::string("\"$ENGINE\" ") + c.command + " <" + over.path());
+    EngineRun run = run_engine_on_file({c.command}, over.path());
     EXPECT_EQ(run.stdout_text, "");
     EXPECT_EQ(run.stderr_text, envelope_line("resource_limit", c.over_message));
     EXPECT_EQ(run.status, 1);
@@ -235,6 +235,9 @@ namespace sarvel::testing {
 namespace {
 
 TEST(CommandEntry, PlatformFailuresEndWithStatusOne) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "POSIX only: /dev/full and shell redirections";
+#else
   // A failed response write leaves no envelope behind.
   EngineRun full = run_shell("\"$ENGINE\" handshake >/dev/full");
   EXPECT_EQ(full.stderr_text, "");
@@ -249,6 +252,7 @@ TEST(CommandEntry, PlatformFailuresEndWithStatusOne) {
   EXPECT_EQ(closed.status, 1);
   EngineRun svg = run_shell("\"$ENGINE\" render-svg <&-");
   EXPECT_EQ(svg.stderr_text, envelope_line("io", "could not read SVG request: Bad file descriptor"));
+#endif
 }
 
 }  // namespace
@@ -260,7 +264,9 @@ namespace {
 TEST(CommandEntry, RunningOutOfMemoryAnswersOneEnvelope) {
 #if defined(SARVEL_ADDRESS_SANITIZER)
   GTEST_SKIP() << "the sanitizers need more address space than the limit leaves";
-#endif
+#elif defined(_WIN32)
+  GTEST_SKIP() << "POSIX only: an address-space cap";
+#else
   const std::string limited = "ulimit -v 65536 && exec \"$ENGINE\" ";
   // The limit leaves room for an ordinary run, and for a piped request of
   // a few MiB though not for setting the whole ceiling aside up front...
@@ -277,6 +283,7 @@ TEST(CommandEntry, RunningOutOfMemoryAnswersOneEnvelope) {
   EXPECT_EQ(run.stdout_text, "");
   EXPECT_EQ(run.stderr_text, envelope_line("resource_limit", "engine memory is exhausted"));
   EXPECT_EQ(run.status, 1);
+#endif
 }
 
 }  // namespace

@@ -1,14 +1,17 @@
 // Bundles made in a temporary directory for the pipeline tests.
 #pragma once
 
+#if !defined(_WIN32)
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -17,10 +20,18 @@ namespace sarvel::testing {
 
 class TempBundle {
  public:
+  // A new directory of a random name: one that exists is never taken.
   TempBundle() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "sarvel-bundle-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    root_ = pattern;
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::filesystem::path candidate =
+          std::filesystem::temp_directory_path() / ("sarvel-bundle-" + std::to_string(random()));
+      if (std::filesystem::create_directory(candidate)) {
+        root_ = std::move(candidate);
+        return;
+      }
+    }
+    throw std::runtime_error("cannot make a temporary directory");
   }
   ~TempBundle() {
     std::error_code ignored;
@@ -30,17 +41,21 @@ class TempBundle {
   TempBundle& operator=(const TempBundle&) = delete;
 
   const std::filesystem::path& root() const { return root_; }
+  // `relative` is written with forward slashes; the path comes in the
+  // host's form.
   std::string path(std::string_view relative = {}) const {
-    return relative.empty() ? root_.string() : (root_ / relative).string();
+    return relative.empty() ? root_.string() : beneath(relative).string();
   }
 
   void write(std::string_view relative, std::string_view bytes) const {
-    std::filesystem::path p = root_ / relative;
+    std::filesystem::path p = beneath(relative);
     std::filesystem::create_directories(p.parent_path());
     std::ofstream out(p, std::ios::binary);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
-  void mkdir(std::string_view relative) const { std::filesystem::create_directories(root_ / relative); }
+  void mkdir(std::string_view relative) const { std::filesystem::create_directories(beneath(relative)); }
+#if !defined(_WIN32)
+  // Links, FIFOs and Unix sockets are made on POSIX alone.
   void symlink(std::string_view target, std::string_view relative) const {
     std::filesystem::create_symlink(std::filesystem::path(target), root_ / relative);
   }
@@ -61,8 +76,13 @@ class TempBundle {
     ::close(fd);
     if (rc != 0) throw std::runtime_error("bind failed");
   }
+#endif
 
  private:
+  std::filesystem::path beneath(std::string_view relative) const {
+    return root_ / std::filesystem::path(relative).make_preferred();
+  }
+
   std::filesystem::path root_;
 };
 

@@ -2,8 +2,10 @@
 // netlist header, the bundle root and the file slots, in check order, with
 // bundles made in temporary directories.
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 
@@ -16,6 +18,7 @@
 #include "core/schematic_design/design_fixture.h"
 #include "support/run_engine.h"
 #include "support/sanitizers.h"
+#include "support/system_text.h"
 
 namespace sarvel::testing {
 namespace {
@@ -117,6 +120,10 @@ void expect_outcome(const Request& request, const Outcome& want, bool a1 = false
 }
 
 const Outcome kPasses{"", ""};
+
+Outcome io(std::string_view what, SystemFailure failure) {
+  return {"io", std::string(what) + ": " + system_text(failure)};
+}
 
 // A bundle with one root schematic, read through slot 0.
 class DesignFacts : public ::testing::Test {
@@ -250,25 +257,34 @@ TEST_F(DesignFacts, NetlistHeaderBounds) {
 
 TEST_F(DesignFacts, BundleRootResolution) {
   bundle.write("plain_file", "x");
-  TempBundle elsewhere;
-  elsewhere.symlink(bundle.path(), "via_link");
   struct Case {
     std::string root;
     std::uint32_t max_path_bytes;
     Outcome want;
   };
-  const Case cases[] = {
+  const std::string separator(1, kPathSeparator);
+  std::vector<Case> cases = {
       {"", 4096, {"path", "bundle_root is empty or exceeds max_path_bytes"}},
       {bundle.path(), static_cast<std::uint32_t>(bundle.path().size() - 1),
        {"path", "bundle_root is empty or exceeds max_path_bytes"}},
       {bundle.path(), static_cast<std::uint32_t>(bundle.path().size()), kPasses},
       {"relative/dir", 4096, {"path", "bundle_root must be absolute"}},
-      {bundle.path("missing"), 4096, {"io", "could not resolve bundle_root: No such file or directory"}},
-      {bundle.path() + std::string("\0x", 2), 4096, {"io", "could not resolve bundle_root: Invalid argument"}},
+      {bundle.path("missing"), 4096, io("could not resolve bundle_root", SystemFailure::NotFound)},
+      {bundle.path() + std::string("\0x", 2), 4096, io("could not resolve bundle_root", SystemFailure::InvalidName)},
       {bundle.path("plain_file"), 4096, {"path", "bundle_root must resolve to a directory"}},
-      {elsewhere.path("via_link"), 4096, kPasses},
-      {bundle.path() + "/./", 4096, kPasses},
+      {bundle.path() + separator + "." + separator, 4096, kPasses},
   };
+  // What the other platform calls absolute.
+#if defined(_WIN32)
+  for (const char* root : {"/tmp", "\\x", "C:x"}) cases.push_back({root, 4096, {"path", "bundle_root must be absolute"}});
+#else
+  for (const char* root : {"C:\\x", "C:/x", "\\\\server\\share"}) {
+    cases.push_back({root, 4096, {"path", "bundle_root must be absolute"}});
+  }
+  TempBundle elsewhere;
+  elsewhere.symlink(bundle.path(), "via_link");
+  cases.push_back({elsewhere.path("via_link"), 4096, kPasses});
+#endif
   for (const Case& c : cases) {
     SCOPED_TRACE(c.root);
     Request r = one_sheet();
@@ -286,7 +302,7 @@ TEST_F(DesignFacts, SlotCountAndNumbering) {
   r.slots = {{"top.vodur_sch", 0}, {"b.vodur_sch", 1}};
   // Resolution of the root comes before the count.
   r.bundle_root = bundle.path("missing");
-  expect_outcome(r, {"io", "could not resolve bundle_root: No such file or directory"});
+  expect_outcome(r, io("could not resolve bundle_root", SystemFailure::NotFound));
   r.bundle_root = bundle.path();
   expect_outcome(r, {"resource_limit", "file_slots exceeds max_sources"});
 
@@ -342,31 +358,37 @@ TEST_F(DesignFacts, SlotsMustBeRegularFilesBeneathTheRoot) {
   TempBundle outside;
   outside.write("top.vodur_sch", kTop);
   bundle.write("sub/top.vodur_sch", kTop);
-  bundle.symlink("top.vodur_sch", "link_in.vodur_sch");
-  bundle.symlink(outside.path("top.vodur_sch"), "link_out.vodur_sch");
-  bundle.symlink("sub", "link_dir");
-  bundle.symlink(outside.path(), "link_outside_dir");
   bundle.mkdir("dir.vodur_sch");
-  bundle.fifo("fifo.vodur_sch");
-  bundle.socket("sock.vodur_sch");
   const Outcome not_regular{"path", "source slot is not a regular file"};
+  const std::string_view open_failed = "could not open contained source slot";
   struct Case {
     const char* slot_path;
     Outcome want;
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {"sub/top.vodur_sch", kPasses},
-      {"link_in.vodur_sch", not_regular},
-      {"link_out.vodur_sch", not_regular},
       {"dir.vodur_sch", not_regular},
-      {"fifo.vodur_sch", not_regular},
-      {"sock.vodur_sch", not_regular},
-      {"link_dir/top.vodur_sch", {"io", "could not open contained source slot: Too many levels of symbolic links"}},
-      {"link_outside_dir/top.vodur_sch",
-       {"io", "could not open contained source slot: Too many levels of symbolic links"}},
-      {"missing.vodur_sch", {"io", "could not open contained source slot: No such file or directory"}},
-      {"top.vodur_sch/x", {"io", "could not open contained source slot: Not a directory"}},
+      {"missing.vodur_sch", io(open_failed, SystemFailure::NotFound)},
+      {"top.vodur_sch/x", io(open_failed, SystemFailure::PathNotFound)},
   };
+#if !defined(_WIN32)
+  // Links, FIFOs and sockets are POSIX's alone here: wine shows a link as
+  // what it names.
+  bundle.symlink("top.vodur_sch", "link_in.vodur_sch");
+  bundle.symlink(outside.path("top.vodur_sch"), "link_out.vodur_sch");
+  bundle.symlink("sub", "link_dir");
+  bundle.symlink(outside.path(), "link_outside_dir");
+  bundle.fifo("fifo.vodur_sch");
+  bundle.socket("sock.vodur_sch");
+  cases.insert(cases.end(), {
+                                {"link_in.vodur_sch", not_regular},
+                                {"link_out.vodur_sch", not_regular},
+                                {"fifo.vodur_sch", not_regular},
+                                {"sock.vodur_sch", not_regular},
+                                {"link_dir/top.vodur_sch", io(open_failed, SystemFailure::LinkOnTheWay)},
+                                {"link_outside_dir/top.vodur_sch", io(open_failed, SystemFailure::LinkOnTheWay)},
+                            });
+#endif
   for (const Case& c : cases) {
     SCOPED_TRACE(c.slot_path);
     expect_outcome(one_sheet(c.slot_path), c.want);
@@ -376,12 +398,15 @@ TEST_F(DesignFacts, SlotsMustBeRegularFilesBeneathTheRoot) {
 TEST_F(DesignFacts, TheFirstBadSlotInRequestOrderIsReported) {
   Request r = one_sheet();
   r.slots = {{"missing.vodur_sch", 1}, {"/abs", 0}};
-  expect_outcome(r, {"io", "could not open contained source slot: No such file or directory"});
+  expect_outcome(r, io("could not open contained source slot", SystemFailure::NotFound));
   r.slots = {{"/abs", 1}, {"missing.vodur_sch", 0}};
   expect_outcome(r, {"path", "source slot path is not a portable relative path"});
 }
 
 TEST_F(DesignFacts, AnUnreadableSlotFailsWhenItIsOpened) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "POSIX only: file modes and a user to drop to";
+#else
   // Root reads every file, so as root the engine runs as nobody instead.
   std::string prefix;
   if (::geteuid() == 0) {
@@ -403,18 +428,21 @@ TEST_F(DesignFacts, AnUnreadableSlotFailsWhenItIsOpened) {
   };
   const Case cases[] = {
       {"top.vodur_sch", kPasses},
-      {"secret.vodur_sch", {"io", "could not open contained source slot: Permission denied"}},
+      {"secret.vodur_sch", io("could not open contained source slot", SystemFailure::AccessDenied)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.slot_path);
     expect_run(run_shell(prefix + "\"$ENGINE\" design-facts", one_sheet(c.slot_path).text(false)), c.want, false);
   }
+#endif
 }
 
 TEST_F(DesignFacts, RunningOutOfMemoryAnswersOneEnvelope) {
 #if defined(SARVEL_ADDRESS_SANITIZER)
   GTEST_SKIP() << "the sanitizers need more address space than the limit leaves";
-#endif
+#elif defined(_WIN32)
+  GTEST_SKIP() << "POSIX only: an address-space cap";
+#else
   const std::string limited = "ulimit -v 65536 && exec \"$ENGINE\" design-facts";
   Request r = one_sheet();
   r.max_source_bytes = "67108864";
@@ -427,6 +455,7 @@ TEST_F(DesignFacts, RunningOutOfMemoryAnswersOneEnvelope) {
   EXPECT_EQ(run.stdout_text, "");
   EXPECT_EQ(run.stderr_text, envelope_line("resource_limit", "engine memory is exhausted"));
   EXPECT_EQ(run.status, 1);
+#endif
 }
 
 TEST_F(DesignFacts, AnExplodingHierarchyFailsWithinASmallMemory) {
@@ -455,7 +484,12 @@ TEST_F(DesignFacts, AnExplodingHierarchyFailsWithinASmallMemory) {
     r.slots.push_back({name, i});
     r.sources.push_back({"schematic", name, i, std::to_string(text.size())});
   }
+#if defined(_WIN32)
+  // No address-space cap here: the answer is still the occurrence limit.
+  EngineRun run = run_engine({"design-facts"}, r.text(false));
+#else
   EngineRun run = run_shell("ulimit -v 262144 && exec \"$ENGINE\" design-facts", r.text(false));
+#endif
   EXPECT_EQ(run.stderr_text,
             envelope_line("resource_limit", "ResourceLimit in s15.vodur_sch: hierarchy occurrence count exceeds its limit"));
   EXPECT_EQ(run.status, 1);

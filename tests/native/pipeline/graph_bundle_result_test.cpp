@@ -1,8 +1,8 @@
 // A two-sheet bundle through design-facts, its compiled graph and its netlist
 // compared with texts worked out by hand: every row of the graph, in table
 // and row order, with row ids computed here from their identity addresses
-// over libcrypto, apart from the engine's identity code and its SHA-256; and
-// the netlist line by line.
+// through the tests' own SHA-256, apart from the engine's identity code and
+// hash; and the netlist line by line.
 //
 // The bundle: the root "top.vodur_sch" (uuid R) holds resistor R1, the power
 // symbol #PWR01 (GND) on R1 pin 2, the label VIN on R1 pin 1, and the sheet
@@ -18,7 +18,6 @@
 // - drawn pins carry the SVG ids u-R1__pin__1 and so on; the hidden GND pin
 //   none, so its power port is drawn as the symbol.
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -28,6 +27,7 @@
 #include <vector>
 
 #include "bundle_fixture.h"
+#include "support/reference_sha256.h"
 #include "support/result_member.h"
 #include "support/run_engine.h"
 
@@ -101,9 +101,7 @@ std::string row_id(std::string_view type, const std::string& identity) {
   const std::string address =
       R"({"design_scope":{"project_file":"top.vodur_sch","source_cad":"vodur"},"identity":)" + identity +
       R"(,"namespace":"sch.compiled_schematic_graph.a0","object_type":")" + std::string(type) + "\"}";
-  unsigned char d[EVP_MAX_MD_SIZE];
-  unsigned int size = 0;
-  EXPECT_EQ(EVP_Digest(address.data(), address.size(), d, &size, EVP_sha256(), nullptr), 1);
+  const auto d = reference_sha256(address);
   char buf[40];
   std::snprintf(buf, sizeof buf, "019fd985-0000-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", 0x70 | (d[0] & 0x0F),
                 d[1], 0x80 | (d[2] & 0x3F), d[3], d[4], d[5], d[6], d[7], d[8], d[9]);
