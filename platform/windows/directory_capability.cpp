@@ -1,44 +1,294 @@
-// STUB, to be replaced by the Windows directory capability: every operation
-// fails with the system's "not supported" text, so that the engine links
-// and every command but design-facts answers as it should.
+// Windows form of the directory capability. The root is a directory handle,
+// and every file is opened relative to it with the native NtCreateFile, one
+// name at a time and never through a reparse point: relative opens at that
+// level know no drive, device name, parent step or trailing-dot stripping,
+// so nothing in a name can lead outside the root.
 #include "platform/directory_capability.h"
 
 #include <windows.h>
+#include <winternl.h>
 
+#include <algorithm>
+#include <iterator>
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "platform/windows/path_rules.h"
 #include "platform/windows/system_text.h"
 
 namespace sarvel::platform {
 namespace {
 
-std::string unsupported() { return error_description(ERROR_NOT_SUPPORTED); }
+// The system error code for an open that met a link it must not follow
+// (ERROR_STOPPED_ON_SYMLINK); this mingw-w64 does not define it.
+constexpr DWORD kStoppedOnLink = 681;
+
+// Others may read and write the files while the engine reads them. The
+// directories of the root and of a walk are held without delete sharing, so
+// none of them can be renamed away while a name is looked up beneath it.
+constexpr ULONG kShareDirectory = FILE_SHARE_READ | FILE_SHARE_WRITE;
+constexpr ULONG kShareFile = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+HANDLE handle_of(const FileHandle& handle) { return reinterpret_cast<HANDLE>(handle.get()); }
+
+FileHandle owned(HANDLE handle) { return FileHandle(reinterpret_cast<FileHandle::Value>(handle)); }
+
+std::string failure(DWORD code) { return error_description(static_cast<int>(code)); }
+
+// A text that is not UTF-8, or holds a NUL that would cut the name short,
+// names nothing on the system.
+std::expected<std::wstring, DWORD> wide_text(std::string_view text) {
+  if (text.find('\0') != std::string_view::npos) return std::unexpected(DWORD{ERROR_INVALID_NAME});
+  auto wide = windows::utf16_from_utf8(text);
+  if (!wide) return std::unexpected(DWORD{ERROR_NO_UNICODE_TRANSLATION});
+  return std::move(*wide);
+}
+
+// The text that `call` (buffer, its size) writes; a call answers with the
+// length written, or with the size it needs, NUL included, when the buffer
+// is too small, or 0 on failure.
+template <typename Call>
+std::expected<std::wstring, DWORD> system_text(Call call) {
+  std::wstring text(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = call(text.data(), static_cast<DWORD>(text.size()));
+    if (length == 0) return std::unexpected(::GetLastError());
+    const bool fits = length < text.size();
+    text.resize(length);
+    if (fits) return text;
+  }
+}
+
+// The path in its extended-length form (\\?\C:\..., \\?\UNC\server\...),
+// so that a root of up to the longest path texts the engine takes is opened
+// whatever the system's length limit for other forms. The full path is
+// formed first, as the system forms it for any path it is given.
+std::expected<std::wstring, DWORD> system_path(std::string_view path) {
+  auto wide = wide_text(path);
+  if (!wide) return wide;
+  if (wide->starts_with(L"\\\\?\\") || wide->empty()) return wide;
+  auto formed = system_text([&](wchar_t* buffer, DWORD size) {
+    return ::GetFullPathNameW(wide->c_str(), size, buffer, nullptr);
+  });
+  if (!formed) return formed;
+  const std::wstring& full = *formed;
+  if (full.starts_with(L"\\\\.\\")) return full;
+  if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
+
+std::expected<FILE_ATTRIBUTE_TAG_INFO, DWORD> tag_info(HANDLE handle) {
+  FILE_ATTRIBUTE_TAG_INFO info{};
+  if (!::GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &info, sizeof info)) {
+    return std::unexpected(::GetLastError());
+  }
+  return info;
+}
+
+std::expected<FileType, DWORD> type_of(HANDLE handle) {
+  auto info = tag_info(handle);
+  if (!info) return std::unexpected(info.error());
+  return windows::file_type_of(info->FileAttributes, info->ReparseTag);
+}
+
+std::expected<FILE_ID_INFO, DWORD> identity_of(HANDLE handle) {
+  FILE_ID_INFO info{};
+  if (!::GetFileInformationByHandleEx(handle, FileIdInfo, &info, sizeof info)) return std::unexpected(::GetLastError());
+  return info;
+}
+
+// Whether both handles hold the same file, and `opened` a regular one.
+std::expected<bool, DWORD> same_regular_file(HANDLE inspected, HANDLE opened) {
+  auto first = identity_of(inspected);
+  if (!first) return std::unexpected(first.error());
+  auto second = identity_of(opened);
+  if (!second) return std::unexpected(second.error());
+  auto type = type_of(opened);
+  if (!type) return std::unexpected(type.error());
+  return *type == FileType::Regular && first->VolumeSerialNumber == second->VolumeSerialNumber &&
+         std::equal(std::begin(first->FileId.Identifier), std::end(first->FileId.Identifier),
+                    std::begin(second->FileId.Identifier));
+}
+
+// Opens `name` relative to the directory (or, for the empty name, the very
+// object) `parent` holds; with FILE_OPEN_REPARSE_POINT among `options`, as
+// the object itself even when it is a reparse point.
+std::expected<FileHandle, DWORD> open_relative(HANDLE parent, std::wstring_view name, ACCESS_MASK access,
+                                               ULONG share, ULONG options) {
+  if (name.size() > USHRT_MAX / sizeof(wchar_t)) return std::unexpected(DWORD{ERROR_FILENAME_EXCED_RANGE});
+  UNICODE_STRING text;
+  text.Buffer = const_cast<PWSTR>(name.data());
+  text.Length = static_cast<USHORT>(name.size() * sizeof(wchar_t));
+  text.MaximumLength = text.Length;
+  OBJECT_ATTRIBUTES object{};
+  object.Length = sizeof object;
+  object.RootDirectory = parent;
+  object.ObjectName = &text;
+  // Names compare as the rest of Windows compares them.
+  object.Attributes = OBJ_CASE_INSENSITIVE;
+  IO_STATUS_BLOCK status{};
+  HANDLE handle = nullptr;
+  const NTSTATUS result =
+      ::NtCreateFile(&handle, access | SYNCHRONIZE, &object, &status, nullptr, 0, share, FILE_OPEN,
+                     options | FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_FOR_BACKUP_INTENT,
+                     nullptr, 0);
+  if (!NT_SUCCESS(result)) return std::unexpected(static_cast<DWORD>(::RtlNtStatusToDosError(result)));
+  return owned(handle);
+}
 
 }  // namespace
 
 void FileHandle::reset() {
-  if (value_ != kInvalid) (void)CloseHandle(reinterpret_cast<HANDLE>(value_));
+  if (value_ != kInvalid) ::CloseHandle(reinterpret_cast<HANDLE>(value_));
   value_ = kInvalid;
 }
 
 std::string error_description(int code) { return windows::system_message(static_cast<std::uint32_t>(code)); }
 
-bool is_absolute_path(std::string_view) { return false; }
+bool is_absolute_path(std::string_view path) { return windows::is_absolute_windows_path(path); }
 
-std::expected<std::string, std::string> canonical_path(std::string_view) { return std::unexpected(unsupported()); }
-
-bool is_directory(std::string_view) { return false; }
-
-std::expected<DirectoryCapability, std::string> DirectoryCapability::open(std::string_view) {
-  return std::unexpected(unsupported());
+std::expected<std::string, std::string> canonical_path(std::string_view path) {
+  auto wide = system_path(path);
+  if (!wide) return std::unexpected(failure(wide.error()));
+  // Without FILE_FLAG_OPEN_REPARSE_POINT: every link on the way is followed.
+  HANDLE opened = ::CreateFileW(wide->c_str(), FILE_READ_ATTRIBUTES, kShareFile, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (opened == INVALID_HANDLE_VALUE) return std::unexpected(failure(::GetLastError()));
+  const FileHandle held = owned(opened);
+  auto name = system_text([&](wchar_t* buffer, DWORD size) {
+    return ::GetFinalPathNameByHandleW(opened, buffer, size, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  });
+  if (!name) return std::unexpected(failure(name.error()));
+  // A name of the system may hold an unpaired surrogate, which UTF-8 cannot.
+  auto out = windows::utf8_from_utf16(*name);
+  if (!out) return std::unexpected(failure(ERROR_NO_UNICODE_TRANSLATION));
+  return std::move(*out);
 }
 
-std::expected<ContainedFile, std::string> DirectoryCapability::open_file(std::span<const std::string_view>) const {
-  return std::unexpected(unsupported());
+bool is_directory(std::string_view path) {
+  auto wide = system_path(path);
+  if (!wide) return false;
+  const DWORD attributes = ::GetFileAttributesW(wide->c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-std::expected<FileAttributes, std::string> ContainedFile::attributes() const { return std::unexpected(unsupported()); }
+std::expected<DirectoryCapability, std::string> DirectoryCapability::open(std::string_view canonical) {
+  auto wide = system_path(canonical);
+  if (!wide) return std::unexpected(failure(wide.error()));
+  HANDLE opened = ::CreateFileW(wide->c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                                kShareDirectory, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (opened == INVALID_HANDLE_VALUE) return std::unexpected(failure(::GetLastError()));
+  FileHandle root = owned(opened);
+  auto type = type_of(opened);
+  if (!type) return std::unexpected(failure(type.error()));
+  if (*type == FileType::SymbolicLink) return std::unexpected(failure(kStoppedOnLink));
+  if (*type != FileType::Directory) return std::unexpected(failure(ERROR_DIRECTORY));
+  return DirectoryCapability(std::move(root));
+}
 
-std::expected<std::string, std::string> ContainedFile::read_up_to(std::uint64_t) const {
-  return std::unexpected(unsupported());
+std::expected<ContainedFile, std::string> DirectoryCapability::open_file(
+    std::span<const std::string_view> parts) const {
+  if (parts.empty()) return std::unexpected(failure(ERROR_INVALID_NAME));
+  std::vector<std::wstring> names;
+  names.reserve(parts.size());
+  for (std::string_view part : parts) {
+    if (!windows::is_plain_component(part)) return std::unexpected(failure(ERROR_INVALID_NAME));
+    auto wide = wide_text(part);
+    if (!wide) return std::unexpected(failure(wide.error()));
+    names.push_back(std::move(*wide));
+  }
+
+  FileHandle walked;
+  HANDLE directory = handle_of(root_);
+  for (std::size_t i = 0; i + 1 < names.size(); ++i) {
+    auto next = open_relative(directory, names[i], FILE_TRAVERSE | FILE_READ_ATTRIBUTES, kShareDirectory,
+                              FILE_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT);
+    if (!next) return std::unexpected(failure(next.error()));
+    auto type = type_of(handle_of(*next));
+    if (!type) return std::unexpected(failure(type.error()));
+    if (*type == FileType::SymbolicLink) return std::unexpected(failure(kStoppedOnLink));
+    if (*type != FileType::Directory) return std::unexpected(failure(ERROR_DIRECTORY));
+    walked = std::move(*next);
+    directory = handle_of(walked);
+  }
+
+  auto entry = open_relative(directory, names.back(), FILE_READ_ATTRIBUTES, kShareFile, FILE_OPEN_REPARSE_POINT);
+  if (!entry) return std::unexpected(failure(entry.error()));
+  auto info = tag_info(handle_of(*entry));
+  if (!info) return std::unexpected(failure(info.error()));
+  // Only a regular file is opened for reading, and through the handle
+  // already held. A reparse point that is no name surrogate (a deduplicated,
+  // compressed or cloud-held file) is opened through its reparse point, so
+  // that its filter gives the file's bytes rather than its stub; should the
+  // tag have become a link meanwhile, the handle holds another file, and the
+  // open is refused.
+  FileHandle readable;
+  if (windows::file_type_of(info->FileAttributes, info->ReparseTag) == FileType::Regular) {
+    const bool through = (info->FileAttributes & windows::kAttributeReparsePoint) != 0;
+    auto reopened = open_relative(handle_of(*entry), L"", FILE_READ_DATA | FILE_READ_ATTRIBUTES, kShareFile,
+                                  FILE_NON_DIRECTORY_FILE | (through ? 0 : FILE_OPEN_REPARSE_POINT));
+    if (!reopened) return std::unexpected(failure(reopened.error()));
+    auto same = same_regular_file(handle_of(*entry), handle_of(*reopened));
+    if (!same) return std::unexpected(failure(same.error()));
+    if (!*same) return std::unexpected(failure(ERROR_FILE_INVALID));
+    readable = std::move(*reopened);
+  }
+  return ContainedFile(std::move(*entry), std::move(readable), root_.get(), std::string());
+}
+
+std::expected<FileAttributes, std::string> ContainedFile::attributes() const {
+  auto type = type_of(handle_of(handle_));
+  if (!type) return std::unexpected(failure(type.error()));
+  FILE_STANDARD_INFO standard{};
+  if (!::GetFileInformationByHandleEx(handle_of(handle_), FileStandardInfo, &standard, sizeof standard)) {
+    return std::unexpected(failure(::GetLastError()));
+  }
+  const LONGLONG size = standard.EndOfFile.QuadPart;
+  return FileAttributes{*type, size > 0 ? static_cast<std::uint64_t>(size) : 0};
+}
+
+std::expected<std::string, std::string> ContainedFile::read_up_to(std::uint64_t budget) const {
+  auto inspected = attributes();
+  if (!inspected) return std::unexpected(std::move(inspected.error()));
+  if (inspected->type != FileType::Regular || !read_handle_.valid()) {
+    return std::unexpected(failure(ERROR_INVALID_FUNCTION));
+  }
+  const HANDLE file = handle_of(read_handle_);
+
+  // Room for the announced size and one byte more, so that a file of the
+  // expected size is read without growing the buffer.
+  std::uint64_t capacity = std::min<std::uint64_t>(budget, inspected->size + 1);
+  // The room is not zeroed first: ReadFile writes every byte that is kept.
+  const auto grow = [](std::string& text, std::uint64_t size) {
+    text.resize_and_overwrite(static_cast<std::size_t>(size), [](char*, std::size_t n) { return n; });
+  };
+  std::string out;
+  grow(out, capacity);
+  std::uint64_t length = 0;
+  while (length < budget) {
+    if (length == capacity) {
+      capacity = std::min<std::uint64_t>(budget, std::max<std::uint64_t>(capacity * 2, 65536));
+      grow(out, capacity);
+    }
+    const DWORD want = static_cast<DWORD>(std::min<std::uint64_t>(capacity - length, 1u << 30));
+    // At an explicit offset, from the start each time, so the file can be
+    // read more than once.
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(length);
+    at.OffsetHigh = static_cast<DWORD>(length >> 32);
+    DWORD got = 0;
+    if (!::ReadFile(file, out.data() + length, want, &got, &at)) {
+      const DWORD error = ::GetLastError();
+      if (error == ERROR_HANDLE_EOF) break;
+      return std::unexpected(failure(error));
+    }
+    if (got == 0) break;
+    length += got;
+  }
+  out.resize(static_cast<std::size_t>(length));
+  return out;
 }
 
 }  // namespace sarvel::platform
