@@ -1,16 +1,16 @@
 // Windows form of the directory capability. The root is a directory handle,
 // and every file is opened relative to it with the native NtCreateFile, one
-// name at a time and never through a reparse point: relative opens at that
-// level know no drive, device name, parent step or trailing-dot stripping,
-// so nothing in a name can lead outside the root.
+// name at a time and never through a link: relative opens at that level know
+// no drive, device name, parent step or trailing-dot stripping, so nothing
+// in a name can lead outside the root.
 #include "platform/directory_capability.h"
 
 #include <windows.h>
 #include <winternl.h>
 
 #include <algorithm>
-#include <iterator>
 #include <climits>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -219,20 +219,22 @@ std::expected<ContainedFile, std::string> DirectoryCapability::open_file(
   auto info = tag_info(handle_of(*entry));
   if (!info) return std::unexpected(failure(info.error()));
   // Only a regular file is opened for reading, and through the handle
-  // already held. A reparse point that is no name surrogate (a deduplicated,
-  // compressed or cloud-held file) is opened through its reparse point, so
-  // that its filter gives the file's bytes rather than its stub; should the
-  // tag have become a link meanwhile, the handle holds another file, and the
-  // open is refused.
+  // already held, so it is the object inspected. A reparse point that is no
+  // name surrogate (a deduplicated, compressed or cloud-held file) is opened
+  // through its reparse point, so that its filter gives the file's bytes
+  // rather than its stub; should its tag have become a link meanwhile, the
+  // new handle holds another file, and the open is refused.
   FileHandle readable;
   if (windows::file_type_of(info->FileAttributes, info->ReparseTag) == FileType::Regular) {
     const bool through = (info->FileAttributes & windows::kAttributeReparsePoint) != 0;
     auto reopened = open_relative(handle_of(*entry), L"", FILE_READ_DATA | FILE_READ_ATTRIBUTES, kShareFile,
                                   FILE_NON_DIRECTORY_FILE | (through ? 0 : FILE_OPEN_REPARSE_POINT));
     if (!reopened) return std::unexpected(failure(reopened.error()));
-    auto same = same_regular_file(handle_of(*entry), handle_of(*reopened));
-    if (!same) return std::unexpected(failure(same.error()));
-    if (!*same) return std::unexpected(failure(ERROR_FILE_INVALID));
+    if (through) {
+      auto same = same_regular_file(handle_of(*entry), handle_of(*reopened));
+      if (!same) return std::unexpected(failure(same.error()));
+      if (!*same) return std::unexpected(failure(ERROR_FILE_INVALID));
+    }
     readable = std::move(*reopened);
   }
   return ContainedFile(std::move(*entry), std::move(readable), root_.get(), std::string());
