@@ -61,7 +61,7 @@ void PageBuffer::reserve(std::size_t bytes) {
   capacity_ = mapped;
   // A large text is written from one end to the other: large pages take
   // one fault (and one zeroing) where small ones take five hundred. Only a
-  // hint; a kernel without them keeps small pages.
+  // hint; a system without them keeps small pages.
   if (mapped >= kLargePageFrom) platform::advise_huge_pages(data_, mapped);
 }
 

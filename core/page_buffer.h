@@ -1,10 +1,10 @@
 // A growable byte text in an anonymous mapping of its own, for texts that
 // may run to hundreds of megabytes (the SVG, the render result).
 //
-// Growing moves the mapping's pages instead of copying them, so a
-// text that doubles never holds its old and new copies together, and only
-// the pages written become resident. Reads go through view(); the few
-// string-like members below are views too.
+// Growing moves the mapping's pages, or commits more of the room reserved
+// for it, instead of copying them, so a text that doubles never holds its
+// old and new copies together, and only the pages written become resident.
+// Reads go through view(); the few string-like members below are views too.
 //
 //   PageBuffer b;
 //   b.append("<svg");

@@ -1,7 +1,7 @@
 // Where the design-facts result goes, written twice by the same code: first
 // counted, so that a result over its ceiling fails before anything is kept,
-// then written into a text sized once from the count, or streamed to a file
-// descriptor in pieces once the whole is known to fit.
+// then written into a text sized once from the count, or streamed to
+// standard output in pieces once the whole is known to fit.
 #pragma once
 
 #include <charconv>

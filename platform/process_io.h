@@ -43,8 +43,9 @@ class InputBuffer {
   // Grows the buffer to hold `capacity` bytes, faulting the new pages in
   // at once with `populate`; throws std::bad_alloc when it cannot grow.
   void reserve(std::size_t capacity, bool populate);
-  // Reserves address space for `limit` bytes, aligned to a large page, with
-  // nothing yet readable or writable; false when it cannot be had.
+  // Reserves address space for `limit` bytes, aligned to a large page where
+  // the system has them, with nothing yet readable or writable; false when
+  // it cannot be had.
   bool reserve_window(std::size_t limit);
   // Makes the reserved window readable and writable up to `capacity` bytes
   // and faults the new pages in; throws std::bad_alloc when refused.
@@ -59,12 +60,12 @@ class InputBuffer {
 };
 
 // Reads standard input to its end, but never more than `limit` bytes. A
-// regular file is read into a buffer of its remaining size plus one byte,
-// so its end is seen without growing; anything else is read into address
-// space reserved for the whole limit on large-page boundaries, opened a
-// step at a time just ahead of the reads (or, where that space cannot be
-// had, grown geometrically by remapping the pages already read rather than
-// copying them). A read failure gives the platform's description; a buffer
+// regular file is read into room for its remaining size plus one byte, so
+// its end is seen without growing; anything else is read into address
+// space reserved for the whole limit (on large-page boundaries where the
+// system has them), opened a step at a time just ahead of the reads (or,
+// where that space cannot be had, grown geometrically, moving the pages
+// already read rather than copying them where the system can). A read failure gives the platform's description; a buffer
 // that cannot be mapped raises std::bad_alloc like any other allocation.
 std::expected<InputBuffer, std::string> read_standard_input(std::size_t limit);
 
