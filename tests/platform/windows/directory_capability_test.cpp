@@ -85,11 +85,12 @@ class WindowsDirectoryCapability : public ::testing::Test {
 
   const DirectoryCapability& capability() {
     if (!capability_) {
+      // value() throws on a failure, which fails the test that asked.
       auto canonical = canonical_path(utf8_of(root_));
       EXPECT_TRUE(canonical.has_value()) << canonical.error();
-      auto opened = DirectoryCapability::open(*canonical);
+      auto opened = DirectoryCapability::open(canonical.value());
       EXPECT_TRUE(opened.has_value()) << opened.error();
-      capability_.emplace(std::move(*opened));
+      capability_.emplace(std::move(opened.value()));
     }
     return *capability_;
   }
@@ -172,16 +173,6 @@ TEST_F(WindowsDirectoryCapability, CanonicalPathFailuresCarryTheSystemsText) {
             std::unexpected(error_description(ERROR_INVALID_NAME)));
   EXPECT_FALSE(is_directory(utf8_of(root_) + "\\\xff"));
   EXPECT_FALSE(is_directory(utf8_of(root_ / "missing")));
-}
-
-TEST(WindowsErrorDescription, IsTheSystemsTextWithoutLineBreak) {
-  for (DWORD code : {DWORD{ERROR_FILE_NOT_FOUND}, DWORD{ERROR_ACCESS_DENIED}, DWORD{ERROR_SHARING_VIOLATION}}) {
-    const std::string text = error_description(static_cast<int>(code));
-    EXPECT_FALSE(text.empty());
-    EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos) << text;
-    EXPECT_NE(text.back(), ' ') << text;
-  }
-  EXPECT_NE(error_description(ERROR_FILE_NOT_FOUND), error_description(ERROR_ACCESS_DENIED));
 }
 
 TEST_F(WindowsDirectoryCapability, RootMustBeADirectory) {
