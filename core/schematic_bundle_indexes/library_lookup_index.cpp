@@ -1,43 +1,51 @@
-// Library lookup keys, extends resolution and library symbol lookup.
+// Library lookup keys and their charge, symbol lookup and extends resolution.
 #include "core/schematic_bundle_indexes/library_lookup_index.h"
 
 #include <limits>
-#include <string>
+#include <utility>
 
 namespace sarvel {
+namespace {
 
-std::expected<void, CoreError> add_library_lookup_key(std::uint64_t& running_total, std::string_view source_path,
-                                                      std::uint64_t max_key_bytes, LibraryLookupIndex& index,
-                                                      std::uint64_t position, std::string_view key) {
-  const std::uint64_t bytes = key.size();
-  if (running_total > std::numeric_limits<std::uint64_t>::max() - bytes) {
+// The text after the last ":" of `text`, or all of it.
+std::string_view last_key(std::string_view text) {
+  const std::size_t colon = text.rfind(':');
+  return colon == std::string_view::npos ? text : text.substr(colon + 1);
+}
+
+}  // namespace
+
+std::expected<void, CoreError> charge_library_lookup_key(std::uint64_t& running_total, std::string_view source_path,
+                                                         std::uint64_t max_key_bytes, std::uint64_t key_bytes) {
+  if (running_total > std::numeric_limits<std::uint64_t>::max() - key_bytes) {
     return std::unexpected(make_core_error(CoreErrorKind::ResourceLimit, source_path, kLibraryLookupKeyOverflowMessage));
   }
-  running_total += bytes;
+  running_total += key_bytes;
   if (running_total > max_key_bytes) {
     return std::unexpected(make_core_error(CoreErrorKind::ResourceLimit, source_path, kLibraryLookupKeyLimitMessage));
   }
-  index.try_emplace(std::string(key), position);
   return {};
 }
 
 std::expected<LibraryLookupIndex, CoreError> build_library_lookup_index(const std::vector<LibrarySymbol>& symbols,
                                                                         std::string_view source_path,
                                                                         std::uint64_t max_key_bytes) {
-  LibraryLookupIndex index;
   std::uint64_t total = 0;
-  for (std::uint64_t i = 0; i < symbols.size(); ++i) {
-    const std::string_view name = symbols[i].name;
-    if (auto added = add_library_lookup_key(total, source_path, max_key_bytes, index, i, name); !added) {
-      return std::unexpected(std::move(added.error()));
+  for (const LibrarySymbol& symbol : symbols) {
+    const std::string_view name = symbol.name;
+    if (auto charged = charge_library_lookup_key(total, source_path, max_key_bytes, name.size()); !charged) {
+      return std::unexpected(std::move(charged.error()));
     }
     for (std::size_t colon = name.find(':'); colon != std::string_view::npos; colon = name.find(':', colon + 1)) {
-      if (auto added = add_library_lookup_key(total, source_path, max_key_bytes, index, i, name.substr(colon + 1));
-          !added) {
-        return std::unexpected(std::move(added.error()));
+      if (auto charged = charge_library_lookup_key(total, source_path, max_key_bytes, name.size() - colon - 1);
+          !charged) {
+        return std::unexpected(std::move(charged.error()));
       }
     }
   }
+  LibraryLookupIndex index;
+  index.reserve(symbols.size());
+  for (std::uint64_t i = 0; i < symbols.size(); ++i) index.try_emplace(last_key(symbols[i].name), i);
   return index;
 }
 
@@ -86,22 +94,20 @@ std::vector<LibraryExtendsResolution> resolve_library_extends(const std::vector<
 }
 
 std::optional<std::uint64_t> find_library_symbol(const LibraryLookupIndex& index, std::string_view key) {
-  if (key.empty() || index.empty()) return std::nullopt;
-  std::optional<std::uint64_t> exact;
-  if (auto it = index.find(key); it != index.end()) exact = it->second;
-  std::optional<std::uint64_t> suffix;
-  if (const std::size_t colon = key.rfind(':'); colon != std::string_view::npos) {
-    if (auto it = index.find(key.substr(colon + 1)); it != index.end()) suffix = it->second;
-  }
-  if (exact && suffix) return std::min(*exact, *suffix);
-  return exact ? exact : suffix;
+  if (key.empty()) return std::nullopt;
+  const auto it = index.find(last_key(key));
+  if (it == index.end()) return std::nullopt;
+  return it->second;
 }
 
-std::optional<std::uint64_t> look_up_placed_library_symbol(const SchematicSource& source, const PlacedSymbol& symbol) {
-  std::optional<std::uint64_t> found = find_library_symbol(source.library_index, symbol.lib_name);
-  if (!found) found = find_library_symbol(source.library_index, symbol.lib_id);
-  if (!found || *found >= source.library_symbols.size()) return std::nullopt;
-  return found;
+void link_library_symbols(SchematicSource& source, const LibraryLookupIndex& index) {
+  const std::size_t count = source.library_symbols.size();
+  for (PlacedSymbol& symbol : source.placed_symbols) {
+    std::optional<std::uint64_t> found = find_library_symbol(index, symbol.lib_name);
+    if (!found) found = find_library_symbol(index, symbol.lib_id);
+    symbol.library = found && *found < count ? found : std::nullopt;
+  }
+  source.library_extends = resolve_library_extends(source.library_symbols, index);
 }
 
 std::optional<std::uint64_t> find_placed_library_symbol(const SchematicSource& source, const PlacedSymbol& symbol) {

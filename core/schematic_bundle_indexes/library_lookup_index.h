@@ -6,8 +6,10 @@
 #include <expected>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
+#include "contracts/keyed_hash.h"
 #include "core/core_error.h"
 #include "core/schematic_source/schematic_source.h"
 
@@ -16,14 +18,22 @@ namespace sarvel {
 inline constexpr std::string_view kLibraryLookupKeyOverflowMessage = "library lookup key bytes overflow";
 inline constexpr std::string_view kLibraryLookupKeyLimitMessage = "library lookup key bytes exceed their limit";
 
-// Charges `key` to `running_total` (every key, also one already present) and
-// enters it with `position` unless the index already holds it.
-std::expected<void, CoreError> add_library_lookup_key(std::uint64_t& running_total, std::string_view source_path,
-                                                      std::uint64_t max_key_bytes, LibraryLookupIndex& index,
-                                                      std::uint64_t position, std::string_view key);
+// A symbol's name stands for itself and, for every ":" in it, for the text
+// after that ":" (Device:R also answers to R). A lookup of a key with a ":"
+// asks for the key and for its text after the last ":"; whichever symbol
+// holds the key holds that text too, so the text alone decides. Of a name's
+// keys only the last, which has no ":", can ever be asked: the index holds
+// that one per symbol, as a view of the name, for the first symbol that
+// gives it. The names must outlive it.
+using LibraryLookupIndex = std::unordered_map<std::string_view, std::uint64_t, KeyedTextHash>;
 
-// Every symbol's name and, for every ":" in it, the text after that ":".
-// The first symbol to register a key keeps it.
+// Charges one key of `key_bytes` bytes to `running_total`.
+std::expected<void, CoreError> charge_library_lookup_key(std::uint64_t& running_total, std::string_view source_path,
+                                                         std::uint64_t max_key_bytes, std::uint64_t key_bytes);
+
+// Charges every key the names imply, in order (each name, then its text
+// after each ":" from left to right; every key, also one given before), from
+// the names' lengths and colon positions alone, then indexes the symbols.
 std::expected<LibraryLookupIndex, CoreError> build_library_lookup_index(const std::vector<LibrarySymbol>& symbols,
                                                                         std::string_view source_path,
                                                                         std::uint64_t max_key_bytes);
@@ -34,14 +44,17 @@ std::expected<LibraryLookupIndex, CoreError> build_library_lookup_index(const st
 std::vector<LibraryExtendsResolution> resolve_library_extends(const std::vector<LibrarySymbol>& symbols,
                                                               const LibraryLookupIndex& index);
 
-// Position of the symbol for `key`: the smaller of the exact key's position
-// and that of the text after the last ":". The empty key finds nothing.
+// Position of the first symbol that holds `key` or, when the key has a ":",
+// its text after the last ":". The empty key finds nothing.
 std::optional<std::uint64_t> find_library_symbol(const LibraryLookupIndex& index, std::string_view key);
 
-// Position of the library symbol `symbol` names in `source`: by its library
-// name, else by its library identifier; none when neither finds one.
-std::optional<std::uint64_t> look_up_placed_library_symbol(const SchematicSource& source, const PlacedSymbol& symbol);
-// The same, as the source's reader looked it up and kept it in the symbol.
+// Finds the library symbol of every placed symbol of `source` (by its
+// library name, else by its library identifier) and resolves the extends
+// chains of its library symbols, through `index` over them.
+void link_library_symbols(SchematicSource& source, const LibraryLookupIndex& index);
+
+// Position of the library symbol `symbol` names in `source`, as
+// link_library_symbols found it and kept it in the symbol.
 std::optional<std::uint64_t> find_placed_library_symbol(const SchematicSource& source, const PlacedSymbol& symbol);
 // That library symbol itself, or null.
 const LibrarySymbol* placed_library_symbol(const SchematicSource& source, const PlacedSymbol& symbol);

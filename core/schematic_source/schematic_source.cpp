@@ -159,14 +159,15 @@ std::expected<SchematicSource, CoreError> parse_schematic_source(std::string_vie
   if (!library) return std::unexpected(library.error());
   source.library_symbols = std::move(*library);
 
-  auto library_index = build_library_lookup_index(source.library_symbols, source_path,
-                                                  limits.max_library_lookup_key_bytes);
-  if (!library_index) return std::unexpected(library_index.error());
-  source.library_index = std::move(*library_index);
-  // Every stage and occurrence asks which library symbol a placed symbol
-  // names: looked up once here, by texts that may be long.
-  for (PlacedSymbol& symbol : source.placed_symbols) symbol.library = look_up_placed_library_symbol(source, symbol);
-  source.library_extends = resolve_library_extends(source.library_symbols, source.library_index);
+  {
+    // Every stage and occurrence asks which library symbol a placed symbol
+    // names: looked up once here, by texts that may be long. The index
+    // views the library names and goes once they are linked.
+    auto library_index = build_library_lookup_index(source.library_symbols, source_path,
+                                                    limits.max_library_lookup_key_bytes);
+    if (!library_index) return std::unexpected(library_index.error());
+    link_library_symbols(source, *library_index);
+  }
 
   auto aliases = parse_bus_alias(text, source_path, forms, limits);
   if (!aliases) return std::unexpected(aliases.error());

@@ -25,9 +25,6 @@
 
 namespace sarvel {
 
-// Library lookup key to a position in `library_symbols`; lookups only.
-using LibraryLookupIndex = std::unordered_map<std::string, std::uint64_t, KeyedTextHash, std::equal_to<>>;
-
 // Which library symbol supplies the units of a symbol after following
 // `extends`; `position` means nothing when `resolved` is false.
 struct LibraryExtendsResolution {
@@ -56,7 +53,6 @@ struct SchematicSource {
   std::shared_ptr<const std::string> label_texts;  // what the labels view
   std::vector<SchematicBusAlias> bus_aliases;
   std::vector<LibrarySymbol> library_symbols;
-  LibraryLookupIndex library_index;
   std::vector<LibraryExtendsResolution> library_extends;  // one per library symbol
   std::vector<PlacedSymbol> placed_symbols;
   std::vector<LegacySymbolInstance> legacy_instances;

@@ -8,8 +8,8 @@
 namespace sarvel {
 namespace {
 
+using ::testing::AllOf;
 using ::testing::HasSubstr;
-using ::testing::MatchesRegex;
 using ::testing::StartsWith;
 
 constexpr const char* kSlots = R"([{"path":"top.vodur_sch","slot":0},{"slot":1,"path":"p.vodur_pro"}])";
@@ -109,7 +109,8 @@ TEST(ReadRequest, KeyRules) {
   // Missing keys: the first in declaration order is named.
   EXPECT_THAT(json_error_a0(R"({"version":"a0","type":"x"})"), HasSubstr("missing field `bundle_root`"));
   EXPECT_THAT(json_error_a0(replaced(text, R"(,"version":"a0")", "")),
-              MatchesRegex("native transport JSON: .*missing field `version`.* at line 1 column [0-9]+"));
+              AllOf(StartsWith("native transport JSON: "), HasSubstr("missing field `version`"),
+                    HasSubstr(" at line 1 column ")));
 }
 
 TEST(ReadRequest, MemberTypes) {

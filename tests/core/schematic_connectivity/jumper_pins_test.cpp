@@ -59,11 +59,12 @@ TEST(JumperPins, Unions) {
     library.jumper_pin_groups = c.groups;
     index_jumper_members(library);
     source.library_symbols = {library};
-    source.library_index = {{"J:J", 0}};
     PlacedSymbol placed;
     placed.lib_name = "J:J";
-    placed.library = look_up_placed_library_symbol(source, placed);  // as the reader finds it
     source.placed_symbols = {placed};
+    auto index = build_library_lookup_index(source.library_symbols, source.path, 1000);
+    ASSERT_TRUE(index);
+    link_library_symbols(source, *index);  // as the reader finds it
 
     WireGraph graph;
     std::vector<PinRecord> pins;

@@ -159,10 +159,11 @@ TEST(RealisticSheet, ReadsEveryRecord) {
   EXPECT_TRUE(gnd_pin.length_is_zero);
   EXPECT_EQ(source.library_symbols[3].extends, "Device:R");
 
-  // Lookup index and extends resolution over them.
-  EXPECT_EQ(source.library_index.at("Device:R"), 0U);
-  EXPECT_EQ(source.library_index.at("R"), 0U);
-  EXPECT_EQ(source.library_index.at("GND"), 2U);
+  // Lookups of the placed symbols and extends resolution over them.
+  ASSERT_EQ(source.placed_symbols.size(), 3U);
+  EXPECT_EQ(source.placed_symbols[0].library, 0U);
+  EXPECT_EQ(source.placed_symbols[1].library, 2U);
+  EXPECT_EQ(source.placed_symbols[2].library, 1U);
   ASSERT_EQ(source.library_extends.size(), 4U);
   EXPECT_EQ(source.library_extends[3], (LibraryExtendsResolution{true, 0}));
   EXPECT_EQ(source.library_extends[2], (LibraryExtendsResolution{true, 2}));

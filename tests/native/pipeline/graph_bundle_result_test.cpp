@@ -64,7 +64,7 @@ std::string child_sheet() {
 }
 
 std::string request_text(const TempBundle& bundle, std::size_t top_bytes, std::size_t child_bytes) {
-  return R"({"bundle_root":")" + bundle.path() +
+  return R"({"bundle_root":")" + json_escape(bundle.path()) +
          R"(","file_slots":[{"path":"top.vodur_sch","slot":0},{"path":"child.vodur_sch","slot":1}],)"
          R"("limits":{"max_output_bytes":"1000000","max_path_bytes":4096,"max_source_bytes":"1000000","max_sources":16,)"
          R"("max_total_source_bytes":"1000000"},"manifest":{"root_schematic_path":"top.vodur_sch",)"

@@ -36,7 +36,7 @@ std::string request_for(const testing::TempBundle& bundle, const std::vector<Fil
                ",\"source_bytes\":\"" + std::to_string(files[i].text.size()) + "\"}";
     has_project = has_project || files[i].path == "demo.vodur_pro";
   }
-  return "{\"bundle_root\":\"" + bundle.path() + "\",\"file_slots\":[" + slots +
+  return "{\"bundle_root\":\"" + testing::json_escape(bundle.path()) + "\",\"file_slots\":[" + slots +
          "],\"limits\":{\"max_output_bytes\":\"16777216\",\"max_path_bytes\":" + std::to_string(max_path_bytes) +
          ",\"max_source_bytes\":\"1048576\",\"max_sources\":64,\"max_total_source_bytes\":\"16777216\"},"
          "\"manifest\":{" +
@@ -99,6 +99,35 @@ TEST(SchematicBundleEndToEnd, FailuresReachTheHostAsEnvelopes) {
     EXPECT_EQ(run.stdout_text, "");
     EXPECT_EQ(run.stderr_text, testing::envelope_line(c.kind, c.message));
     EXPECT_EQ(run.status, 1);
+  }
+}
+
+// The keys a library name implies are charged against each schematic's own
+// limit (16 MiB under these request limits): a name of K colons charges K +
+// K(K-1)/2 bytes, 16,776,528 for 5,792 colons and 16,782,321 for 5,793.
+TEST(SchematicBundleEndToEnd, LibraryKeyBytesAreChargedPerSchematic) {
+  const auto library = [](std::size_t colons) {
+    return "(lib_symbols (symbol \"" + std::string(colons, ':') + "\" (property \"Reference\" \"U\")))";
+  };
+  struct Case {
+    const char* name;
+    std::size_t top_colons;
+    std::size_t other_colons;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"two schematics each just within", 5'792, 5'792, ""},
+      {"the second one byte over", 5'792, 5'793,
+       testing::envelope_line("resource_limit", "ResourceLimit in other.vodur_sch: library lookup key bytes exceed their limit")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempBundle bundle;
+    const std::vector<File> files = {{"top.vodur_sch", schematic("R", library(c.top_colons)), "schematic"},
+                                     {"other.vodur_sch", schematic("O", library(c.other_colons)), "schematic"}};
+    const auto run = testing::run_engine({"design-facts"}, request_for(bundle, files));
+    EXPECT_EQ(run.stderr_text, c.error);
+    EXPECT_EQ(run.status, c.error.empty() ? 0 : 1);
   }
 }
 
