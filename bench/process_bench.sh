@@ -65,6 +65,10 @@
 #
 #   BENCH_BEFORE=/path/to/old/sarvel-native bench/process_bench.sh build/release/sarvel-native shapes
 #
+# With $BENCH_LIST set the cases are not run: each one's request is
+# generated into $BENCH_DIR and listed as "<name> <command> <file|pipe>"
+# (bench/windows_bench.sh runs them on two engines).
+#
 # Adding a case: write a gen_<name> function that leaves the request in
 # $dir/<name>.json (and any bundle files under $dir/<name>/), then add a
 # line at the end: `bench_case <name> <command> <file|pipe>`.
@@ -488,7 +492,7 @@ gen_memory_attr_texts() { gen_memory_shape memory_attr_texts; }
 # key.
 gen_flood() { [ -s "$dir/$1.json" ] && [ -s "$dir/${1}_control.json" ] || "$BENCH_BIN/hash_flood_bench" --write "$dir"; }
 
-printf '%-14s %-12s %-5s %12s %10s %10s %7s %12s %12s  %s\n' \
+[ -n "${BENCH_LIST:-}" ] || printf '%-14s %-12s %-5s %12s %10s %10s %7s %12s %12s  %s\n' \
   case command mode bytes engine_s sha256_s ratio peak_MiB limit_MiB outcome
 
 bench_case() {
@@ -802,6 +806,37 @@ growth_case() {
 }
 
 selected="$*"
+
+# With $BENCH_LIST set, a case only generates its request and prints
+# "<request name> <command> <file|pipe>", once per name and mode, for
+# another script to run (bench/windows_bench.sh).
+if [ -n "${BENCH_LIST:-}" ]; then
+  listed=" "
+  # <name> <command> <mode> <group> <generator...>
+  list_request() {
+    name=$1 command=$2 mode=$3 group=$4
+    shift 4
+    [ -z "$selected" ] || case " $selected " in *" $name "* | *" $group "*) ;; *) return 0 ;; esac
+    case $listed in *" $name:$mode "*) return 0 ;; esac
+    listed="$listed$name:$mode "
+    ("$@") >&2
+    echo "$name $command $mode"
+  }
+  bench_case() { list_request "$1" "$2" "$3" - "gen_$1"; }
+  result_case() { list_request "$1" "$2" file - "gen_$1"; }
+  memory_case() { list_request "$1" render-svg file - "gen_$1"; }
+  peer_case() { :; }
+  budget_case() { list_request "$1" "$2" file - "gen_${3:-$1}"; }
+  growth_case() { :; }
+  flood_case() {
+    list_request "$1" "$2" file flood gen_flood "$1"
+    list_request "${1}_control" "$2" file flood gen_flood "$1"
+  }
+  shape_case() {
+    list_request "$1" "$2" file shapes "gen_$1"
+    [ "${3:--}" = - ] || list_request "$3" "$2" file shapes "gen_$3"
+  }
+fi
 bench_case svg_200m render-svg file
 bench_case svg_200m render-svg pipe
 bench_case hier_19k design-facts file
