@@ -12,6 +12,7 @@ enum class SystemFailure {
   NotFound,       // a name that does not exist
   NotADirectory,  // a name beneath a file
   InvalidName,    // a name the platform cannot hold (an embedded NUL)
+  NoStream,       // a standard stream the process was not given
 };
 
 std::string system_text(SystemFailure failure);

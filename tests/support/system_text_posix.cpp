@@ -8,6 +8,7 @@ std::string system_text(SystemFailure failure) {
     case SystemFailure::NotFound: return "No such file or directory";
     case SystemFailure::NotADirectory: return "Not a directory";
     case SystemFailure::InvalidName: return "Invalid argument";
+    case SystemFailure::NoStream: return "Bad file descriptor";
   }
   return {};
 }
