@@ -41,7 +41,9 @@ class HashSlots {
   template <class HashOf>
   std::size_t room_for(std::size_t entries, std::size_t slot, std::uint64_t hash, HashOf hash_of) {
     if (has_room(entries)) return slot;
-    reset(2 * entries + 2);
+    // Room for the entries and the new one: reset doubles it into slots,
+    // twice the slots there were.
+    reset(entries + 1);
     for (std::uint32_t e = 0; e < entries; ++e) {
       const std::uint64_t h = hash_of(e);
       set(free_slot(h), e, h);

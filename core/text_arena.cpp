@@ -53,6 +53,14 @@ std::string_view TextArena::add(std::string_view text) {
   return std::string_view(at, text.size());
 }
 
+std::string_view TextArena::add_once(std::string_view text) {
+  if (text.size() < kOnceBytes) return add(text);
+  if (auto it = once_.find(text); it != once_.end()) return *it;
+  const std::string_view kept = add(text);
+  once_.insert(kept);
+  return kept;
+}
+
 std::string_view TextArena::adopt(std::unique_ptr<char[]> block, std::size_t size) {
   if (size == 0) return {};
   return std::string_view(keep_apart(std::move(block)), size);

@@ -6,7 +6,10 @@
 #include <cstddef>
 #include <memory>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
+
+#include "contracts/keyed_hash.h"
 
 namespace sarvel {
 
@@ -21,6 +24,12 @@ class TextArena {
 
   // A view of a copy of `text` (the empty view for an empty text).
   std::string_view add(std::string_view text);
+  // The same, except that a text of kOnceBytes or more that was added this
+  // way before is not copied again: for texts made alike for many records,
+  // such as the names every occurrence of a reused sheet makes. A shorter
+  // text is copied each time, as its table entry would cost about as much.
+  static constexpr std::size_t kOnceBytes = 256;
+  std::string_view add_once(std::string_view text);
   // The first byte of a copy of `text` preceded by its length in 4 bytes,
   // host order (`text` is shorter than 4 GiB).
   const char* add_counted(std::string_view text);
@@ -34,6 +43,7 @@ class TextArena {
   char* keep_apart(std::unique_ptr<char[]> block);
 
   std::vector<std::unique_ptr<char[]>> blocks_;
+  std::unordered_set<std::string_view, KeyedTextHash> once_;  // views of this arena's copies
   std::size_t used_ = 0;  // of the last block
   std::size_t room_ = 0;  // of the last block
 };

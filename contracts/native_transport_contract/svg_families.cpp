@@ -1,5 +1,5 @@
-// The one table of the plot-document families. A family's readers and
-// contract join its row when its documents land.
+// The one table of the plot-document families: each row holds its family's
+// readers and contract.
 #include "contracts/native_transport_contract/svg_request.h"
 #include "contracts/plot_contracts/board_plot_contract.h"
 #include "contracts/plot_contracts/footprint_plot_contract.h"

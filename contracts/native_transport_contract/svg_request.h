@@ -78,9 +78,9 @@ struct NativeSvgRenderRequestA0 {
   std::shared_ptr<const TypedPlotDocument> typed_document;
 };
 
-// One row per family. A family whose documents have not landed yet has no
-// readers and no contract; its requests pass validation up to the kind
-// check and the renderer refuses them.
+// One row per family: its readers, its contract, how its document names
+// itself and, for schematic documents, the check of the viewport against the
+// canvas.
 struct SvgDocumentFamilyEntry {
   using ContractRead = std::expected<TypedPlotDocument, ContractError> (*)(json::Value);
   using RenderRead = std::expected<TypedPlotDocument, SvgError> (*)(json::Value);

@@ -1,5 +1,5 @@
-// The typed plot document of a render request: one alternative per family
-// whose reader has landed.
+// The typed plot document of a render request: one alternative per family,
+// after the empty one of a document not read.
 #pragma once
 
 #include <variant>

@@ -76,7 +76,7 @@ std::expected<std::vector<NetDriver>, CoreError> collect_label_drivers(Connectiv
           .name = pin.name,
           .shape = sheet_pin_shape_name(pin.shape),
           .uuid = pin.uuid,
-          .source_key = context.texts->add(make_sheet_pin_key(sheet, pin)),
+          .source_key = context.texts->add_once(make_sheet_pin_key(sheet, pin)),
           .x = pin.at.x,
           .y = pin.at.y,
           .kind = kSheetPinDriver,

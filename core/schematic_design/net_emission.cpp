@@ -226,7 +226,8 @@ std::expected<void, CoreError> emit_design_net(DesignInputs& inputs, NamedGroup 
   }
   if (out.nets.size() > kMax - inputs.first_net_code) return limit_error(inputs, "design net code overflows");
   net.code = inputs.first_net_code + out.nets.size();
-  net.name = inputs.texts->add(named.name);
+  // The nets of every occurrence of a reused sheet are often named alike.
+  net.name = inputs.texts->add_once(named.name);
   net.automatic = named.automatic;
   net.driver_kind = named.kind;
   net.driver_rank = named.rank;

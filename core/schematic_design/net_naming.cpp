@@ -17,7 +17,8 @@ std::unexpected<CoreError> limit_error(const DesignInputs& inputs, std::string_v
   return std::unexpected(make_core_error(CoreErrorKind::ResourceLimit, root_source_path(inputs.records), message));
 }
 
-// The three comparison stages, each a tuple where smaller is preferred.
+// One tuple decides, field by field in the order of choose_better_driver's
+// rules; the smaller is preferred.
 auto preference(const DriverCandidate& c) {
   return std::tuple(-static_cast<int>(c.rank), c.depth, c.output_rank, c.implicit_power,
                     std::string_view(c.full_name), std::string_view(c.prefix), c.sequence);

@@ -11,6 +11,7 @@
 #include "core/schematic_design/net_naming.h"
 #include "core/schematic_design/sheet_pin_suffixes.h"
 #include "core/schematic_source/sheet_pin_key.h"
+#include "core/text_ids.h"
 
 namespace sarvel {
 namespace {
@@ -158,10 +159,14 @@ std::expected<std::uint64_t, CoreError> build_design_nets(const DesignInputs& in
   std::uint64_t nets = 0;
   std::uint64_t members = 0;
   std::uint64_t terminals = 0;
+  // A terminal is a distinct (reference, number) pair; pins view texts kept
+  // once, so a pair is two ids, not a copy of the reference per pin.
+  TextIds ids;
   for (const NetGroup& group : groups) {
     std::uint64_t drivers = 0;
     bool any = false;
-    std::unordered_set<std::string, KeyedTextHash, std::equal_to<>> pairs;
+    // One table per group: clearing one would cost its largest size again.
+    std::unordered_set<std::uint64_t, KeyedWordHash> pairs;
     for (std::uint64_t id : group) {
       const auto [r, s] = inputs.design_subgraphs[id];
       const WireSubgraph& subgraph = inputs.records[r].wire_subgraphs[s];
@@ -172,10 +177,7 @@ std::expected<std::uint64_t, CoreError> build_design_nets(const DesignInputs& in
       any = any || !subgraph.pins().empty() || !subgraph.drivers().empty();
       for (const PinRecord& p : subgraph.pins()) {
         if (p.reference.empty() || p.reference.starts_with('#')) continue;
-        std::string key(p.reference);
-        key.push_back('\0');
-        key += p.number;
-        pairs.insert(std::move(key));
+        pairs.insert(ids.of(p.reference, p.number));
       }
     }
     if (drivers > limits.max_merged_design_drivers) {

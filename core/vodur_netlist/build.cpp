@@ -8,6 +8,7 @@
 #include "contracts/keyed_hash.h"
 #include "core/schematic_bundle/occurrence_paths.h"
 #include "core/schematic_design/schematic_design.h"
+#include "core/text_ids.h"
 #include "core/vodur_netlist/glob.h"
 #include "core/vodur_netlist/libparts.h"
 #include "core/vodur_netlist/merge.h"
@@ -15,6 +16,23 @@
 
 namespace sarvel {
 namespace {
+
+// The model's copy of each text a net or node keeps: once per view for a
+// long one, as it comes for a short one.
+class KeptTexts {
+ public:
+  explicit KeptTexts(TextArena& texts) : texts_(texts) {}
+  std::string_view keep(std::string_view text) {
+    if (text.size() <= kNetlistSharedTextBytes) return texts_.add(text);
+    auto [kept, added] = kept_.try_emplace(ViewKey(text));
+    if (added) kept->second = texts_.add(text);
+    return kept->second;
+  }
+
+ private:
+  TextArena& texts_;
+  std::unordered_map<ViewKey, std::string_view, ViewKeyHash> kept_;
+};
 
 std::expected<NetlistSheet, CoreError> make_netlist_sheet(const SchematicBundle& bundle,
                                                           const HierarchyOccurrence& occurrence,
@@ -95,18 +113,17 @@ std::expected<void, CoreError> check_netlist_design_counts(const SchematicDesign
         make_core_error(CoreErrorKind::ResourceLimit, root_source_path(design.occurrence_records), message));
   };
   if (design.nets.size() > lowered.max_design_nets) return fail("design net count exceeds its limit");
-  // A terminal is one (reference, number) pair of a net, power references left out.
+  // A terminal is one (reference, number) pair of a net, power references
+  // left out: two ids, not a copy of the reference per pin.
   std::uint64_t terminals = 0;
-  std::unordered_set<std::string, KeyedTextHash> pairs;
+  TextIds ids;
   for (const DesignNet& net : design.nets) {
-    pairs.clear();
+    // One table per net: clearing one would cost its largest size again.
+    std::unordered_set<std::uint64_t, KeyedWordHash> pairs;
     for (const NetPinEndpoint& endpoint : design.pin_endpoints(net)) {
       const PinRecord& pin = design.pin(endpoint);
       if (pin.reference.empty() || pin.reference.starts_with('#')) continue;
-      std::string key(pin.reference);
-      key.push_back('\0');
-      key += pin.number;
-      pairs.insert(std::move(key));
+      pairs.insert(ids.of(pin.reference, pin.number));
     }
     terminals += pairs.size();
   }
@@ -177,10 +194,9 @@ std::expected<VodurNetlist, CoreError> build_from_design(const SchematicBundle& 
 
   VodurNetlist model;
   model.nets.reserve(design.nets.size());
-  // Endpoints of one occurrence view one path text. Keyed by address, which
-  // no input picks: texts in one bucket lie a multiple of the bucket count
-  // apart, so n of them take n * n bytes.
-  std::unordered_map<const char*, std::string_view> kept_paths;
+  // Endpoints of one occurrence view one path text, of one symbol one
+  // reference, and nets of one class one class name: each is kept once.
+  std::optional<KeptTexts> kept(std::in_place, model.texts);
   std::uint64_t terminals = 0;
   for (const DesignNet& net : design.nets) {
     const std::span<const NetPinEndpoint> pins = design.pin_endpoints(net);
@@ -199,25 +215,26 @@ std::expected<VodurNetlist, CoreError> build_from_design(const SchematicBundle& 
       SARVEL_TRY(check_netlist_string_budget(
           retained, {p.reference.size(), p.number.size(), p.pin_name.size(), p.electrical_type.size(),
                      p.occurrence_path.size(), p.pin_uuid.size(), p.element_id.size()}));
-      std::string_view& path = kept_paths[p.occurrence_path.data()];
-      if (path != p.occurrence_path) path = model.texts.add(p.occurrence_path);
-      TextArena& texts = model.texts;
-      out.nodes.push_back({texts.add(p.reference), texts.add(p.number), texts.add(p.pin_name),
-                           texts.add(p.electrical_type), path, texts.add(p.pin_uuid), texts.add(p.element_id)});
+      out.nodes.push_back({kept->keep(p.reference), kept->keep(p.number), kept->keep(p.pin_name),
+                           kept->keep(p.electrical_type), kept->keep(p.occurrence_path), kept->keep(p.pin_uuid),
+                           kept->keep(p.element_id)});
     }
+    std::string_view netclass;
     if (netclass_inputs) {
-      auto netclass = resolve_net_netclass(net.name, *netclass_inputs);
-      if (!netclass) return std::unexpected(std::move(netclass.error()));
-      out.netclass = model.texts.add(*netclass);
+      auto resolved = resolve_net_netclass(net.name, *netclass_inputs);
+      if (!resolved) return std::unexpected(std::move(resolved.error()));
+      netclass = *resolved;
     }
     out.kind = net_kind_text(net.driver_kind);
-    SARVEL_TRY(check_netlist_string_budget(retained, {out.netclass.size(), out.kind.size()}));
+    SARVEL_TRY(check_netlist_string_budget(retained, {netclass.size(), out.kind.size()}));
+    out.netclass = kept->keep(netclass);
     out.name = model.texts.add(net.name);
     model.nets.push_back(std::move(out));
   }
   // The nets keep copies of what they read; nothing after them reads the
   // design, and its memory is reused by the components.
-  kept_paths = {};
+  kept.reset();
+  netclass_inputs.reset();
   if (spent != nullptr) *spent = SchematicDesign{};
 
   auto components = merge_component_units(bundle, project_variables, limits, retained, work, model.texts);

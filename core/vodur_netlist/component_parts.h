@@ -99,9 +99,9 @@ std::string unit_name(std::uint64_t k);
 // One component's units from its library units: the largest unit number
 // gives the slot count, unit 0 pins are common to every slot. Pins are
 // sorted by x ascending, then y descending, stacked numbers expanded and
-// repeats within a unit dropped. The pin total over all units is counted
-// before any unit is built, so a high unit number with many common pins is
-// refused without materialising its slots.
+// repeats within a unit dropped. The common pins are read once for all
+// units; each unit's count is charged to the pin total before its list is
+// built, so a request past the total is refused in the time of its pins.
 std::expected<std::vector<NetlistUnit>, CoreError> build_component_unit_slots(const std::vector<LibraryUnit>& units,
                                                                               const VodurNetlistLimits& limits);
 

@@ -121,9 +121,9 @@ std::uint64_t count_code_points(std::string_view text) {
 
 }  // namespace
 
-CompiledGlob compile_glob(std::string_view pattern, std::string netclass) {
+CompiledGlob compile_glob(std::string_view pattern, std::string_view netclass) {
   CompiledGlob glob;
-  glob.netclass = std::move(netclass);
+  glob.netclass = netclass;
   glob.class_members = read_tokens(pattern, &glob).class_members;
   return glob;
 }
@@ -185,37 +185,49 @@ NetclassNameSet collect_netclass_names(const std::vector<ProjectNetClass>& class
 }
 
 NetclassInputs prepare_netclass_inputs(const NetSettings& settings, std::uint64_t max_wildcard_work) {
+  // Each class name is looked up once here, not once per net.
+  const NetclassNameSet known = collect_netclass_names(settings.net_classes);
   NetclassInputs inputs;
-  inputs.known_classes = collect_netclass_names(settings.net_classes);
   inputs.assignments.reserve(settings.netclass_assignments.size());
-  for (const NetclassAssignment& a : settings.netclass_assignments) inputs.assignments[a.net] = a.netclasses;
+  for (const NetclassAssignment& a : settings.netclass_assignments) {
+    std::string_view first_known;
+    for (const std::string& name : a.netclasses) {
+      if (known.contains(name)) {
+        first_known = name;
+        break;
+      }
+    }
+    inputs.assignments.insert_or_assign(std::string_view{a.net}, first_known);
+  }
+  // A pattern of an undeclared class never matches and costs nothing.
+  const auto kept = [&](const NetclassPattern& p) { return !p.pattern.empty() && known.contains(p.netclass); };
+  std::size_t count = 0;
+  for (const NetclassPattern& p : settings.netclass_patterns) count += kept(p);
+  inputs.patterns.reserve(count);
   for (const NetclassPattern& p : settings.netclass_patterns) {
-    if (!p.pattern.empty()) inputs.patterns.push_back({p.pattern, p.netclass, std::nullopt, std::nullopt});
+    if (kept(p)) inputs.patterns.push_back({p.pattern, p.netclass, GlobCounts{}, nullptr});
   }
   inputs.max_work = max_wildcard_work;
   return inputs;
 }
 
-std::expected<std::string, CoreError> resolve_net_netclass(std::string_view net_name, NetclassInputs& inputs) {
-  if (auto it = inputs.assignments.find(net_name); it != inputs.assignments.end()) {
-    for (const std::string& name : it->second) {
-      if (inputs.known_classes.contains(name)) return name;
-    }
+std::expected<std::string_view, CoreError> resolve_net_netclass(std::string_view net_name, NetclassInputs& inputs) {
+  if (auto it = inputs.assignments.find(net_name); it != inputs.assignments.end() && !it->second.empty()) {
+    return it->second;
   }
   const std::uint64_t code_points = count_code_points(net_name);
   for (NetclassGlob& glob : inputs.patterns) {
-    if (!inputs.known_classes.contains(glob.netclass)) continue;
-    if (!glob.counts) glob.counts = count_glob(glob.pattern);
-    const auto work = glob_match_work(*glob.counts, code_points);
+    if (glob.counts.tokens == 0) glob.counts = count_glob(glob.pattern);
+    const auto work = glob_match_work(glob.counts, code_points);
     if (!work || *work > std::numeric_limits<std::uint64_t>::max() - inputs.work) {
       return std::unexpected(netlist_limit_error(kWildcardWorkOverflowMessage));
     }
     inputs.work += *work;
     if (inputs.work > inputs.max_work) return std::unexpected(netlist_limit_error(kWildcardWorkLimitMessage));
-    if (!glob.compiled) glob.compiled = compile_glob(glob.pattern, glob.netclass);
+    if (!glob.compiled) glob.compiled = std::make_unique<CompiledGlob>(compile_glob(glob.pattern, glob.netclass));
     if (match_glob(*glob.compiled, net_name)) return glob.netclass;
   }
-  return std::string("Default");
+  return std::string_view{"Default"};
 }
 
 }  // namespace sarvel

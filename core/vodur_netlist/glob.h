@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,12 +55,12 @@ struct CompiledGlob {
   std::vector<GlobToken> tokens;
   std::vector<char32_t> singles;
   std::vector<std::pair<char32_t, char32_t>> ranges;  // bounds included; reversed ranges are dropped
-  std::string netclass;
+  std::string_view netclass;        // of the text the pattern came with
   std::uint64_t class_members = 0;  // singles plus ranges over all Class tokens, as the work formula counts them
 };
 
 // The pattern's tokens; an unterminated "[" is a literal.
-CompiledGlob compile_glob(std::string_view pattern, std::string netclass);
+CompiledGlob compile_glob(std::string_view pattern, std::string_view netclass);
 // The counts compile_glob would give, without building the tokens.
 GlobCounts count_glob(std::string_view pattern);
 
@@ -70,33 +71,40 @@ bool match_glob(const CompiledGlob& glob, std::string_view name);
 std::optional<std::uint64_t> glob_match_work(const GlobCounts& counts, std::uint64_t name_code_points);
 std::optional<std::uint64_t> glob_match_work(const CompiledGlob& glob, std::uint64_t name_code_points);
 
-using NetclassNameSet = std::unordered_set<std::string, KeyedTextHash, std::equal_to<>>;
+// Views of the class names it was collected from.
+using NetclassNameSet = std::unordered_set<std::string_view, KeyedTextHash, std::equal_to<>>;
 
-// A pattern with a non-empty text, counted when a match first reaches it
-// and compiled once its first match is paid for: a pattern too long for the
-// work budget is never built.
+// A pattern with a non-empty text whose class is known, viewing both texts
+// of the settings it was prepared from: counted when a match first reaches
+// it and compiled once its first match is paid for, so a pattern too long
+// for the work budget is never built.
 struct NetclassGlob {
-  std::string pattern;
-  std::string netclass;
-  std::optional<GlobCounts> counts;
-  std::optional<CompiledGlob> compiled;
+  std::string_view pattern;
+  std::string_view netclass;
+  GlobCounts counts;  // no tokens until counted: a non-empty pattern has one at least
+  std::unique_ptr<CompiledGlob> compiled;
 };
 
-// What a build derives from the net settings once.
+// What a build derives from the net settings once, before the nets: which
+// class each assignment gives and which patterns can match at all. Views of
+// the settings, which outlive it.
 struct NetclassInputs {
-  NetclassNameSet known_classes;  // non-empty class names and "Default"
-  // Later assignment wins.
-  std::unordered_map<std::string, std::vector<std::string>, KeyedTextHash, std::equal_to<>> assignments;
-  std::vector<NetclassGlob> patterns;
-  std::uint64_t work = 0;  // matching work of the whole build
+  // The first known class of the net's assignment, empty when none is known;
+  // a later assignment wins.
+  std::unordered_map<std::string_view, std::string_view, KeyedTextHash, std::equal_to<>> assignments;
+  std::vector<NetclassGlob> patterns;  // only those naming a known class
+  std::uint64_t work = 0;              // matching work of the whole build
   std::uint64_t max_work = 0;
 };
 
 NetclassNameSet collect_netclass_names(const std::vector<ProjectNetClass>& classes);
 NetclassInputs prepare_netclass_inputs(const NetSettings& settings, std::uint64_t max_wildcard_work);
+// The inputs view the settings: a temporary would leave them dangling.
+NetclassInputs prepare_netclass_inputs(const NetSettings&& settings, std::uint64_t max_wildcard_work) = delete;
 
-// The assigned class, else the first matching pattern's, else "Default".
-// Work is charged before each pattern is matched.
-std::expected<std::string, CoreError> resolve_net_netclass(std::string_view net_name, NetclassInputs& inputs);
+// The assigned class, else the first matching pattern's, else "Default": a
+// view of the settings' text, or of a literal. Work is charged before each
+// pattern is matched.
+std::expected<std::string_view, CoreError> resolve_net_netclass(std::string_view net_name, NetclassInputs& inputs);
 
 }  // namespace sarvel

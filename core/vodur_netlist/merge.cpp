@@ -25,6 +25,19 @@ std::string pair_key(std::string_view first, std::string_view second) {
   return key;
 }
 
+// A merge group's key: the occurrence's sheet path in uuids (empty for an
+// empty one) and the reference, both views of texts the model keeps.
+struct MergeKey {
+  std::string_view uuid_path;
+  std::string_view reference;
+  friend bool operator==(const MergeKey&, const MergeKey&) = default;
+};
+struct MergeKeyHash {
+  std::size_t operator()(const MergeKey& key) const {
+    return static_cast<std::size_t>(keyed_hash_combine(keyed_hash(key.uuid_path), keyed_hash(key.reference)));
+  }
+};
+
 // The sheet properties, name and file of the sheet that places `occurrence`.
 std::expected<PlacingSheet, CoreError> placing_sheet(const SchematicBundle& bundle,
                                                      const HierarchyOccurrence& occurrence) {
@@ -267,7 +280,7 @@ std::expected<std::vector<NetlistComponent>, CoreError> merge_component_units(co
                                                                               NetlistBudget& retained,
                                                                               NetlistBudget& work, TextArena& texts) {
   std::unordered_set<std::string, KeyedTextHash> seen_symbols;
-  std::unordered_map<std::string, std::size_t, KeyedTextHash> group_index;
+  std::unordered_map<MergeKey, std::size_t, MergeKeyHash> group_index;
   std::vector<std::vector<ComponentMergeEntry>> groups;
   std::uint64_t candidates = 0;
   std::uint64_t next_sequence = 0;
@@ -307,13 +320,14 @@ std::expected<std::vector<NetlistComponent>, CoreError> merge_component_units(co
                                    limits, unit_slots, retained, work, texts);
       if (!component) return std::unexpected(std::move(component.error()));
 
-      std::string key = pair_key(paths.uuid_path, symbol.reference);
+      // The kept sheet path is "/" for an empty one, which the key tells apart.
+      const MergeKey key{paths.uuid_path.empty() ? std::string_view{} : kept->sheetpath.tstamps, component->ref};
       auto found = group_index.find(key);
       if (found == group_index.end()) {
         if (groups.size() == limits.max_netlist_components) {
           return std::unexpected(netlist_limit_error(kComponentCountLimit));
         }
-        found = group_index.emplace(std::move(key), groups.size()).first;
+        found = group_index.emplace(key, groups.size()).first;
         groups.emplace_back();
       }
       groups[found->second].push_back({std::move(*component), symbol.unit, next_sequence});

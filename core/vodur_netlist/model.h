@@ -22,6 +22,11 @@
 
 namespace sarvel {
 
+// A net's or node's text longer than this is kept once for every net and
+// node that views it in the design; a shorter one costs less copied than
+// the entry that would find it again.
+inline constexpr std::size_t kNetlistSharedTextBytes = 48;
+
 // The maps the builders order and merge names in.
 using NetlistTextMap = std::map<std::string_view, std::string_view, std::less<>>;
 
@@ -190,9 +195,10 @@ struct VodurNetlist {
   std::vector<std::string> libraries;  // left empty by the builder
   std::vector<NetlistNetclass> netclasses;
   std::vector<NetlistSheet> sheets;
-  // The texts the nets, nodes, components and library part fields view,
-  // each copied once: a node's occurrence path is shared by every node of
-  // its occurrence, a sheet path by every component of its sheet.
+  // The texts the nets, nodes, components and library part fields view: a
+  // long text of the design (an occurrence path, a reference, a class name)
+  // is shared by every net and node that views it, a sheet path by every
+  // component of its sheet.
   TextArena texts;
 };
 

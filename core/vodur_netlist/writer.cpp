@@ -1,5 +1,8 @@
 #include "core/vodur_netlist/writer.h"
 
+#include <unordered_map>
+
+#include "core/text_ids.h"
 #include "core/vodur_netlist/limits.h"
 
 namespace sarvel {
@@ -134,13 +137,23 @@ Written write_netlist_libparts(NetlistEmitter& e, const std::vector<NetlistLibpa
 
 Written write_netlist_nets(NetlistEmitter& e, const std::vector<NetlistNet>& nets,
                            const std::unordered_set<std::string_view, KeyedTextHash>& written_references) {
+  // The build keeps one copy of a long reference for all the nodes that
+  // view it: its answer is remembered by the view, so a node that is left
+  // out costs no hash of its reference's bytes.
+  std::unordered_map<ViewKey, bool, ViewKeyHash> long_references;
+  const auto written = [&](std::string_view ref) {
+    if (ref.size() <= kNetlistSharedTextBytes) return written_references.contains(ref);
+    auto [known, added] = long_references.try_emplace(ViewKey(ref), false);
+    if (added) known->second = written_references.contains(ref);
+    return known->second;
+  };
   SARVEL_TRY(e.open_form("nets"));
   for (const NetlistNet& net : nets) {
     SARVEL_TRY(e.open_form("net"));
     SARVEL_TRY(e.write_leaf_form("code", std::to_string(net.code)));
     SARVEL_TRY(e.write_leaf_form("name", net.name));
     for (const NetlistNode& node : net.nodes) {
-      if (!written_references.contains(node.ref)) continue;
+      if (!written(node.ref)) continue;
       SARVEL_TRY(e.open_form("node"));
       SARVEL_TRY(e.write_leaf_form("ref", node.ref));
       SARVEL_TRY(e.write_leaf_form("pin", node.pin));

@@ -20,9 +20,9 @@
 namespace sarvel::platform {
 namespace {
 
-// The system error code for an open that met a link it must not follow
-// (ERROR_STOPPED_ON_SYMLINK); this mingw-w64 does not define it.
-constexpr DWORD kStoppedOnLink = 681;
+// A link met where none may be followed: the system's answer when it will
+// not follow a link.
+constexpr DWORD kLinkRefused = ERROR_CANT_ACCESS_FILE;
 
 // Others may read and write the files while the engine reads them. The
 // directories of the root and of a walk are held without delete sharing, so
@@ -183,7 +183,7 @@ std::expected<DirectoryCapability, std::string> DirectoryCapability::open(std::s
   FileHandle root = owned(opened);
   auto type = type_of(opened);
   if (!type) return std::unexpected(failure(type.error()));
-  if (*type == FileType::SymbolicLink) return std::unexpected(failure(kStoppedOnLink));
+  if (*type == FileType::SymbolicLink) return std::unexpected(failure(kLinkRefused));
   if (*type != FileType::Directory) return std::unexpected(failure(ERROR_DIRECTORY));
   return DirectoryCapability(std::move(root));
 }
@@ -203,13 +203,19 @@ std::expected<ContainedFile, std::string> DirectoryCapability::open_file(
   FileHandle walked;
   HANDLE directory = handle_of(root_);
   for (std::size_t i = 0; i + 1 < names.size(); ++i) {
+    // A step that is missing or no directory is answered as the system
+    // answers it in a whole path: the path is not found.
     auto next = open_relative(directory, names[i], FILE_TRAVERSE | FILE_READ_ATTRIBUTES, kShareDirectory,
                               FILE_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT);
-    if (!next) return std::unexpected(failure(next.error()));
+    if (!next) {
+      const DWORD error = next.error();
+      const bool absent = error == ERROR_FILE_NOT_FOUND || error == ERROR_DIRECTORY;
+      return std::unexpected(failure(absent ? DWORD{ERROR_PATH_NOT_FOUND} : error));
+    }
     auto type = type_of(handle_of(*next));
     if (!type) return std::unexpected(failure(type.error()));
-    if (*type == FileType::SymbolicLink) return std::unexpected(failure(kStoppedOnLink));
-    if (*type != FileType::Directory) return std::unexpected(failure(ERROR_DIRECTORY));
+    if (*type == FileType::SymbolicLink) return std::unexpected(failure(kLinkRefused));
+    if (*type != FileType::Directory) return std::unexpected(failure(ERROR_PATH_NOT_FOUND));
     walked = std::move(*next);
     directory = handle_of(walked);
   }

@@ -156,7 +156,8 @@ std::string net_uid_of(std::uint64_t code) {
 }  // namespace
 
 std::expected<void, CoreError> produce_local_net_occurrences(GraphProducer& producer, std::uint64_t n,
-                                                             std::span<const WireSubgraphView> subgraphs,
+                                                             std::size_t subgraph_count,
+                                                             const SubgraphViewOf& subgraph_view,
                                                              const NetAt& net_at,
                                                              const UnroutedNameOf& unrouted_name_of,
                                                              GraphLookupTables& lookups) {
@@ -165,11 +166,16 @@ std::expected<void, CoreError> produce_local_net_occurrences(GraphProducer& prod
   const RowId page_id = producer.occurrence_rows[k].page_occurrence_id;
 
   // A pin's drawn element names its terminal only when no other pin of the occurrence shares it.
+  WireSubgraphView s;
   std::size_t pins = 0;
-  for (const WireSubgraphView& s : subgraphs) pins += s.pins.size();
+  for (std::size_t i = 0; i < subgraph_count; ++i) {
+    subgraph_view(i, s);
+    pins += s.pins.size();
+  }
   std::unordered_map<std::string_view, std::size_t, KeyedTextHash> svg_id_counts;
   svg_id_counts.reserve(pins);
-  for (const WireSubgraphView& s : subgraphs) {
+  for (std::size_t i = 0; i < subgraph_count; ++i) {
+    subgraph_view(i, s);
     for (const NetPinView& p : s.pins) {
       if (!p.svg_id.empty()) ++svg_id_counts[p.svg_id];
     }
@@ -190,8 +196,8 @@ std::expected<void, CoreError> produce_local_net_occurrences(GraphProducer& prod
   std::vector<std::string_view> selectors;
   std::vector<RowId> terminal_refs;
   std::vector<std::string_view> aliases;
-  for (std::size_t i = 0; i < subgraphs.size(); ++i) {
-    const WireSubgraphView& s = subgraphs[i];
+  for (std::size_t i = 0; i < subgraph_count; ++i) {
+    subgraph_view(i, s);
     context.current_net.terminal_indexes.clear();
     context.current_net.element_ids.clear();
     for (const NetPinView& p : s.pins) {

@@ -157,36 +157,40 @@ using NetAt = std::function<std::optional<NetNameView>(std::size_t)>;
 // occurrence) whose group produced no net.
 using UnroutedNameOf = std::function<std::optional<std::string_view>(std::size_t)>;
 
+// Makes in `view`, reusing its room, the view of the occurrence's wire
+// subgraph at position `i`.
+using SubgraphViewOf = std::function<void(std::size_t i, WireSubgraphView& view)>;
+
 // The local net rows of one hierarchy occurrence with their terminals and
 // links, one per wire subgraph that has a terminal or a drawn element.
 std::expected<void, CoreError> produce_local_net_occurrences(GraphProducer& producer, std::uint64_t occurrence_number,
-                                                             std::span<const WireSubgraphView> subgraphs,
+                                                             std::size_t subgraph_count,
+                                                             const SubgraphViewOf& subgraph_view,
                                                              const NetAt& net_at,
                                                              const UnroutedNameOf& unrouted_name_of,
                                                              GraphLookupTables& lookups);
 
-// Views of a connectivity record's wire subgraphs (records with the members
-// named above).
+// The views of a connectivity record's wire subgraphs (records with the
+// members named above), made one at a time: views of them all at once held
+// a second copy of every pin of the occurrence.
 template <class WireSubgraphs>
-std::vector<WireSubgraphView> wire_subgraph_views(const WireSubgraphs& subgraphs) {
-  std::vector<WireSubgraphView> views;
-  views.reserve(std::size(subgraphs));
-  for (const auto& s : subgraphs) {
-    WireSubgraphView v;
+SubgraphViewOf wire_subgraph_views(const WireSubgraphs& subgraphs) {
+  return [&subgraphs](std::size_t i, WireSubgraphView& v) {
+    const auto& s = subgraphs[i];
+    v.pins.clear();
     v.pins.reserve(s.pins().size());
     for (const auto& p : s.pins()) {
       v.pins.push_back({p.symbol_uuid, p.reference, p.number, p.pin_name, p.driver_name, p.pin_uuid, p.svg_id,
                         p.is_power});
     }
+    v.drivers.clear();
     v.drivers.reserve(s.drivers().size());
     for (const auto& d : s.drivers()) v.drivers.push_back({d.name, d.uuid, d.source_key, d.kind});
     v.wire_uuids = s.wire_uuids();
     v.junction_uuids = s.junction_uuids();
     v.label_uuids = s.label_uuids();
     v.driver_name = s.driver_name;
-    views.push_back(std::move(v));
-  }
-  return views;
+  };
 }
 
 // net_index_by_member from the design's nets in list order (the later net

@@ -4,6 +4,13 @@ namespace sarvel {
 
 std::size_t RowIdHash::operator()(const RowId& id) const { return static_cast<std::size_t>(row_id_hash(id)); }
 
+Text keep_long(GraphProducer& p, std::string_view text) {
+  if (auto it = p.long_texts.find(text); it != p.long_texts.end()) return it->second;
+  const Text kept = Text::counted(p.graph.texts.add_counted(text));
+  p.long_texts.emplace(kept.view(), kept);
+  return kept;
+}
+
 const HierarchyOccurrence* occurrence_of(const SchematicBundle& bundle, std::uint64_t number) {
   if (number == 0 || number > bundle.occurrences.size()) return nullptr;
   const HierarchyOccurrence& o = bundle.occurrences[number - 1];

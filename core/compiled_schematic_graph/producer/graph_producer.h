@@ -57,6 +57,10 @@ struct GraphProducer {
   std::unordered_map<std::uint64_t, ViewKeyedMap<RowId>> component_rows;
   CompiledGraphLimits limits;
   RetainedStringBudget budget;
+  // The long texts kept so far, by their bytes (views of the graph's own
+  // copies): a text every occurrence of a reused sheet shows, such as a
+  // designator or the net name made from it, is kept once.
+  ViewKeyedMap<Text> long_texts;
 };
 
 // Everything the graph build does before the design stages: the design
@@ -83,8 +87,18 @@ inline std::string instance_path_of(const SchematicBundle& bundle, const Hierarc
 // at its place.
 const HierarchyOccurrence* occurrence_of(const SchematicBundle& bundle, std::uint64_t number);
 
+// Texts from this size on are kept once however many rows keep them; a
+// shorter one is copied for each, as its entry in long_texts would cost
+// about as much as the copy.
+inline constexpr std::size_t kSharedTextBytes = 256;
+
+Text keep_long(GraphProducer& p, std::string_view text);
+
 // The texts a row keeps, copied into the graph once they are paid for.
-inline Text keep(GraphProducer& p, std::string_view text) { return Text::counted(p.graph.texts.add_counted(text)); }
+inline Text keep(GraphProducer& p, std::string_view text) {
+  if (text.size() >= kSharedTextBytes) return keep_long(p, text);
+  return Text::counted(p.graph.texts.add_counted(text));
+}
 
 // An id for a row to keep: the producer's ids are bytes; an id held as a
 // text (as tests hand in) gets its text copied into the graph.

@@ -7,7 +7,8 @@ namespace sarvel {
 std::expected<void, CoreError> produce_occurrence_graph_rows(GraphProducer& producer, std::size_t k,
                                                              std::size_t record_count,
                                                              std::uint64_t record_occurrence_number,
-                                                             std::span<const WireSubgraphView> subgraphs,
+                                                             std::size_t subgraph_count,
+                                                             const SubgraphViewOf& subgraph_view,
                                                              const NetAt& net_at,
                                                              const UnroutedNameOf& unrouted_name_of,
                                                              GraphLookupTables& lookups) {
@@ -15,7 +16,8 @@ std::expected<void, CoreError> produce_occurrence_graph_rows(GraphProducer& prod
   if (k >= record_count) {
     return graph_schematic_error("compiled graph connectivity occurrence is missing");
   }
-  auto nets = produce_local_net_occurrences(producer, record_occurrence_number, subgraphs, net_at, unrouted_name_of,
+  auto nets = produce_local_net_occurrences(producer, record_occurrence_number, subgraph_count, subgraph_view, net_at,
+                                            unrouted_name_of,
                                             lookups);
   // Only this occurrence's terminals look its components up.
   producer.component_rows.erase(k + 1);

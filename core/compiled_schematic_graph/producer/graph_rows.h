@@ -20,7 +20,8 @@ namespace sarvel {
 std::expected<void, CoreError> produce_occurrence_graph_rows(GraphProducer& producer, std::size_t k,
                                                              std::size_t record_count,
                                                              std::uint64_t record_occurrence_number,
-                                                             std::span<const WireSubgraphView> subgraphs,
+                                                             std::size_t subgraph_count,
+                                                             const SubgraphViewOf& subgraph_view,
                                                              const NetAt& net_at,
                                                              const UnroutedNameOf& unrouted_name_of,
                                                              GraphLookupTables& lookups);
@@ -50,10 +51,11 @@ std::expected<CompiledSchematicGraph, CoreError> produce_all_rows(GraphProducer 
   for (std::size_t k = 0; k < producer.bundle->occurrences.size(); ++k) {
     const bool has_record = k < records.size();
     const std::uint64_t n = has_record ? records[k].occurrence_number : 0;
-    const std::vector<WireSubgraphView> views =
-        has_record ? wire_subgraph_views(records[k].wire_subgraphs) : std::vector<WireSubgraphView>{};
+    const std::size_t subgraph_count = has_record ? std::size(records[k].wire_subgraphs) : 0;
+    const SubgraphViewOf views = has_record ? wire_subgraph_views(records[k].wire_subgraphs) : SubgraphViewOf{};
     const UnroutedNameOf unrouted_of = [&](std::size_t i) -> std::optional<std::string_view> { return unrouted(n, i); };
-    auto rows = produce_occurrence_graph_rows(producer, k, records.size(), n, views, net_at, unrouted_of, lookups);
+    auto rows = produce_occurrence_graph_rows(producer, k, records.size(), n, subgraph_count, views, net_at,
+                                              unrouted_of, lookups);
     if (!rows) return std::unexpected(std::move(rows.error()));
   }
   if (auto r = produce_hierarchy_terminal_bindings(producer, design.hierarchy_bindings, lookups); !r) {

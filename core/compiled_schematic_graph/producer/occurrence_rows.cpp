@@ -125,7 +125,7 @@ std::expected<void, CoreError> produce_component_rows(GraphProducer& p, const Sc
     row.id = *id;
     row.page_occurrence_ref = page_id;
     row.physical_designator = reference;
-    row.source_designator = keep(p, designator);
+    row.source_designator = designator == instance.reference ? reference : keep(p, designator);
     row.source_identity = identity;
     row.unit = instance.unit >= 2 ? static_cast<std::uint64_t>(instance.unit) : 1;
     components.push_back(row);

@@ -160,8 +160,10 @@ std::expected<std::vector<PinRecord>, CoreError> name_pins(ConnectivityContext& 
                             const SymbolOccurrence& instance) -> std::expected<const SymbolTexts*, CoreError> {
     SymbolTexts& texts = symbol_texts[symbol_index];
     if (texts.kept) return &texts;
-    texts.reference = kept.add(instance.reference);
-    texts.value = kept.add(instance.value);
+    // Views of the bundle, which outlives the records: a copy per
+    // occurrence held the reference once for every occurrence of its sheet.
+    texts.reference = instance.reference;
+    texts.value = instance.value;
     texts.unit_reference = texts.reference;
     const std::optional<std::uint64_t> library =
         find_placed_library_symbol(source, source.placed_symbols[symbol_index]);
@@ -172,7 +174,7 @@ std::expected<std::vector<PinRecord>, CoreError> name_pins(ConnectivityContext& 
       auto suffix = format_unit_suffix(static_cast<std::uint64_t>(unit), context.subpart_first_id,
                                        context.subpart_id_separator, path);
       if (!suffix) return std::unexpected(std::move(suffix.error()));
-      texts.unit_reference = kept.add(std::string(texts.reference) + *suffix);
+      texts.unit_reference = kept.add_once(std::string(texts.reference) + *suffix);
     }
     texts.kept = true;
     return &texts;
@@ -223,7 +225,7 @@ std::expected<std::vector<PinRecord>, CoreError> name_pins(ConnectivityContext& 
                       ? join_pin_svg_id(terminal.symbol_uuid, terminal.stacked->safe, path)
                       : make_pin_svg_id(terminal.symbol_uuid, terminal.pin_number, path);
         if (!id) return std::unexpected(std::move(id.error()));
-        named.svg_id = kept.add(*id);
+        named.svg_id = kept.add_once(*id);
       }
       if (named.svg_id.size() > string_limit) return failure(CoreErrorKind::ResourceLimit, path, kPinNamingBytesMessage);
     }
@@ -237,8 +239,10 @@ std::expected<std::vector<PinRecord>, CoreError> name_pins(ConnectivityContext& 
     names.push_back(named);
   }
 
-  // Record pass.
+  // Record pass. Most terminals make one record: room for one each, made
+  // once, where growing by doubling held up to twice the records.
   std::vector<PinRecord> records;
+  records.reserve(terminals.size());
   std::uint64_t hidden_no_connects = 0;
   for (std::size_t t = 0; t < terminals.size(); ++t) {
     const SymbolTerminal& terminal = terminals[t];
@@ -299,11 +303,11 @@ std::expected<std::vector<PinRecord>, CoreError> name_pins(ConnectivityContext& 
       PinRecord record;
       // An expanded number, and a name made from it, are kept once; the
       // texts as written are the sources' own.
-      const std::string_view own_number = number == terminal.pin_number ? terminal.pin_number : kept.add(number);
+      const std::string_view own_number = number == terminal.pin_number ? terminal.pin_number : kept.add_once(number);
       if (number == terminal.pin_number) {
         record.pin_name = terminal.pin_name;
       } else if (!terminal.pin_name.empty()) {
-        record.pin_name = kept.add(std::string(terminal.pin_name) + "_" + number);
+        record.pin_name = kept.add_once(std::string(terminal.pin_name) + "_" + number);
       } else {
         record.pin_name = own_number;
       }

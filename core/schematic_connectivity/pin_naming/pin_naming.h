@@ -35,7 +35,8 @@ inline constexpr std::string_view kPinDriverCountMessage = "schematic pin driver
 inline constexpr std::int64_t kHiddenNoConnectOffset = 1'000'000'000'000;
 
 // Its texts view the bundle's sources, or the design's texts for those made
-// per occurrence (references, expanded numbers, SVG ids), each kept once.
+// per occurrence (unit references, expanded numbers, SVG ids), each kept
+// once.
 struct PinRecord {
   std::string_view symbol_uuid;
   std::string_view reference;

@@ -1,5 +1,8 @@
 #include "core/schematic_connectivity/stacked_pins/stacked_pins.h"
 
+#include <algorithm>  // max
+#include <limits>
+
 #include "contracts/text/decimal.h"
 #include "core/source_bundle/text.h"
 
@@ -133,6 +136,49 @@ std::expected<std::vector<std::string>, CoreError> expand_parts(std::string_view
 }
 
 }  // namespace
+
+std::uint64_t stacked_pin_item_need(std::string_view number, std::uint64_t byte_limit) {
+  if (!is_stacked_pin_number(number)) return 1;
+  // The count checks of the expansion, in its order, up to where it ends
+  // without regard to the item limit.
+  std::uint64_t need = 0;
+  std::uint64_t items = 0;
+  std::uint64_t bytes = 0;
+  for_each_stacked_part(number, [&](const StackedPart& part) {
+    if (part.kind == StackedPart::Kind::Malformed) {
+      need = std::max<std::uint64_t>(need, 1);
+      return false;
+    }
+    if (part.kind == StackedPart::Kind::Item) {
+      need = items + 1;
+      std::uint64_t total = 0;
+      if (__builtin_add_overflow(bytes, part.text.size(), &total) || total > byte_limit) return false;
+      ++items;
+      bytes = total;
+      return true;
+    }
+    const std::uint64_t count = part.high - part.low + 1;
+    if (count == 0) return false;
+    const std::optional<std::uint64_t> digits = decimal_digit_total(part.low, part.high);
+    std::uint64_t size = 0;
+    if (!digits || __builtin_mul_overflow(count, part.prefix.size(), &size) ||
+        __builtin_add_overflow(size, *digits, &size)) {
+      return false;
+    }
+    std::uint64_t item_total = 0;
+    if (__builtin_add_overflow(items, count, &item_total)) {
+      need = std::numeric_limits<std::uint64_t>::max();  // no limit passes
+      return false;
+    }
+    need = item_total;
+    std::uint64_t byte_total = 0;
+    if (__builtin_add_overflow(bytes, size, &byte_total) || byte_total > byte_limit) return false;
+    items = item_total;
+    bytes = byte_total;
+    return true;
+  });
+  return need;
+}
 
 bool is_stacked_pin_number(std::string_view number) {
   return number.size() >= 2 && number.front() == '[' && number.back() == ']';

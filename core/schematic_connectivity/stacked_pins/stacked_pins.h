@@ -36,6 +36,11 @@ std::expected<std::vector<std::string>, CoreError> expand_stacked_pins(std::stri
                                                                        std::optional<std::string_view> source_path,
                                                                        std::string_view count_message);
 
+// The smallest item limit under which `expand_stacked_pins` of `number`
+// gives what it gives under any larger limit: under a smaller one it fails
+// with its count message. Sized in closed form, nothing expanded.
+std::uint64_t stacked_pin_item_need(std::string_view number, std::uint64_t byte_limit);
+
 // Whether `number` is a bracketed list ("[1,2,5-8]") rather than one number.
 bool is_stacked_pin_number(std::string_view number);
 

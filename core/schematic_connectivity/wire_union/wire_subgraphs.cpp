@@ -151,16 +151,28 @@ std::expected<void, CoreError> retain_connectivity_strings(ConnectivityContext& 
 namespace {
 
 // Moves `items` into `pool` grouped by their slots (each slot's items in
-// their order) and returns where each slot's run starts, then the end.
+// their order) and returns where each slot's run starts, then the end. The
+// items are put in order where they are, one cycle of places at a time: a
+// pool beside them held every pin record of the sheet twice.
 template <class T>
 std::vector<std::uint64_t> pool_by_slot(std::vector<T>& pool, std::vector<T>& items,
                                         const std::vector<std::uint64_t>& slots, std::uint64_t slot_count) {
   std::vector<std::uint64_t> start(slot_count + 1, 0);
   for (std::uint64_t slot : slots) ++start[slot + 1];
   for (std::uint64_t k = 0; k < slot_count; ++k) start[k + 1] += start[k];
-  std::vector<std::uint64_t> next(start.begin(), start.end() - 1);
-  pool.resize(items.size());
-  for (std::size_t i = 0; i < items.size(); ++i) pool[next[slots[i]]++] = std::move(items[i]);
+  std::vector<std::uint64_t> place(items.size());
+  {
+    std::vector<std::uint64_t> next(start.begin(), start.end() - 1);
+    for (std::size_t i = 0; i < items.size(); ++i) place[i] = next[slots[i]]++;
+  }
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    while (place[i] != i) {
+      const std::uint64_t to = place[i];
+      std::swap(items[i], items[to]);
+      std::swap(place[i], place[to]);
+    }
+  }
+  pool = std::move(items);
   return start;
 }
 
@@ -335,7 +347,8 @@ std::expected<WireSubgraphs, CoreError> build_wire_subgraphs(ConnectivityContext
     subgraph.no_connect = std::any_of(group_points.begin(), group_points.end(),
                                       [&](const SchematicPoint& p) { return no_connects.contains(p); });
     if (preferred) {
-      subgraph.driver_name = context.texts->add(preferred->name);
+      // Every occurrence of a reused sheet names its subgraph alike.
+      subgraph.driver_name = context.texts->add_once(preferred->name);
       subgraph.driver_kind = preferred->kind;
       subgraph.driver_rank = preferred->rank;
     }

@@ -2,7 +2,6 @@
 #include "core/schematic_source/symbol_instances/symbol_instance_index.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <limits>
 #include <utility>  // pair
@@ -15,29 +14,48 @@ namespace {
 
 constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
 
-std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) { return a > kMax - b ? kMax : a + b; }
-
-void count_into(InstanceKeyCount& entry, std::uint64_t position) {
-  if (entry.count == 0) entry.first = position;
-  entry.count = saturating_add(entry.count, 1);
-}
-
 InstanceLookup lookup_of(const InstanceKeyCount* entry) {
   if (entry == nullptr || entry->count == 0) return InstanceLookup::not_found();
   if (entry->count == 1) return InstanceLookup::found(entry->first);
   return InstanceLookup::ambiguous(entry->count);
 }
 
-InstanceLookup lookup_key(const SymbolInstanceIndex& index, const InstanceKeyCount& empty_key,
-                          const InstanceKeyTable& table, InstanceKey key) {
-  if (key.text.empty()) return lookup_of(&empty_key);
-  return lookup_of(table.find(index.keys, key.text, key.hash));
+// The per-project table places a key by its hash and its project together,
+// keyed per process: the same key under many projects spreads over the
+// table.
+std::uint64_t scoped_hash(std::uint32_t project, std::uint64_t key_hash) {
+  return keyed_hash_words(key_hash, project);
 }
 
-InstanceKey key_of(std::string_view path) {
-  const std::string_view key = trim_trailing_slashes(path);
-  return {key, key.empty() ? 0 : key_hash_from_end(key)};
+// The entry of `key`, whose table hash is `hash`, in `scope` (symbol-wide
+// unless it is one of several projects).
+const InstanceKeyCount* find_key(const SymbolInstanceIndex& index, InstanceScope scope, std::string_view key,
+                                 std::uint64_t hash) {
+  if (scope.kind == InstanceScope::Kind::Project) {
+    return index.scoped.find(scoped_hash(scope.project, hash), [&](std::uint32_t first) {
+      return index.project_of[first] == scope.project && index.keys[first] == key;
+    });
+  }
+  if (key.empty()) return &index.empty_key;
+  return index.wide.find(hash, [&](std::uint32_t first) { return index.keys[first] == key; });
 }
+
+// The sorted positions of one project's non-empty keys.
+std::span<const std::uint32_t> project_list(const SymbolInstanceIndex& index, std::uint32_t project) {
+  const std::size_t begin = index.projects[project].sorted_begin;
+  const std::size_t end =
+      project + 1 < index.projects.size() ? index.projects[project + 1].sorted_begin : index.project_sorted.size();
+  return std::span<const std::uint32_t>(index.project_sorted).subspan(begin, end - begin);
+}
+
+// The texts of a record of either kind.
+std::string_view record_path(const SymbolInstanceKey& record) { return record.path; }
+std::string_view record_path(const SymbolInstance& record) { return record.path(); }
+std::string_view record_project(const SymbolInstanceKey& record) { return record.project; }
+std::string_view record_project(const SymbolInstance& record) { return record.project(); }
+
+// At most two thirds full: probes stay short.
+std::size_t table_size_for(std::size_t entries) { return entries + entries / 2 + 1; }
 
 constexpr std::uint64_t kFingerprintPrime = TextFingerprint::kPrime;
 
@@ -50,11 +68,11 @@ std::uint64_t power_mod(std::uint64_t base, std::uint64_t exponent) {
   return result;
 }
 
-// First list index whose key, read from the end, is not before `text` read
-// from the end.
-std::size_t lower_bound_of(const SymbolInstanceIndex& index, const std::vector<std::uint64_t>& list,
+// First index of `list` whose key, read from the end, is not before `text`
+// read from the end.
+std::size_t lower_bound_of(const SymbolInstanceIndex& index, std::span<const std::uint32_t> list,
                            std::string_view text) {
-  auto it = std::lower_bound(list.begin(), list.end(), text, [&](std::uint64_t position, std::string_view t) {
+  auto it = std::lower_bound(list.begin(), list.end(), text, [&](std::uint32_t position, std::string_view t) {
     return compare_from_end(index.keys[position], t) < 0;
   });
   return static_cast<std::size_t>(it - list.begin());
@@ -64,6 +82,43 @@ std::uint64_t load_u64(const char* bytes) {
   std::uint64_t value = 0;
   std::memcpy(&value, bytes, sizeof value);
   return value;
+}
+
+// A position with the first seven bytes of its key read from the end, high
+// byte first, and the key's length up to seven in the low byte: these words
+// order the keys as compare_from_end does, but for keys of seven bytes or
+// more that share the first seven. Sorting by them reads no key text for
+// most comparisons.
+struct SortItem {
+  std::uint64_t prefix;
+  std::uint32_t position;
+};
+
+SortItem sort_item(std::span<const std::string_view> keys, std::uint32_t position) {
+  const std::string_view key = keys[position];
+  const std::size_t n = std::min<std::size_t>(key.size(), 7);
+  std::uint64_t prefix = n;
+  for (std::size_t i = 0; i < n; ++i) {
+    prefix |= std::uint64_t{static_cast<unsigned char>(key[key.size() - 1 - i])} << (56 - 8 * i);
+  }
+  return {prefix, position};
+}
+
+// Sorts `positions` by their keys read from the end, then by position.
+void sort_by_key(std::span<const std::string_view> keys, std::span<std::uint32_t> positions,
+                 std::vector<SortItem>& scratch) {
+  if (positions.size() < 2) return;
+  scratch.clear();
+  for (std::uint32_t position : positions) scratch.push_back(sort_item(keys, position));
+  std::sort(scratch.begin(), scratch.end(), [&](const SortItem& a, const SortItem& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    if ((a.prefix & 0xff) == 7) {
+      const int order = compare_from_end(keys[a.position], keys[b.position]);
+      if (order != 0) return order < 0;
+    }
+    return a.position < b.position;
+  });
+  for (std::size_t k = 0; k < positions.size(); ++k) positions[k] = scratch[k].position;
 }
 
 }  // namespace
@@ -118,22 +173,6 @@ KeyFingerprint join_key_fingerprints(KeyFingerprint head, KeyFingerprint tail) {
   return {h1 << 32 | h2, head.length + tail.length};
 }
 
-void InstanceKeyTable::build(std::span<const std::string_view> keys, std::span<const std::uint64_t> positions) {
-  slots_.clear();
-  size_ = 0;
-  if (positions.empty()) return;
-  // At most half full: probes stay short.
-  slots_.assign(std::bit_ceil(2 * positions.size()), InstanceKeyCount{});
-  const std::size_t mask = slots_.size() - 1;
-  for (std::uint64_t position : positions) {
-    const std::string_view key = keys[position];
-    std::size_t slot = slot_of(key_hash_from_end(key), mask);
-    while (slots_[slot].count != 0 && keys[slots_[slot].first] != key) slot = (slot + 1) & mask;
-    if (slots_[slot].count == 0) ++size_;
-    count_into(slots_[slot], position);
-  }
-}
-
 int compare_from_end(std::string_view a, std::string_view b) {
   std::size_t i = a.size();
   std::size_t j = b.size();
@@ -167,7 +206,7 @@ std::expected<void, CoreError> charge_symbol_instance_index(const Records& insta
                                                             std::uint64_t& running_total,
                                                             std::uint64_t max_index_bytes) {
   for (const auto& instance : instances) {
-    const std::uint64_t key_bytes = trim_trailing_slashes(instance.path).size();
+    const std::uint64_t key_bytes = trim_trailing_slashes(record_path(instance)).size();
     std::uint64_t cost = 16;
     if (key_bytes != 0) {
       if (key_bytes > (kMax - 112) / 2) {
@@ -210,66 +249,107 @@ std::expected<SymbolInstanceIndex, CoreError> build_symbol_instance_index(std::s
   return index_symbol_instances(copies, std::move(arena));
 }
 
+void InstanceKeyTable::reserve(std::size_t entries) {
+  slots_.assign(table_size_for(entries), InstanceKeyCount{});
+}
+
 template <class Records>
 SymbolInstanceIndex index_symbol_instances(const Records& instances, std::shared_ptr<const TextArena> owner) {
   SymbolInstanceIndex index;
   index.text = std::move(owner);
-  index.keys.reserve(instances.size());
-  for (const auto& instance : instances) index.keys.push_back(trim_trailing_slashes(instance.path));
-
-  // Most symbols name one project: the symbol-wide scope is then the
-  // project's, and only its sorted list is kept a second time.
-  const auto same_project = [&](const auto& instance) { return instance.project == instances.front().project; };
-  const bool one_project =
-      !instances.empty() && std::all_of(instances.begin(), instances.end(), same_project);
-  std::map<std::string_view, std::vector<std::uint64_t>> project_positions;  // every position, by project
-  for (std::uint64_t position = 0; position < instances.size(); ++position) {
-    const std::string_view key = index.keys[position];
-    if (key.empty()) {
-      count_into(index.empty_key, position);
-    } else {
-      index.sorted_positions.push_back(position);
-    }
-    if (one_project) continue;
-    const std::string_view project = instances[position].project;
-    project_positions[project].push_back(position);
-    if (index.project_first.find(project) == index.project_first.end()) {
-      index.project_first.emplace(std::string(project), position);
-    }
+  if (instances.empty()) return index;
+  const auto size = static_cast<std::uint32_t>(instances.size());
+  index.keys.reserve(size);
+  std::uint32_t keyed = 0;  // instances with a non-empty key
+  for (const auto& instance : instances) {
+    index.keys.push_back(trim_trailing_slashes(record_path(instance)));
+    keyed += !index.keys.back().empty();
   }
-  index.fingerprints.build(index.keys, index.sorted_positions);
 
-  for (std::uint64_t position : index.sorted_positions) index.key_lengths.push_back(index.keys[position].size());
-  std::sort(index.key_lengths.begin(), index.key_lengths.end());
-  index.key_lengths.erase(std::unique(index.key_lengths.begin(), index.key_lengths.end()), index.key_lengths.end());
-
-  auto order = [&index](std::uint64_t a, std::uint64_t b) {
-    const int order = compare_from_end(index.keys[a], index.keys[b]);
-    return order != 0 ? order < 0 : a < b;
-  };
-  std::sort(index.sorted_positions.begin(), index.sorted_positions.end(), order);
-
-  for (auto& [project, positions] : project_positions) {
-    ProjectInstanceKeys& scope = index.project_keys[std::string(project)];
-    std::vector<std::uint64_t> sorted;
-    for (std::uint64_t position : positions) {
-      if (index.keys[position].empty()) {
-        count_into(scope.empty_key, position);
+  // Projects by first instance. Most symbols name one: the symbol-wide
+  // scope is then the project's.
+  const std::string_view front = record_project(instances.front());
+  const bool one_project = std::all_of(instances.begin(), instances.end(),
+                                       [&](const auto& instance) { return record_project(instance) == front; });
+  index.projects.push_back({front, 0, 0});
+  if (!one_project) {
+    index.project_of.resize(size);
+    index.project_slots.assign(8, 0);
+    const auto place = [&index](std::uint64_t hash) { return hash & (index.project_slots.size() - 1); };
+    const auto enter = [&](std::uint32_t number) {
+      std::size_t slot = place(keyed_hash(index.projects[number].name));
+      while (index.project_slots[slot] != 0) slot = (slot + 1) & (index.project_slots.size() - 1);
+      index.project_slots[slot] = number + 1;
+    };
+    enter(0);
+    for (std::uint32_t position = 1; position < size; ++position) {
+      const std::string_view name = record_project(instances[position]);
+      std::size_t slot = place(keyed_hash(name));
+      while (index.project_slots[slot] != 0 && index.projects[index.project_slots[slot] - 1].name != name) {
+        slot = (slot + 1) & (index.project_slots.size() - 1);
+      }
+      if (index.project_slots[slot] != 0) {
+        index.project_of[position] = index.project_slots[slot] - 1;
+        continue;
+      }
+      const auto number = static_cast<std::uint32_t>(index.projects.size());
+      index.projects.push_back({name, position, 0});
+      index.project_of[position] = number;
+      if (3 * index.projects.size() > 2 * index.project_slots.size()) {
+        // Doubled and filled again: the slots stay within three times the projects.
+        index.project_slots.assign(2 * index.project_slots.size(), 0);
+        for (std::uint32_t p = 0; p < index.projects.size(); ++p) enter(p);
       } else {
-        sorted.push_back(position);
+        index.project_slots[slot] = number + 1;
       }
     }
-    scope.table.build(index.keys, sorted);
-    std::sort(sorted.begin(), sorted.end(), order);
-    index.project_sorted_positions.emplace(std::string(project), std::move(sorted));
+    index.projects.shrink_to_fit();
+    index.scoped.reserve(size);
   }
-  if (one_project) {
-    // The project's list would repeat the symbol-wide one, which every
-    // lookup of the project takes: it is left empty.
-    const std::string project(instances.front().project);
-    index.project_sorted_positions.emplace(project, std::vector<std::uint64_t>{});
-    index.project_first.emplace(project, 0);
+
+  index.wide.reserve(keyed);
+  index.sorted.reserve(keyed);
+  for (std::uint32_t position = 0; position < size; ++position) {
+    const std::string_view key = index.keys[position];
+    const std::uint64_t hash = key.empty() ? 0 : key_hash_from_end(key);
+    if (key.empty()) {
+      if (index.empty_key.count++ == 0) index.empty_key.first = position;
+    } else {
+      index.wide.count(hash, position, [&](std::uint32_t first) { return index.keys[first] == key; });
+      index.sorted.push_back(position);
+    }
+    if (one_project) continue;
+    const std::uint32_t project = index.project_of[position];
+    index.scoped.count(scoped_hash(project, hash), position, [&](std::uint32_t first) {
+      return index.project_of[first] == project && index.keys[first] == key;
+    });
   }
+
+  for (std::uint32_t position : index.sorted) {
+    index.key_lengths.push_back(static_cast<std::uint32_t>(index.keys[position].size()));
+  }
+  std::sort(index.key_lengths.begin(), index.key_lengths.end());
+  index.key_lengths.erase(std::unique(index.key_lengths.begin(), index.key_lengths.end()), index.key_lengths.end());
+  index.key_lengths.shrink_to_fit();
+
+  std::vector<SortItem> scratch;
+  scratch.reserve(keyed);
+  if (!one_project) {
+    // Grouped by project in position order, then each group sorted.
+    for (std::uint32_t position : index.sorted) ++index.projects[index.project_of[position]].sorted_begin;
+    std::uint32_t start = 0;
+    for (InstanceProject& project : index.projects) start += std::exchange(project.sorted_begin, start);
+    std::vector<std::uint32_t> next(index.projects.size());
+    for (std::size_t p = 0; p < next.size(); ++p) next[p] = index.projects[p].sorted_begin;
+    index.project_sorted.resize(keyed);
+    for (std::uint32_t position : index.sorted) index.project_sorted[next[index.project_of[position]]++] = position;
+    for (std::uint32_t p = 0; p < index.projects.size(); ++p) {
+      const std::span<const std::uint32_t> list = project_list(index, p);
+      const std::size_t begin = static_cast<std::size_t>(list.data() - index.project_sorted.data());
+      sort_by_key(index.keys, std::span<std::uint32_t>(index.project_sorted).subspan(begin, list.size()), scratch);
+    }
+  }
+  sort_by_key(index.keys, index.sorted, scratch);
   return index;
 }
 
@@ -282,60 +362,61 @@ template SymbolInstanceIndex index_symbol_instances(const std::vector<SymbolInst
 template SymbolInstanceIndex index_symbol_instances(const std::vector<SymbolInstance>&,
                                                     std::shared_ptr<const TextArena>);
 
-InstanceLookup find_project_instance(const SymbolInstanceIndex& index, std::string_view project,
-                                     std::string_view path) {
-  return find_project_instance(index, project, key_of(path));
+InstanceKey instance_key_of(std::string_view path) {
+  const std::string_view key = trim_trailing_slashes(path);
+  return {key, key.empty() ? 0 : key_hash_from_end(key)};
 }
 
-InstanceLookup find_path_instance(const SymbolInstanceIndex& index, std::string_view path) {
-  return find_path_instance(index, key_of(path));
-}
-
-InstanceLookup find_project_instance(const SymbolInstanceIndex& index, std::string_view project, InstanceKey path) {
-  if (index.project_keys.empty()) {
-    // One project or none: the symbol-wide scope, when it is that project.
-    if (index.project_first.find(project) == index.project_first.end()) return InstanceLookup::not_found();
-    return lookup_key(index, index.empty_key, index.fingerprints, path);
+InstanceScope find_instance_scope(const SymbolInstanceIndex& index, std::string_view project) {
+  if (index.projects.empty()) return {};
+  if (index.project_of.empty()) {
+    if (index.projects.front().name != project) return {};
+    return {InstanceScope::Kind::Wide, 0};
   }
-  auto it = index.project_keys.find(project);
-  if (it == index.project_keys.end()) return InstanceLookup::not_found();
-  return lookup_key(index, it->second.empty_key, it->second.table, path);
-}
-
-InstanceLookup find_path_instance(const SymbolInstanceIndex& index, InstanceKey path) {
-  return lookup_key(index, index.empty_key, index.fingerprints, path);
-}
-
-InstanceLookup match_instance_suffix(const SymbolInstanceIndex& index, std::string_view project,
-                                     std::string_view key) {
-  const std::vector<std::uint64_t>* list = &index.sorted_positions;
-  const InstanceKeyTable* table = &index.fingerprints;
-  auto project_list = index.project_sorted_positions.find(project);
-  auto project_keys = index.project_keys.find(project);
-  if (project_list != index.project_sorted_positions.end() && project_keys != index.project_keys.end()) {
-    list = &project_list->second;
-    table = &project_keys->second.table;
+  const std::size_t mask = index.project_slots.size() - 1;
+  for (std::size_t slot = keyed_hash(project) & mask; index.project_slots[slot] != 0; slot = (slot + 1) & mask) {
+    const std::uint32_t number = index.project_slots[slot] - 1;
+    if (index.projects[number].name == project) return {InstanceScope::Kind::Project, number};
   }
+  return {};
+}
+
+InstanceLookup find_project_instance(const SymbolInstanceIndex& index, InstanceScope scope, InstanceKey key) {
+  if (scope.kind == InstanceScope::Kind::Absent) return InstanceLookup::not_found();
+  return lookup_of(find_key(index, scope, key.text, key.hash));
+}
+
+InstanceLookup find_path_instance(const SymbolInstanceIndex& index, InstanceKey key) {
+  return lookup_of(find_key(index, {InstanceScope::Kind::Wide, 0}, key.text, key.hash));
+}
+
+std::optional<std::uint64_t> first_project_instance(const SymbolInstanceIndex& index, InstanceScope scope) {
+  if (scope.kind == InstanceScope::Kind::Absent) return std::nullopt;
+  return index.projects[scope.project].first;
+}
+
+InstanceLookup match_instance_suffix(const SymbolInstanceIndex& index, InstanceScope scope, std::string_view key) {
+  // A project the symbol does not name searches every instance.
+  const std::span<const std::uint32_t> list =
+      scope.kind == InstanceScope::Kind::Project ? project_list(index, scope.project) : index.sorted;
   const std::size_t length = key.size();
 
   // Stored keys that are a proper suffix of the query.
   std::uint64_t hit_total = 0;
   bool have_hit = false;
   std::uint64_t smallest_hit = 0;
-  if (!table->empty()) {
-    TextFingerprint running;
-    auto next_length = index.key_lengths.begin();
-    for (std::size_t k = 1; k < length; ++k) {
-      running.push(static_cast<unsigned char>(key[length - k]));
-      while (next_length != index.key_lengths.end() && *next_length < k) ++next_length;
-      if (next_length == index.key_lengths.end()) break;
-      if (*next_length != k) continue;
-      const InstanceKeyCount* entry = table->find(index.keys, key.substr(length - k), fingerprint_hash(running));
-      if (entry == nullptr) continue;
-      hit_total = saturating_add(hit_total, entry->count);
-      if (!have_hit || entry->first < smallest_hit) smallest_hit = entry->first;
-      have_hit = true;
-    }
+  TextFingerprint running;
+  auto next_length = index.key_lengths.begin();
+  for (std::size_t k = 1; k < length; ++k) {
+    running.push(static_cast<unsigned char>(key[length - k]));
+    while (next_length != index.key_lengths.end() && *next_length < k) ++next_length;
+    if (next_length == index.key_lengths.end()) break;
+    if (*next_length != k) continue;
+    const InstanceKeyCount* entry = find_key(index, scope, key.substr(length - k), fingerprint_hash(running));
+    if (entry == nullptr || entry->count == 0) continue;
+    hit_total = hit_total > kMax - entry->count ? kMax : hit_total + entry->count;
+    if (!have_hit || entry->first < smallest_hit) smallest_hit = entry->first;
+    have_hit = true;
   }
 
   // Stored keys that end with the query: read from the end, they start with
@@ -345,22 +426,23 @@ InstanceLookup match_instance_suffix(const SymbolInstanceIndex& index, std::stri
   std::size_t u = 0;
   std::size_t v = 0;
   if (!index.key_lengths.empty() && length <= index.key_lengths.back()) {
-    u = lower_bound_of(index, *list, key);
-    v = list->size();
+    u = lower_bound_of(index, list, key);
+    v = list.size();
     std::string_view rest = key;
     while (!rest.empty() && static_cast<unsigned char>(rest.front()) == 255) rest.remove_prefix(1);
     if (!rest.empty()) {
       std::string upper(rest);
       upper.front() = static_cast<char>(static_cast<unsigned char>(upper.front()) + 1);
-      v = lower_bound_of(index, *list, upper);
+      v = lower_bound_of(index, list, upper);
     }
   }
 
   std::uint64_t total = 0;
   std::uint64_t candidate = 0;
   if (u < v) {
-    total = saturating_add(static_cast<std::uint64_t>(v - u), hit_total);
-    candidate = (*list)[u];
+    total = static_cast<std::uint64_t>(v - u);
+    total = total > kMax - hit_total ? kMax : total + hit_total;
+    candidate = list[u];
     if (have_hit && smallest_hit < candidate) candidate = smallest_hit;
   } else if (have_hit) {
     total = hit_total;
@@ -370,6 +452,20 @@ InstanceLookup match_instance_suffix(const SymbolInstanceIndex& index, std::stri
   }
   if (total >= 2) return InstanceLookup::ambiguous(total);
   return InstanceLookup::found(candidate);
+}
+
+InstanceLookup find_project_instance(const SymbolInstanceIndex& index, std::string_view project,
+                                     std::string_view path) {
+  return find_project_instance(index, find_instance_scope(index, project), instance_key_of(path));
+}
+
+InstanceLookup find_path_instance(const SymbolInstanceIndex& index, std::string_view path) {
+  return find_path_instance(index, instance_key_of(path));
+}
+
+InstanceLookup match_instance_suffix(const SymbolInstanceIndex& index, std::string_view project,
+                                     std::string_view key) {
+  return match_instance_suffix(index, find_instance_scope(index, project), key);
 }
 
 }  // namespace sarvel

@@ -4,9 +4,8 @@
 
 #include <cstdint>
 #include <expected>
-#include <functional>
-#include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -113,47 +112,6 @@ inline std::uint64_t mix_key_hash(std::uint64_t hash) {
   return hash ^ (hash >> 29);
 }
 
-// First position in the instance list and number of instances of one key.
-struct InstanceKeyCount {
-  std::uint64_t first = 0;
-  std::uint64_t count = 0;  // 0: no such key
-};
-
-// The distinct non-empty keys of a set of instances, by key_hash_from_end.
-// Open addressing over flat slots: a symbol placed in many sheets has one
-// key per sheet, and a node per key cost more than the keys.
-class InstanceKeyTable {
- public:
-  bool empty() const { return size_ == 0; }
-  std::size_t size() const { return size_; }
-  // Counts `positions` (ascending) by their keys; empty keys are left out.
-  void build(std::span<const std::string_view> keys, std::span<const std::uint64_t> positions);
-  // The entry of `key`, whose running hash from the end is `hash`, or null.
-  const InstanceKeyCount* find(std::span<const std::string_view> keys, std::string_view key,
-                               std::uint64_t hash) const {
-    return find_if(hash, [&](std::uint64_t position) { return keys[position] == key; });
-  }
-  // The entry under `hash` whose first position `is_key` accepts, or null:
-  // for a key that is not one text.
-  template <class IsKey>
-  const InstanceKeyCount* find_if(std::uint64_t hash, IsKey is_key) const {
-    if (slots_.empty()) return nullptr;
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t slot = slot_of(hash, mask); slots_[slot].count != 0; slot = (slot + 1) & mask) {
-      if (is_key(slots_[slot].first)) return &slots_[slot];
-    }
-    return nullptr;
-  }
-
- private:
-  static std::size_t slot_of(std::uint64_t hash, std::size_t mask) {
-    return static_cast<std::size_t>(mix_key_hash(hash)) & mask;
-  }
-
-  std::vector<InstanceKeyCount> slots_;  // count 0: free
-  std::size_t size_ = 0;
-};
-
 // The table hash of a fingerprint.
 inline std::uint64_t fingerprint_hash(std::uint64_t value, std::uint64_t length) {
   return value ^ (length * 0x9e3779b97f4a7c15ULL);
@@ -165,10 +123,59 @@ inline std::uint64_t fingerprint_hash(KeyFingerprint f) { return fingerprint_has
 // so that a running fingerprint gives the hash of every suffix in turn.
 std::uint64_t key_hash_from_end(std::string_view key);
 
-// One project's scope when a symbol names several projects.
-struct ProjectInstanceKeys {
-  InstanceKeyCount empty_key;
-  InstanceKeyTable table;
+// First position in the instance list and number of instances of one key
+// in one scope. A symbol holds fewer than 2^32 instances (each costs index
+// bytes of a budget below that), so both fit in 32 bits.
+struct InstanceKeyCount {
+  std::uint32_t first = 0;
+  std::uint32_t count = 0;  // 0: no such key (a free slot)
+};
+
+// Open addressing over flat 8-byte slots, placed by a hash the caller
+// gives and confirmed by a test of the slot's first position: the
+// symbol-wide table (keys) and the per-project one (project and key
+// together) are both of this kind, so a project costs no table of its own.
+class InstanceKeyTable {
+ public:
+  // Room for `entries` at most, kept at most two thirds full.
+  void reserve(std::size_t entries);
+  // Counts `position` under `hash`; `same_key(first)` tells whether the
+  // entry whose first position is `first` has this position's key.
+  template <class SameKey>
+  void count(std::uint64_t hash, std::uint32_t position, SameKey same_key) {
+    std::size_t slot = slot_of(hash);
+    while (slots_[slot].count != 0 && !same_key(slots_[slot].first)) slot = next(slot);
+    if (slots_[slot].count == 0) slots_[slot].first = position;
+    ++slots_[slot].count;
+  }
+  // The entry under `hash` whose first position `is_key` accepts, or null.
+  template <class IsKey>
+  const InstanceKeyCount* find(std::uint64_t hash, IsKey is_key) const {
+    if (slots_.empty()) return nullptr;
+    for (std::size_t slot = slot_of(hash); slots_[slot].count != 0; slot = next(slot)) {
+      if (is_key(slots_[slot].first)) return &slots_[slot];
+    }
+    return nullptr;
+  }
+
+ private:
+  // Placed by the high bits of the mixed hash scaled to the table, which
+  // need not be a power of two: no more slots than its load asks for.
+  std::size_t slot_of(std::uint64_t hash) const {
+    return static_cast<std::size_t>((static_cast<unsigned __int128>(mix_key_hash(hash)) * slots_.size()) >> 64);
+  }
+  std::size_t next(std::size_t slot) const { return slot + 1 == slots_.size() ? 0 : slot + 1; }
+
+  std::vector<InstanceKeyCount> slots_;
+};
+
+// One project of a symbol that names several: its name (a view of the
+// instances' text), its first instance and where its non-empty keys start
+// in the per-project sorted list (they end where the next project's start).
+struct InstanceProject {
+  std::string_view name;
+  std::uint32_t first = 0;
+  std::uint32_t sorted_begin = 0;
 };
 
 struct SymbolInstanceIndex {
@@ -177,17 +184,20 @@ struct SymbolInstanceIndex {
   std::shared_ptr<const TextArena> text;
   std::vector<std::string_view> keys;  // per position: the path without trailing "/"
   InstanceKeyCount empty_key;          // instances whose key is empty
-  InstanceKeyTable fingerprints;       // every non-empty key
+  InstanceKeyTable wide;               // every non-empty key, by key_hash_from_end
   // Positions of the non-empty keys, by reversed key bytes, then position.
-  std::vector<std::uint64_t> sorted_positions;
-  std::map<std::string, std::vector<std::uint64_t>, std::less<>> project_sorted_positions;
-  // Left empty when every instance names the same project: the symbol-wide
-  // scope is then the project's.
-  std::map<std::string, ProjectInstanceKeys, std::less<>> project_keys;
-  std::map<std::string, std::uint64_t, std::less<>> project_first;
+  std::vector<std::uint32_t> sorted;
   // Distinct lengths of the non-empty keys, ascending: the suffix match only
-  // probes the table at lengths that some key has.
-  std::vector<std::uint64_t> key_lengths;
+  // probes the tables at lengths that some key has.
+  std::vector<std::uint32_t> key_lengths;
+  // The projects in the order of their first instance. With one project
+  // the symbol-wide scope is the project's and nothing below is kept.
+  std::vector<InstanceProject> projects;
+  // Below, only when the instances name several projects.
+  std::vector<std::uint32_t> project_of;      // per position: its project's number
+  std::vector<std::uint32_t> project_slots;   // project number + 1 by keyed name hash; 0: free
+  InstanceKeyTable scoped;                    // (project, key) of every instance, empty keys too
+  std::vector<std::uint32_t> project_sorted;  // non-empty keys by project, then as `sorted`
 };
 
 // What the builder needs of one instance record.
@@ -226,9 +236,9 @@ std::expected<void, CoreError> charge_symbol_instance_index(const Records& insta
                                                             std::uint64_t& running_total,
                                                             std::uint64_t max_index_bytes);
 
-// The index of instances already charged, viewing their path texts, which
-// `owner` keeps alive. `Records` is any list of records with `project` and
-// `path` views.
+// The index of instances already charged, viewing their path and project
+// texts, which `owner` keeps alive. `Records` is any list of records with
+// `project` and `path` views.
 template <class Records>
 SymbolInstanceIndex index_symbol_instances(const Records& instances, std::shared_ptr<const TextArena> owner);
 
@@ -236,25 +246,43 @@ SymbolInstanceIndex index_symbol_instances(const Records& instances, std::shared
 // ends the other first: the order of the reversed texts.
 int compare_from_end(std::string_view a, std::string_view b);
 
-// Exact lookup of `path` (trailing "/" removed) among one project's instances.
-InstanceLookup find_project_instance(const SymbolInstanceIndex& index, std::string_view project,
-                                     std::string_view path);
-
-// Exact lookup of `path` (trailing "/" removed) among all instances.
-InstanceLookup find_path_instance(const SymbolInstanceIndex& index, std::string_view path);
-
 // A lookup key with no trailing "/" and its table hash, made once for every
 // symbol of an occurrence.
 struct InstanceKey {
   std::string_view text;
   std::uint64_t hash = 0;
 };
-InstanceLookup find_project_instance(const SymbolInstanceIndex& index, std::string_view project, InstanceKey key);
-InstanceLookup find_path_instance(const SymbolInstanceIndex& index, InstanceKey key);
+InstanceKey instance_key_of(std::string_view path);
 
+// Where a project's instances are found in one symbol's index, looked up
+// once for all the lookups of a resolution.
+struct InstanceScope {
+  enum class Kind : std::uint8_t {
+    Absent,  // the symbol has no instance of the project
+    Wide,    // the project is the symbol's only one: the symbol-wide tables
+    Project  // one of several projects: `project` in the per-project tables
+  };
+  Kind kind = Kind::Absent;
+  std::uint32_t project = 0;
+};
+InstanceScope find_instance_scope(const SymbolInstanceIndex& index, std::string_view project);
+
+// Exact lookup of a key among one project's instances.
+InstanceLookup find_project_instance(const SymbolInstanceIndex& index, InstanceScope scope, InstanceKey key);
+// Exact lookup of a key among all instances.
+InstanceLookup find_path_instance(const SymbolInstanceIndex& index, InstanceKey key);
 // Instances whose key is a proper suffix of `key`, or ends with `key`, in the
 // project's scope when the project has instances, else symbol-wide. `key` has
 // no trailing "/" and is not empty.
+InstanceLookup match_instance_suffix(const SymbolInstanceIndex& index, InstanceScope scope, std::string_view key);
+// The project's first instance, or none when it has none.
+std::optional<std::uint64_t> first_project_instance(const SymbolInstanceIndex& index, InstanceScope scope);
+
+// The same with a project name and a path as written (trailing "/" removed
+// here).
+InstanceLookup find_project_instance(const SymbolInstanceIndex& index, std::string_view project,
+                                     std::string_view path);
+InstanceLookup find_path_instance(const SymbolInstanceIndex& index, std::string_view path);
 InstanceLookup match_instance_suffix(const SymbolInstanceIndex& index, std::string_view project,
                                      std::string_view key);
 

@@ -15,47 +15,43 @@ std::string ambiguous_suffix_message(std::uint64_t count) {
   return "symbol instance suffix match is ambiguous across " + std::to_string(count) + " records";
 }
 
-// The exact lookups, in order; the first that decides ends the search.
+// The instance `symbol` takes in the occurrence: the exact lookups, by
+// project and then across projects, of the instance path and then of the
+// uuid path; the suffix match of the uuid path; then the project's first
+// instance, else the symbol's. The first that decides ends the search. The
+// project is looked up once for all of them.
 std::expected<std::optional<std::uint64_t>, CoreError> resolve_instance_position(
     const PlacedSymbol& symbol, const OccurrenceLookup& lookup, std::string_view definition_path,
     std::string_view project_name) {
   // With no instance every lookup misses.
   if (symbol.instances.empty()) return std::nullopt;
   const SymbolInstanceIndex& index = symbol.instance_index;
-  struct Step {
-    bool per_project;
+  const InstanceScope project = find_instance_scope(index, project_name);
+  const struct {
     InstanceKey key;
     std::string_view path;
-  };
-  const Step steps[] = {
-      {true, lookup.instance_key, lookup.paths.instance_path},
-      {false, lookup.instance_key, lookup.paths.instance_path},
-      {true, lookup.uuid_key, lookup.paths.uuid_path},
-      {false, lookup.uuid_key, lookup.paths.uuid_path},
-  };
-  for (const Step& step : steps) {
-    const InstanceLookup found = step.per_project ? find_project_instance(index, project_name, step.key)
-                                                  : find_path_instance(index, step.key);
-    if (found.kind == InstanceLookup::Kind::Found) return found.position;
-    if (found.kind == InstanceLookup::Kind::Ambiguous) {
-      return std::unexpected(
-          make_core_error(CoreErrorKind::Schematic, std::nullopt, ambiguous_path_message(step.path, found.count)));
+  } paths[] = {{lookup.instance_key, lookup.paths.instance_path}, {lookup.uuid_key, lookup.paths.uuid_path}};
+  for (const auto& [key, path] : paths) {
+    for (const bool per_project : {true, false}) {
+      const InstanceLookup found =
+          per_project ? find_project_instance(index, project, key) : find_path_instance(index, key);
+      if (found.kind == InstanceLookup::Kind::Found) return found.position;
+      if (found.kind == InstanceLookup::Kind::Ambiguous) {
+        return std::unexpected(
+            make_core_error(CoreErrorKind::Schematic, std::nullopt, ambiguous_path_message(path, found.count)));
+      }
     }
   }
 
   if (!lookup.uuid_key.text.empty()) {
-    const InstanceLookup found = match_instance_suffix(index, project_name, lookup.uuid_key.text);
+    const InstanceLookup found = match_instance_suffix(index, project, lookup.uuid_key.text);
     if (found.kind == InstanceLookup::Kind::Found) return found.position;
     if (found.kind == InstanceLookup::Kind::Ambiguous) {
       return std::unexpected(make_core_error(CoreErrorKind::Schematic, definition_path,
                                              ambiguous_suffix_message(found.count)));
     }
   }
-
-  if (auto first = index.project_first.find(project_name); first != index.project_first.end()) {
-    return first->second;
-  }
-  return std::uint64_t{0};
+  return first_project_instance(index, project).value_or(0);
 }
 
 // The legacy record of the uuid path key joined to the symbol's uuid, both
@@ -85,9 +81,9 @@ InstanceLookup find_path_instance(const PlacedSymbol& symbol, std::string_view p
 }
 
 const SymbolVariant* find_symbol_instance_entry(const SymbolInstance& instance, std::string_view variant_name) {
-  const std::uint64_t* position = instance.variant_index.find(variant_name);
-  if (position == nullptr || *position >= instance.variants.size()) return nullptr;
-  return &instance.variants[*position];
+  const std::uint64_t* position = instance.variant_index().find(variant_name);
+  if (position == nullptr || *position >= instance.variants().size()) return nullptr;
+  return &instance.variants()[*position];
 }
 
 SymbolFields::SymbolFields(const PlacedSymbol& symbol) : properties_(&symbol.properties), order_(symbol.field_order) {}
@@ -172,8 +168,8 @@ std::expected<SymbolOccurrence, CoreError> resolve_symbol_instance(const PlacedS
   out.fields = variant != nullptr ? SymbolFields(symbol, *variant) : SymbolFields(symbol);
   if (auto value = out.fields.find("Value")) out.value = *value;
 
-  if (instance != nullptr && !instance->reference.empty()) {
-    out.reference = instance->reference;
+  if (instance != nullptr && !instance->reference().empty()) {
+    out.reference = instance->reference();
   } else if (instance == nullptr && legacy != nullptr && legacy->reference_size != 0) {
     out.reference = legacy->reference();
   } else if (auto reference = out.fields.find("Reference")) {
@@ -182,8 +178,8 @@ std::expected<SymbolOccurrence, CoreError> resolve_symbol_instance(const PlacedS
 
   if (instance != nullptr) {
     out.unit = instance->unit;
-    out.project = instance->project;
-    out.instance_path = instance->path;
+    out.project = instance->project();
+    out.instance_path = instance->path();
   } else if (legacy != nullptr) {
     out.unit = legacy->unit;
   } else {

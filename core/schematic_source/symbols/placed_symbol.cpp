@@ -11,6 +11,9 @@
 namespace sarvel {
 namespace {
 
+// The largest block an instance arena starts with.
+constexpr std::uint64_t kLargestFirstBlock = std::uint64_t{1} << 20;
+
 std::uint64_t saturating_mul(std::uint64_t a, std::uint64_t b) {
   std::uint64_t product = 0;
   if (__builtin_mul_overflow(a, b, &product)) return std::numeric_limits<std::uint64_t>::max();
@@ -140,29 +143,33 @@ std::expected<SymbolInstance, CoreError> read_instance_path(const TokenText& ins
   SymbolInstance instance;
   auto path = read_first_atom(text, *root, source_path, limits.max_string_bytes);
   if (!path) return std::unexpected(path.error());
-  instance.path = arena.add(*path);
 
+  std::vector<SymbolVariant> variants;
   for (const TokenForm& child : *forms) {
     if (child.depth != 1 || !child.head || *child.head != "variant") continue;
-    if (instance.variants.size() >= limits.max_symbol_instance_variants) {
+    if (variants.size() >= limits.max_symbol_instance_variants) {
       return std::unexpected(resource_limit_error(source_path, "symbol instance variant count exceeds its limit"));
     }
     auto variant = read_variant(text, child, source_path, limits);
     if (!variant) return std::unexpected(variant.error());
-    instance.variants.push_back(std::move(*variant));
+    variants.push_back(std::move(*variant));
   }
-  if (!instance.variants.empty()) {
+  if (!variants.empty()) {
     std::vector<std::pair<std::string, std::uint64_t>> names;
-    for (std::uint64_t i = 0; i < instance.variants.size(); ++i) names.emplace_back(instance.variants[i].name, i);
+    for (std::uint64_t i = 0; i < variants.size(); ++i) names.emplace_back(variants[i].name, i);
     // Sorted by name, the first of each name kept.
     std::stable_sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     names.erase(std::unique(names.begin(), names.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
                 names.end());
-    instance.variant_index.assign(std::move(names));
+    VariantIndex index;
+    index.assign(std::move(names));
+    instance.set_variants(std::move(variants), std::move(index));
   }
   auto reference = read_text_child(text, *forms, "reference", source_path, limits.max_string_bytes);
   if (!reference) return std::unexpected(reference.error());
-  instance.reference = arena.add(*reference);
+  const std::size_t path_size = path->size();
+  *path += *reference;
+  instance.set_texts(arena.add(*path), path_size);
   auto unit = read_unit_integer(text, *forms, "unit", source_path, limits.max_string_bytes);
   if (!unit) return std::unexpected(unit.error());
   instance.unit = *unit;
@@ -187,15 +194,17 @@ std::expected<ReadInstances, CoreError> read_instances(const TokenText& symbol_t
 
   ReadInstances read;
   // Every text stored comes from its own token of the form, and decoding
-  // never lengthens one: the form's size bounds the arena.
-  read.text = std::make_shared<TextArena>(static_cast<std::size_t>(instances_text.size));
+  // never lengthens one: the form's size bounds the arena. Past 1 MiB it
+  // grows by blocks of that size, as most of a large form is parentheses
+  // and heads.
+  read.text = std::make_shared<TextArena>(static_cast<std::size_t>(std::min(instances_text.size, kLargestFirstBlock)));
   TextArena& arena = *read.text;
   std::vector<SymbolInstance>& instances = read.instances;
   std::uint64_t paths = 0;
   for (const TokenForm& child : *forms) paths += child.depth == 2 && child.head == "path";
   instances.reserve(std::min(paths, limits.max_symbol_instance_paths));
   std::uint64_t projects = 0;
-  std::optional<std::string_view> project;
+  std::optional<const char*> project;  // as the arena counts it
   sexpr::SourceSpan project_span;
   for (const TokenForm& child : *forms) {
     if (!child.head) continue;
@@ -206,7 +215,7 @@ std::expected<ReadInstances, CoreError> read_instances(const TokenText& symbol_t
       ++projects;
       auto name = read_first_atom(instances_text, child, source_path, limits.max_string_bytes);
       if (!name) return std::unexpected(name.error());
-      project = arena.add(*name);
+      project = arena.add_counted(*name);
       project_span = child.span;
     } else if (child.depth == 2 && *child.head == "path") {
       if (instances.size() >= limits.max_symbol_instance_paths) {
@@ -220,7 +229,7 @@ std::expected<ReadInstances, CoreError> read_instances(const TokenText& symbol_t
       }
       auto instance = read_instance_path(instances_text, child, source_path, limits, arena);
       if (!instance) return std::unexpected(instance.error());
-      instance->project = *project;
+      instance->set_project(*project);
       instances.push_back(std::move(*instance));
     }
   }

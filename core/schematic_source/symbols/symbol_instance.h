@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -90,16 +92,73 @@ class VariantIndex {
   RareList<std::pair<std::string, std::uint64_t>> entries_;
 };
 
-// One per sheet a symbol is placed in, so kept narrow: its texts are views
-// into the text arena of the placed symbol's instance index, and the rare
-// variants live out of line.
+// One per sheet a symbol is placed in, so kept narrow (40 bytes): its
+// texts live in the text arena of the placed symbol's instance index (the
+// path with its reference after it, the project's name once for all its
+// paths, its length in the 4 bytes before it), and the rare variants with
+// their index out of line. A string limit is below 4 GiB.
 struct SymbolInstance {
-  std::string_view project;  // shared by every path of one project form
-  std::string_view path;     // as written
-  std::string_view reference;
   std::int64_t unit = 1;
-  RareList<SymbolVariant> variants;
-  VariantIndex variant_index;
+
+  SymbolInstance() = default;
+  SymbolInstance(const SymbolInstance& other) { *this = other; }
+  SymbolInstance& operator=(const SymbolInstance& other) {
+    if (this == &other) return *this;
+    unit = other.unit;
+    project_ = other.project_;
+    texts_ = other.texts_;
+    path_size_ = other.path_size_;
+    reference_size_ = other.reference_size_;
+    variants_ = other.variants_ ? std::make_unique<Variants>(*other.variants_) : nullptr;
+    return *this;
+  }
+  SymbolInstance(SymbolInstance&&) noexcept = default;
+  SymbolInstance& operator=(SymbolInstance&&) noexcept = default;
+
+  // In document order, and by name.
+  std::span<const SymbolVariant> variants() const {
+    if (!variants_) return {};
+    return variants_->list;
+  }
+  const VariantIndex& variant_index() const {
+    static const VariantIndex kNone;
+    return variants_ ? variants_->index : kNone;
+  }
+  void set_variants(std::vector<SymbolVariant> list, VariantIndex index) {
+    if (list.empty()) return;
+    variants_ = std::make_unique<Variants>(Variants{std::move(list), std::move(index)});
+  }
+
+  // Shared by every path of one project form.
+  std::string_view project() const {
+    if (project_ == nullptr) return {};
+    std::uint32_t size = 0;
+    std::memcpy(&size, project_ - sizeof size, sizeof size);
+    return {project_, size};
+  }
+  std::string_view path() const { return {texts_, path_size_}; }  // as written
+  std::string_view reference() const { return {texts_ + path_size_, reference_size_}; }
+
+  // `project` as TextArena::add_counted keeps it (null for none); `texts`
+  // the path followed by the reference.
+  void set_project(const char* project) { project_ = project; }
+  void set_texts(std::string_view texts, std::size_t path_size) {
+    texts_ = texts.data();
+    path_size_ = static_cast<std::uint32_t>(path_size);
+    reference_size_ = static_cast<std::uint32_t>(texts.size() - path_size);
+  }
+
+ private:
+  struct Variants {
+    std::vector<SymbolVariant> list;
+    VariantIndex index;
+  };
+
+  std::unique_ptr<Variants> variants_;  // null: none, as for most records
+  const char* project_ = nullptr;
+  const char* texts_ = nullptr;
+  std::uint32_t path_size_ = 0;
+  std::uint32_t reference_size_ = 0;
 };
 
 }  // namespace sarvel

@@ -27,7 +27,7 @@ struct NetRun {
 
   std::expected<void, CoreError> nets_of(std::uint64_t n, const std::vector<Subgraph>& subgraphs) {
     index_nets_by_member(lookups, nets, [](const Net& net) -> const auto& { return net.members; });
-    const std::vector<WireSubgraphView> views = wire_subgraph_views(subgraphs);
+    const SubgraphViewOf views = wire_subgraph_views(subgraphs);
     NetAt net_at = [&](std::size_t j) -> std::optional<NetNameView> {
       if (j >= nets.size()) return std::nullopt;
       return NetNameView{nets[j].name, nets[j].code};
@@ -36,7 +36,7 @@ struct NetRun {
       if (i == 2) return "unrouted-2";
       return std::nullopt;
     };
-    return produce_local_net_occurrences(producer, n, views, net_at, unrouted, lookups);
+    return produce_local_net_occurrences(producer, n, subgraphs.size(), views, net_at, unrouted, lookups);
   }
 };
 

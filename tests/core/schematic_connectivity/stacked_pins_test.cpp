@@ -136,6 +136,44 @@ TEST(StackedPins, RangeSizeIsExact) {
   }
 }
 
+// The item need is where the count error ends: one item fewer fails with
+// the count message, the need itself and any larger limit give the
+// expansion the largest limit gives.
+TEST(StackedPins, ItemNeedIsWhereTheCountErrorEnds) {
+  struct Case {
+    std::string_view number;
+    std::uint64_t bytes;
+    std::uint64_t need;
+  } cases[] = {
+      {"7", kRoomy, 1},
+      {"", kRoomy, 1},
+      {"77", 1, 1},                 // the count is checked before the bytes
+      {"[]", kRoomy, 0},
+      {"[ , ]", kRoomy, 0},
+      {"[1,1,1]", kRoomy, 3},       // repeats count
+      {"[1,2,5-8]", kRoomy, 6},
+      {"[1,2,3,x-y]", kRoomy, 3},   // malformed: the items before it are met first
+      {"[x-y]", kRoomy, 1},
+      {"[ab,c,d]", 2, 2},           // ends at the bytes of its second item
+      {"[1,5-8,9]", 3, 5},          // the range's count is met before its bytes
+      {"[1,0-18446744073709551615]", kRoomy, 1},  // ends at the range's overflow
+      {"[1,1-18446744073709551615]", kRoomy, 1},  // and at its bytes' overflow
+      {"[5,0-18446744073709551614]", UINT64_MAX, 1},  // its digits overflow before its count is met
+  };
+  for (const Case& c : cases) {
+    const std::uint64_t need = stacked_pin_item_need(c.number, c.bytes);
+    EXPECT_EQ(need, c.need) << c.number;
+    const std::string largest = expand(c.number, UINT64_MAX, c.bytes);
+    if (need > 0) {
+      EXPECT_EQ(expand(c.number, need - 1, c.bytes), "error custom count message") << c.number;
+    }
+    if (need < UINT64_MAX) {
+      EXPECT_EQ(expand(c.number, need, c.bytes), largest) << c.number;
+      EXPECT_EQ(expand(c.number, need + 1, c.bytes), largest) << c.number;
+    }
+  }
+}
+
 TEST(StackedPins, SplitSuffix) {
   using Split = std::optional<std::pair<std::string_view, std::uint64_t>>;
   EXPECT_EQ(split_pin_number_suffix("A01"), (Split{{"A", 1}}));

@@ -82,9 +82,9 @@ TEST(PlacedSymbols, ReadsEveryChild) {
   EXPECT_EQ(symbol.pins[1].alternate, "ALT");
   EXPECT_EQ(symbol.pins[2].number, "");
   ASSERT_EQ(symbol.instances.size(), 1U);
-  EXPECT_EQ(symbol.instances[0].project, "demo");
-  EXPECT_EQ(symbol.instances[0].path, "/root-uuid");
-  EXPECT_EQ(symbol.instances[0].reference, "R1");
+  EXPECT_EQ(symbol.instances[0].project(), "demo");
+  EXPECT_EQ(symbol.instances[0].path(), "/root-uuid");
+  EXPECT_EQ(symbol.instances[0].reference(), "R1");
   EXPECT_EQ(symbol.instances[0].unit, 2);
   // The index is built over the instances as read.
   EXPECT_EQ(find_path_instance(symbol.instance_index, "/root-uuid/"), InstanceLookup::found(0));
@@ -144,11 +144,11 @@ TEST(PlacedSymbols, InstancesProjectsAndVariants) {
     )");
   ASSERT_EQ(symbol.instances.size(), 3U);
   const SymbolInstance& x = symbol.instances[0];
-  EXPECT_EQ(x.project, "a");
-  EXPECT_EQ(x.reference, "U1");
+  EXPECT_EQ(x.project(), "a");
+  EXPECT_EQ(x.reference(), "U1");
   EXPECT_EQ(x.unit, 3);
-  ASSERT_EQ(x.variants.size(), 3U);
-  const SymbolVariant& v1 = x.variants[0];
+  ASSERT_EQ(x.variants().size(), 3U);
+  const SymbolVariant& v1 = x.variants()[0];
   EXPECT_EQ(v1.name, "V1");
   EXPECT_EQ(v1.dnp, true);
   EXPECT_EQ(v1.in_bom, false);
@@ -160,18 +160,18 @@ TEST(PlacedSymbols, InstancesProjectsAndVariants) {
   EXPECT_EQ(v1.fields[0].value, "10k");
   EXPECT_EQ(v1.fields[1].name, "");
   EXPECT_EQ(v1.fields[1].value, "only");
-  EXPECT_EQ(x.variants[2].name, "");
+  EXPECT_EQ(x.variants()[2].name, "");
   // The first variant of a name is the one indexed.
-  EXPECT_EQ(x.variant_index.size(), 2U);
-  EXPECT_EQ(x.variant_index.at("V1"), 0U);
-  EXPECT_EQ(x.variant_index.at(""), 2U);
+  EXPECT_EQ(x.variant_index().size(), 2U);
+  EXPECT_EQ(x.variant_index().at("V1"), 0U);
+  EXPECT_EQ(x.variant_index().at(""), 2U);
 
-  EXPECT_EQ(symbol.instances[1].project, "a");
-  EXPECT_EQ(symbol.instances[1].path, "/r/y");
-  EXPECT_EQ(symbol.instances[1].reference, "");
+  EXPECT_EQ(symbol.instances[1].project(), "a");
+  EXPECT_EQ(symbol.instances[1].path(), "/r/y");
+  EXPECT_EQ(symbol.instances[1].reference(), "");
   EXPECT_EQ(symbol.instances[1].unit, 1);
-  EXPECT_EQ(symbol.instances[2].project, "");
-  EXPECT_EQ(symbol.instances[2].path, "/r/z");
+  EXPECT_EQ(symbol.instances[2].project(), "");
+  EXPECT_EQ(symbol.instances[2].path(), "/r/z");
 
   EXPECT_TRUE(one("(symbol (instances (path /a)))").instances.empty());
 }

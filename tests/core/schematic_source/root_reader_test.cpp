@@ -112,6 +112,41 @@ TEST(RootReader, LegacyInstanceIndexTrimsSlashesAndKeepsTheFirst) {
   EXPECT_EQ(index.find("/c", sources), (LegacyInstanceIndex::Record{0, 5}));
 }
 
+TEST(RootReader, LegacyInstanceIndexAcrossSchematicsByKeyAndByPathWithUuid) {
+  // Bundle order decides between schematics; one without records in
+  // between must not shift the positions of the next.
+  const std::vector<SchematicSource> sources = {
+      value_of(parse(sch(R"((symbol_instances (path "/s/U1" (reference "A")) (path "/U7")))"))),
+      value_of(parse(sch(""))),
+      value_of(parse(sch(R"((symbol_instances (path "/s/U1/" (reference "B")) (path "/t/s/U2//") (path "/s/U")))"))),
+  };
+  LegacyInstanceIndex index;
+  index.build(sources);
+  using Record = std::optional<LegacyInstanceIndex::Record>;
+  const struct {
+    std::string_view head;  // the occurrence's uuid path key
+    std::string_view uuid;  // empty: looked up by the head alone
+    Record expected;
+  } cases[] = {
+      {"/s/U1", "", Record({0, 0})},
+      {"/s", "U1", Record({0, 0})},
+      {"/t/s", "U2", Record({2, 1})},
+      {"/t/s/U2", "", Record({2, 1})},
+      {"", "U7", Record({0, 1})},
+      {"/s", "U", Record({2, 2})},
+      {"/s", "U2", std::nullopt},
+      {"/t", "s/U2", Record({2, 1})},
+      {"/t/s", "U", std::nullopt},
+      {"", "", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.head) + " " + std::string(c.uuid));
+    const Record found = c.uuid.empty() ? index.find(c.head, sources)
+                                        : index.find_joined(c.head, key_fingerprint(c.head), c.uuid, sources);
+    EXPECT_EQ(found, c.expected);
+  }
+}
+
 TEST(RootReader, ReadersRunInTheirOrder) {
   // The title block's error comes before a placed symbol's, which comes
   // before a library symbol's, the bus aliases', the legacy block's and the

@@ -239,6 +239,36 @@ TEST(NetlistBuild, TheModelOutlivesWhatItWasBuiltFrom) {
   }
 }
 
+// A long text that many nodes or nets view is kept once: a node copies no
+// reference of its own, a net no class name. The model's copy is its own.
+TEST(NetlistBuild, NetsAndNodesKeepOneCopyOfAViewedText) {
+  auto bundle = testing::build(sample_sources());
+  ASSERT_TRUE(bundle.has_value()) << bundle.error().display();
+  const std::string reference(100, 'R');
+  const std::string netclass(100, 'C');
+  SchematicDesign design;
+  design.nets.resize(2);
+  for (DesignNet& net : design.nets) {
+    give_pins(design, net, {{reference, "1", "", "", "/", "", ""}, {reference, "2", "", "", "/", "", ""}});
+  }
+  NetSettings settings;
+  settings.net_classes.resize(1);
+  settings.net_classes[0].name = netclass;
+  settings.netclass_patterns = {{"*", netclass}};
+  auto model = build_vodur_netlist_from_design(*bundle, design, &settings, {}, roomy_limits());
+  ASSERT_TRUE(model.has_value()) << model.error().display();
+  const std::string_view kept_reference = model->nets[0].nodes[0].ref;
+  const std::string_view kept_class = model->nets[0].netclass;
+  EXPECT_EQ(kept_reference, reference);
+  EXPECT_EQ(kept_class, netclass);
+  EXPECT_NE(kept_reference.data(), reference.data());
+  EXPECT_NE(kept_class.data(), settings.netclass_patterns[0].netclass.data());
+  for (const NetlistNet& net : model->nets) {
+    EXPECT_EQ(net.netclass.data(), kept_class.data());
+    for (const NetlistNode& node : net.nodes) EXPECT_EQ(node.ref.data(), kept_reference.data());
+  }
+}
+
 TEST(NetlistBuild, SampleBundleText) {
   auto bundle = testing::build(sample_sources());
   ASSERT_TRUE(bundle.has_value()) << bundle.error().display();
@@ -557,7 +587,12 @@ TEST(NetlistBuild, ASharedDesignIsHeldToTheNetlistCounts) {
   SchematicDesign design;
   design.nets.resize(2);
   give_pins(design, design.nets[0], {pin("R1", "1"), pin("R1", "1"), pin("#PWR1", "1"), pin("", "1"), pin("R1", "2")});
-  give_pins(design, design.nets[1], {pin("R1", "1"), pin("R11", "")});
+  // A pair is its bytes: "R1" elsewhere, and "R1" at the start of "R11",
+  // are the pair already counted.
+  const std::string r1_elsewhere = "R1";
+  const std::string r11 = "R11";
+  give_pins(design, design.nets[1],
+            {pin("R1", "1"), pin(r11, ""), pin(r1_elsewhere, "1"), pin(std::string_view(r11).substr(0, 2), "1")});
   struct Case {
     const char* what;
     std::uint64_t nets, terminals;

@@ -59,6 +59,9 @@ TEST(UnitSlots, SlotsCommonPinsAndOrder) {
       {"a common pin at the same place comes first",
        {unit(1, {pin("o", 0, 0), pin("p", 1, 0)}), unit(0, {pin("c", 0, 0)})},
        {{"A", {"c", "o", "p"}}}},
+      {"an own number ahead of the common pin that gives it again",
+       {unit(0, {pin("[1-3]", 1, 0)}), unit(1, {pin("2", 0, 0)}), unit(2, {pin("2", 2, 0)})},
+       {{"A", {"2", "1", "3"}}, {"B", {"1", "2", "3"}}}},
       {"the same number in two units stays in both",
        {unit(1, {pin("1", 0, 0)}), unit(2, {pin("1", 0, 0)})},
        {{"A", {"1"}}, {"B", {"1"}}}},
@@ -97,6 +100,23 @@ TEST(UnitSlots, LimitsAndTheirOrder) {
       {"per-unit error after the total is passed", {unit(0, common), unit(1000, {pin("12345", 0, 0)})}, 1000, 7,
        "expanded pin bytes exceed their limit", 4},
       {"a unit over the limit alone", {unit(1, five)}, 1, 4, "VoDur netlist component-unit pin count"},
+      // Each unit's count is charged whole: own units of 4 pins each fill
+      // 8 exactly, and a third one is past it.
+      {"own units at the total", {unit(0, common), unit(1, {pin("x", 0, 0)}), unit(2, {pin("y", 0, 0)})}, 10, 8, ""},
+      {"own units one past the total",
+       {unit(0, common), unit(1, {pin("x", 0, 0)}), unit(2, {pin("y", 0, 0)}), unit(3, {pin("z", 0, 0)})}, 10, 11,
+       "VoDur netlist component-unit pin count"},
+      // Past the total, a later unit's own error still comes first, also
+      // when it has own pins and the total was passed by own units.
+      {"own error after own units pass the total",
+       {unit(0, common), unit(1, {pin("x", 0, 0)}), unit(2, {pin("y", 0, 0)}), unit(3, {pin("12345", 0, 0)})}, 10, 7,
+       "expanded pin bytes exceed their limit", 4},
+      // Own numbers ahead of a common pin take room its expansion needs
+      // (two items, one number); after it, they need only their own.
+      {"own numbers ahead take a common pin's room", {unit(0, {pin("[2,2]", 1, 0)}), unit(1, {pin("[1-3]", 0, 0)})},
+       10, 4, "VoDur netlist component-unit pin count"},
+      {"the same own pin after the common pin", {unit(0, {pin("[2,2]", 1, 0)}), unit(1, {pin("[1-3]", 2, 0)})}, 10, 4,
+       ""},
       {"stacked expansion beyond the remaining pins", {unit(1, {pin("1", 0, 2), pin("[2-9]", 0, 1)})}, 10, 5,
        "VoDur netlist component-unit pin count"},
   };

@@ -131,7 +131,8 @@ TEST(NetclassResolution, AssignmentsThenPatternsThenDefault) {
       {"NET", "Power", 13 + (3 * 3 + 4) + (4 * 3 + 6)}, // G* fails, *N* matches
       {"", "Signal", 44 + 4 + 6 + 2},                   // the empty name: G*, *N*, then * matches
   };
-  NetclassInputs inputs = prepare_netclass_inputs(netclass_settings(), kMax);
+  const NetSettings settings = netclass_settings();
+  NetclassInputs inputs = prepare_netclass_inputs(settings, kMax);
   for (const Case& c : cases) {
     auto netclass = resolve_net_netclass(c.net, inputs);
     ASSERT_TRUE(netclass.has_value()) << c.net;
@@ -141,7 +142,37 @@ TEST(NetclassResolution, AssignmentsThenPatternsThenDefault) {
   NetSettings empty;
   NetclassInputs none = prepare_netclass_inputs(empty, 0);
   EXPECT_EQ(resolve_net_netclass("A", none).value(), "Default");
-  EXPECT_EQ(none.known_classes, NetclassNameSet{"Default"});
+  EXPECT_EQ(collect_netclass_names(empty.net_classes), NetclassNameSet{"Default"});
+}
+
+// What can be decided before the nets is: a later assignment of a net
+// replaces an earlier one even when it knows no class, and a pattern of an
+// undeclared class is not kept. The class is the settings' text, not a copy.
+TEST(NetclassResolution, AssignmentsAndPatternsDecidedOnce) {
+  NetSettings s;
+  s.net_classes = {net_class("C")};
+  s.netclass_assignments = {{"N", {"C"}}, {"M", {"Nope", "C"}}, {"N", {"Nope"}}};
+  s.netclass_patterns = {{"*", "Ghost"}, {"N", "C"}};
+  NetclassInputs inputs = prepare_netclass_inputs(s, kMax);
+  ASSERT_EQ(inputs.patterns.size(), 1u);
+  struct Case {
+    std::string net;
+    std::string_view netclass;
+    std::uint64_t work_after;
+  } cases[] = {
+      {"N", "C", 4},  // the later assignment falls through; N costs (1 + 1) * 1 + 2
+      {"M", "C", 4},  // assigned: no pattern is tried
+      {"N", "C", 8},  // the same net again, charged again
+      {"X", "Default", 12},
+  };
+  for (const Case& c : cases) {
+    auto netclass = resolve_net_netclass(c.net, inputs);
+    ASSERT_TRUE(netclass.has_value()) << c.net;
+    EXPECT_EQ(*netclass, c.netclass) << c.net;
+    EXPECT_EQ(inputs.work, c.work_after) << c.net;
+  }
+  EXPECT_EQ(resolve_net_netclass("N", inputs)->data(), s.netclass_patterns[1].netclass.data());
+  EXPECT_EQ(resolve_net_netclass("M", inputs)->data(), s.netclass_assignments[1].netclasses[1].data());
 }
 
 TEST(NetclassResolution, WorkIsChargedBeforeTheMatch) {
@@ -153,15 +184,15 @@ TEST(NetclassResolution, WorkIsChargedBeforeTheMatch) {
     NetclassInputs inputs = prepare_netclass_inputs(s, limit);
     auto r = resolve_net_netclass("AB", inputs);
     ASSERT_EQ(inputs.patterns.size(), 1u);
-    EXPECT_EQ(inputs.patterns[0].counts->tokens, 2u);
+    EXPECT_EQ(inputs.patterns[0].counts.tokens, 2u);
     if (limit == 10) {
       EXPECT_EQ(r.value(), "C");
-      EXPECT_TRUE(inputs.patterns[0].compiled.has_value());
+      EXPECT_NE(inputs.patterns[0].compiled, nullptr);
     } else {
       ASSERT_FALSE(r.has_value());
       EXPECT_EQ(r.error().message, "VoDur netlist wildcard match work exceeds its limit");
       EXPECT_EQ(r.error().kind, CoreErrorKind::ResourceLimit);
-      EXPECT_FALSE(inputs.patterns[0].compiled.has_value());  // refused before it was built
+      EXPECT_EQ(inputs.patterns[0].compiled, nullptr);  // refused before it was built
     }
   }
   NetclassInputs inputs = prepare_netclass_inputs(s, kMax);

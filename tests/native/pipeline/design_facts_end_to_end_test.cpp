@@ -677,6 +677,113 @@ TEST_F(DesignStages, AmbiguousSymbolInstancesFailInPinNaming) {
   expect_outcome(r, {"core", "Schematic in child.vodur_sch: symbol instance suffix match is ambiguous across 2 records"});
 }
 
+// The text of member `key` of the first object at or after `from`: a
+// string's contents, or a number as written.
+std::string member_after(const std::string& json, std::size_t from, std::string_view key) {
+  const std::string open = "\"" + std::string(key) + "\":";
+  const std::size_t at = json.find(open, from);
+  if (at == std::string::npos) return "?";
+  const std::size_t start = at + open.size();
+  if (json[start] == '"') return json.substr(start + 1, json.find('"', start + 1) - start - 1);
+  return json.substr(start, json.find_first_of(",}", start) - start);
+}
+
+// "display/physical/source unit N" of every component occurrence of an answer.
+std::vector<std::string> component_designators(const std::string& answer) {
+  std::vector<std::string> out;
+  const std::string_view key = "\"display_designator\":";
+  for (std::size_t at = answer.find(key); at != std::string::npos; at = answer.find(key, at + 1)) {
+    out.push_back(member_after(answer, at, "display_designator") + "/" + member_after(answer, at, "physical_designator") +
+                  "/" + member_after(answer, at, "source_designator") + " unit " + member_after(answer, at, "unit"));
+  }
+  return out;
+}
+
+TEST_F(DesignStages, DesignatorsOfASymbolWithoutInstanceRecords) {
+  // A resistor of the root without instances: its occurrence's legacy key
+  // is "/u-R1". A component whose reference comes out empty leaves the graph.
+  struct Case {
+    const char* name;
+    std::string properties;
+    std::string legacy;
+    std::vector<std::string> components;
+  };
+  const Case cases[] = {
+      {"the legacy record's reference and unit", R"((property "Reference" "R1"))",
+       R"((path "/u-R1" (reference "L5") (unit 2)))", {"L5/L5/R1 unit 2"}},
+      {"a legacy record with an empty reference: the property's, with the record's unit",
+       R"((property "Reference" "R1"))", R"((path "/u-R1" (reference "") (unit 2)))", {"R1/R1/R1 unit 2"}},
+      {"two Reference properties: the later is the field, the first the source designator",
+       R"((property "Reference" "R1") (property "Reference" "R2"))", "", {"R2/R2/R1 unit 1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string body = "(symbol (lib_id \"Dev:R\") (at 0 0 0) (unit 1) (uuid \"u-R1\") " + c.properties + ")\n";
+    if (!c.legacy.empty()) body += "(symbol_instances " + c.legacy + ")\n";
+    const EngineRun run = run_engine({"design-facts"}, request({{"top.vodur_sch", sheet_file("R", body)}}).text(false));
+    ASSERT_EQ(run.stderr_text, "");
+    EXPECT_EQ(component_designators(run.stdout_text), c.components);
+  }
+}
+
+TEST_F(DesignStages, APinDrawnForItsAlternateAloneIsLinked) {
+  // Pin 1 shows nothing of itself (a zero-length line, no name, an unsized
+  // number): only a pin entry of its number that names an alternate draws
+  // it, and only a drawn pin gets an artifact link. Pin 2 is always drawn.
+  const std::string library = R"((lib_symbols (symbol "Dev:P" (symbol "P_0_1"
+    (pin passive line (at 0 0 0) (length 0) (name "~") (number "1" (effects (font (size 0 0)))))
+    (pin passive line (at 10 0 0) (length 1) (name "~") (number "2")))))
+)";
+  struct Case {
+    const char* name;
+    std::string entries;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {"the earlier of two entries names it", R"((pin "1" (alternate "ALT")) (pin "1"))", true},
+      {"the later of two entries names it", R"((pin "1") (pin "1" (alternate "ALT")))", true},
+      {"its one entry names none", R"((pin "1"))", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string body = library + "(symbol (lib_id \"Dev:P\") (at 0 0 0) (unit 1) (uuid \"u-P1\") " +
+                             "(property \"Reference\" \"P1\") " + c.entries + ")\n";
+    const EngineRun run = run_engine({"design-facts"}, request({{"top.vodur_sch", schematic("R", body)}}).text(false));
+    ASSERT_EQ(run.stderr_text, "");
+    EXPECT_NE(run.stdout_text.find(R"("pin_designator":"1")"), std::string::npos);  // a terminal either way
+    EXPECT_EQ(run.stdout_text.find(R"("element_id":"u-P1__pin__1")") != std::string::npos, c.drawn);
+    EXPECT_NE(run.stdout_text.find(R"("element_id":"u-P1__pin__2")"), std::string::npos);
+  }
+}
+
+TEST_F(DesignStages, AOneCharacterRangeMatchesThatCharacter) {
+  // Net "a" (a global label on R1's pin 1) and R1's unconnected pin 2 meet
+  // three patterns: the first, a class, costs "a" (1 + 1 + 1) x 1 + 2; "?*?"
+  // takes every longer name; the last, 90,000 "?", would cost "a" 270,001,
+  // past the netlist's 250,000, were "a" left to reach it.
+  struct Case {
+    const char* first;
+    Outcome want;
+  };
+  const Case cases[] = {
+      {"[a-a]", kPasses},
+      {"[b-b]", {"resource_limit", "ResourceLimit: VoDur netlist wildcard match work exceeds its limit"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first);
+    const std::string project = std::string(R"({"meta":{"version":1},"net_settings":{"classes":[{"name":"C"}],)") +
+                                R"("netclass_patterns":[{"netclass":"C","pattern":")" + c.first + R"("},)" +
+                                R"({"netclass":"C","pattern":"?*?"},{"netclass":"C","pattern":")" +
+                                std::string(90000, '?') + R"("}]}})";
+    bundle.write("p.vodur_pro", project);
+    Request r = request({{"top.vodur_sch", sheet_file("R", resistor("R1", 0, 0) + label("global_label", "a", 0, 0, "g"))}});
+    r.project_path = "p.vodur_pro";
+    r.slots.push_back({"p.vodur_pro", 1});
+    r.sources.push_back({"project", "p.vodur_pro", 1, std::to_string(project.size())});
+    expect_outcome(r, c.want);
+  }
+}
+
 TEST_F(DesignStages, AWireUuidInTwoSubgraphsLinksOneSelectorToTwoNets) {
   // A wire alone, and a chain whose last wire repeats its uuid: both local
   // nets link that selector. Past sixteen wires the chain's uuids are kept

@@ -200,6 +200,7 @@ TEST_F(WindowsDirectoryCapability, ReadsFilesBeneathTheRoot) {
 TEST_F(WindowsDirectoryCapability, NamesThatTryToLeaveTheRootAreRefused) {
   const std::string invalid = error_description(ERROR_INVALID_NAME);
   const std::string not_found = error_description(ERROR_FILE_NOT_FOUND);
+  const std::string path_not_found = error_description(ERROR_PATH_NOT_FOUND);
   const std::string drive_relative = "C:" + utf8_of(parent_ / "outside");
   const std::string absolute = utf8_of(parent_ / "outside");
   struct Case {
@@ -235,8 +236,8 @@ TEST_F(WindowsDirectoryCapability, NamesThatTryToLeaveTheRootAreRefused) {
       {{"a."}, not_found},
       {{"a "}, not_found},
       {{"a. . "}, not_found},
-      {{"sub.", "b"}, not_found},
-      {{"sub ", "b"}, not_found},
+      {{"sub.", "b"}, path_not_found},
+      {{"sub ", "b"}, path_not_found},
   };
   for (const Case& c : cases) {
     std::string shown;
@@ -267,8 +268,11 @@ TEST_F(WindowsDirectoryCapability, OnlyARegularFileIsRead) {
   ASSERT_TRUE(directory.has_value()) << directory.error();
   EXPECT_EQ(directory->attributes()->type, FileType::Directory);
   EXPECT_EQ(directory->read_up_to(10), std::unexpected(error_description(ERROR_INVALID_FUNCTION)));
-  // A file on the way is no directory.
-  EXPECT_EQ(read({"a", "b"}), std::unexpected(error_description(ERROR_DIRECTORY)));
+  // A step that is a file or missing: the path is not found, as the
+  // system says of a whole path.
+  EXPECT_EQ(read({"a", "b"}), std::unexpected(error_description(ERROR_PATH_NOT_FOUND)));
+  EXPECT_EQ(read({"missing", "b"}), std::unexpected(error_description(ERROR_PATH_NOT_FOUND)));
+  EXPECT_EQ(read({"sub", "missing"}), std::unexpected(error_description(ERROR_FILE_NOT_FOUND)));
 }
 
 TEST_F(WindowsDirectoryCapability, ReadsWithinTheBudgetFromTheStartEachTime) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "bundle_fixture.h"
+#include "core/schematic_bundle/bundle_fixture.h"
 #include "core/schematic_bundle_indexes/occurrence_definitions.h"
 
 namespace sarvel {
@@ -116,6 +116,20 @@ TEST(SymbolOccurrenceTest, LookupOrderAndAmbiguity) {
        "demo", 2, "", "child.vodur_sch", "symbol instance suffix match is ambiguous across 2 records"},
       {"fallback to the first instance of the symbol", placed(instances({{"x", path_form("/Z", "Z1")}, {"y", path_form("/Y", "Y1")}})),
        "demo", 2, "Z1", std::nullopt, ""},
+      {"the design's project among several, by the uuid path",
+       placed(instances({{"x", path_form("/S/", "X1")}, {"demo", path_form("/T/", "D2") + path_form("/S/", "D1")},
+                         {"y", path_form("/S/", "Y1")}})),
+       "demo", 2, "D1", std::nullopt, ""},
+      {"a suffix within the design's project only",
+       placed(instances({{"other", path_form("/P/S", "P1")}, {"demo", path_form("/Q/S", "Q1")}})), "demo", 2, "Q1",
+       std::nullopt, ""},
+      {"a suffix among projects the design does not name",
+       placed(instances({{"a", path_form("/Q/S", "Q1")}, {"b", path_form("/P/T", "P1")}})), "demo", 2, "Q1",
+       std::nullopt, ""},
+      {"the first instance of the design's project among several",
+       placed(instances({{"a", path_form("/Z", "Z1")}, {"demo", path_form("/Y", "Y1") + path_form("/W", "W1")},
+                         {"b", path_form("/V", "V1")}})),
+       "demo", 2, "Y1", std::nullopt, ""},
       {"no project file: the project named by the empty text",
        placed(instances({{"x", path_form("/Z", "Z1")}, {"", path_form("/Y", "Y1")}})), "", 2, "Y1", std::nullopt,
        ""},
