@@ -41,6 +41,11 @@ EngineRun run_engine_with(const std::vector<std::string>& args, std::string_view
 // instead of a pipe.
 EngineRun run_engine_on_file(const std::vector<std::string>& args, const std::string& path);
 
+// A standard stream the engine is given broken: an output pipe whose
+// reading end is closed before it starts, or no standard input at all.
+enum class BrokenStream { Output, Input };
+EngineRun run_engine_broken(const std::vector<std::string>& args, BrokenStream broken);
+
 #if !defined(_WIN32)
 // Runs `script` with /bin/sh, the engine's path in $ENGINE, feeding `input`
 // on standard input; captures the shell's output and status (for

@@ -23,12 +23,13 @@ void set_nonblocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NON
 namespace {
 
 // What a child runs with beyond its arguments: its environment (the
-// parent's when none), a deadline (none when negative) and a file read as
-// its standard input in place of the pipe.
+// parent's when none), a deadline (none when negative), a file read as its
+// standard input in place of the pipe, and a stream given broken.
 struct ChildSetup {
   std::optional<std::vector<std::string>> environment{};
   std::chrono::milliseconds deadline{-1};
   const char* input_path = nullptr;
+  std::optional<BrokenStream> broken{};
 };
 
 EngineRun run_program(const char* path, const std::vector<std::string>& argv, std::string_view input,
@@ -62,6 +63,12 @@ EngineRun run_engine_on_file(const std::vector<std::string>& args, const std::st
   std::vector<std::string> argv{"sarvel-native"};
   argv.insert(argv.end(), args.begin(), args.end());
   return run_program(SARVEL_NATIVE_EXE, argv, {}, ChildSetup{.input_path = path.c_str()});
+}
+
+EngineRun run_engine_broken(const std::vector<std::string>& args, BrokenStream broken) {
+  std::vector<std::string> argv{"sarvel-native"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return run_program(SARVEL_NATIVE_EXE, argv, {}, ChildSetup{.broken = broken});
 }
 
 EngineRun run_shell(const std::string& script, std::string_view input) {
@@ -108,11 +115,18 @@ EngineRun run_program(const char* path, const std::vector<std::string>& argv, st
   }
   const int input_file = setup.input_path != nullptr ? ::open(setup.input_path, O_RDONLY | O_CLOEXEC) : -1;
   if (setup.input_path != nullptr && input_file < 0) throw std::runtime_error("cannot open the input file");
+  // No reader from the start: the engine's first write fails.
+  const bool output_broken = setup.broken == BrokenStream::Output;
+  if (output_broken) ::close(out_pipe[0]);
   ::signal(SIGPIPE, SIG_IGN);
   pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
-    ::dup2(input_file >= 0 ? input_file : in_pipe[0], 0);
+    if (setup.broken == BrokenStream::Input) {
+      ::close(0);
+    } else {
+      ::dup2(input_file >= 0 ? input_file : in_pipe[0], 0);
+    }
     ::dup2(out_pipe[1], 1);
     ::dup2(err_pipe[1], 2);
     for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) {
@@ -130,12 +144,12 @@ EngineRun run_program(const char* path, const std::vector<std::string>& argv, st
   ::close(out_pipe[1]);
   ::close(err_pipe[1]);
   set_nonblocking(in_pipe[1]);
-  set_nonblocking(out_pipe[0]);
+  if (!output_broken) set_nonblocking(out_pipe[0]);
   set_nonblocking(err_pipe[0]);
 
   EngineRun run;
   std::size_t written = 0;
-  bool in_open = true, out_open = true, err_open = true;
+  bool in_open = true, out_open = !output_broken, err_open = true;
   if (input.empty()) {
     ::close(in_pipe[1]);
     in_open = false;

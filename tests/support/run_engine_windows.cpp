@@ -125,6 +125,7 @@ struct ChildSetup {
   const EnvironmentSetting* setting = nullptr;
   std::chrono::milliseconds deadline{-1};
   const std::string* input_path = nullptr;
+  std::optional<BrokenStream> broken{};
 };
 
 bool same_name(std::wstring_view a, std::wstring_view b) {
@@ -180,17 +181,31 @@ EngineRun run_program(const std::vector<std::string>& argv, std::string_view inp
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (input_file.h == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open the input file");
   }
+  // No reader from the start: the engine's first write fails.
+  const bool output_broken = setup.broken == BrokenStream::Output;
+  if (output_broken) out.parent.reset();
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = input_file.h != nullptr ? input_file.h : in.child.h;
+  startup.hStdInput = setup.broken == BrokenStream::Input ? nullptr
+                      : input_file.h != nullptr        ? input_file.h
+                                                       : in.child.h;
   startup.hStdOutput = out.child.h;
   startup.hStdError = err.child.h;
   PROCESS_INFORMATION process{};
-  if (!::CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, TRUE,
-                        setup.setting != nullptr ? CREATE_UNICODE_ENVIRONMENT : 0,
-                        setup.setting != nullptr ? environment.data() : nullptr, nullptr, &startup, &process)) {
-    throw std::runtime_error("CreateProcessW failed: " + std::to_string(::GetLastError()));
+  // Wine, on a loaded machine, now and then fails to start a process with
+  // an internal error before the engine runs at all: tried again.
+  for (int attempt = 1;; ++attempt) {
+    if (::CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, TRUE,
+                         setup.setting != nullptr ? CREATE_UNICODE_ENVIRONMENT : 0,
+                         setup.setting != nullptr ? environment.data() : nullptr, nullptr, &startup, &process)) {
+      break;
+    }
+    const DWORD error = ::GetLastError();
+    if (error != ERROR_INTERNAL_ERROR || attempt == 3) {
+      throw std::runtime_error("CreateProcessW failed: " + std::to_string(error));
+    }
+    ::Sleep(200);
   }
   Handle child(process.hProcess);
   ::CloseHandle(process.hThread);
@@ -206,7 +221,9 @@ EngineRun run_program(const std::vector<std::string>& argv, std::string_view inp
     in.parent.reset();
   });
   std::thread errors([&] { drain(err.parent.h, run.stderr_text); });
-  std::thread output([&] { drain(out.parent.h, run.stdout_text); });
+  std::thread output([&] {
+    if (!output_broken) drain(out.parent.h, run.stdout_text);
+  });
   const DWORD wait = setup.deadline.count() >= 0 ? static_cast<DWORD>(setup.deadline.count()) : INFINITE;
   if (::WaitForSingleObject(child.h, wait) == WAIT_TIMEOUT) {
     ::TerminateProcess(child.h, 1);
@@ -242,6 +259,10 @@ EngineRun run_engine_with(const std::vector<std::string>& args, std::string_view
 
 EngineRun run_engine_on_file(const std::vector<std::string>& args, const std::string& path) {
   return run_program(with_program_name(args), {}, ChildSetup{.input_path = &path});
+}
+
+EngineRun run_engine_broken(const std::vector<std::string>& args, BrokenStream broken) {
+  return run_program(with_program_name(args), {}, ChildSetup{.broken = broken});
 }
 
 TempFile::TempFile(std::string_view bytes) {

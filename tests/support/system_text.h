@@ -6,13 +6,13 @@
 
 namespace sarvel::testing {
 
+// The failures both platforms meet alike; what one platform alone has is
+// tested with its own texts.
 enum class SystemFailure {
-  NotFound,          // a name that does not exist
-  PathNotFound,      // a name beneath one that is not a directory
-  InvalidName,       // a name the platform cannot hold (an embedded NUL)
-  LinkOnTheWay,      // a link met while resolving beneath a root (POSIX)
-  AccessDenied,
-  BadInput,          // standard input that cannot be read
+  NotFound,       // a name that does not exist
+  NotADirectory,  // a name beneath a file
+  InvalidName,    // a name the platform cannot hold (an embedded NUL)
+  NoStream,       // a standard stream the process was not given
 };
 
 std::string system_text(SystemFailure failure);

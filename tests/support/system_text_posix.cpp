@@ -6,11 +6,9 @@ namespace sarvel::testing {
 std::string system_text(SystemFailure failure) {
   switch (failure) {
     case SystemFailure::NotFound: return "No such file or directory";
-    case SystemFailure::PathNotFound: return "Not a directory";
+    case SystemFailure::NotADirectory: return "Not a directory";
     case SystemFailure::InvalidName: return "Invalid argument";
-    case SystemFailure::LinkOnTheWay: return "Too many levels of symbolic links";
-    case SystemFailure::AccessDenied: return "Permission denied";
-    case SystemFailure::BadInput: return "Bad file descriptor";
+    case SystemFailure::NoStream: return "Bad file descriptor";
   }
   return {};
 }

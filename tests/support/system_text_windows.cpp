@@ -10,11 +10,9 @@ std::string system_text(SystemFailure failure) {
   using platform::windows::system_message;
   switch (failure) {
     case SystemFailure::NotFound: return system_message(ERROR_FILE_NOT_FOUND);
-    case SystemFailure::PathNotFound: return system_message(ERROR_PATH_NOT_FOUND);
+    case SystemFailure::NotADirectory: return system_message(ERROR_PATH_NOT_FOUND);
     case SystemFailure::InvalidName: return system_message(ERROR_INVALID_NAME);
-    case SystemFailure::LinkOnTheWay: return system_message(ERROR_CANT_ACCESS_FILE);
-    case SystemFailure::AccessDenied: return system_message(ERROR_ACCESS_DENIED);
-    case SystemFailure::BadInput: return system_message(ERROR_INVALID_HANDLE);
+    case SystemFailure::NoStream: return system_message(ERROR_INVALID_HANDLE);
   }
   return {};
 }

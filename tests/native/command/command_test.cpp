@@ -7,6 +7,7 @@
 
 #include "support/run_engine.h"
 #include "support/sanitizers.h"
+#include "support/system_text.h"
 
 namespace sarvel::testing {
 namespace {
@@ -233,6 +234,24 @@ TEST(CommandEntry, RequestCeilingsHoldForARegularFile) {
 
 namespace sarvel::testing {
 namespace {
+
+TEST(CommandEntry, BrokenStreamsEndWithStatusOne) {
+  // A response that cannot be written leaves no envelope behind.
+  for (const char* command : {"handshake", "handshake-a2"}) {
+    const EngineRun run = run_engine_broken({command}, BrokenStream::Output);
+    EXPECT_EQ(run.stderr_text, "") << command;
+    EXPECT_EQ(run.status, 1) << command;
+  }
+  const std::pair<const char*, std::string> reads[] = {{"design-facts", "could not read request"},
+                                                       {"design-facts-a1", "could not read request"},
+                                                       {"render-svg", "could not read SVG request"}};
+  for (const auto& [command, what] : reads) {
+    const EngineRun run = run_engine_broken({command}, BrokenStream::Input);
+    EXPECT_EQ(run.stdout_text, "") << command;
+    EXPECT_EQ(run.stderr_text, envelope_line("io", what + ": " + system_text(SystemFailure::NoStream))) << command;
+    EXPECT_EQ(run.status, 1) << command;
+  }
+}
 
 TEST(CommandEntry, PlatformFailuresEndWithStatusOne) {
 #if defined(_WIN32)

@@ -369,7 +369,7 @@ TEST_F(DesignFacts, SlotsMustBeRegularFilesBeneathTheRoot) {
       {"sub/top.vodur_sch", kPasses},
       {"dir.vodur_sch", not_regular},
       {"missing.vodur_sch", io(open_failed, SystemFailure::NotFound)},
-      {"top.vodur_sch/x", io(open_failed, SystemFailure::PathNotFound)},
+      {"top.vodur_sch/x", io(open_failed, SystemFailure::NotADirectory)},
   };
 #if !defined(_WIN32)
   // Links, FIFOs and sockets are POSIX's alone here: wine shows a link as
@@ -380,13 +380,14 @@ TEST_F(DesignFacts, SlotsMustBeRegularFilesBeneathTheRoot) {
   bundle.symlink(outside.path(), "link_outside_dir");
   bundle.fifo("fifo.vodur_sch");
   bundle.socket("sock.vodur_sch");
+  const std::string loop = "Too many levels of symbolic links";
   cases.insert(cases.end(), {
                                 {"link_in.vodur_sch", not_regular},
                                 {"link_out.vodur_sch", not_regular},
                                 {"fifo.vodur_sch", not_regular},
                                 {"sock.vodur_sch", not_regular},
-                                {"link_dir/top.vodur_sch", io(open_failed, SystemFailure::LinkOnTheWay)},
-                                {"link_outside_dir/top.vodur_sch", io(open_failed, SystemFailure::LinkOnTheWay)},
+                                {"link_dir/top.vodur_sch", {"io", std::string(open_failed) + ": " + loop}},
+                                {"link_outside_dir/top.vodur_sch", {"io", std::string(open_failed) + ": " + loop}},
                             });
 #endif
   for (const Case& c : cases) {
@@ -428,7 +429,7 @@ TEST_F(DesignFacts, AnUnreadableSlotFailsWhenItIsOpened) {
   };
   const Case cases[] = {
       {"top.vodur_sch", kPasses},
-      {"secret.vodur_sch", io("could not open contained source slot", SystemFailure::AccessDenied)},
+      {"secret.vodur_sch", {"io", "could not open contained source slot: Permission denied"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.slot_path);
