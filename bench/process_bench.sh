@@ -320,6 +320,28 @@ request_variant() {
   mv "$dir/$to.json.new" "$dir/$to.json"
 }
 
+# $dir/<name>.json: a design-facts request for top.vodur_sch and, when
+# present, the project p.vodur_pro under $dir/<name>/, with max_output_bytes
+# <bytes> (default 256 MiB) and, with <version> a1, as an a1 request.
+write_top_request() {
+  name=$1 bytes=${2:-268435456} version=${3:-a0}
+  bundle=$dir/$name
+  top=$(wc -c <"$bundle/top.vodur_sch" | tr -d ' ')
+  slots='{"path":"top.vodur_sch","slot":0}'
+  sources="{\"kind\":\"schematic\",\"path\":\"top.vodur_sch\",\"slot\":0,\"source_bytes\":\"$top\"}"
+  project=""
+  if [ -e "$bundle/p.vodur_pro" ]; then
+    pro=$(wc -c <"$bundle/p.vodur_pro" | tr -d ' ')
+    slots="$slots,{\"path\":\"p.vodur_pro\",\"slot\":1}"
+    sources="$sources,{\"kind\":\"project\",\"path\":\"p.vodur_pro\",\"slot\":1,\"source_bytes\":\"$pro\"}"
+    project='"project_path":"p.vodur_pro",'
+  fi
+  printf '{"bundle_root":"%s","file_slots":[%s],"limits":{"max_output_bytes":"%s","max_path_bytes":4096,"max_source_bytes":"67108864","max_sources":4096,"max_total_source_bytes":"268435456"},"manifest":{%s"root_schematic_path":"top.vodur_sch","schema":"sarvel.source_bundle_manifest.a0","sources":[%s],"type":"sarvel.source_bundle_manifest","version":"a0"},"netlist":{"date":"2026-01-01","source_path":"top.vodur_sch","tool":"bench"},"type":"sarvel.native.design_facts.request","version":"a0"}' \
+    "$bundle" "$slots" "$bytes" "$project" "$sources" >"$dir/$name.json"
+  [ "$version" = a1 ] && request_variant "$name" "$name" "$bytes" a1
+  return 0
+}
+
 # The requests of a shape: <name> as written, <name>_16m with max_output_bytes
 # 16 MiB, and _a1 copies of both.
 shape_requests() {

@@ -3,28 +3,6 @@
 # the nets), a name many nets or pins view is kept once, and the unit pin
 # total of a component is charged before each unit's list is built.
 
-# $dir/<name>.json: a design-facts request for top.vodur_sch and, when
-# present, the project p.vodur_pro under $dir/<name>/, with max_output_bytes
-# <bytes> (default 256 MiB) and, with <version> a1, as an a1 request.
-write_netlist_request() {
-  name=$1 bytes=${2:-268435456} version=${3:-a0}
-  bundle=$dir/$name
-  top=$(wc -c <"$bundle/top.vodur_sch" | tr -d ' ')
-  slots='{"path":"top.vodur_sch","slot":0}'
-  sources="{\"kind\":\"schematic\",\"path\":\"top.vodur_sch\",\"slot\":0,\"source_bytes\":\"$top\"}"
-  project=""
-  if [ -e "$bundle/p.vodur_pro" ]; then
-    pro=$(wc -c <"$bundle/p.vodur_pro" | tr -d ' ')
-    slots="$slots,{\"path\":\"p.vodur_pro\",\"slot\":1}"
-    sources="$sources,{\"kind\":\"project\",\"path\":\"p.vodur_pro\",\"slot\":1,\"source_bytes\":\"$pro\"}"
-    project='"project_path":"p.vodur_pro",'
-  fi
-  printf '{"bundle_root":"%s","file_slots":[%s],"limits":{"max_output_bytes":"%s","max_path_bytes":4096,"max_source_bytes":"67108864","max_sources":4096,"max_total_source_bytes":"268435456"},"manifest":{%s"root_schematic_path":"top.vodur_sch","schema":"sarvel.source_bundle_manifest.a0","sources":[%s],"type":"sarvel.source_bundle_manifest","version":"a0"},"netlist":{"date":"2026-01-01","source_path":"top.vodur_sch","tool":"bench"},"type":"sarvel.native.design_facts.request","version":"a0"}' \
-    "$bundle" "$slots" "$bytes" "$project" "$sources" >"$dir/$name.json"
-  [ "$version" = a1 ] && request_variant "$name" "$name" "$bytes" a1
-  return 0
-}
-
 # One library symbol placed once, unit 1, with <count> common pins (unit 0)
 # and <count> units of one pin each; the component's units hold about
 # <count> squared pins, past the 250,000 of the pin total, and are refused.
@@ -47,7 +25,7 @@ gen_netlist_units_shape() {
     printf '))\n'
     printf '(symbol (lib_id "Big:U") (at 0 0 0) (unit 1) (uuid "u1") (property "Reference" "U1") (property "Value" "BIG"))\n)\n'
   } >"$dir/$name/top.vodur_sch"
-  write_netlist_request "$name" 16777216
+  write_top_request "$name" 16777216
 }
 gen_netlist_units_5k() { gen_netlist_units_shape netlist_units_5k 5000 units; }
 gen_netlist_units_10k() { gen_netlist_units_shape netlist_units_10k 10000 units; }
@@ -68,7 +46,7 @@ write_netlist_project_bundle() {
     awk -v n="$resistors" -v f="$resistor_format" 'BEGIN { for (i = 1; i <= n; ++i) printf f, 20 * i, i, i }'
     printf ')\n'
   } >"$dir/$name/top.vodur_sch"
-  write_netlist_request "$name" 268435456 "$version"
+  write_top_request "$name" 268435456 "$version"
 }
 
 # One netclass pattern "a" naming a class of <bytes> bytes that the project
@@ -134,7 +112,7 @@ gen_netlist_long_reference_shape() {
     printf '(symbol (lib_id "Big:U") (at 0 0 0) (unit 1) (on_board no) (uuid "u1") (property "Reference" "%s") (property "Value" "%s"))\n)\n' \
       "$reference" "$value"
   } >"$dir/$name/top.vodur_sch"
-  write_netlist_request "$name"
+  write_top_request "$name"
 }
 gen_netlist_long_reference_2k() { gen_netlist_long_reference_shape netlist_long_reference_2k 50000 2000 case; }
 gen_netlist_long_reference_2k_control() { gen_netlist_long_reference_shape netlist_long_reference_2k_control 50000 2000 control; }

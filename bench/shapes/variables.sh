@@ -2,25 +2,6 @@
 # produces: a chain of project text variables, each holding 100 copies of a
 # reference to the one before, expands a 5-byte value into tens of MB.
 
-# $dir/<name>.json: a design-facts request for top.vodur_sch and, when
-# present, the project p.vodur_pro under $dir/<name>/.
-write_variables_request() {
-  name=$1
-  bundle=$dir/$name
-  top=$(wc -c <"$bundle/top.vodur_sch" | tr -d ' ')
-  slots='{"path":"top.vodur_sch","slot":0}'
-  sources="{\"kind\":\"schematic\",\"path\":\"top.vodur_sch\",\"slot\":0,\"source_bytes\":\"$top\"}"
-  project=""
-  if [ -e "$bundle/p.vodur_pro" ]; then
-    bytes=$(wc -c <"$bundle/p.vodur_pro" | tr -d ' ')
-    slots="$slots,{\"path\":\"p.vodur_pro\",\"slot\":1}"
-    sources="$sources,{\"kind\":\"project\",\"path\":\"p.vodur_pro\",\"slot\":1,\"source_bytes\":\"$bytes\"}"
-    project='"project_path":"p.vodur_pro",'
-  fi
-  printf '{"bundle_root":"%s","file_slots":[%s],"limits":{"max_output_bytes":"268435456","max_path_bytes":4096,"max_source_bytes":"67108864","max_sources":4096,"max_total_source_bytes":"268435456"},"manifest":{%s"root_schematic_path":"top.vodur_sch","schema":"sarvel.source_bundle_manifest.a0","sources":[%s],"type":"sarvel.source_bundle_manifest","version":"a0"},"netlist":{"date":"2026-01-01","source_path":"top.vodur_sch","tool":"bench"},"type":"sarvel.native.design_facts.request","version":"a0"}' \
-    "$bundle" "$slots" "$project" "$sources" >"$dir/$name.json"
-}
-
 # A sheet of <count> resistors whose Value is <value> (written into the
 # file as it stands: no quote or backslash in it).
 variables_sheet() {
@@ -66,7 +47,7 @@ gen_vars_chain() {
   [ -n "$late" ] && printf '${X0}' >>"$dir/$name.value"
   variables_sheet "$count" "$dir/$name.value" >"$dir/$name/top.vodur_sch"
   rm -f "$dir/$name.value"
-  write_variables_request "$name"
+  write_top_request "$name"
 }
 gen_vars_chain_15m() { gen_vars_chain vars_chain_15m 15 1; }
 gen_vars_chain_30m() { gen_vars_chain vars_chain_30m 30 1; }
@@ -88,7 +69,7 @@ gen_vars_literal_60m() {
                for (i = 0; i < 1000000; ++i) printf "%s", v0 }' >"$dir/$name.value"
   variables_sheet 1 "$dir/$name.value" >"$dir/$name/top.vodur_sch"
   rm -f "$dir/$name.value"
-  write_variables_request "$name"
+  write_top_request "$name"
 }
 
 # A project of one net class whose pattern is <bytes> literal characters,
@@ -117,7 +98,7 @@ gen_netclass_pattern() {
     printf '(symbol (lib_id "Device:R") (at 0 0 0) (unit 1) (uuid "r1") (property "Reference" "R1") (property "Value" "10k"))\n'
     printf '(wire (pts (xy 0 0) (xy 0 -10)) (uuid "w1"))\n(label "N" (at 0 -10 0) (uuid "l1"))\n)\n'
   } >"$dir/$name/top.vodur_sch"
-  write_variables_request "$name"
+  write_top_request "$name"
 }
 gen_netclass_pattern_4m() { gen_netclass_pattern netclass_pattern_4m 4000000; }
 gen_netclass_pattern_8m() { gen_netclass_pattern netclass_pattern_8m 8000000; }
