@@ -101,7 +101,6 @@ std::expected<LibraryPin, CoreError> parse_library_pin(const TokenText& unit_tex
     auto angle = parse_pin_angle(at_scalars->size() > 2 ? std::optional<std::string>((*at_scalars)[2]) : std::nullopt,
                                  source_path);
     if (!angle) return std::unexpected(angle.error());
-    pin.angle = *angle;
   }
 
   bool hidden = false;
@@ -147,7 +146,6 @@ std::expected<LibraryPin, CoreError> parse_library_pin(const TokenText& unit_tex
   }
   auto uuid = read_named_child_scalars(text, *forms, "uuid", source_path, max_string_bytes);
   if (!uuid) return std::unexpected(uuid.error());
-  pin.uuid = std::move(*uuid);
   return pin;
 }
 

@@ -27,9 +27,9 @@ struct LibraryPin {
   std::string graphic_shape = "line";
   std::string name;
   std::string number;
-  std::optional<std::string> uuid;
+  // Its uuid and angle are checked when read but kept by no record: nothing
+  // placed from a library pin names or turns it.
   SchematicPoint at;
-  std::int64_t angle = 0;  // as written, not reduced
   bool length_is_zero = false;
   bool name_has_size = true;
   bool number_has_size = true;
