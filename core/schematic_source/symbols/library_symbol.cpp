@@ -119,7 +119,8 @@ std::expected<std::vector<std::vector<std::string>>, CoreError> parse_jumper_pin
 std::expected<LibraryUnit, CoreError> parse_library_unit(const TokenText& symbol_text,
                                                          const TokenForm& form,
                                                          std::string_view source_path,
-                                                         const SchematicSourceLimits& limits, LibraryTally& tally) {
+                                                         const SchematicSourceLimits& limits, LibraryTally& tally,
+                                                         TextArena& texts) {
   const TokenText unit_text = cut_form_text(symbol_text, form);
   auto forms = select_child_forms(unit_text, {"symbol", "pin"}, source_path, limits.max_source_bytes,
                                   limits.max_depth, saturating_add_u64(limits.max_library_pins, 2));
@@ -142,7 +143,7 @@ std::expected<LibraryUnit, CoreError> parse_library_unit(const TokenText& symbol
   unit.pins.reserve(std::min(pin_forms, limits.max_library_pins - tally.pins));
   for (const TokenForm& pin_form : *forms) {
     if (pin_form.depth != 1 || !pin_form.head || *pin_form.head != "pin") continue;
-    auto pin = parse_library_pin(unit_text, pin_form, source_path, limits, tally.pins);
+    auto pin = parse_library_pin(unit_text, pin_form, source_path, limits, tally.pins, texts);
     if (!pin) return std::unexpected(pin.error());
     unit.pins.push_back(std::move(*pin));
   }
@@ -214,16 +215,18 @@ std::expected<LibrarySymbol, CoreError> read_library_symbol(const TokenText& sec
   // Sized once, as the pins of a unit are: a unit may be empty.
   const std::uint64_t unit_forms = count_forms(*forms, 1, "symbol");
   symbol.units.reserve(std::min(unit_forms, limits.max_library_units - tally.units));
+  auto pin_texts = std::make_shared<TextArena>();
   for (const TokenForm& unit_form : *forms) {
     if (unit_form.depth != 1 || !unit_form.head || *unit_form.head != "symbol") continue;
     if (tally.units >= limits.max_library_units) {
       return std::unexpected(resource_limit_error(source_path, "embedded library subsymbol count exceeds its limit"));
     }
     ++tally.units;
-    auto unit = parse_library_unit(text, unit_form, source_path, limits, tally);
+    auto unit = parse_library_unit(text, unit_form, source_path, limits, tally, *pin_texts);
     if (!unit) return std::unexpected(unit.error());
     symbol.units.push_back(std::move(*unit));
   }
+  symbol.pin_texts = std::move(pin_texts);
   index_library_units(symbol);
   return symbol;
 }

@@ -28,6 +28,9 @@ LibraryPin pin_of(std::string_view pin) {
     ADD_FAILURE() << "no pin read from " << pin;
     return {};
   }
+  // The pin views its symbol's texts: they stay for the whole run.
+  static std::vector<std::shared_ptr<const TextArena>> kept;
+  kept.push_back(symbols[0].pin_texts);
   return symbols[0].units[0].pins[0];
 }
 
