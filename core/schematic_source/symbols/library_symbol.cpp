@@ -116,6 +116,19 @@ std::expected<std::vector<std::vector<std::string>>, CoreError> parse_jumper_pin
   return groups;
 }
 
+// Copies of the forms of depth 1 and head `head` (`count` of them), which
+// outlive their selection: each views `head` (a literal) for its head.
+std::vector<TokenForm> depth_one_forms(SelectedForms forms, std::string_view head, std::uint64_t count) {
+  std::vector<TokenForm> out;
+  out.reserve(count);
+  for (const TokenForm& form : forms) {
+    if (form.depth != 1 || !form.head || *form.head != head) continue;
+    out.push_back(form);
+    out.back().head = head;
+  }
+  return out;
+}
+
 std::expected<LibraryUnit, CoreError> parse_library_unit(const TokenText& symbol_text,
                                                          const TokenForm& form,
                                                          std::string_view source_path,
@@ -215,9 +228,12 @@ std::expected<LibrarySymbol, CoreError> read_library_symbol(const TokenText& sec
   // Sized once, as the pins of a unit are: a unit may be empty.
   const std::uint64_t unit_forms = count_forms(*forms, 1, "symbol");
   symbol.units.reserve(std::min(unit_forms, limits.max_library_units - tally.units));
+  // Each unit selects its pins again, so the symbol's selection of every
+  // pin is let go before the units are read; only the unit forms stay.
+  const std::vector<TokenForm> units = depth_one_forms(*forms, "symbol", unit_forms);
+  *forms = {};
   auto pin_texts = std::make_shared<TextArena>();
-  for (const TokenForm& unit_form : *forms) {
-    if (unit_form.depth != 1 || !unit_form.head || *unit_form.head != "symbol") continue;
+  for (const TokenForm& unit_form : units) {
     if (tally.units >= limits.max_library_units) {
       return std::unexpected(resource_limit_error(source_path, "embedded library subsymbol count exceeds its limit"));
     }
@@ -332,10 +348,13 @@ std::expected<std::vector<LibrarySymbol>, CoreError> parse_library_symbol(const 
   auto projected = sexpr::project_tokens(section_text, selector, projection_limits);
   if (!projected) return std::unexpected(schematic_error_from_diagnostic(source_path, projected.error()));
 
+  // Each symbol selects its units and pins again: only the symbol forms
+  // of the section's selection stay while they are read.
+  const std::vector<TokenForm> symbol_forms = depth_one_forms(*projected, "symbol", count_forms(*projected, 1, "symbol"));
+  *projected = {};
   std::vector<LibrarySymbol> symbols;
   LibraryTally tally;
-  for (const TokenForm& form : *projected) {
-    if (form.depth != 1 || !form.head || *form.head != "symbol") continue;
+  for (const TokenForm& form : symbol_forms) {
     if (symbols.size() >= limits.max_library_symbols) {
       return std::unexpected(resource_limit_error(source_path, "embedded library symbol count exceeds its limit"));
     }
