@@ -1,6 +1,7 @@
 // Symbol occurrences and placed library pins of one hierarchy occurrence.
 #include "core/schematic_bundle_indexes/occurrence_definitions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -170,6 +171,21 @@ std::expected<std::vector<SymbolTerminal>, CoreError> place_symbol_terminals(
   std::uint64_t retained = 0;
   std::vector<SymbolTerminal> terminals;
   std::vector<std::size_t> units;
+
+  // Sized once (to at most the limit, which refuses the next one): grown by
+  // doubling, the list held up to twice the room of its pins.
+  std::uint64_t pin_count = 0;
+  for (const SymbolOccurrence& occurrence : occurrences) {
+    if (occurrence.symbol_index >= source.placed_symbols.size()) continue;
+    const PlacedSymbol& symbol = source.placed_symbols[occurrence.symbol_index];
+    const LibrarySymbol* effective = effective_library_symbol(source, find_placed_library_symbol(source, symbol));
+    if (effective == nullptr) continue;
+    units.clear();
+    find_placed_units(*effective, occurrence.unit, symbol.convert, units);
+    for (const std::size_t unit : units) pin_count += std::min<std::uint64_t>(effective->units[unit].pins.size(), max_terminals);
+    if (pin_count >= max_terminals) break;
+  }
+  terminals.reserve(std::min(pin_count, max_terminals));
 
   for (const SymbolOccurrence& occurrence : occurrences) {
     if (occurrence.symbol_index >= source.placed_symbols.size()) continue;

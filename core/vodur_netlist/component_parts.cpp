@@ -115,7 +115,7 @@ CommonPins read_common_pins(std::vector<SortedPin> pins, const VodurNetlistLimit
   std::size_t i = 0;
   for (; i < common.pins.size(); ++i) {
     common.numbers_before.push_back(common.numbers.size());
-    const std::string& number = common.pins[i].pin->number;
+    const std::string_view number = common.pins[i].pin->number;
     if (number.empty()) {
       slack.push_back(std::numeric_limits<std::int64_t>::max());
       continue;
@@ -191,7 +191,7 @@ std::expected<std::uint64_t, CoreError> unit_numbers(const CommonPins& common, c
     return std::unexpected(*common.stop_error);
   };
   for (const SortedPin& sorted : own) {
-    const std::string& number = sorted.pin->number;
+    const std::string_view number = sorted.pin->number;
     if (number.empty()) continue;
     const std::size_t at = static_cast<std::size_t>(
         std::upper_bound(common.pins.begin(), common.pins.end(), sorted, position_before) - common.pins.begin());

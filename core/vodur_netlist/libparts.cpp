@@ -89,7 +89,7 @@ std::expected<std::vector<NetlistLibpart>, CoreError> build_libparts(const Schem
           if (part.pins.size() >= max_libpart_pins) return std::unexpected(netlist_limit_error(kLibpartPinCount));
           SARVEL_TRY(
               check_netlist_string_budget(retained, {pin.number.size(), pin.name.size(), pin.electrical_type.size()}));
-          part.pins.push_back({pin.number, pin.name, pin.electrical_type});
+          part.pins.push_back({std::string(pin.number), std::string(pin.name), std::string(pin.electrical_type)});
         }
       }
       std::stable_sort(part.pins.begin(), part.pins.end(), [](const NetlistLibpartPin& a, const NetlistLibpartPin& b) {

@@ -50,6 +50,20 @@ std::expected<bool, CoreError> pin_text_has_size(const TokenText& pin_text, Sele
   return size_is_nonzero(height, source_path);
 }
 
+// The usual type and shape keywords, kept once for every pin that names one.
+constexpr std::string_view kPinKeywords[] = {
+    "passive",  "line",          "input",        "output",        "bidirectional",   "tri_state",
+    "unspecified", "power_in",   "power_out",    "open_collector", "open_emitter",    "no_connect",
+    "free",     "inverted",      "clock",        "inverted_clock", "input_low",       "clock_low",
+    "output_low", "edge_clock_high", "non_logic"};
+
+std::string_view keep_keyword(std::string_view text, TextArena& texts) {
+  for (const std::string_view keyword : kPinKeywords) {
+    if (text == keyword) return keyword;
+  }
+  return texts.add(text);
+}
+
 }  // namespace
 
 std::expected<std::int64_t, CoreError> parse_pin_angle(const std::optional<std::string>& text,
@@ -74,7 +88,7 @@ double parse_text_size(const std::optional<std::string>& text) {
 std::expected<LibraryPin, CoreError> parse_library_pin(const TokenText& unit_text, const TokenForm& form,
                                                        std::string_view source_path,
                                                        const SchematicSourceLimits& limits,
-                                                       std::uint64_t& pin_tally) {
+                                                       std::uint64_t& pin_tally, TextArena& texts) {
   if (pin_tally >= limits.max_library_pins) {
     return std::unexpected(resource_limit_error(source_path, "embedded library pin count exceeds its limit"));
   }
@@ -101,7 +115,6 @@ std::expected<LibraryPin, CoreError> parse_library_pin(const TokenText& unit_tex
     auto angle = parse_pin_angle(at_scalars->size() > 2 ? std::optional<std::string>((*at_scalars)[2]) : std::nullopt,
                                  source_path);
     if (!angle) return std::unexpected(angle.error());
-    pin.angle = *angle;
   }
 
   bool hidden = false;
@@ -130,15 +143,15 @@ std::expected<LibraryPin, CoreError> parse_library_pin(const TokenText& unit_tex
   if (!number_sized) return std::unexpected(number_sized.error());
   pin.number_has_size = *number_sized;
 
-  if (!scalars->empty()) pin.electrical_type = (*scalars)[0];
-  if (scalars->size() > 1) pin.graphic_shape = (*scalars)[1];
+  if (!scalars->empty()) pin.electrical_type = keep_keyword((*scalars)[0], texts);
+  if (scalars->size() > 1) pin.graphic_shape = keep_keyword((*scalars)[1], texts);
 
   auto name = read_named_child_scalars(text, *forms, "name", source_path, max_string_bytes);
   if (!name) return std::unexpected(name.error());
-  pin.name = name->value_or(std::string{});
+  if (name->has_value()) pin.name = texts.add(**name);
   auto number = read_named_child_scalars(text, *forms, "number", source_path, max_string_bytes);
   if (!number) return std::unexpected(number.error());
-  pin.number = number->value_or(std::string{});
+  if (number->has_value()) pin.number = texts.add(**number);
   if (is_stacked_pin_number(pin.number)) {
     if (std::string compact = compact_stacked_pins(pin.number); compact.size() < pin.number.size()) {
       pin.stacked = std::make_shared<const StackedPinTexts>(
@@ -147,7 +160,6 @@ std::expected<LibraryPin, CoreError> parse_library_pin(const TokenText& unit_tex
   }
   auto uuid = read_named_child_scalars(text, *forms, "uuid", source_path, max_string_bytes);
   if (!uuid) return std::unexpected(uuid.error());
-  pin.uuid = std::move(*uuid);
   return pin;
 }
 

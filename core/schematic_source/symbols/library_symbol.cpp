@@ -116,10 +116,24 @@ std::expected<std::vector<std::vector<std::string>>, CoreError> parse_jumper_pin
   return groups;
 }
 
+// Copies of the forms of depth 1 and head `head` (`count` of them), which
+// outlive their selection: each views `head` (a literal) for its head.
+std::vector<TokenForm> depth_one_forms(SelectedForms forms, std::string_view head, std::uint64_t count) {
+  std::vector<TokenForm> out;
+  out.reserve(count);
+  for (const TokenForm& form : forms) {
+    if (form.depth != 1 || !form.head || *form.head != head) continue;
+    out.push_back(form);
+    out.back().head = head;
+  }
+  return out;
+}
+
 std::expected<LibraryUnit, CoreError> parse_library_unit(const TokenText& symbol_text,
                                                          const TokenForm& form,
                                                          std::string_view source_path,
-                                                         const SchematicSourceLimits& limits, LibraryTally& tally) {
+                                                         const SchematicSourceLimits& limits, LibraryTally& tally,
+                                                         TextArena& texts) {
   const TokenText unit_text = cut_form_text(symbol_text, form);
   auto forms = select_child_forms(unit_text, {"symbol", "pin"}, source_path, limits.max_source_bytes,
                                   limits.max_depth, saturating_add_u64(limits.max_library_pins, 2));
@@ -142,7 +156,7 @@ std::expected<LibraryUnit, CoreError> parse_library_unit(const TokenText& symbol
   unit.pins.reserve(std::min(pin_forms, limits.max_library_pins - tally.pins));
   for (const TokenForm& pin_form : *forms) {
     if (pin_form.depth != 1 || !pin_form.head || *pin_form.head != "pin") continue;
-    auto pin = parse_library_pin(unit_text, pin_form, source_path, limits, tally.pins);
+    auto pin = parse_library_pin(unit_text, pin_form, source_path, limits, tally.pins, texts);
     if (!pin) return std::unexpected(pin.error());
     unit.pins.push_back(std::move(*pin));
   }
@@ -214,16 +228,21 @@ std::expected<LibrarySymbol, CoreError> read_library_symbol(const TokenText& sec
   // Sized once, as the pins of a unit are: a unit may be empty.
   const std::uint64_t unit_forms = count_forms(*forms, 1, "symbol");
   symbol.units.reserve(std::min(unit_forms, limits.max_library_units - tally.units));
-  for (const TokenForm& unit_form : *forms) {
-    if (unit_form.depth != 1 || !unit_form.head || *unit_form.head != "symbol") continue;
+  // Each unit selects its pins again, so the symbol's selection of every
+  // pin is let go before the units are read; only the unit forms stay.
+  const std::vector<TokenForm> units = depth_one_forms(*forms, "symbol", unit_forms);
+  *forms = {};
+  auto pin_texts = std::make_shared<TextArena>();
+  for (const TokenForm& unit_form : units) {
     if (tally.units >= limits.max_library_units) {
       return std::unexpected(resource_limit_error(source_path, "embedded library subsymbol count exceeds its limit"));
     }
     ++tally.units;
-    auto unit = parse_library_unit(text, unit_form, source_path, limits, tally);
+    auto unit = parse_library_unit(text, unit_form, source_path, limits, tally, *pin_texts);
     if (!unit) return std::unexpected(unit.error());
     symbol.units.push_back(std::move(*unit));
   }
+  symbol.pin_texts = std::move(pin_texts);
   index_library_units(symbol);
   return symbol;
 }
@@ -329,10 +348,13 @@ std::expected<std::vector<LibrarySymbol>, CoreError> parse_library_symbol(const 
   auto projected = sexpr::project_tokens(section_text, selector, projection_limits);
   if (!projected) return std::unexpected(schematic_error_from_diagnostic(source_path, projected.error()));
 
+  // Each symbol selects its units and pins again: only the symbol forms
+  // of the section's selection stay while they are read.
+  const std::vector<TokenForm> symbol_forms = depth_one_forms(*projected, "symbol", count_forms(*projected, 1, "symbol"));
+  *projected = {};
   std::vector<LibrarySymbol> symbols;
   LibraryTally tally;
-  for (const TokenForm& form : *projected) {
-    if (form.depth != 1 || !form.head || *form.head != "symbol") continue;
+  for (const TokenForm& form : symbol_forms) {
     if (symbols.size() >= limits.max_library_symbols) {
       return std::unexpected(resource_limit_error(source_path, "embedded library symbol count exceeds its limit"));
     }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/schematic_source/coordinates.h"
+#include "core/text_arena.h"
 
 namespace sarvel {
 
@@ -22,14 +23,16 @@ struct StackedPinTexts {
   std::string safe;
 };
 
+// Its texts view the symbol's `pin_texts`, or text that lives as long as
+// the program (the usual type and shape keywords).
 struct LibraryPin {
-  std::string electrical_type = "unspecified";
-  std::string graphic_shape = "line";
-  std::string name;
-  std::string number;
-  std::optional<std::string> uuid;
+  std::string_view electrical_type = "unspecified";
+  std::string_view graphic_shape = "line";
+  std::string_view name;
+  std::string_view number;
+  // Its uuid and angle are checked when read but kept by no record: nothing
+  // placed from a library pin names or turns it.
   SchematicPoint at;
-  std::int64_t angle = 0;  // as written, not reduced
   bool length_is_zero = false;
   bool name_has_size = true;
   bool number_has_size = true;
@@ -73,7 +76,9 @@ struct LibrarySymbol {
   std::int64_t largest_unit = 0;
   std::vector<std::size_t> pin_units;
   std::optional<std::string> extends;
-  std::optional<std::string> power_scope;  // "local" or "global"
+  std::optional<std::string> power_scope;
+  // What its pins' texts view, shared by every copy of the symbol.
+  std::shared_ptr<const TextArena> pin_texts;  // "local" or "global"
   bool is_power = false;
   bool duplicate_pin_numbers_are_jumpers = false;
   bool pin_names_hidden = false;

@@ -28,6 +28,9 @@ LibraryPin pin_of(std::string_view pin) {
     ADD_FAILURE() << "no pin read from " << pin;
     return {};
   }
+  // The pin views its symbol's texts: they stay for the whole run.
+  static std::vector<std::shared_ptr<const TextArena>> kept;
+  kept.push_back(symbols[0].pin_texts);
   return symbols[0].units[0].pins[0];
 }
 
@@ -130,25 +133,21 @@ TEST(LibraryPins, ReadsTypeShapePositionAndTexts) {
   EXPECT_EQ(pin.electrical_type, "passive");
   EXPECT_EQ(pin.graphic_shape, "line");
   EXPECT_EQ(pin.at, (SchematicPoint{0, 38'100}));
-  EXPECT_EQ(pin.angle, 270);
   EXPECT_FALSE(pin.length_is_zero);
   EXPECT_TRUE(pin.name_has_size);
   EXPECT_TRUE(pin.number_has_size);
   EXPECT_FALSE(pin.hidden);
-  EXPECT_FALSE(pin.uuid.has_value());
   EXPECT_EQ(pin.name, "~");
   EXPECT_EQ(pin.number, "1");
 
   const LibraryPin bare = pin_of("(pin (at 1 2))");
   EXPECT_EQ(bare.electrical_type, "unspecified");
   EXPECT_EQ(bare.graphic_shape, "line");
-  EXPECT_EQ(bare.angle, 0);
   EXPECT_EQ(bare.name, "");
 
   const LibraryPin typed = pin_of(R"((pin power_in (uuid "u") (number "5")))");
   EXPECT_EQ(typed.electrical_type, "power_in");
   EXPECT_EQ(typed.graphic_shape, "line");
-  EXPECT_EQ(typed.uuid, "u");
   EXPECT_EQ(typed.at, (SchematicPoint{0, 0}));
 }
 
@@ -158,8 +157,9 @@ TEST(LibraryPins, HiddenAnglesLengthsAndTextSizes) {
   EXPECT_FALSE(pin_of("(pin input line (hide true))").hidden);
   EXPECT_FALSE(pin_of("(pin input line (hide 1))").hidden);
 
-  EXPECT_EQ(pin_of("(pin (at 0 0 -90))").angle, -90);
-  EXPECT_EQ(pin_of("(pin (at 0 0 +450))").angle, 450);
+  // Signed and unreduced angles are whole numbers: read, not refused.
+  EXPECT_EQ(pin_of("(pin (at 0 0 -90))").at, (SchematicPoint{0, 0}));
+  EXPECT_EQ(pin_of("(pin (at 1 0 +450))").at, (SchematicPoint{10'000, 0}));
 
   for (std::string_view zero : {"0", "0.00", "-0", "+00", "0e5"}) {
     EXPECT_TRUE(pin_of("(pin (length " + std::string(zero) + "))").length_is_zero) << zero;

@@ -142,7 +142,6 @@ TEST(RealisticSheet, ReadsEveryRecord) {
   EXPECT_EQ(r.units[1].body_style, 1);
   ASSERT_EQ(r.units[1].pins.size(), 2U);
   EXPECT_EQ(r.units[1].pins[1].at, (SchematicPoint{0, -38'100}));
-  EXPECT_EQ(r.units[1].pins[1].angle, 90);
   const LibrarySymbol& jumper = source.library_symbols[1];
   EXPECT_FALSE(jumper.duplicate_pin_numbers_are_jumpers);
   EXPECT_EQ(jumper.jumper_pin_groups, (std::vector<std::vector<std::string>>{{"1", "2"}, {"2", "3"}}));

@@ -23,9 +23,15 @@ VodurNetlistLimits limits_with(std::uint64_t max_units, std::uint64_t max_pins) 
   return l;
 }
 
-LibraryPin pin(std::string number, std::int64_t x, std::int64_t y) {
+// A pin views its texts; these outlive every case.
+TextArena& pin_numbers() {
+  static TextArena texts;
+  return texts;
+}
+
+LibraryPin pin(std::string_view number, std::int64_t x, std::int64_t y) {
   LibraryPin p;
-  p.number = std::move(number);
+  p.number = pin_numbers().add(number);
   p.at = {x, y};
   return p;
 }
