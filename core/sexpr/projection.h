@@ -87,12 +87,14 @@ TokenText whole_text(const TokenArray& array);
 
 // A selected form of project_tokens: its head is a view into the source or
 // into the projection's decoded heads, so forms share what they name.
+// A token array holds fewer than 2^30 tokens: indexes and depths fit in 32
+// bits, and large selections hold millions of forms.
 struct TokenForm {
   std::optional<std::string_view> head;  // as ProjectedForm::head
-  std::uint64_t depth = 0;
   SourceSpan span;          // relative to the projected text
-  std::uint64_t open = 0;   // index of its "(" in the token array
-  std::uint64_t end = 0;    // index just past its ")"
+  std::uint32_t open = 0;   // index of its "(" in the token array
+  std::uint32_t end = 0;    // index just past its ")"
+  std::uint32_t depth = 0;
   // Its head path, a place in the selector's tree (of a selector with paths).
   std::uint32_t place = 0;
 };
