@@ -43,7 +43,7 @@ const InstanceKeyCount* find_key(const SymbolInstanceIndex& index, InstanceScope
                                  std::uint64_t hash) {
   if (scope.kind == InstanceScope::Kind::Project) {
     return index.scoped.find(scoped_hash(scope.project, hash), [&](std::uint32_t first) {
-      return index.project_of[first] == scope.project && key_at(index, first) == key;
+      return index.records[first].project() == project_name(index, scope.project) && key_at(index, first) == key;
     });
   }
   if (key.empty()) return &index.empty_key;
@@ -279,8 +279,10 @@ SymbolInstanceIndex index_symbol_instances(std::span<const SymbolInstance> insta
   const bool one_project = std::all_of(instances.begin(), instances.end(),
                                        [&](const SymbolInstance& instance) { return instance.project() == front; });
   index.projects.push_back({0, 0});
+  // Per position, its project's number: only while the tables are built.
+  std::vector<std::uint32_t> project_of;
   if (!one_project) {
-    index.project_of.resize(size);
+    project_of.resize(size);
     index.project_slots.assign(8, 0);
     const auto place = [&index](std::uint64_t hash) { return hash & (index.project_slots.size() - 1); };
     const auto enter = [&](std::uint32_t number) {
@@ -296,12 +298,12 @@ SymbolInstanceIndex index_symbol_instances(std::span<const SymbolInstance> insta
         slot = (slot + 1) & (index.project_slots.size() - 1);
       }
       if (index.project_slots[slot] != 0) {
-        index.project_of[position] = index.project_slots[slot] - 1;
+        project_of[position] = index.project_slots[slot] - 1;
         continue;
       }
       const auto number = static_cast<std::uint32_t>(index.projects.size());
       index.projects.push_back({position, 0});
-      index.project_of[position] = number;
+      project_of[position] = number;
       if (3 * index.projects.size() > 2 * index.project_slots.size()) {
         // Doubled and filled again: the slots stay within three times the projects.
         index.project_slots.assign(2 * index.project_slots.size(), 0);
@@ -326,9 +328,9 @@ SymbolInstanceIndex index_symbol_instances(std::span<const SymbolInstance> insta
       index.sorted.push_back(position);
     }
     if (one_project) continue;
-    const std::uint32_t project = index.project_of[position];
+    const std::uint32_t project = project_of[position];
     index.scoped.count(scoped_hash(project, hash), position, [&](std::uint32_t first) {
-      return index.project_of[first] == project && key_at(index, first) == key;
+      return project_of[first] == project && key_at(index, first) == key;
     });
   }
 
@@ -343,13 +345,13 @@ SymbolInstanceIndex index_symbol_instances(std::span<const SymbolInstance> insta
   scratch.reserve(keyed);
   if (!one_project) {
     // Grouped by project in position order, then each group sorted.
-    for (std::uint32_t position : index.sorted) ++index.projects[index.project_of[position]].sorted_begin;
+    for (std::uint32_t position : index.sorted) ++index.projects[project_of[position]].sorted_begin;
     std::uint32_t start = 0;
     for (InstanceProject& project : index.projects) start += std::exchange(project.sorted_begin, start);
     std::vector<std::uint32_t> next(index.projects.size());
     for (std::size_t p = 0; p < next.size(); ++p) next[p] = index.projects[p].sorted_begin;
     index.project_sorted.resize(keyed);
-    for (std::uint32_t position : index.sorted) index.project_sorted[next[index.project_of[position]]++] = position;
+    for (std::uint32_t position : index.sorted) index.project_sorted[next[project_of[position]]++] = position;
     for (std::uint32_t p = 0; p < index.projects.size(); ++p) {
       const std::span<const std::uint32_t> list = project_list(index, p);
       const std::size_t begin = static_cast<std::size_t>(list.data() - index.project_sorted.data());
@@ -372,7 +374,7 @@ InstanceKey instance_key_of(std::string_view path) {
 
 InstanceScope find_instance_scope(const SymbolInstanceIndex& index, std::string_view project) {
   if (index.projects.empty()) return {};
-  if (index.project_of.empty()) {
+  if (index.project_slots.empty()) {
     if (project_name(index, 0) != project) return {};
     return {InstanceScope::Kind::Wide, 0};
   }

@@ -202,7 +202,6 @@ struct SymbolInstanceIndex {
   // the symbol-wide scope is the project's and nothing below is kept.
   std::vector<InstanceProject> projects;
   // Below, only when the instances name several projects.
-  std::vector<std::uint32_t> project_of;      // per position: its project's number
   std::vector<std::uint32_t> project_slots;   // project number + 1 by keyed name hash; 0: free
   InstanceKeyTable scoped;                    // (project, key) of every instance, empty keys too
   std::vector<std::uint32_t> project_sorted;  // non-empty keys by project, then as `sorted`
