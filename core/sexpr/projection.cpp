@@ -462,93 +462,83 @@ constexpr std::uint64_t kCountedWalkTokens = 4096;
 // walk that steps over the deepest forms does. Absent for anything it does
 // not cover (string heads, too many forms, no form): the full projection
 // then gives the same forms or the diagnostic.
-bool can_select_in_linked(const TokenText& text, const CompiledSelector& selector, const ProjectionLimits& limits) {
+std::optional<TokenProjection> select_in_linked(const TokenText& text, const CompiledSelector& selector,
+                                                const ProjectionLimits& limits) {
   const TokenArray& array = *text.array;
-  return array.linked && limits.max_depth >= array.linked_max_depth &&
-         limits.max_head_bytes >= array.linked_max_head_bytes && !selector.has_paths() && selector.max_depth &&
-         *selector.max_depth < kMostWalkedDepth && !text.ends_unterminated() && text.first < text.end;
-}
-
-// One walk of select_in_linked. With kCount it only counts the forms it
-// would select (into `count`); else it appends them to `out`. False where
-// select_in_linked gives up.
-template <bool kCount>
-bool walk_linked(const TokenText& text, const CompiledSelector& selector, const ProjectionLimits& limits,
-                 TokenProjection& out, std::uint64_t& count) {
-  const TokenArray& array = *text.array;
+  if (!array.linked || limits.max_depth < array.linked_max_depth ||
+      limits.max_head_bytes < array.linked_max_head_bytes || selector.has_paths() || !selector.max_depth ||
+      *selector.max_depth >= kMostWalkedDepth || text.ends_unterminated()) {
+    return std::nullopt;
+  }
   const std::uint64_t min_depth = selector.min_depth.value_or(0);
   const std::uint64_t max_depth = *selector.max_depth;
   constexpr std::size_t kNoSlot = ~std::size_t{0};
-  std::uint64_t closes[kMostWalkedDepth];
-  std::size_t slots[kMostWalkedDepth];  // the selected form each close ends, or kNoSlot
-  std::uint64_t depth = 0;
-  bool opened_any = false;
-  TokenReader reader(array, text.first);
-  while (reader.index() < text.end) {
-    const std::uint64_t i = reader.index();
-    const Token token = reader.next();
-    if (depth > 0 && i == closes[depth - 1]) {
-      --depth;
-      if constexpr (!kCount) {
-        if (slots[depth] != kNoSlot) out.forms[slots[depth]].span.end = token.offset + 1 - text.base;
-      }
-      continue;
-    }
-    if (!token.is_open()) {
-      if (depth == 0) return false;
-      continue;  // an atom, or the bare close of a teardrops parameter
-    }
-    opened_any = true;
-    const std::uint64_t close = token.close_index();
-    if (close >= text.end) return false;
-    const Token first = reader.peek();
-    const bool has_head = !first.is_open() && !first.is_close();
-    if (has_head && first.is_string()) return false;
-    const std::string_view head = has_head ? array.text_of(first) : std::string_view();
-    std::size_t slot = kNoSlot;
-    if ((!selector.match_heads || (has_head && selector.has_head(head))) && depth >= min_depth) {
-      if (count >= limits.max_selected_forms) return false;
-      slot = static_cast<std::size_t>(count++);
-      if constexpr (!kCount) {
-        TokenForm& form = out.forms.emplace_back();
-        // Set field by field: an optional built aside and copied in stalls.
-        if (has_head) form.head.emplace(head);
-        form.depth = depth;
-        form.span.start = token.offset - text.base;
-        form.open = i;
-        form.end = close + 1;
-      }
-    }
-    if (depth < max_depth) {
-      closes[depth] = close;
-      slots[depth++] = slot;
-    } else {
-      reader.seek(close);
-      const Token end = reader.next();
-      if constexpr (!kCount) {
-        if (slot != kNoSlot) out.forms[slot].span.end = end.offset + 1 - text.base;
-      }
-    }
-  }
-  return depth == 0 && opened_any;
-}
-
-// Ranges of more tokens than this are counted first, so that their list is
-// made once at its size: a list grown by doubling holds up to three times
-// its forms while it grows.
-constexpr std::uint64_t kCountedRangeTokens = 65536;
-
-std::optional<TokenProjection> select_in_linked(const TokenText& text, const CompiledSelector& selector,
-                                                const ProjectionLimits& limits) {
-  if (!can_select_in_linked(text, selector, limits)) return std::nullopt;
+  if (text.first >= text.end) return std::nullopt;
   TokenProjection out;
-  std::uint64_t count = 0;
-  if (text.end - text.first > kCountedRangeTokens) {
-    if (!walk_linked<true>(text, selector, limits, out, count)) return std::nullopt;
-    out.forms.reserve(static_cast<std::size_t>(count));
-    count = 0;
+  // One walk of the text; with `fill` clear it only counts the forms it
+  // would select, or fails as the filling walk would.
+  auto walk = [&](auto fill) -> std::optional<std::size_t> {
+    constexpr bool kFill = decltype(fill)::value;
+    std::uint64_t closes[kMostWalkedDepth];
+    std::size_t slots[kMostWalkedDepth];  // the selected form each close ends, or kNoSlot
+    std::uint64_t depth = 0;
+    std::size_t selected = 0;
+    bool opened_any = false;
+    TokenReader reader(array, text.first);
+    while (reader.index() < text.end) {
+      const std::uint64_t i = reader.index();
+      const Token token = reader.next();
+      if (depth > 0 && i == closes[depth - 1]) {
+        --depth;
+        if (kFill && slots[depth] != kNoSlot) out.forms[slots[depth]].span.end = token.offset + 1 - text.base;
+        continue;
+      }
+      if (!token.is_open()) {
+        if (depth == 0) return std::nullopt;
+        continue;  // an atom, or the bare close of a teardrops parameter
+      }
+      opened_any = true;
+      const std::uint64_t close = token.close_index();
+      if (close >= text.end) return std::nullopt;
+      const Token first = reader.peek();
+      const bool has_head = !first.is_open() && !first.is_close();
+      if (has_head && first.is_string()) return std::nullopt;
+      const std::string_view head = has_head ? array.text_of(first) : std::string_view();
+      std::size_t slot = kNoSlot;
+      if ((!selector.match_heads || (has_head && selector.has_head(head))) && depth >= min_depth) {
+        if (selected >= limits.max_selected_forms) return std::nullopt;
+        slot = selected++;
+        if constexpr (kFill) {
+          TokenForm& form = out.forms.emplace_back();
+          // Set field by field: an optional built aside and copied in stalls.
+          if (has_head) form.head.emplace(head);
+          form.depth = depth;
+          form.span.start = token.offset - text.base;
+          form.open = i;
+          form.end = close + 1;
+        }
+      }
+      if (depth < max_depth) {
+        closes[depth] = close;
+        slots[depth++] = slot;
+      } else {
+        reader.seek(close);
+        const Token end = reader.next();
+        if (kFill && slot != kNoSlot) out.forms[slot].span.end = end.offset + 1 - text.base;
+      }
+    }
+    if (depth != 0 || !opened_any) return std::nullopt;
+    return selected;
+  };
+  // A long text is counted first, so that its forms take room made once: a
+  // list grown by doubling held up to twice them, and three times while it
+  // moved.
+  if (text.end - text.first > kCountedWalkTokens) {
+    const std::optional<std::size_t> count = walk(std::false_type{});
+    if (!count) return std::nullopt;
+    out.forms.reserve(*count);
   }
-  if (!walk_linked<false>(text, selector, limits, out, count)) return std::nullopt;
+  if (!walk(std::true_type{})) return std::nullopt;
   return out;
 }
 
