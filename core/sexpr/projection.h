@@ -87,12 +87,43 @@ TokenText whole_text(const TokenArray& array);
 
 // A selected form of project_tokens: its head is a view into the source or
 // into the projection's decoded heads, so forms share what they name.
+// An optional view of a head in 16 bytes, not the 24 of an optional view:
+// a head is shorter than a token array's text, below 2^30 bytes.
+class FormHead {
+ public:
+  FormHead() = default;
+  FormHead& operator=(std::string_view head) {
+    emplace(head);
+    return *this;
+  }
+  void emplace(std::string_view head) {
+    data_ = head.data();
+    size_ = static_cast<std::uint32_t>(head.size());
+    present_ = true;
+  }
+  bool has_value() const { return present_; }
+  explicit operator bool() const { return present_; }
+  std::string_view operator*() const { return {data_, size_}; }
+  std::string_view value_or(std::string_view absent) const { return present_ ? **this : absent; }
+  operator std::optional<std::string_view>() const {
+    return present_ ? std::optional<std::string_view>(**this) : std::nullopt;
+  }
+  friend bool operator==(const FormHead& head, std::string_view text) { return head.present_ && *head == text; }
+
+ private:
+  const char* data_ = nullptr;
+  std::uint32_t size_ = 0;
+  bool present_ = false;
+};
+
+// A token array holds fewer than 2^30 tokens: indexes and depths fit in 32
+// bits, and large selections hold millions of forms.
 struct TokenForm {
-  std::optional<std::string_view> head;  // as ProjectedForm::head
-  std::uint64_t depth = 0;
+  FormHead head;  // as ProjectedForm::head
   SourceSpan span;          // relative to the projected text
-  std::uint64_t open = 0;   // index of its "(" in the token array
-  std::uint64_t end = 0;    // index just past its ")"
+  std::uint32_t open = 0;   // index of its "(" in the token array
+  std::uint32_t end = 0;    // index just past its ")"
+  std::uint32_t depth = 0;
   // Its head path, a place in the selector's tree (of a selector with paths).
   std::uint32_t place = 0;
 };

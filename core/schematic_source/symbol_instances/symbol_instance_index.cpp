@@ -27,17 +27,27 @@ std::uint64_t scoped_hash(std::uint32_t project, std::uint64_t key_hash) {
   return keyed_hash_words(key_hash, project);
 }
 
+// The key of the instance at `position`: its path without trailing "/".
+std::string_view key_at(const SymbolInstanceIndex& index, std::uint32_t position) {
+  return trim_trailing_slashes(index.records[position].path());
+}
+
+// The name of project number `project`, as its first instance names it.
+std::string_view project_name(const SymbolInstanceIndex& index, std::uint32_t project) {
+  return index.records[index.projects[project].first].project();
+}
+
 // The entry of `key`, whose table hash is `hash`, in `scope` (symbol-wide
 // unless it is one of several projects).
 const InstanceKeyCount* find_key(const SymbolInstanceIndex& index, InstanceScope scope, std::string_view key,
                                  std::uint64_t hash) {
   if (scope.kind == InstanceScope::Kind::Project) {
     return index.scoped.find(scoped_hash(scope.project, hash), [&](std::uint32_t first) {
-      return index.project_of[first] == scope.project && index.keys[first] == key;
+      return index.records[first].project() == project_name(index, scope.project) && key_at(index, first) == key;
     });
   }
   if (key.empty()) return &index.empty_key;
-  return index.wide.find(hash, [&](std::uint32_t first) { return index.keys[first] == key; });
+  return index.wide.find(hash, [&](std::uint32_t first) { return key_at(index, first) == key; });
 }
 
 // The sorted positions of one project's non-empty keys.
@@ -51,8 +61,6 @@ std::span<const std::uint32_t> project_list(const SymbolInstanceIndex& index, st
 // The texts of a record of either kind.
 std::string_view record_path(const SymbolInstanceKey& record) { return record.path; }
 std::string_view record_path(const SymbolInstance& record) { return record.path(); }
-std::string_view record_project(const SymbolInstanceKey& record) { return record.project; }
-std::string_view record_project(const SymbolInstance& record) { return record.project(); }
 
 // At most two thirds full: probes stay short.
 std::size_t table_size_for(std::size_t entries) { return entries + entries / 2 + 1; }
@@ -73,7 +81,7 @@ std::uint64_t power_mod(std::uint64_t base, std::uint64_t exponent) {
 std::size_t lower_bound_of(const SymbolInstanceIndex& index, std::span<const std::uint32_t> list,
                            std::string_view text) {
   auto it = std::lower_bound(list.begin(), list.end(), text, [&](std::uint32_t position, std::string_view t) {
-    return compare_from_end(index.keys[position], t) < 0;
+    return compare_from_end(key_at(index, position), t) < 0;
   });
   return static_cast<std::size_t>(it - list.begin());
 }
@@ -94,8 +102,8 @@ struct SortItem {
   std::uint32_t position;
 };
 
-SortItem sort_item(std::span<const std::string_view> keys, std::uint32_t position) {
-  const std::string_view key = keys[position];
+SortItem sort_item(const SymbolInstanceIndex& index, std::uint32_t position) {
+  const std::string_view key = key_at(index, position);
   const std::size_t n = std::min<std::size_t>(key.size(), 7);
   std::uint64_t prefix = n;
   for (std::size_t i = 0; i < n; ++i) {
@@ -105,15 +113,15 @@ SortItem sort_item(std::span<const std::string_view> keys, std::uint32_t positio
 }
 
 // Sorts `positions` by their keys read from the end, then by position.
-void sort_by_key(std::span<const std::string_view> keys, std::span<std::uint32_t> positions,
+void sort_by_key(const SymbolInstanceIndex& index, std::span<std::uint32_t> positions,
                  std::vector<SortItem>& scratch) {
   if (positions.size() < 2) return;
   scratch.clear();
-  for (std::uint32_t position : positions) scratch.push_back(sort_item(keys, position));
+  for (std::uint32_t position : positions) scratch.push_back(sort_item(index, position));
   std::sort(scratch.begin(), scratch.end(), [&](const SortItem& a, const SortItem& b) {
     if (a.prefix != b.prefix) return a.prefix < b.prefix;
     if ((a.prefix & 0xff) == 7) {
-      const int order = compare_from_end(keys[a.position], keys[b.position]);
+      const int order = compare_from_end(key_at(index, a.position), key_at(index, b.position));
       if (order != 0) return order < 0;
     }
     return a.position < b.position;
@@ -239,62 +247,63 @@ std::expected<SymbolInstanceIndex, CoreError> build_symbol_instance_index(std::s
     return std::unexpected(std::move(charged.error()));
   }
   std::size_t bytes = 0;
-  for (const SymbolInstanceKey& instance : instances) bytes += instance.project.size() + instance.path.size();
+  for (const SymbolInstanceKey& instance : instances) bytes += instance.project.size() + 4 + instance.path.size();
   auto arena = std::make_shared<TextArena>(bytes);
-  std::vector<SymbolInstanceKey> copies;
-  copies.reserve(instances.size());
-  for (const SymbolInstanceKey& instance : instances) {
-    copies.push_back({arena->add(instance.project), arena->add(instance.path)});
+  auto copies = std::make_shared<std::vector<SymbolInstance>>(instances.size());
+  for (std::size_t i = 0; i < instances.size(); ++i) {
+    (*copies)[i].set_project(arena->add_counted(instances[i].project));
+    (*copies)[i].set_texts(arena->add(instances[i].path), instances[i].path.size());
   }
-  return index_symbol_instances(copies, std::move(arena));
+  SymbolInstanceIndex index = index_symbol_instances(*copies, std::move(arena));
+  index.own_records = std::move(copies);
+  return index;
 }
 
 void InstanceKeyTable::reserve(std::size_t entries) {
   slots_.assign(table_size_for(entries), InstanceKeyCount{});
 }
 
-template <class Records>
-SymbolInstanceIndex index_symbol_instances(const Records& instances, std::shared_ptr<const TextArena> owner) {
+SymbolInstanceIndex index_symbol_instances(std::span<const SymbolInstance> instances,
+                                           std::shared_ptr<const TextArena> owner) {
   SymbolInstanceIndex index;
   index.text = std::move(owner);
   if (instances.empty()) return index;
+  index.records = instances.data();
   const auto size = static_cast<std::uint32_t>(instances.size());
-  index.keys.reserve(size);
   std::uint32_t keyed = 0;  // instances with a non-empty key
-  for (const auto& instance : instances) {
-    index.keys.push_back(trim_trailing_slashes(record_path(instance)));
-    keyed += !index.keys.back().empty();
-  }
+  for (const SymbolInstance& instance : instances) keyed += !trim_trailing_slashes(instance.path()).empty();
 
   // Projects by first instance. Most symbols name one: the symbol-wide
   // scope is then the project's.
-  const std::string_view front = record_project(instances.front());
+  const std::string_view front = instances.front().project();
   const bool one_project = std::all_of(instances.begin(), instances.end(),
-                                       [&](const auto& instance) { return record_project(instance) == front; });
-  index.projects.push_back({front, 0, 0});
+                                       [&](const SymbolInstance& instance) { return instance.project() == front; });
+  index.projects.push_back({0, 0});
+  // Per position, its project's number: only while the tables are built.
+  std::vector<std::uint32_t> project_of;
   if (!one_project) {
-    index.project_of.resize(size);
+    project_of.resize(size);
     index.project_slots.assign(8, 0);
     const auto place = [&index](std::uint64_t hash) { return hash & (index.project_slots.size() - 1); };
     const auto enter = [&](std::uint32_t number) {
-      std::size_t slot = place(keyed_hash(index.projects[number].name));
+      std::size_t slot = place(keyed_hash(project_name(index, number)));
       while (index.project_slots[slot] != 0) slot = (slot + 1) & (index.project_slots.size() - 1);
       index.project_slots[slot] = number + 1;
     };
     enter(0);
     for (std::uint32_t position = 1; position < size; ++position) {
-      const std::string_view name = record_project(instances[position]);
+      const std::string_view name = instances[position].project();
       std::size_t slot = place(keyed_hash(name));
-      while (index.project_slots[slot] != 0 && index.projects[index.project_slots[slot] - 1].name != name) {
+      while (index.project_slots[slot] != 0 && project_name(index, index.project_slots[slot] - 1) != name) {
         slot = (slot + 1) & (index.project_slots.size() - 1);
       }
       if (index.project_slots[slot] != 0) {
-        index.project_of[position] = index.project_slots[slot] - 1;
+        project_of[position] = index.project_slots[slot] - 1;
         continue;
       }
       const auto number = static_cast<std::uint32_t>(index.projects.size());
-      index.projects.push_back({name, position, 0});
-      index.project_of[position] = number;
+      index.projects.push_back({position, 0});
+      project_of[position] = number;
       if (3 * index.projects.size() > 2 * index.project_slots.size()) {
         // Doubled and filled again: the slots stay within three times the projects.
         index.project_slots.assign(2 * index.project_slots.size(), 0);
@@ -310,23 +319,23 @@ SymbolInstanceIndex index_symbol_instances(const Records& instances, std::shared
   index.wide.reserve(keyed);
   index.sorted.reserve(keyed);
   for (std::uint32_t position = 0; position < size; ++position) {
-    const std::string_view key = index.keys[position];
+    const std::string_view key = key_at(index, position);
     const std::uint64_t hash = key.empty() ? 0 : key_hash_from_end(key);
     if (key.empty()) {
       if (index.empty_key.count++ == 0) index.empty_key.first = position;
     } else {
-      index.wide.count(hash, position, [&](std::uint32_t first) { return index.keys[first] == key; });
+      index.wide.count(hash, position, [&](std::uint32_t first) { return key_at(index, first) == key; });
       index.sorted.push_back(position);
     }
     if (one_project) continue;
-    const std::uint32_t project = index.project_of[position];
+    const std::uint32_t project = project_of[position];
     index.scoped.count(scoped_hash(project, hash), position, [&](std::uint32_t first) {
-      return index.project_of[first] == project && index.keys[first] == key;
+      return project_of[first] == project && key_at(index, first) == key;
     });
   }
 
   for (std::uint32_t position : index.sorted) {
-    index.key_lengths.push_back(static_cast<std::uint32_t>(index.keys[position].size()));
+    index.key_lengths.push_back(static_cast<std::uint32_t>(key_at(index, position).size()));
   }
   std::sort(index.key_lengths.begin(), index.key_lengths.end());
   index.key_lengths.erase(std::unique(index.key_lengths.begin(), index.key_lengths.end()), index.key_lengths.end());
@@ -336,20 +345,20 @@ SymbolInstanceIndex index_symbol_instances(const Records& instances, std::shared
   scratch.reserve(keyed);
   if (!one_project) {
     // Grouped by project in position order, then each group sorted.
-    for (std::uint32_t position : index.sorted) ++index.projects[index.project_of[position]].sorted_begin;
+    for (std::uint32_t position : index.sorted) ++index.projects[project_of[position]].sorted_begin;
     std::uint32_t start = 0;
     for (InstanceProject& project : index.projects) start += std::exchange(project.sorted_begin, start);
     std::vector<std::uint32_t> next(index.projects.size());
     for (std::size_t p = 0; p < next.size(); ++p) next[p] = index.projects[p].sorted_begin;
     index.project_sorted.resize(keyed);
-    for (std::uint32_t position : index.sorted) index.project_sorted[next[index.project_of[position]]++] = position;
+    for (std::uint32_t position : index.sorted) index.project_sorted[next[project_of[position]]++] = position;
     for (std::uint32_t p = 0; p < index.projects.size(); ++p) {
       const std::span<const std::uint32_t> list = project_list(index, p);
       const std::size_t begin = static_cast<std::size_t>(list.data() - index.project_sorted.data());
-      sort_by_key(index.keys, std::span<std::uint32_t>(index.project_sorted).subspan(begin, list.size()), scratch);
+      sort_by_key(index, std::span<std::uint32_t>(index.project_sorted).subspan(begin, list.size()), scratch);
     }
   }
-  sort_by_key(index.keys, index.sorted, scratch);
+  sort_by_key(index, index.sorted, scratch);
   return index;
 }
 
@@ -357,10 +366,6 @@ template std::expected<void, CoreError> charge_symbol_instance_index(const std::
                                                                      std::string_view, std::uint64_t&, std::uint64_t);
 template std::expected<void, CoreError> charge_symbol_instance_index(const std::vector<SymbolInstance>&,
                                                                      std::string_view, std::uint64_t&, std::uint64_t);
-template SymbolInstanceIndex index_symbol_instances(const std::vector<SymbolInstanceKey>&,
-                                                    std::shared_ptr<const TextArena>);
-template SymbolInstanceIndex index_symbol_instances(const std::vector<SymbolInstance>&,
-                                                    std::shared_ptr<const TextArena>);
 
 InstanceKey instance_key_of(std::string_view path) {
   const std::string_view key = trim_trailing_slashes(path);
@@ -369,14 +374,14 @@ InstanceKey instance_key_of(std::string_view path) {
 
 InstanceScope find_instance_scope(const SymbolInstanceIndex& index, std::string_view project) {
   if (index.projects.empty()) return {};
-  if (index.project_of.empty()) {
-    if (index.projects.front().name != project) return {};
+  if (index.project_slots.empty()) {
+    if (project_name(index, 0) != project) return {};
     return {InstanceScope::Kind::Wide, 0};
   }
   const std::size_t mask = index.project_slots.size() - 1;
   for (std::size_t slot = keyed_hash(project) & mask; index.project_slots[slot] != 0; slot = (slot + 1) & mask) {
     const std::uint32_t number = index.project_slots[slot] - 1;
-    if (index.projects[number].name == project) return {InstanceScope::Kind::Project, number};
+    if (project_name(index, number) == project) return {InstanceScope::Kind::Project, number};
   }
   return {};
 }

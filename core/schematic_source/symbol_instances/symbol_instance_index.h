@@ -169,20 +169,28 @@ class InstanceKeyTable {
   std::vector<InstanceKeyCount> slots_;
 };
 
-// One project of a symbol that names several: its name (a view of the
-// instances' text), its first instance and where its non-empty keys start
-// in the per-project sorted list (they end where the next project's start).
+struct SymbolInstance;
+
+// One project of a symbol's instances: its first instance (whose record
+// names it) and where its non-empty keys start in the per-project sorted
+// list (they end where the next project's start).
 struct InstanceProject {
-  std::string_view name;
   std::uint32_t first = 0;
   std::uint32_t sorted_begin = 0;
 };
 
+// Keys and project names are read from the records themselves (a record's
+// key is its path without trailing "/"), so the index holds no text of its
+// own for them: it costs what its tables cost, within the byte budget.
 struct SymbolInstanceIndex {
-  // Holds the key texts when the index copied them; otherwise the keys view
-  // the owner's texts, which the caller keeps alive with the index.
+  // The records the index was built over, in list order. They belong to
+  // the index's owner, which keeps them in place (a moved vector keeps its
+  // storage), or to `own_records` when the index copied them.
+  const SymbolInstance* records = nullptr;
+  std::shared_ptr<const std::vector<SymbolInstance>> own_records;
+  // Holds the records' texts when the index copied them; otherwise the
+  // owner's arena, which the records view.
   std::shared_ptr<const TextArena> text;
-  std::vector<std::string_view> keys;  // per position: the path without trailing "/"
   InstanceKeyCount empty_key;          // instances whose key is empty
   InstanceKeyTable wide;               // every non-empty key, by key_hash_from_end
   // Positions of the non-empty keys, by reversed key bytes, then position.
@@ -194,7 +202,6 @@ struct SymbolInstanceIndex {
   // the symbol-wide scope is the project's and nothing below is kept.
   std::vector<InstanceProject> projects;
   // Below, only when the instances name several projects.
-  std::vector<std::uint32_t> project_of;      // per position: its project's number
   std::vector<std::uint32_t> project_slots;   // project number + 1 by keyed name hash; 0: free
   InstanceKeyTable scoped;                    // (project, key) of every instance, empty keys too
   std::vector<std::uint32_t> project_sorted;  // non-empty keys by project, then as `sorted`
@@ -236,11 +243,10 @@ std::expected<void, CoreError> charge_symbol_instance_index(const Records& insta
                                                             std::uint64_t& running_total,
                                                             std::uint64_t max_index_bytes);
 
-// The index of instances already charged, viewing their path and project
-// texts, which `owner` keeps alive. `Records` is any list of records with
-// `project` and `path` views.
-template <class Records>
-SymbolInstanceIndex index_symbol_instances(const Records& instances, std::shared_ptr<const TextArena> owner);
+// The index of instances already charged, viewing the records and their
+// texts, which `owner` keeps alive; the caller keeps the records in place.
+SymbolInstanceIndex index_symbol_instances(std::span<const SymbolInstance> instances,
+                                           std::shared_ptr<const TextArena> owner);
 
 // Orders texts by their bytes read from the end (as unsigned), a text that
 // ends the other first: the order of the reversed texts.

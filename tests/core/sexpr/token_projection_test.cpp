@@ -84,10 +84,15 @@ void for_each_linked_depth_one_form(const std::string& text, const ProjectionLim
 // The readers also select one level inside a child, or a single depth: a
 // linked array steps over forms below the deepest selectable depth.
 TEST(TokenProjection, DeeperSelectionsOfALinkedArrayMatchTheirCutOutTexts) {
+  // A form of many tokens, whose selection is counted before it is made.
+  std::string many_children = "(root (a";
+  for (int i = 0; i < 8000; ++i) many_children += " (size 1) (b (size (font 2)))";
+  many_children += "))";
   const std::vector<std::string> texts = {
       "(root (pin (name \"~\" (effects (font (size 1.27 1.27)))) (number \"1\" (effects (font (size 0 0))))))",
       "(root (pad (teardrops (size 1) best_length_ratio 0.5) (size 2)) (b (size (size 3)))) (size x))",
       "(root (a (\"size\" (size)) (() (size (size))) (b (c (size 4) (d (size 5))))))",
+      many_children,
   };
   static constexpr std::string_view kHeads[] = {"size", "font", "b"};
   const std::pair<std::uint64_t, std::uint64_t> depths[] = {{3, 3}, {1, 1}, {2, 4}, {0, 0}};
