@@ -148,7 +148,7 @@ void SheetReader::finish(std::vector<SchematicSheet>& sheets) {
   if (!sheets.empty()) finish_properties(sheets.back());
   // The file's largest lists stay for no one.
   property_texts_ = std::string();
-  property_sizes_ = {};
+  property_sizes_ = decltype(property_sizes_)();  // not `= {}`, which keeps the capacity
 }
 
 std::expected<void, CoreError> SheetReader::begin(std::vector<SchematicSheet>& sheets) {

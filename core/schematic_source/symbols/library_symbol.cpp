@@ -231,7 +231,7 @@ std::expected<LibrarySymbol, CoreError> read_library_symbol(const TokenText& sec
   // Each unit selects its pins again, so the symbol's selection of every
   // pin is let go before the units are read; only the unit forms stay.
   const std::vector<TokenForm> units = depth_one_forms(*forms, "symbol", unit_forms);
-  *forms = {};
+  *forms = sexpr::TokenProjection();  // not `= {}`: an emptied list keeps its capacity
   auto pin_texts = std::make_shared<TextArena>();
   for (const TokenForm& unit_form : units) {
     if (tally.units >= limits.max_library_units) {
@@ -351,7 +351,7 @@ std::expected<std::vector<LibrarySymbol>, CoreError> parse_library_symbol(const 
   // Each symbol selects its units and pins again: only the symbol forms
   // of the section's selection stay while they are read.
   const std::vector<TokenForm> symbol_forms = depth_one_forms(*projected, "symbol", count_forms(*projected, 1, "symbol"));
-  *projected = {};
+  *projected = sexpr::TokenProjection();
   std::vector<LibrarySymbol> symbols;
   LibraryTally tally;
   for (const TokenForm& form : symbol_forms) {
