@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/windows/system_text.h"
 #include "support/run_engine.h"
 
 namespace sarvel::testing {
@@ -36,15 +37,6 @@ std::wstring widen(std::string_view text) {
     }
     i += length;
   }
-  return out;
-}
-
-std::string narrow(std::wstring_view text) {
-  if (text.empty()) return {};
-  const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                         nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(size), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr, nullptr);
   return out;
 }
 
@@ -81,9 +73,9 @@ std::string host_path(const char* built) {
       reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_dos_file_name")));
   if (dos_name != nullptr) {
     if (wchar_t* name = dos_name(built)) {
-      std::string out = narrow(name);
+      std::optional<std::string> out = platform::windows::utf8_from_utf16(name);
       ::HeapFree(::GetProcessHeap(), 0, name);
-      return out;
+      if (out) return std::move(*out);
     }
   }
   std::string out = std::string("Z:") + built;
