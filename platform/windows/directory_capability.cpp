@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <climits>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,22 +62,49 @@ std::expected<std::wstring, DWORD> system_text(Call call) {
   }
 }
 
-// The path in its extended-length form (\\?\C:\..., \\?\UNC\server\...),
-// so that a root of up to the longest path texts the engine takes is opened
-// whatever the system's length limit for other forms. The full path is
-// formed first, as the system forms it for any path it is given.
-std::expected<std::wstring, DWORD> system_path(std::string_view path) {
+// A path as the system forms it: its full path, and the extended-length
+// form in which it is opened, so that a root of up to the longest path texts
+// the engine takes is opened whatever the system's length limit for other
+// forms; none for a device, which is never opened. A text in the \\?\ form
+// is taken as it is written.
+struct FormedPath {
+  std::wstring full;
+  std::optional<std::wstring> extended;
+};
+
+std::expected<FormedPath, DWORD> formed_path(std::string_view path) {
   auto wide = wide_text(path);
-  if (!wide) return wide;
-  if (wide->starts_with(L"\\\\?\\") || wide->empty()) return wide;
-  auto formed = system_text([&](wchar_t* buffer, DWORD size) {
-    return ::GetFullPathNameW(wide->c_str(), size, buffer, nullptr);
-  });
-  if (!formed) return formed;
-  const std::wstring& full = *formed;
-  if (full.starts_with(L"\\\\.\\")) return full;
-  if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
-  return L"\\\\?\\" + full;
+  if (!wide) return std::unexpected(wide.error());
+  FormedPath formed;
+  if (wide->starts_with(L"\\\\?\\") || wide->empty()) {
+    formed.full = std::move(*wide);
+  } else {
+    auto full = system_text([&](wchar_t* buffer, DWORD size) {
+      return ::GetFullPathNameW(wide->c_str(), size, buffer, nullptr);
+    });
+    if (!full) return std::unexpected(full.error());
+    formed.full = std::move(*full);
+  }
+  formed.extended = windows::extended_path(formed.full);
+  return formed;
+}
+
+// Opens a path taken from a request. Should it name a pipe after all, its
+// server may only identify the engine, never act as it.
+HANDLE open_path(const std::wstring& path, DWORD access, DWORD share, DWORD flags) {
+  return ::CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING,
+                       flags | FILE_FLAG_BACKUP_SEMANTICS | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr);
+}
+
+// A device or a pipe reached through a name that looked like a file's is
+// closed before anything is read through its handle.
+bool on_disk(HANDLE handle) { return ::GetFileType(handle) == FILE_TYPE_DISK; }
+
+std::expected<std::string, std::string> utf8_text(std::wstring_view text) {
+  // A name of the system may hold an unpaired surrogate, which UTF-8 cannot.
+  auto out = windows::utf8_from_utf16(text);
+  if (!out) return std::unexpected(failure(ERROR_NO_UNICODE_TRANSLATION));
+  return std::move(*out);
 }
 
 std::expected<FILE_ATTRIBUTE_TAG_INFO, DWORD> tag_info(HANDLE handle) {
@@ -114,9 +142,10 @@ std::expected<bool, DWORD> same_regular_file(HANDLE inspected, HANDLE opened) {
 
 // Opens `name` relative to the directory (or, for the empty name, the very
 // object) `parent` holds; with FILE_OPEN_REPARSE_POINT among `options`, as
-// the object itself even when it is a reparse point.
-std::expected<FileHandle, DWORD> open_relative(HANDLE parent, std::wstring_view name, ACCESS_MASK access,
-                                               ULONG share, ULONG options) {
+// the object itself even when it is a reparse point. An object that is not
+// on a disk volume is closed at once and given as none.
+std::expected<std::optional<FileHandle>, DWORD> open_relative(HANDLE parent, std::wstring_view name,
+                                                              ACCESS_MASK access, ULONG share, ULONG options) {
   if (name.size() > USHRT_MAX / sizeof(wchar_t)) return std::unexpected(DWORD{ERROR_FILENAME_EXCED_RANGE});
   UNICODE_STRING text;
   text.Buffer = const_cast<PWSTR>(name.data());
@@ -128,6 +157,9 @@ std::expected<FileHandle, DWORD> open_relative(HANDLE parent, std::wstring_view 
   object.ObjectName = &text;
   // Names compare as the rest of Windows compares them.
   object.Attributes = OBJ_CASE_INSENSITIVE;
+  SECURITY_QUALITY_OF_SERVICE identify_only{sizeof identify_only, SecurityIdentification, SECURITY_STATIC_TRACKING,
+                                            FALSE};
+  object.SecurityQualityOfService = &identify_only;
   IO_STATUS_BLOCK status{};
   HANDLE handle = nullptr;
   const NTSTATUS result =
@@ -135,7 +167,9 @@ std::expected<FileHandle, DWORD> open_relative(HANDLE parent, std::wstring_view 
                      options | FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_FOR_BACKUP_INTENT,
                      nullptr, 0);
   if (!NT_SUCCESS(result)) return std::unexpected(static_cast<DWORD>(::RtlNtStatusToDosError(result)));
-  return owned(handle);
+  FileHandle opened = owned(handle);
+  if (!on_disk(handle)) return std::nullopt;
+  return std::optional<FileHandle>(std::move(opened));
 }
 
 }  // namespace
@@ -150,38 +184,48 @@ std::string error_description(int code) { return windows::system_message(static_
 bool is_absolute_path(std::string_view path) { return windows::is_absolute_windows_path(path); }
 
 std::expected<std::string, std::string> canonical_path(std::string_view path) {
-  auto wide = system_path(path);
-  if (!wide) return std::unexpected(failure(wide.error()));
+  auto formed = formed_path(path);
+  if (!formed) return std::unexpected(failure(formed.error()));
+  // A device is no directory: its text is all that is given, and
+  // is_directory says no to it without looking.
+  if (!formed->extended) return utf8_text(formed->full);
   // Without FILE_FLAG_OPEN_REPARSE_POINT: every link on the way is followed.
-  HANDLE opened = ::CreateFileW(wide->c_str(), FILE_READ_ATTRIBUTES, kShareFile, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE opened = open_path(*formed->extended, FILE_READ_ATTRIBUTES, kShareFile, 0);
   if (opened == INVALID_HANDLE_VALUE) return std::unexpected(failure(::GetLastError()));
-  const FileHandle held = owned(opened);
+  FileHandle held = owned(opened);
+  if (!on_disk(opened)) {
+    held.reset();
+    return utf8_text(*formed->extended);
+  }
   auto name = system_text([&](wchar_t* buffer, DWORD size) {
     return ::GetFinalPathNameByHandleW(opened, buffer, size, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
   });
   if (!name) return std::unexpected(failure(name.error()));
-  // A name of the system may hold an unpaired surrogate, which UTF-8 cannot.
-  auto out = windows::utf8_from_utf16(*name);
-  if (!out) return std::unexpected(failure(ERROR_NO_UNICODE_TRANSLATION));
-  return std::move(*out);
+  return utf8_text(*name);
 }
 
+// The attributes of the object itself, as the system's own test of a path
+// gives them, read only from a handle of a file on a disk.
 bool is_directory(std::string_view path) {
-  auto wide = system_path(path);
-  if (!wide) return false;
-  const DWORD attributes = ::GetFileAttributesW(wide->c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  auto formed = formed_path(path);
+  if (!formed || !formed->extended) return false;
+  HANDLE opened = open_path(*formed->extended, FILE_READ_ATTRIBUTES, kShareFile, FILE_FLAG_OPEN_REPARSE_POINT);
+  if (opened == INVALID_HANDLE_VALUE) return false;
+  const FileHandle held = owned(opened);
+  if (!on_disk(opened)) return false;
+  auto info = tag_info(opened);
+  return info && (info->FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 std::expected<DirectoryCapability, std::string> DirectoryCapability::open(std::string_view canonical) {
-  auto wide = system_path(canonical);
-  if (!wide) return std::unexpected(failure(wide.error()));
-  HANDLE opened = ::CreateFileW(wide->c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
-                                kShareDirectory, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  auto formed = formed_path(canonical);
+  if (!formed) return std::unexpected(failure(formed.error()));
+  if (!formed->extended) return std::unexpected(failure(ERROR_DIRECTORY));
+  HANDLE opened = open_path(*formed->extended, FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                            kShareDirectory, FILE_FLAG_OPEN_REPARSE_POINT);
   if (opened == INVALID_HANDLE_VALUE) return std::unexpected(failure(::GetLastError()));
   FileHandle root = owned(opened);
+  if (!on_disk(opened)) return std::unexpected(failure(ERROR_DIRECTORY));
   auto type = type_of(opened);
   if (!type) return std::unexpected(failure(type.error()));
   if (*type == FileType::SymbolicLink) return std::unexpected(failure(kLinkRefused));
@@ -213,17 +257,20 @@ std::expected<ContainedFile, std::string> DirectoryCapability::open_file(
       const bool absent = error == ERROR_FILE_NOT_FOUND || error == ERROR_DIRECTORY;
       return std::unexpected(failure(absent ? DWORD{ERROR_PATH_NOT_FOUND} : error));
     }
-    auto type = type_of(handle_of(*next));
+    if (!*next) return std::unexpected(failure(ERROR_PATH_NOT_FOUND));
+    auto type = type_of(handle_of(**next));
     if (!type) return std::unexpected(failure(type.error()));
     if (*type == FileType::SymbolicLink) return std::unexpected(failure(kLinkRefused));
     if (*type != FileType::Directory) return std::unexpected(failure(ERROR_PATH_NOT_FOUND));
-    walked = std::move(*next);
+    walked = std::move(**next);
     directory = handle_of(walked);
   }
 
   auto entry = open_relative(directory, names.back(), FILE_READ_ATTRIBUTES, kShareFile, FILE_OPEN_REPARSE_POINT);
   if (!entry) return std::unexpected(failure(entry.error()));
-  auto info = tag_info(handle_of(*entry));
+  // No handle is kept of what is not on a disk: it is no regular file.
+  if (!*entry) return ContainedFile(FileHandle(), FileHandle(), root_.get(), std::string());
+  auto info = tag_info(handle_of(**entry));
   if (!info) return std::unexpected(failure(info.error()));
   // Only a regular file is opened for reading, and through the handle
   // already held, so it is the object inspected. A reparse point that is no
@@ -234,20 +281,22 @@ std::expected<ContainedFile, std::string> DirectoryCapability::open_file(
   FileHandle readable;
   if (windows::file_type_of(info->FileAttributes, info->ReparseTag) == FileType::Regular) {
     const bool through = (info->FileAttributes & windows::kAttributeReparsePoint) != 0;
-    auto reopened = open_relative(handle_of(*entry), L"", FILE_READ_DATA | FILE_READ_ATTRIBUTES, kShareFile,
+    auto reopened = open_relative(handle_of(**entry), L"", FILE_READ_DATA | FILE_READ_ATTRIBUTES, kShareFile,
                                   FILE_NON_DIRECTORY_FILE | (through ? 0 : FILE_OPEN_REPARSE_POINT));
     if (!reopened) return std::unexpected(failure(reopened.error()));
+    if (!*reopened) return std::unexpected(failure(ERROR_INVALID_FUNCTION));
     if (through) {
-      auto same = same_regular_file(handle_of(*entry), handle_of(*reopened));
+      auto same = same_regular_file(handle_of(**entry), handle_of(**reopened));
       if (!same) return std::unexpected(failure(same.error()));
       if (!*same) return std::unexpected(failure(ERROR_FILE_INVALID));
     }
-    readable = std::move(*reopened);
+    readable = std::move(**reopened);
   }
-  return ContainedFile(std::move(*entry), std::move(readable), root_.get(), std::string());
+  return ContainedFile(std::move(**entry), std::move(readable), root_.get(), std::string());
 }
 
 std::expected<FileAttributes, std::string> ContainedFile::attributes() const {
+  if (!handle_.valid()) return FileAttributes{FileType::Other, 0};
   auto type = type_of(handle_of(handle_));
   if (!type) return std::unexpected(failure(type.error()));
   FILE_STANDARD_INFO standard{};

@@ -3,15 +3,75 @@
 namespace sarvel::platform::windows {
 namespace {
 
-bool is_separator(char c) { return c == '\\' || c == '/'; }
+template <typename Char>
+bool is_separator(Char c) {
+  return c == '\\' || c == '/';
+}
 
-bool is_drive_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+template <typename Char>
+bool is_drive_letter(Char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+bool is_hex_digit(wchar_t c) {
+  return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f') || (c >= L'A' && c <= L'F');
+}
+
+// A word of a path's prefix, compared as the system compares it: ASCII
+// letters without case.
+bool starts_with_word(std::wstring_view text, std::wstring_view word) {
+  if (text.size() < word.size()) return false;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    const auto fold = [](wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c + 32) : c; };
+    if (fold(text[i]) != fold(word[i])) return false;
+  }
+  return true;
+}
+
+// C:\ and what follows.
+bool is_drive_path(std::wstring_view path) {
+  return path.size() >= 3 && is_drive_letter(path[0]) && path[1] == L':' && path[2] == L'\\';
+}
+
+// Volume{xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}\ and what follows.
+bool is_volume_path(std::wstring_view path) {
+  constexpr std::wstring_view kWord = L"Volume{";
+  constexpr std::size_t kGuid = 36;
+  if (!starts_with_word(path, kWord) || path.size() < kWord.size() + kGuid + 2) return false;
+  const std::wstring_view guid = path.substr(kWord.size(), kGuid);
+  for (std::size_t i = 0; i < kGuid; ++i) {
+    const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+    if (dash ? guid[i] != L'-' : !is_hex_digit(guid[i])) return false;
+  }
+  return path.substr(kWord.size() + kGuid, 2) == L"}\\";
+}
 
 }  // namespace
 
 bool is_absolute_windows_path(std::string_view path) {
   if (path.size() >= 3 && is_drive_letter(path[0]) && path[1] == ':' && is_separator(path[2])) return true;
   return path.size() >= 3 && is_separator(path[0]) && is_separator(path[1]) && !is_separator(path[2]);
+}
+
+std::optional<std::wstring> extended_path(std::wstring_view full) {
+  if (is_drive_path(full)) return L"\\\\?\\" + std::wstring(full);
+  const bool two_separators = full.size() >= 2 && is_separator(full[0]) && is_separator(full[1]);
+  if (!two_separators) return std::nullopt;
+  // \\?\ and \\.\, however their separators are written, and the bare \\? and \\.
+  const bool namespaced =
+      full.size() >= 3 && (full[2] == L'?' || full[2] == L'.') && (full.size() == 3 || is_separator(full[3]));
+  if (!namespaced) {
+    if (full.size() < 3 || is_separator(full[2])) return std::nullopt;
+    return L"\\\\?\\UNC\\" + std::wstring(full.substr(2));
+  }
+  if (full.size() < 4 || full[3] != L'\\' || full[0] != L'\\' || full[1] != L'\\') return std::nullopt;
+  const std::wstring_view rest = full.substr(4);
+  if (is_drive_path(rest)) return L"\\\\?\\" + std::wstring(rest);
+  if (full[2] != L'?') return std::nullopt;
+  // A server's name must follow: \\?\UNC\ alone is the redirector itself.
+  const bool unc = starts_with_word(rest, L"UNC\\") && rest.size() > 4 && !is_separator(rest[4]);
+  if (unc || is_volume_path(rest)) return std::wstring(full);
+  return std::nullopt;
 }
 
 bool is_plain_component(std::string_view name) {

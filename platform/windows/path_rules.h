@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/directory_capability.h"
@@ -19,6 +21,17 @@ inline constexpr std::uint32_t kTagNameSurrogate = 0x20000000;
 // and a name (\\server\share, \\?\ and \\.\ forms). C:x and \x are not:
 // they depend on the current directory of a drive or on the current drive.
 bool is_absolute_windows_path(std::string_view path);
+
+// The extended-length form (\\?\C:\..., \\?\UNC\server\..., \\?\Volume{...}\...)
+// of a full path as the system forms it, in which a path of any length is
+// opened as written; none for a path in the device namespace. Of the forms
+// that start \\?\ or \\.\ only a path on a drive (\\.\C:\x is taken as
+// \\?\C:\x), a UNC path and a path on a volume name files; every other one
+// (a pipe, a mailslot, a console, a serial port, a DOS device name,
+// GLOBALROOT, the device of a drive or volume itself) names a device, which
+// is not opened at all: opening one can connect to a pipe's server or
+// start a device.
+std::optional<std::wstring> extended_path(std::wstring_view full);
 
 // Whether `name`, opened relative to a directory, can only name an entry
 // of that directory: not empty, not "." or "..", and without a separator,

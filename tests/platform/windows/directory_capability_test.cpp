@@ -182,6 +182,25 @@ TEST_F(WindowsDirectoryCapability, RootMustBeADirectory) {
   EXPECT_EQ(missing.error(), error_description(ERROR_FILE_NOT_FOUND));
 }
 
+// Wine shows the Unix tree as drive Z:, its devices among its files: a
+// device reached through a name like a file's, as a device or a pipe could
+// be on Windows through a link or a drive mapped to it.
+TEST_F(WindowsDirectoryCapability, ADeviceReachedAsAFileIsNeverRead) {
+  if (::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") == nullptr) {
+    GTEST_SKIP() << "a device among the files of a disk is wine's";
+  }
+  // Only its name is given; no link of it is followed, nothing is read.
+  EXPECT_EQ(canonical_path("Z:\\dev\\null"), "\\\\?\\Z:\\dev\\null");
+  EXPECT_FALSE(is_directory("Z:\\dev\\null"));
+  EXPECT_EQ(DirectoryCapability::open("Z:\\dev\\null").error(), error_description(ERROR_DIRECTORY));
+  auto devices = DirectoryCapability::open("Z:\\dev");
+  ASSERT_TRUE(devices.has_value()) << devices.error();
+  auto null = devices->open_file(std::vector<std::string_view>{"null"});
+  ASSERT_TRUE(null.has_value()) << null.error();
+  EXPECT_EQ(null->attributes()->type, FileType::Other);
+  EXPECT_EQ(null->read_up_to(10), std::unexpected(error_description(ERROR_INVALID_FUNCTION)));
+}
+
 TEST_F(WindowsDirectoryCapability, HeldRootCannotBeMovedAway) {
   (void)capability();
   const fs::path moved = parent_ / "moved";

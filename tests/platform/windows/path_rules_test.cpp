@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace sarvel::platform::windows {
@@ -39,6 +41,75 @@ TEST(WindowsPathRules, AbsolutePathForms) {
       {"\xc3\xa9:\\x", false},
   };
   for (const Case& c : cases) EXPECT_EQ(is_absolute_windows_path(c.path), c.absolute) << c.path;
+}
+
+TEST(WindowsPathRules, ExtendedFormsOfFullPaths) {
+  struct Case {
+    std::wstring_view full;
+    std::optional<std::wstring_view> extended;  // none: a device, never opened
+  };
+  constexpr std::wstring_view kVolume = L"\\\\?\\Volume{0a1b2c3d-4e5f-6a7b-8c9d-0e1f2a3b4c5d}\\x";
+  const Case cases[] = {
+      {L"C:\\", L"\\\\?\\C:\\"},
+      {L"z:\\tmp\\bundle", L"\\\\?\\z:\\tmp\\bundle"},
+      {L"\\\\server\\share\\x", L"\\\\?\\UNC\\server\\share\\x"},
+      // Taken as written, whatever the case of its words.
+      {L"\\\\?\\Z:\\x", L"\\\\?\\Z:\\x"},
+      {L"\\\\?\\UNC\\server\\share", L"\\\\?\\UNC\\server\\share"},
+      {L"\\\\?\\unc\\server\\share", L"\\\\?\\unc\\server\\share"},
+      {kVolume, kVolume},
+      {L"\\\\?\\volume{0A1B2C3D-4E5F-6A7B-8C9D-0E1F2A3B4C5D}\\",
+       L"\\\\?\\volume{0A1B2C3D-4E5F-6A7B-8C9D-0E1F2A3B4C5D}\\"},
+      // A drive in the device form is the drive path.
+      {L"\\\\.\\C:\\x", L"\\\\?\\C:\\x"},
+      // Devices: the drive or volume itself, and everything else of the two
+      // namespaces.
+      {L"\\\\?\\C:", std::nullopt},
+      {L"\\\\.\\C:", std::nullopt},
+      {L"\\\\?\\C:x", std::nullopt},
+      {L"\\\\?\\C:/x", std::nullopt},
+      {L"\\\\?\\Volume{0a1b2c3d-4e5f-6a7b-8c9d-0e1f2a3b4c5d}", std::nullopt},
+      {L"\\\\?\\Volume{0a1b2c3d-4e5f-6a7b-8c9d-0e1f2a3b4c5}\\x", std::nullopt},
+      {L"\\\\?\\Volume{0a1b2c3d-4e5f-6a7b-8c9d-0e1f2a3b4c5g}\\x", std::nullopt},
+      {L"\\\\?\\Volume{0a1b2c3d04e5f-6a7b-8c9d-0e1f2a3b4c5d}\\x", std::nullopt},
+      {L"\\\\.\\Volume{0a1b2c3d-4e5f-6a7b-8c9d-0e1f2a3b4c5d}\\x", std::nullopt},
+      {L"\\\\?\\UNC", std::nullopt},
+      {L"\\\\?\\UNC\\", std::nullopt},
+      {L"\\\\?\\UNC\\\\pipe\\x", std::nullopt},
+      {L"\\\\.\\UNC\\server\\share", std::nullopt},
+      {L"\\\\?\\GLOBALROOT\\Device\\Null", std::nullopt},
+      {L"\\\\?\\pipe\\x", std::nullopt},
+      {L"\\\\.\\pipe\\x", std::nullopt},
+      {L"\\\\.\\mailslot\\x", std::nullopt},
+      {L"\\\\.\\CON", std::nullopt},
+      {L"\\\\.\\NUL", std::nullopt},
+      {L"\\\\.\\COM1", std::nullopt},
+      {L"\\\\.\\CONIN$", std::nullopt},
+      {L"\\\\.\\PhysicalDrive0", std::nullopt},
+      {L"\\\\?\\", std::nullopt},
+      {L"\\\\.\\", std::nullopt},
+      {L"\\\\?", std::nullopt},
+      {L"\\\\.", std::nullopt},
+      // The namespaces with other separators, which only a text taken as
+      // written could still hold.
+      {L"//?/C:/x", std::nullopt},
+      {L"\\\\?/C:\\x", std::nullopt},
+      {L"//./C:/x", std::nullopt},
+      // A server named like a namespace is a server.
+      {L"\\\\?x\\share", L"\\\\?\\UNC\\?x\\share"},
+      {L"\\\\.x\\share", L"\\\\?\\UNC\\.x\\share"},
+      // No full path at all.
+      {L"", std::nullopt},
+      {L"\\\\\\x", std::nullopt},
+      {L"\\x", std::nullopt},
+      {L"x", std::nullopt},
+      {L"C:x", std::nullopt},
+  };
+  const std::wstring device = L"(a device)";
+  for (const Case& c : cases) {
+    EXPECT_EQ(extended_path(c.full).value_or(device), c.extended ? std::wstring(*c.extended) : device)
+        << std::wstring(c.full);
+  }
 }
 
 TEST(WindowsPathRules, PlainComponents) {

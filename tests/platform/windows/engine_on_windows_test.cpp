@@ -1,0 +1,116 @@
+// The engine executable on Windows: a bundle root that names a device or a
+// pipe is refused without being opened, and the extended forms of a root
+// answer as the root does.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "native/pipeline/bundle_fixture.h"
+#include "support/run_engine.h"
+
+namespace sarvel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string file_text(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The example request of `command` with `root` as its bundle root.
+std::string example_request(std::string_view command, std::string_view root) {
+  std::string text = file_text(fs::path(source_path("examples/" + std::string(command) + "-request.json")));
+  const std::string_view hole = "@BUNDLE_ROOT@";
+  text.replace(text.find(hole), hole.size(), json_escape(root));
+  return text;
+}
+
+std::string example_bundle() { return source_path("examples/bundle"); }
+
+EngineRun run_on_root(std::string_view root, std::string_view command = "design-facts") {
+  return run_engine({std::string(command)}, example_request(command, root));
+}
+
+void expect_not_a_directory(const EngineRun& run) {
+  EXPECT_EQ(run.stdout_text, "");
+  EXPECT_EQ(run.stderr_text, envelope_line("path", "bundle_root must resolve to a directory"));
+  EXPECT_EQ(run.status, 1);
+}
+
+TEST(WindowsEngineRoots, DevicesAreRefusedUnopened) {
+  TempBundle bundle;
+  // A file of a device's name, made as written: the device is still
+  // what the usual path forms name.
+  const std::wstring com1 = L"\\\\?\\" + bundle.root().wstring() + L"\\COM1";
+  HANDLE made = ::CreateFileW(com1.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+  ASSERT_NE(made, INVALID_HANDLE_VALUE) << ::GetLastError();
+  ::CloseHandle(made);
+  const std::string inside = bundle.path() + "\\";
+  for (const std::string& root : {inside + "CON", inside + "NUL", inside + "con.txt", inside + "COM1",
+                                  std::string("\\\\.\\NUL"), std::string("\\\\.\\CONIN$"),
+                                  std::string("\\\\?\\GLOBALROOT\\Device\\Null"), std::string("\\\\.\\COM1"),
+                                  std::string("\\\\?\\C:"), std::string("//./NUL")}) {
+    SCOPED_TRACE(root);
+    expect_not_a_directory(run_on_root(root));
+  }
+  ::DeleteFileW(com1.c_str());
+}
+
+TEST(WindowsEngineRoots, APipeServerSeesNoClient) {
+  const std::string name = "sarvel-root-" + std::to_string(::GetCurrentProcessId());
+  const std::wstring pipe = L"\\\\.\\pipe\\" + std::wstring(name.begin(), name.end());
+  HANDLE server = ::CreateNamedPipeW(pipe.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED, PIPE_TYPE_BYTE, 1, 4096,
+                                     4096, 0, nullptr);
+  ASSERT_NE(server, INVALID_HANDLE_VALUE) << ::GetLastError();
+  HANDLE connected = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  OVERLAPPED waiting{};
+  waiting.hEvent = connected;
+  ASSERT_FALSE(::ConnectNamedPipe(server, &waiting));
+  ASSERT_EQ(::GetLastError(), DWORD{ERROR_IO_PENDING});
+
+  for (const std::string& root : {"\\\\.\\pipe\\" + name, "//./pipe/" + name, "\\\\?\\pipe\\" + name,
+                                  "\\\\?\\GLOBALROOT\\Device\\NamedPipe\\" + name}) {
+    SCOPED_TRACE(root);
+    expect_not_a_directory(run_on_root(root));
+    EXPECT_EQ(::WaitForSingleObject(connected, 0), DWORD{WAIT_TIMEOUT});
+  }
+
+  // A client that does open the pipe is seen at once.
+  HANDLE client = ::CreateFileW(pipe.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_NE(client, INVALID_HANDLE_VALUE) << ::GetLastError();
+  EXPECT_EQ(::WaitForSingleObject(connected, 10000), DWORD{WAIT_OBJECT_0});
+  if (client != INVALID_HANDLE_VALUE) ::CloseHandle(client);
+  ::CloseHandle(connected);
+  ::CloseHandle(server);
+}
+
+TEST(WindowsEngineRoots, ExtendedFormsAnswerAsTheRootDoes) {
+  const std::string root = example_bundle();
+  ASSERT_TRUE(root.size() > 3 && root[1] == ':' && root[2] == '\\') << root;
+  std::string slashed = root;
+  for (char& c : slashed) c = c == '\\' ? '/' : c;
+  for (const char* command : {"design-facts", "design-facts-a1"}) {
+    const EngineRun plain = run_on_root(root, command);
+    ASSERT_EQ(plain.status, 0) << plain.stderr_text;
+    ASSERT_FALSE(plain.stdout_text.empty());
+    for (const std::string& form : {"\\\\?\\" + root, "//?/" + slashed, "\\\\?/" + root, "/\\?\\" + root,
+                                    "\\\\.\\" + root, "//./" + slashed}) {
+      SCOPED_TRACE(form);
+      const EngineRun run = run_on_root(form, command);
+      EXPECT_EQ(run.stdout_text, plain.stdout_text);
+      EXPECT_EQ(run.stderr_text, "");
+      EXPECT_EQ(run.status, 0);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace sarvel::testing
