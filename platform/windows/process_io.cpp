@@ -54,9 +54,14 @@ HANDLE stream_handle(StandardStream stream) {
 
 }  // namespace
 
-// No signal ends a run on a closed pipe here; what remains is that a
-// failing drive or file never stops the run with a dialog box.
-void start_process() { SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX); }
+// First, every DLL loaded from now on comes from the system directory,
+// never from the executable's or the current one. No signal ends a run on a
+// closed pipe here; what remains is that a failing drive or file never
+// stops the run with a dialog box.
+void start_process() {
+  SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+}
 
 // The command line as the system keeps it, in UTF-16, split by the
 // system's own rules.

@@ -1,8 +1,7 @@
 // SHA-256 through the system's CNG (bcrypt.dll).
 #include "platform/sha256.h"
 
-#include <windows.h>
-#include <bcrypt.h>
+#include "platform/windows/cng.h"
 
 #include <algorithm>
 #include <climits>
@@ -11,6 +10,8 @@
 namespace sarvel::platform {
 namespace {
 
+using windows::cng;
+
 // One call takes at most this many bytes: its count is 32 bits wide.
 constexpr std::size_t kMaxChunk = std::size_t{1} << 30;
 
@@ -18,7 +19,7 @@ constexpr std::size_t kMaxChunk = std::size_t{1} << 30;
 BCRYPT_ALG_HANDLE sha256_algorithm() {
   static const BCRYPT_ALG_HANDLE algorithm = [] {
     BCRYPT_ALG_HANDLE opened = nullptr;
-    if (BCryptOpenAlgorithmProvider(&opened, BCRYPT_SHA256_ALGORITHM, nullptr, 0) != 0) std::abort();
+    if (cng().open_algorithm_provider(&opened, BCRYPT_SHA256_ALGORITHM, nullptr, 0) != 0) std::abort();
     return opened;
   }();
   return algorithm;
@@ -26,7 +27,7 @@ BCRYPT_ALG_HANDLE sha256_algorithm() {
 
 BCRYPT_HASH_HANDLE new_hash() {
   BCRYPT_HASH_HANDLE hash = nullptr;
-  if (BCryptCreateHash(sha256_algorithm(), &hash, nullptr, 0, nullptr, 0, 0) != 0) std::abort();
+  if (cng().create_hash(sha256_algorithm(), &hash, nullptr, 0, nullptr, 0, 0) != 0) std::abort();
   return hash;
 }
 
@@ -34,21 +35,21 @@ void hash_data(BCRYPT_HASH_HANDLE hash, const void* data, std::size_t bytes) {
   auto* at = static_cast<UCHAR*>(const_cast<void*>(data));
   while (bytes != 0) {
     const std::size_t chunk = std::min(bytes, kMaxChunk);
-    if (BCryptHashData(hash, at, static_cast<ULONG>(chunk), 0) != 0) std::abort();
+    if (cng().hash_data(hash, at, static_cast<ULONG>(chunk), 0) != 0) std::abort();
     at += chunk;
     bytes -= chunk;
   }
 }
 
 void finish_hash(BCRYPT_HASH_HANDLE hash, std::uint8_t* out) {
-  if (BCryptFinishHash(hash, out, kSha256Bytes, 0) != 0) std::abort();
+  if (cng().finish_hash(hash, out, kSha256Bytes, 0) != 0) std::abort();
 }
 
 }  // namespace
 
 Sha256Context::Sha256Context() : state_(new_hash()) {}
 
-Sha256Context::~Sha256Context() { (void)BCryptDestroyHash(state_); }
+Sha256Context::~Sha256Context() { (void)cng().destroy_hash(state_); }
 
 void Sha256Context::update(const void* data, std::size_t bytes) { hash_data(state_, data, bytes); }
 
@@ -61,7 +62,7 @@ Sha256OneShot::~Sha256OneShot() = default;
 
 void Sha256OneShot::digest(const void* data, std::size_t bytes, std::uint8_t* out) {
   if (bytes <= ULONG_MAX) {
-    if (BCryptHash(algorithm_, nullptr, 0, static_cast<UCHAR*>(const_cast<void*>(data)), static_cast<ULONG>(bytes),
+    if (cng().hash(algorithm_, nullptr, 0, static_cast<UCHAR*>(const_cast<void*>(data)), static_cast<ULONG>(bytes),
                    out, kSha256Bytes) != 0) {
       std::abort();
     }
@@ -70,7 +71,7 @@ void Sha256OneShot::digest(const void* data, std::size_t bytes, std::uint8_t* ou
   const BCRYPT_HASH_HANDLE hash = new_hash();
   hash_data(hash, data, bytes);
   finish_hash(hash, out);
-  (void)BCryptDestroyHash(hash);
+  (void)cng().destroy_hash(hash);
 }
 
 }  // namespace sarvel::platform

@@ -53,6 +53,20 @@ EngineRun run_engine_broken(const std::vector<std::string>& args, BrokenStream b
 EngineRun run_shell(const std::string& script, std::string_view input = {});
 #endif
 
+#if defined(_WIN32)
+// Runs the executable at `program`, named as the host names it, as
+// run_engine runs the engine, with a deadline as run_engine_with has.
+EngineRun run_executable(const std::string& program, const std::vector<std::string>& args, std::string_view input,
+                         std::chrono::milliseconds deadline);
+
+// A path that the build wrote in its own form (a Unix path under wine), as
+// the host names it.
+std::string host_path(const char* built);
+
+// The engine's executable, as the host names it.
+std::string engine_path();
+#endif
+
 // A file in the temporary directory holding `bytes`, removed when dropped.
 class TempFile {
  public:

@@ -64,8 +64,9 @@ void append_argument(std::wstring& line, const std::wstring& arg) {
   line.push_back(L'"');
 }
 
-// A path the build wrote in Unix form, as the Windows side names it: wine
-// knows its own drive mapping; Z: is the root of a fresh prefix.
+}  // namespace
+
+// Wine knows its own drive mapping; Z: is the root of a fresh prefix.
 std::string host_path(const char* built) {
   if (built[0] != '/') return built;
   using DosName = wchar_t* (*)(const char*);
@@ -82,6 +83,8 @@ std::string host_path(const char* built) {
   for (char& c : out) c = c == '/' ? '\\' : c;
   return out;
 }
+
+namespace {
 
 struct Handle {
   HANDLE h = nullptr;
@@ -114,6 +117,7 @@ struct Pipe {
 
 // What a child runs with beyond its arguments, as on POSIX.
 struct ChildSetup {
+  const std::string* program = nullptr;  // the engine when none
   const EnvironmentSetting* setting = nullptr;
   std::chrono::milliseconds deadline{-1};
   const std::string* input_path = nullptr;
@@ -159,7 +163,7 @@ void feed(HANDLE to, std::string_view bytes) {
 }
 
 EngineRun run_program(const std::vector<std::string>& argv, std::string_view input, const ChildSetup& setup = {}) {
-  const std::wstring exe = widen(host_path(SARVEL_NATIVE_EXE));
+  const std::wstring exe = widen(setup.program != nullptr ? *setup.program : host_path(SARVEL_NATIVE_EXE));
   std::wstring line;
   for (const std::string& arg : argv) append_argument(line, widen(arg));
   std::wstring environment;
@@ -246,8 +250,17 @@ EngineRun run_engine_argv(const std::vector<std::string>& argv, std::string_view
 
 EngineRun run_engine_with(const std::vector<std::string>& args, std::string_view input,
                           const EnvironmentSetting& setting, std::chrono::milliseconds deadline) {
-  return run_program(with_program_name(args), input, ChildSetup{&setting, deadline});
+  return run_program(with_program_name(args), input, ChildSetup{.setting = &setting, .deadline = deadline});
 }
+
+EngineRun run_executable(const std::string& program, const std::vector<std::string>& args, std::string_view input,
+                         std::chrono::milliseconds deadline) {
+  std::vector<std::string> argv{program};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return run_program(argv, input, ChildSetup{.program = &program, .deadline = deadline});
+}
+
+std::string engine_path() { return host_path(SARVEL_NATIVE_EXE); }
 
 EngineRun run_engine_on_file(const std::vector<std::string>& args, const std::string& path) {
   return run_program(with_program_name(args), {}, ChildSetup{.input_path = &path});

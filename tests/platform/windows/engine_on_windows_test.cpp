@@ -1,9 +1,12 @@
 // The engine executable on Windows: a bundle root that names a device or a
-// pipe is refused without being opened, and the extended forms of a root
-// answer as the root does.
+// pipe is refused without being opened, the extended forms of a root
+// answer as the root does, only the system's own bcrypt.dll is loaded, and
+// the header names a Windows that has every call the engine makes.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -17,6 +20,8 @@ namespace sarvel::testing {
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr std::chrono::milliseconds kDeadline{60000};
 
 std::string file_text(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -110,6 +115,60 @@ TEST(WindowsEngineRoots, ExtendedFormsAnswerAsTheRootDoes) {
       EXPECT_EQ(run.status, 0);
     }
   }
+}
+
+bool under_wine() { return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
+
+// The loader takes a DLL that is no KnownDLL from the program's directory
+// first. Wine does so for a DLL it is told to prefer in its native form,
+// and hands a child the overrides it was itself started with, whatever
+// environment the child is given: ctest starts this executable with them.
+TEST(WindowsEngineLibraries, ABcryptDllBesideTheEngineIsNotLoaded) {
+  if (under_wine()) {
+    std::wstring overrides(4096, L'\0');
+    overrides.resize(::GetEnvironmentVariableW(L"WINEDLLOVERRIDES", overrides.data(), 4096));
+    ASSERT_NE(overrides.find(L"bcrypt=n"), std::wstring::npos)
+        << "run under wine with WINEDLLOVERRIDES=bcrypt=n,b set outside it, as ctest does";
+  }
+  TempBundle folder;
+  const fs::path engine = folder.root() / "sarvel-native.exe";
+  const fs::path importer = folder.root() / "bcrypt-importer.exe";
+  const fs::path marker = folder.root() / "planted-bcrypt-ran";
+  fs::copy_file(fs::path(engine_path()), engine);
+  fs::copy_file(fs::path(host_path(SARVEL_BCRYPT_IMPORTER)), importer);
+  fs::copy_file(fs::path(host_path(SARVEL_PLANTED_BCRYPT)), folder.root() / "bcrypt.dll");
+
+  // A digest of the sources: the engine needs the library.
+  const std::string request = example_request("design-facts-a1", example_bundle());
+  const EngineRun usual = run_engine({"design-facts-a1"}, request);
+  ASSERT_EQ(usual.status, 0) << usual.stderr_text;
+  const EngineRun planted = run_executable(engine.string(), {"design-facts-a1"}, request, kDeadline);
+  EXPECT_FALSE(fs::exists(marker));
+  EXPECT_EQ(planted.stdout_text, usual.stdout_text);
+  EXPECT_EQ(planted.stderr_text, "");
+  EXPECT_EQ(planted.status, 0);
+
+  // The plant works: a program that imports the library takes it.
+  const EngineRun control = run_executable(importer.string(), {}, "", kDeadline);
+  EXPECT_EQ(control.status, 0);
+  EXPECT_TRUE(fs::exists(marker));
+}
+
+TEST(WindowsEngineLibraries, HeaderNamesAWindowsThatHasItsCalls) {
+  const std::string image = file_text(fs::path(engine_path()));
+  IMAGE_DOS_HEADER dos{};
+  ASSERT_GE(image.size(), sizeof dos);
+  std::memcpy(&dos, image.data(), sizeof dos);
+  ASSERT_EQ(dos.e_magic, IMAGE_DOS_SIGNATURE);
+  IMAGE_NT_HEADERS64 nt{};
+  ASSERT_GE(image.size(), static_cast<std::size_t>(dos.e_lfanew) + sizeof nt);
+  std::memcpy(&nt, image.data() + dos.e_lfanew, sizeof nt);
+  ASSERT_EQ(nt.Signature, IMAGE_NT_SIGNATURE);
+  const IMAGE_OPTIONAL_HEADER64& header = nt.OptionalHeader;
+  EXPECT_EQ(header.Subsystem, IMAGE_SUBSYSTEM_WINDOWS_CUI);
+  // FileIdInfo, SetDefaultDllDirectories and BCryptHash: Windows 10.
+  EXPECT_GE(header.MajorSubsystemVersion, 10) << header.MajorSubsystemVersion << "." << header.MinorSubsystemVersion;
+  EXPECT_GE(header.MajorOperatingSystemVersion, 10) << header.MajorOperatingSystemVersion;
 }
 
 }  // namespace
