@@ -94,6 +94,37 @@ gen_symbol_units_50k_control() { gen_symbol_units_shape symbol_units_50k_control
 gen_symbol_units_100k_control() { gen_symbol_units_shape symbol_units_100k_control 100000 1 0; }
 gen_symbol_units_200k_control() { gen_symbol_units_shape symbol_units_200k_control 200000 1 0; }
 
+# One library symbol placed once: unit 0 holds one pin numbered "[1-<n>]"
+# beside an empty unit 1, so that one short text stands for <n> pins of
+# every unit. The control ("plain") holds <n> pins numbered 1 .. <n> in
+# unit 0 instead, one to a place.
+gen_pin_range_shape() {
+  name=$1 n=$2 kind=$3
+  [ -s "$dir/$name.json" ] && return
+  mkdir -p "$dir/$name"
+  {
+    schematic_head S
+    printf '(lib_symbols (symbol "Stack:U" (property "Reference" "U") (symbol "U_0_1"\n'
+    awk -v n="$n" -v kind="$kind" 'BEGIN {
+      if (kind == "plain") {
+        for (p = 1; p <= n; ++p)
+          printf " (pin passive line (at %d.%02d 0 0) (length 1.27) (name \"P\") (number \"%d\"))\n", int(p / 100), p % 100, p
+      } else {
+        printf " (pin passive line (at 0 0 0) (length 1.27) (name \"P\") (number \"[1-%d]\"))\n", n
+      }
+    }'
+    printf ') (symbol "U_1_1")))\n'
+    printf '(symbol (lib_id "Stack:U") (at 0 0 0) (unit 1) (uuid "u1") (property "Reference" "U1") (property "Value" "STACK"))\n)\n'
+  } >"$dir/$name/top.vodur_sch"
+  write_design_request "$name" top.vodur_sch
+}
+gen_pin_range_62k() { gen_pin_range_shape pin_range_62k 62500 stacked; }
+gen_pin_range_125k() { gen_pin_range_shape pin_range_125k 125000 stacked; }
+gen_pin_range_250k() { gen_pin_range_shape pin_range_250k 250000 stacked; }
+gen_pin_range_62k_control() { gen_pin_range_shape pin_range_62k_control 62500 plain; }
+gen_pin_range_125k_control() { gen_pin_range_shape pin_range_125k_control 125000 plain; }
+gen_pin_range_250k_control() { gen_pin_range_shape pin_range_250k_control 250000 plain; }
+
 # Pin entries: both counts double from the first case to the second (the
 # occurrences, and so the answer, and the pin entries), then the pin
 # entries alone.
@@ -113,3 +144,8 @@ shape_case symbol_units_25k design-facts symbol_units_25k_control
 shape_case symbol_units_50k design-facts symbol_units_50k_control symbol_units_25k
 shape_case symbol_units_100k design-facts symbol_units_100k_control symbol_units_50k
 shape_case symbol_units_200k design-facts symbol_units_200k_control symbol_units_100k
+# One stacked range in the common unit: the numbers, the terminals and
+# the answer double together, from a text of a few bytes.
+shape_case pin_range_62k design-facts pin_range_62k_control
+shape_case pin_range_125k design-facts pin_range_125k_control pin_range_62k
+shape_case pin_range_250k design-facts pin_range_250k_control pin_range_125k

@@ -160,13 +160,11 @@ std::expected<std::uint64_t, CoreError> build_design_nets(const DesignInputs& in
   std::uint64_t members = 0;
   std::uint64_t terminals = 0;
   // A terminal is a distinct (reference, number) pair; pins view texts kept
-  // once, so a pair is two ids, not a copy of the reference per pin.
-  TextIds ids;
+  // once, so pairs are views compared, not a copy of the reference per pin.
+  DistinctPairs pairs;
   for (const NetGroup& group : groups) {
     std::uint64_t drivers = 0;
     bool any = false;
-    // One table per group: clearing one would cost its largest size again.
-    std::unordered_set<std::uint64_t, KeyedWordHash> pairs;
     for (std::uint64_t id : group) {
       const auto [r, s] = inputs.design_subgraphs[id];
       const WireSubgraph& subgraph = inputs.records[r].wire_subgraphs[s];
@@ -177,19 +175,20 @@ std::expected<std::uint64_t, CoreError> build_design_nets(const DesignInputs& in
       any = any || !subgraph.pins().empty() || !subgraph.drivers().empty();
       for (const PinRecord& p : subgraph.pins()) {
         if (p.reference.empty() || p.reference.starts_with('#')) continue;
-        pairs.insert(ids.of(p.reference, p.number));
+        pairs.add(p.reference, p.number);
       }
     }
+    const std::size_t group_terminals = pairs.take_count();
     if (drivers > limits.max_merged_design_drivers) {
       return fail(inputs, CoreErrorKind::ResourceLimit, "merged design driver count exceeds its limit");
     }
-    if (!any || pairs.empty()) continue;
+    if (!any || group_terminals == 0) continue;
     if (nets == kMax) return fail(inputs, CoreErrorKind::ResourceLimit, "design net count overflows");
     ++nets;
     if (__builtin_add_overflow(members, group.size(), &members)) {
       return fail(inputs, CoreErrorKind::ResourceLimit, "design net member count overflows");
     }
-    if (__builtin_add_overflow(terminals, pairs.size(), &terminals)) {
+    if (__builtin_add_overflow(terminals, group_terminals, &terminals)) {
       return fail(inputs, CoreErrorKind::ResourceLimit, "design terminal count overflows");
     }
   }

@@ -114,18 +114,16 @@ std::expected<void, CoreError> check_netlist_design_counts(const SchematicDesign
   };
   if (design.nets.size() > lowered.max_design_nets) return fail("design net count exceeds its limit");
   // A terminal is one (reference, number) pair of a net, power references
-  // left out: two ids, not a copy of the reference per pin.
+  // left out: views compared, not a copy of the reference per pin.
   std::uint64_t terminals = 0;
-  TextIds ids;
+  DistinctPairs pairs;
   for (const DesignNet& net : design.nets) {
-    // One table per net: clearing one would cost its largest size again.
-    std::unordered_set<std::uint64_t, KeyedWordHash> pairs;
     for (const NetPinEndpoint& endpoint : design.pin_endpoints(net)) {
       const PinRecord& pin = design.pin(endpoint);
       if (pin.reference.empty() || pin.reference.starts_with('#')) continue;
-      pairs.insert(ids.of(pin.reference, pin.number));
+      pairs.add(pin.reference, pin.number);
     }
-    terminals += pairs.size();
+    terminals += pairs.take_count();
   }
   if (terminals > lowered.max_design_terminals) return fail("design terminal count exceeds its limit");
   return {};

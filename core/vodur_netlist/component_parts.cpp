@@ -134,6 +134,12 @@ CommonPins read_common_pins(std::vector<SortedPin> pins, const VodurNetlistLimit
     }
     slack.push_back(static_cast<std::int64_t>(
         std::min<std::uint64_t>(max_pins - need - held, std::numeric_limits<std::int64_t>::max())));
+    // A pin that at least doubles the numbers (a long range) sizes the
+    // table once instead of through every rehash on the way.
+    if (expanded->size() > common.first_pin.size()) {
+      common.first_pin.reserve(common.first_pin.size() + expanded->size());
+      common.numbers.reserve(common.numbers.size() + expanded->size());
+    }
     for (const std::string& single : *expanded) {
       if (common.first_pin.contains(single)) continue;
       const std::string_view kept = common.texts.add(single);
@@ -410,14 +416,18 @@ std::expected<std::vector<NetlistUnit>, CoreError> build_component_unit_slots(co
   SARVEL_TRY(check_netlist_count(slot_count, limits.max_netlist_component_units, kUnitCountMessage));
   if (over) return std::unexpected(netlist_limit_error(kUnitPinCountMessage));
 
+  // The units without pins of their own share one list of the common
+  // numbers: copies for all but the last, which takes it.
+  std::uint64_t shared_left = slot_count - own_numbers.size();
   std::vector<std::string> shared_numbers;
-  if (own_numbers.size() < slot_count) shared_numbers.assign(common.numbers.begin(), common.numbers.end());
+  if (shared_left > 0) shared_numbers.assign(common.numbers.begin(), common.numbers.end());
   std::vector<NetlistUnit> out;
   out.reserve(slot_count);
   for (std::uint64_t slot = 1; slot <= slot_count; ++slot) {
     NetlistUnit unit;
     unit.name = unit_name(slot);
     if (auto it = own_numbers.find(slot); it != own_numbers.end()) unit.pins = std::move(it->second);
+    else if (--shared_left == 0) unit.pins = std::move(shared_numbers);
     else unit.pins = shared_numbers;
     out.push_back(std::move(unit));
   }

@@ -200,6 +200,8 @@ TEST(LibraryPins, Errors) {
       {"(pin (at 0 0 0 0))", CoreErrorKind::ResourceLimit, "direct scalar count exceeds its limit"},
       {"(pin a b c d)", CoreErrorKind::ResourceLimit, "direct scalar count exceeds its limit"},
       {"(pin (name a b))", CoreErrorKind::ResourceLimit, "direct scalar count exceeds its limit"},
+      // The uuid is read only to be checked: nothing placed keeps it.
+      {"(pin (uuid a b))", CoreErrorKind::ResourceLimit, "direct scalar count exceeds its limit"},
       {"(pin (length x))", CoreErrorKind::Schematic, "invalid schematic coordinate \"x\""},
       {"(pin (name A (effects (font (size abc 1)))))", CoreErrorKind::Schematic,
        "schematic pin text size is not finite"},
