@@ -167,12 +167,33 @@ std::expected<SymbolInstance, CoreError> read_instance_path(const TokenText& ins
   }
   auto reference = read_text_child(text, *forms, "reference", source_path, limits.max_string_bytes);
   if (!reference) return std::unexpected(reference.error());
-  const std::size_t path_size = path->size();
-  *path += *reference;
-  instance.set_texts(arena.add(*path), path_size);
   auto unit = read_unit_integer(text, *forms, "unit", source_path, limits.max_string_bytes);
   if (!unit) return std::unexpected(unit.error());
-  instance.unit = *unit;
+  // A unit other than 1 was written as a form of at least 8 bytes, which
+  // pays for its 8 bytes in the arena.
+  const bool with_unit = *unit != 1;
+  std::string texts;
+  texts.reserve((with_unit ? SymbolInstance::kUnitBytes : 0) + path->size() + reference->size());
+  if (with_unit) texts.append(reinterpret_cast<const char*>(&*unit), SymbolInstance::kUnitBytes);
+  texts += *path;
+  texts += *reference;
+  instance.set_texts(arena.add(texts), path->size(), with_unit);
+  return instance;
+}
+
+// A path form of at most three tokens after its "(" has no child form: its
+// record is its path alone, read as read_instance_path reads it.
+bool is_bare_path(const TokenForm& form) { return form.end - form.open <= 4; }
+
+std::expected<SymbolInstance, CoreError> read_bare_instance_path(const TokenText& instances_text,
+                                                                 const TokenForm& form,
+                                                                 std::string_view source_path,
+                                                                 const SchematicSourceLimits& limits,
+                                                                 TextArena& arena) {
+  auto path = read_first_atom(instances_text, form, source_path, limits.max_string_bytes);
+  if (!path) return std::unexpected(path.error());
+  SymbolInstance instance;
+  instance.set_texts(arena.add(*path), path->size());
   return instance;
 }
 
@@ -182,12 +203,133 @@ struct ReadInstances {
   std::shared_ptr<TextArena> text;
 };
 
+// A head written as a bare atom. Heads are short: a byte loop beats a call
+// to memcmp.
+bool is_head(const sexpr::TokenArray& array, const sexpr::Token& token, std::string_view head) {
+  if (token.tag() != sexpr::TokenTag::Atom || token.length() != head.size()) return false;
+  const char* text = array.text.data() + token.offset;
+  for (std::size_t i = 0; i < head.size(); ++i) {
+    if (text[i] != head[i]) return false;
+  }
+  return true;
+}
+
+// Walks an instances form that holds nothing but project forms, each of at
+// most its name and then paths of at most their own: (project N (path P)
+// ...). `on_project` gets the name token of each project (null for none),
+// `on_path` the path token of each path (the same); either may stop the
+// walk with an error. Absent when the form is of any other shape.
+template <class OnProject, class OnPath>
+std::optional<std::expected<void, CoreError>> walk_plain_instances(const TokenText& instances_text,
+                                                                   OnProject on_project, OnPath on_path) {
+  const sexpr::TokenArray& array = *instances_text.array;
+  // Its last token is its own ")".
+  const std::uint64_t last = instances_text.end - 1;
+  if (instances_text.end - instances_text.first < 2) return std::nullopt;
+  sexpr::TokenReader reader(array, instances_text.first, instances_text.base);
+  const auto take = [&]() -> std::optional<sexpr::Token> {
+    if (reader.index() >= last) return std::nullopt;
+    return reader.next();
+  };
+  const auto is_atom = [](const sexpr::Token& token) { return !token.is_open() && !token.is_close(); };
+  reader.next();  // its "("
+  if (auto head = take(); !head || !is_head(array, *head, "instances")) return std::nullopt;
+  // After a "(": its head, which must be `head`, then its one atom if it
+  // has one; `token` is left at the token after them.
+  std::optional<sexpr::Token> token;
+  std::optional<sexpr::Token> atom;
+  const auto enter = [&](std::string_view head) {
+    if (token = take(); !token || !is_head(array, *token, head)) return false;
+    if (token = take(); !token) return false;
+    atom.reset();
+    if (is_atom(*token)) {
+      atom = token;
+      if (token = take(); !token) return false;
+    }
+    return true;
+  };
+  while (reader.index() < last) {
+    token = take();
+    if (!token->is_open() || !enter("project")) return std::nullopt;
+    if (auto done = on_project(atom ? &*atom : nullptr); !done) return done;
+    while (token->is_open()) {
+      if (!enter("path") || !token->is_close()) return std::nullopt;
+      if (auto done = on_path(atom ? &*atom : nullptr); !done) return done;
+      if (token = take(); !token) return std::nullopt;
+    }
+    if (!token->is_close()) return std::nullopt;
+  }
+  return std::expected<void, CoreError>{};
+}
+
+// The instances of a form walk_plain_instances takes, read as the
+// projection below reads them: the same records and the same first error.
+// Absent for a form of another shape, or one whose forms exceed `budget`
+// (the projection's error names a position).
+std::optional<std::expected<ReadInstances, CoreError>> read_plain_instances(const TokenText& instances_text,
+                                                                            std::string_view source_path,
+                                                                            const SchematicSourceLimits& limits,
+                                                                            std::uint64_t budget) {
+  if (limits.max_depth < 2) return std::nullopt;
+  std::uint64_t projects = 0;
+  std::uint64_t paths = 0;
+  const auto counted = walk_plain_instances(
+      instances_text, [&](const sexpr::Token*) { return ++projects, std::expected<void, CoreError>{}; },
+      [&](const sexpr::Token*) { return ++paths, std::expected<void, CoreError>{}; });
+  if (!counted || saturating_add_u64(saturating_add_u64(projects, paths), 1) > budget) return std::nullopt;
+
+  ReadInstances read;
+  read.text = std::make_shared<TextArena>(static_cast<std::size_t>(std::min(instances_text.size, kLargestFirstBlock)));
+  TextArena& arena = *read.text;
+  std::vector<SymbolInstance>& instances = read.instances;
+  instances.reserve(std::min(paths, limits.max_symbol_instance_paths));
+  const sexpr::TokenArray& array = *instances_text.array;
+  ScalarText scalar;
+  const auto text_of = [&](const sexpr::Token* token) -> std::expected<std::string_view, CoreError> {
+    if (token == nullptr) return std::string_view();
+    if (auto done = read_scalar_token(array, *token, source_path, limits.max_string_bytes, scalar); !done) {
+      return std::unexpected(std::move(done.error()));
+    }
+    return scalar.text;
+  };
+  projects = 0;
+  const char* project = nullptr;
+  auto walked = walk_plain_instances(
+      instances_text,
+      [&](const sexpr::Token* name) -> std::expected<void, CoreError> {
+        if (projects >= limits.max_symbol_instance_projects) {
+          return std::unexpected(resource_limit_error(source_path, "symbol instance project count exceeds its limit"));
+        }
+        ++projects;
+        auto text = text_of(name);
+        if (!text) return std::unexpected(std::move(text.error()));
+        project = arena.add_counted(*text);
+        return {};
+      },
+      [&](const sexpr::Token* path) -> std::expected<void, CoreError> {
+        if (instances.size() >= limits.max_symbol_instance_paths) {
+          return std::unexpected(resource_limit_error(source_path, "symbol instance path count exceeds its limit"));
+        }
+        auto text = text_of(path);
+        if (!text) return std::unexpected(std::move(text.error()));
+        SymbolInstance& instance = instances.emplace_back();
+        instance.set_texts(arena.add(*text), text->size());
+        instance.set_project(project);
+        return {};
+      });
+  if (!*walked) return std::unexpected(std::move(walked->error()));
+  return read;
+}
+
 std::expected<ReadInstances, CoreError> read_instances(const TokenText& symbol_text, const TokenForm& form,
                                                        std::string_view source_path,
                                                        const SchematicSourceLimits& limits) {
   const TokenText instances_text = cut_form_text(symbol_text, form);
   const std::uint64_t budget =
       saturating_add_u64(saturating_add_u64(limits.max_symbol_instance_projects, limits.max_symbol_instance_paths), 1);
+  // Most instance forms are plain: read from their tokens, without a
+  // projection and a list of their forms.
+  if (auto plain = read_plain_instances(instances_text, source_path, limits, budget)) return std::move(*plain);
   auto forms = select_child_forms(instances_text, {"instances", "project", "path"}, source_path,
                                   limits.max_source_bytes, limits.max_depth, budget);
   if (!forms) return std::unexpected(forms.error());
@@ -227,7 +369,8 @@ std::expected<ReadInstances, CoreError> read_instances(const TokenText& symbol_t
       if (!(project_span.start < child.span.start) || project_span.end < child.span.end) {
         return std::unexpected(schematic_error(source_path, "symbol instance path is outside its owning project"));
       }
-      auto instance = read_instance_path(instances_text, child, source_path, limits, arena);
+      auto instance = is_bare_path(child) ? read_bare_instance_path(instances_text, child, source_path, limits, arena)
+                                          : read_instance_path(instances_text, child, source_path, limits, arena);
       if (!instance) return std::unexpected(instance.error());
       instance->set_project(*project);
       instances.push_back(std::move(*instance));
