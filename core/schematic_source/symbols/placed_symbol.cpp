@@ -126,11 +126,19 @@ std::expected<SymbolVariant, CoreError> read_variant(const TokenText& path_text,
   return variant;
 }
 
+// What the instance records of a symbol view: their texts, and the
+// variants of those that have some.
+struct InstanceStore {
+  explicit InstanceStore(std::size_t first_block) : text(first_block) {}
+  TextArena text;
+  std::vector<std::unique_ptr<SymbolVariants>> variants;
+};
+
 std::expected<SymbolInstance, CoreError> read_instance_path(const TokenText& instances_text,
                                                             const TokenForm& form,
                                                             std::string_view source_path,
                                                             const SchematicSourceLimits& limits,
-                                                            TextArena& arena) {
+                                                            InstanceStore& store) {
   const TokenText path_text = cut_form_text(instances_text, form);
   auto forms = select_child_forms(path_text, {"path", "reference", "unit", "variant"}, source_path,
                                   limits.max_source_bytes, limits.max_depth,
@@ -140,7 +148,6 @@ std::expected<SymbolInstance, CoreError> read_instance_path(const TokenText& ins
   if (root == nullptr) return std::unexpected(schematic_error(source_path, "symbol instance path root is missing"));
   const TokenText& text = path_text;
 
-  SymbolInstance instance;
   auto path = read_first_atom(text, *root, source_path, limits.max_string_bytes);
   if (!path) return std::unexpected(path.error());
 
@@ -154,6 +161,7 @@ std::expected<SymbolInstance, CoreError> read_instance_path(const TokenText& ins
     if (!variant) return std::unexpected(variant.error());
     variants.push_back(std::move(*variant));
   }
+  std::unique_ptr<SymbolVariants> kept;
   if (!variants.empty()) {
     std::vector<std::pair<std::string, std::uint64_t>> names;
     for (std::uint64_t i = 0; i < variants.size(); ++i) names.emplace_back(variants[i].name, i);
@@ -161,23 +169,31 @@ std::expected<SymbolInstance, CoreError> read_instance_path(const TokenText& ins
     std::stable_sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     names.erase(std::unique(names.begin(), names.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
                 names.end());
-    VariantIndex index;
-    index.assign(std::move(names));
-    instance.set_variants(std::move(variants), std::move(index));
+    kept = std::make_unique<SymbolVariants>();
+    kept->list = std::move(variants);
+    kept->index.assign(std::move(names));
   }
   auto reference = read_text_child(text, *forms, "reference", source_path, limits.max_string_bytes);
   if (!reference) return std::unexpected(reference.error());
   auto unit = read_unit_integer(text, *forms, "unit", source_path, limits.max_string_bytes);
   if (!unit) return std::unexpected(unit.error());
-  // A unit other than 1 was written as a form of at least 8 bytes, which
-  // pays for its 8 bytes in the arena.
+  // A unit other than 1 was written as a form of at least 8 bytes, and
+  // variants as forms of at least 9: each pays for its 8 bytes in the arena.
   const bool with_unit = *unit != 1;
+  const bool with_variants = kept != nullptr;
   std::string texts;
-  texts.reserve((with_unit ? SymbolInstance::kUnitBytes : 0) + path->size() + reference->size());
+  texts.reserve((with_variants ? SymbolInstance::kVariantsBytes : 0) + (with_unit ? SymbolInstance::kUnitBytes : 0) +
+                path->size() + reference->size());
+  if (with_variants) {
+    const auto address = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(kept.get()));
+    texts.append(reinterpret_cast<const char*>(&address), SymbolInstance::kVariantsBytes);
+    store.variants.push_back(std::move(kept));
+  }
   if (with_unit) texts.append(reinterpret_cast<const char*>(&*unit), SymbolInstance::kUnitBytes);
   texts += *path;
   texts += *reference;
-  instance.set_texts(arena.add(texts), path->size(), with_unit);
+  SymbolInstance instance;
+  instance.set_texts(store.text.add(texts), path->size(), with_unit, with_variants);
   return instance;
 }
 
@@ -197,11 +213,24 @@ std::expected<SymbolInstance, CoreError> read_bare_instance_path(const TokenText
   return instance;
 }
 
-// The instance records of a symbol and the arena their texts live in.
+// The instance records of a symbol and the arena their texts live in,
+// which keeps their store.
 struct ReadInstances {
   std::vector<SymbolInstance> instances;
   std::shared_ptr<TextArena> text;
 };
+
+// The store of `read`'s records. Every text stored comes from its own token
+// of the form, and decoding never lengthens one: the form's size bounds the
+// arena. Past 1 MiB it grows by blocks of that size, as most of a large
+// form is parentheses and heads.
+InstanceStore& make_store(ReadInstances& read, const TokenText& instances_text) {
+  auto store = std::make_shared<InstanceStore>(
+      static_cast<std::size_t>(std::min(instances_text.size, kLargestFirstBlock)));
+  InstanceStore& kept = *store;
+  read.text = std::shared_ptr<TextArena>(std::move(store), &kept.text);
+  return kept;
+}
 
 // A head written as a bare atom. Heads are short: a byte loop beats a call
 // to memcmp.
@@ -279,8 +308,7 @@ std::optional<std::expected<ReadInstances, CoreError>> read_plain_instances(cons
   if (!counted || saturating_add_u64(saturating_add_u64(projects, paths), 1) > budget) return std::nullopt;
 
   ReadInstances read;
-  read.text = std::make_shared<TextArena>(static_cast<std::size_t>(std::min(instances_text.size, kLargestFirstBlock)));
-  TextArena& arena = *read.text;
+  TextArena& arena = make_store(read, instances_text).text;
   std::vector<SymbolInstance>& instances = read.instances;
   instances.reserve(std::min(paths, limits.max_symbol_instance_paths));
   const sexpr::TokenArray& array = *instances_text.array;
@@ -335,12 +363,8 @@ std::expected<ReadInstances, CoreError> read_instances(const TokenText& symbol_t
   if (!forms) return std::unexpected(forms.error());
 
   ReadInstances read;
-  // Every text stored comes from its own token of the form, and decoding
-  // never lengthens one: the form's size bounds the arena. Past 1 MiB it
-  // grows by blocks of that size, as most of a large form is parentheses
-  // and heads.
-  read.text = std::make_shared<TextArena>(static_cast<std::size_t>(std::min(instances_text.size, kLargestFirstBlock)));
-  TextArena& arena = *read.text;
+  InstanceStore& store = make_store(read, instances_text);
+  TextArena& arena = store.text;
   std::vector<SymbolInstance>& instances = read.instances;
   std::uint64_t paths = 0;
   for (const TokenForm& child : *forms) paths += child.depth == 2 && child.head == "path";
@@ -370,7 +394,7 @@ std::expected<ReadInstances, CoreError> read_instances(const TokenText& symbol_t
         return std::unexpected(schematic_error(source_path, "symbol instance path is outside its owning project"));
       }
       auto instance = is_bare_path(child) ? read_bare_instance_path(instances_text, child, source_path, limits, arena)
-                                          : read_instance_path(instances_text, child, source_path, limits, arena);
+                                          : read_instance_path(instances_text, child, source_path, limits, store);
       if (!instance) return std::unexpected(instance.error());
       instance->set_project(*project);
       instances.push_back(std::move(*instance));

@@ -94,37 +94,30 @@ class VariantIndex {
   RareList<std::pair<std::string, std::uint64_t>> entries_;
 };
 
-// One per sheet a symbol is placed in, so kept narrow (32 bytes): its
+// The variants of one instance record, in document order, and their index.
+struct SymbolVariants {
+  std::vector<SymbolVariant> list;
+  VariantIndex index;
+};
+
+// One per sheet a symbol is placed in, so kept narrow (24 bytes): its
 // texts live in the text arena of the placed symbol's instance index (the
 // path with its reference after it and a unit other than 1 before them, as
-// InstanceTexts views them; the project's name once for all its paths, its
-// length in the 4 bytes before it), and the rare variants with their index
-// out of line.
+// InstanceTexts views them, with a pointer to its rare variants as their
+// word; the project's name once for all its paths, its length in the 4
+// bytes before it). The variants belong to the reader's store, kept with
+// the arena.
 struct SymbolInstance {
-  SymbolInstance() = default;
-  SymbolInstance(const SymbolInstance& other) { *this = other; }
-  SymbolInstance& operator=(const SymbolInstance& other) {
-    if (this == &other) return *this;
-    project_ = other.project_;
-    texts_ = other.texts_;
-    variants_ = other.variants_ ? std::make_unique<Variants>(*other.variants_) : nullptr;
-    return *this;
-  }
-  SymbolInstance(SymbolInstance&&) noexcept = default;
-  SymbolInstance& operator=(SymbolInstance&&) noexcept = default;
-
   // In document order, and by name.
   std::span<const SymbolVariant> variants() const {
-    if (!variants_) return {};
-    return variants_->list;
+    const SymbolVariants* variants = variants_of();
+    if (variants == nullptr) return {};
+    return variants->list;
   }
   const VariantIndex& variant_index() const {
     static const VariantIndex kNone;
-    return variants_ ? variants_->index : kNone;
-  }
-  void set_variants(std::vector<SymbolVariant> list, VariantIndex index) {
-    if (list.empty()) return;
-    variants_ = std::make_unique<Variants>(Variants{std::move(list), std::move(index)});
+    const SymbolVariants* variants = variants_of();
+    return variants != nullptr ? variants->index : kNone;
   }
 
   // Shared by every path of one project form.
@@ -139,20 +132,20 @@ struct SymbolInstance {
   std::int64_t unit() const { return texts_.unit(); }
 
   // `project` as TextArena::add_counted keeps it (null for none); `texts`
-  // as InstanceTexts takes them.
+  // as InstanceTexts takes them, its word the address of the variants
+  // when `with_variants`.
   void set_project(const char* project) { project_ = project; }
-  void set_texts(std::string_view texts, std::size_t path_size, bool with_unit = false) {
-    texts_ = InstanceTexts(texts, path_size, with_unit);
+  void set_texts(std::string_view texts, std::size_t path_size, bool with_unit = false, bool with_variants = false) {
+    texts_ = InstanceTexts(texts, path_size, with_unit, with_variants);
   }
   static constexpr std::size_t kUnitBytes = InstanceTexts::kUnitBytes;
+  static constexpr std::size_t kVariantsBytes = InstanceTexts::kWordBytes;
 
  private:
-  struct Variants {
-    std::vector<SymbolVariant> list;
-    VariantIndex index;
-  };
+  const SymbolVariants* variants_of() const {
+    return reinterpret_cast<const SymbolVariants*>(static_cast<std::uintptr_t>(texts_.word()));
+  }
 
-  std::unique_ptr<Variants> variants_;  // null: none, as for most records
   const char* project_ = nullptr;
   InstanceTexts texts_;
 };
