@@ -70,8 +70,9 @@ library_keys_family library_names 1000 350 placed ceiling 10 20 40 80
 # of it for the growth.
 library_keys_family library_readme 1 5700 none readme 16 32 63
 # Many names under the README's limits: 500 names of 250 colons a sheet
-# (15.6 MB of keys), each placed by its name, in 16, 32 and 63 sheets.
-library_keys_family library_readme_names 500 250 placed readme 16 32 63
+# (15.6 MB of keys), each placed by its name, in 12, 24 and 48 sheets (15
+# MB of sources, within the 16 MiB of all sources).
+library_keys_family library_readme_names 500 250 placed readme 12 24 48
 
 shape_case library_colons_40 design-facts library_colons_40_control
 shape_case library_colons_80 design-facts library_colons_80_control library_colons_40
@@ -88,6 +89,6 @@ shape_case library_names_80 design-facts library_names_80_control library_names_
 shape_case library_readme_16 design-facts library_readme_16_control
 shape_case library_readme_32 design-facts library_readme_32_control library_readme_16
 shape_case library_readme_63 design-facts library_readme_63_control library_readme_32
-shape_case library_readme_names_16 design-facts library_readme_names_16_control
-shape_case library_readme_names_32 design-facts library_readme_names_32_control library_readme_names_16
-shape_case library_readme_names_63 design-facts library_readme_names_63_control library_readme_names_32
+shape_case library_readme_names_12 design-facts library_readme_names_12_control
+shape_case library_readme_names_24 design-facts library_readme_names_24_control library_readme_names_12
+shape_case library_readme_names_48 design-facts library_readme_names_48_control library_readme_names_24
