@@ -57,28 +57,38 @@ library_keys_family() {
 }
 # One name of 11,500 colons a sheet (63.07 MiB of keys, under the 64 MiB
 # key limit of the ceilings), in 40, 80 and 160 sheets.
-library_keys_family library_colons 1 11500 none ceiling 40 80 160
+library_keys_family library_colons 1 11500 none ceiling 40 80 160 320
 # The same sheets, each placing its symbol by a library identifier of the
 # name's 11,500 colons.
-library_keys_family library_colons_placed 1 11500 placed ceiling 40 80 160
+library_keys_family library_colons_placed 1 11500 placed ceiling 40 80 160 320
 # Many names of many colons: 1,000 names of 350 colons a sheet (58 MiB of
 # keys), each placed by its name, in 10, 20 and 40 sheets.
-library_keys_family library_names 1000 350 placed ceiling 10 20 40
+library_keys_family library_names 1000 350 placed ceiling 10 20 40 80
 # One name of 5,700 colons a sheet (15.5 MiB of keys, under the 16 MiB key
 # limit) with the README's limits: 63 sheets and the root are its 64
 # sources, so the count cannot grow; it is measured at a quarter and a half
 # of it for the growth.
 library_keys_family library_readme 1 5700 none readme 16 32 63
+# Many names under the README's limits: 500 names of 250 colons a sheet
+# (15.6 MB of keys), each placed by its name, in 12, 24 and 48 sheets (15
+# MB of sources, within the 16 MiB of all sources).
+library_keys_family library_readme_names 500 250 placed readme 12 24 48
 
 shape_case library_colons_40 design-facts library_colons_40_control
 shape_case library_colons_80 design-facts library_colons_80_control library_colons_40
 shape_case library_colons_160 design-facts library_colons_160_control library_colons_80
+shape_case library_colons_320 design-facts library_colons_320_control library_colons_160
 shape_case library_colons_placed_40 design-facts library_colons_placed_40_control
 shape_case library_colons_placed_80 design-facts library_colons_placed_80_control library_colons_placed_40
 shape_case library_colons_placed_160 design-facts library_colons_placed_160_control library_colons_placed_80
+shape_case library_colons_placed_320 design-facts library_colons_placed_320_control library_colons_placed_160
 shape_case library_names_10 design-facts library_names_10_control
 shape_case library_names_20 design-facts library_names_20_control library_names_10
 shape_case library_names_40 design-facts library_names_40_control library_names_20
+shape_case library_names_80 design-facts library_names_80_control library_names_40
 shape_case library_readme_16 design-facts library_readme_16_control
 shape_case library_readme_32 design-facts library_readme_32_control library_readme_16
 shape_case library_readme_63 design-facts library_readme_63_control library_readme_32
+shape_case library_readme_names_12 design-facts library_readme_names_12_control
+shape_case library_readme_names_24 design-facts library_readme_names_24_control library_readme_names_12
+shape_case library_readme_names_48 design-facts library_readme_names_48_control library_readme_names_24

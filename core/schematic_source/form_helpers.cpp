@@ -145,17 +145,34 @@ std::expected<sexpr::TokenProjection, CoreError> select_child_forms(
   return std::move(*projected);
 }
 
+std::expected<void, CoreError> read_scalar_token(const sexpr::TokenArray& array, const sexpr::Token& token,
+                                                std::string_view source_path, std::uint64_t max_string_bytes,
+                                                ScalarText& scalar) {
+  if (token.length() > saturating_add_u64(max_string_bytes, 2)) {
+    return std::unexpected(resource_limit_error(source_path, kDecodedStringLimitMessage));
+  }
+  scalar.text = array.text_of(token);
+  scalar.is_decoded = false;
+  if (token.is_string()) {
+    const std::string_view inner = scalar.text.substr(1, scalar.text.size() - 2);
+    if (inner.find_first_of("\\\r") == std::string_view::npos) {
+      // Without a backslash or a CR the text stands for itself.
+      scalar.text = inner;
+    } else {
+      scalar.decoded = *sexpr::decode_quoted_string(scalar.text, sexpr::kNoDecodedByteLimit);
+      scalar.text = scalar.decoded;
+      scalar.is_decoded = true;
+    }
+  }
+  if (scalar.text.size() > max_string_bytes) {
+    return std::unexpected(resource_limit_error(source_path, kDecodedStringLimitMessage));
+  }
+  return {};
+}
+
 namespace {
 
-// One direct scalar of a form: a view of the atom as written, or of its
-// decoded text.
-struct FormScalar {
-  std::string_view text;
-  std::string decoded;
-  bool is_decoded = false;
-
-  std::string take() { return is_decoded ? std::move(decoded) : std::string(text); }
-};
+using FormScalar = ScalarText;
 
 // Calls take(FormScalar&) for each direct scalar of the form, with the checks
 // of read_form_scalars in its order.
@@ -177,7 +194,6 @@ std::expected<void, CoreError> visit_form_scalars(const TokenText& text, const T
     return std::unexpected(schematic_error(source_path, invalid_header_message(family)));
   }
 
-  const std::uint64_t max_raw_bytes = saturating_add_u64(max_string_bytes, 2);
   std::uint64_t count = 0;
   std::uint64_t level = 1;
   FormScalar scalar;
@@ -200,24 +216,8 @@ std::expected<void, CoreError> visit_form_scalars(const TokenText& text, const T
     }
     if (level != 1) continue;
     if (count >= max_scalars) return std::unexpected(resource_limit_error(source_path, kDirectScalarLimitMessage));
-    if (token.length() > max_raw_bytes) {
-      return std::unexpected(resource_limit_error(source_path, kDecodedStringLimitMessage));
-    }
-    scalar.text = array.text_of(token);
-    scalar.is_decoded = false;
-    if (token.is_string()) {
-      const std::string_view inner = scalar.text.substr(1, scalar.text.size() - 2);
-      if (inner.find_first_of("\\\r") == std::string_view::npos) {
-        // Without a backslash or a CR the text stands for itself.
-        scalar.text = inner;
-      } else {
-        scalar.decoded = *sexpr::decode_quoted_string(scalar.text, sexpr::kNoDecodedByteLimit);
-        scalar.text = scalar.decoded;
-        scalar.is_decoded = true;
-      }
-    }
-    if (scalar.text.size() > max_string_bytes) {
-      return std::unexpected(resource_limit_error(source_path, kDecodedStringLimitMessage));
+    if (auto read = read_scalar_token(array, token, source_path, max_string_bytes, scalar); !read) {
+      return std::unexpected(std::move(read.error()));
     }
     ++count;
     take(scalar);

@@ -79,6 +79,22 @@ std::uint64_t saturating_add_u64(std::uint64_t a, std::uint64_t b);
 
 // The tokens of one form's text, in order, as lexing that text alone would
 // give them: the lexer's diagnostic when it stopped inside the form.
+// One scalar as the form readers read it: a view of the atom as written,
+// or of its decoded text.
+struct ScalarText {
+  std::string_view text;
+  std::string decoded;
+  bool is_decoded = false;
+
+  std::string take() { return is_decoded ? std::move(decoded) : std::string(text); }
+};
+
+// Reads the scalar `token` of `array` into `scalar`, with the string limit
+// checks of read_form_scalars.
+std::expected<void, CoreError> read_scalar_token(const sexpr::TokenArray& array, const sexpr::Token& token,
+                                                std::string_view source_path, std::uint64_t max_string_bytes,
+                                                ScalarText& scalar);
+
 class FormTokens {
  public:
   FormTokens(const TokenText& text, const TokenForm& form);

@@ -6,7 +6,7 @@ namespace sarvel {
 namespace {
 
 std::string_view key_of(const std::vector<SchematicSource>& schematics, LegacyInstanceIndex::Record r) {
-  return trim_trailing_slashes(schematics[r.first].legacy_instances[r.second].path);
+  return trim_trailing_slashes(schematics[r.first].legacy_instances[r.second].path());
 }
 
 }  // namespace
@@ -28,7 +28,7 @@ void LegacyInstanceIndex::build(const std::vector<SchematicSource>& schematics) 
   const auto next_keyed = [&]() -> std::uint32_t {
     for (; next < total; ++next) {
       while (next >= starts_[s] + schematics[s].legacy_instances.size()) ++s;
-      if (!trim_trailing_slashes(schematics[s].legacy_instances[next - starts_[s]].path).empty()) {
+      if (!trim_trailing_slashes(schematics[s].legacy_instances[next - starts_[s]].path()).empty()) {
         return static_cast<std::uint32_t>(next++);
       }
     }

@@ -31,6 +31,15 @@ std::expected<LegacyInstances, CoreError> parse_legacy_symbol_instances(const To
     if (sizes.size() >= limits.max_legacy_symbol_instances) {
       return std::unexpected(resource_limit_error(source_path, "legacy symbol instance count exceeds its limit"));
     }
+    if (form.end - form.open <= 4) {
+      // No child form: the record is its path alone, read as below.
+      auto path = read_form_scalars(block_text, form, 1, source_path, max_string_bytes, FormFamily::SchematicObject);
+      if (!path) return std::unexpected(path.error());
+      if (!path->empty()) texts += path->front();
+      sizes.emplace_back(path->empty() ? 0 : path->front().size(), 0);
+      units.push_back(1);
+      continue;
+    }
     const TokenText path_text = cut_form_text(block_text, form);
     auto children = select_child_forms(path_text, {"path", "reference", "unit", "value", "footprint"}, source_path,
                                        limits.max_source_bytes, limits.max_depth, 5);
@@ -42,13 +51,10 @@ std::expected<LegacyInstances, CoreError> parse_legacy_symbol_instances(const To
 
     auto path = read_form_scalars(path_text, *root, 1, source_path, max_string_bytes, FormFamily::SchematicObject);
     if (!path) return std::unexpected(path.error());
-    const std::size_t path_size = path->empty() ? 0 : path->front().size();
-    if (path_size != 0) texts += path->front();
 
     auto reference = read_named_child_scalars(path_text, *children, "reference", source_path, max_string_bytes);
     if (!reference) return std::unexpected(reference.error());
     const std::size_t reference_size = *reference ? (*reference)->size() : 0;
-    if (reference_size != 0) texts += **reference;
     std::int64_t unit = 1;
     auto unit_text = read_named_child_scalars(path_text, *children, "unit", source_path, max_string_bytes);
     if (!unit_text) return std::unexpected(unit_text.error());
@@ -62,13 +68,24 @@ std::expected<LegacyInstances, CoreError> parse_legacy_symbol_instances(const To
       auto read = read_named_child_scalars(path_text, *children, head, source_path, max_string_bytes);
       if (!read) return std::unexpected(read.error());
     }
-    sizes.emplace_back(path_size, reference_size);
+    // A unit other than 1 was written as a form of at least 8 bytes, which
+    // pays for its 8 bytes in the block.
+    const bool with_unit = unit != 1;
+    if (with_unit) texts.append(reinterpret_cast<const char*>(&unit), LegacySymbolInstance::kUnitBytes);
+    const std::size_t path_size = path->empty() ? 0 : path->front().size();
+    if (path_size != 0) texts += path->front();
+    if (reference_size != 0) texts += **reference;
+    sizes.emplace_back(path_size + (with_unit ? LegacySymbolInstance::kUnitBytes : 0), reference_size);
     units.push_back(unit);
   }
   LegacyInstances out;
   keep_text_pairs(texts, sizes, out.texts, out.records,
                   [&](std::string_view path, std::string_view reference, std::size_t k) {
-                    return LegacySymbolInstance{path, units[k], static_cast<std::uint32_t>(reference.size())};
+                    // The two views are adjacent in the block.
+                    const bool with_unit = units[k] != 1;
+                    return LegacySymbolInstance{std::string_view(path.data(), path.size() + reference.size()),
+                                                path.size() - (with_unit ? LegacySymbolInstance::kUnitBytes : 0),
+                                                with_unit};
                   });
   return out;
 }

@@ -389,7 +389,7 @@ CompiledSelector::CompiledSelector(const ProjectionSelector& selector)
 CompiledSelector::CompiledSelector(std::span<const std::string_view> heads, std::uint64_t min_depth_,
                                    std::uint64_t max_depth_)
     : match_heads(true), min_depth(min_depth_), max_depth(max_depth_), head_list_(heads) {
-  for (std::string_view head : heads) head_lengths_ |= std::uint64_t{1} << (head.size() % 64);
+  for (std::string_view head : heads) head_lengths_ |= head_bit(head);
 }
 
 std::uint32_t CompiledSelector::step(std::uint32_t place, std::string_view head) const {
@@ -409,7 +409,7 @@ std::string_view CompiledSelector::path_entry(std::uint32_t place, std::uint64_t
 
 bool CompiledSelector::has_head(std::string_view head) const {
   if (head_set_ != nullptr) return head_set_->contains(head);
-  if ((head_lengths_ >> (head.size() % 64) & 1) == 0) return false;
+  if ((head_lengths_ & head_bit(head)) == 0) return false;
   for (std::string_view name : head_list_) {
     if (name.size() == head.size() && !head.empty() && name[0] == head[0] &&
         same_bytes(name.data(), head.data(), head.size())) {

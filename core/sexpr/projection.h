@@ -183,8 +183,12 @@ class CompiledSelector {
   };
   const std::set<std::string, std::less<>>* head_set_ = nullptr;
   std::span<const std::string_view> head_list_;
-  // Lengths (modulo 64) of the listed heads: most heads are turned away by
-  // one bit test.
+  // A bit for the length and first byte of each listed head: most heads
+  // are turned away by one bit test, also those as long as a listed one.
+  static std::uint64_t head_bit(std::string_view head) {
+    const unsigned first = head.empty() ? 0 : static_cast<unsigned char>(head[0]);
+    return std::uint64_t{1} << ((head.size() * 11 + first) % 64);
+  }
   std::uint64_t head_lengths_ = 0;
   bool has_paths_ = false;
   std::vector<Node> nodes_;  // the empty path first, when there are paths

@@ -42,6 +42,7 @@ std::string_view project_name(const SymbolInstanceIndex& index, std::uint32_t pr
 const InstanceKeyCount* find_key(const SymbolInstanceIndex& index, InstanceScope scope, std::string_view key,
                                  std::uint64_t hash) {
   if (scope.kind == InstanceScope::Kind::Project) {
+    if (key.empty()) return nullptr;  // see project_empty_keys
     return index.scoped.find(scoped_hash(scope.project, hash), [&](std::uint32_t first) {
       return index.records[first].project() == project_name(index, scope.project) && key_at(index, first) == key;
     });
@@ -50,12 +51,31 @@ const InstanceKeyCount* find_key(const SymbolInstanceIndex& index, InstanceScope
   return index.wide.find(hash, [&](std::uint32_t first) { return key_at(index, first) == key; });
 }
 
-// The sorted positions of one project's non-empty keys.
+// The sorted positions of one project's instances: those of an empty key
+// first, by position.
 std::span<const std::uint32_t> project_list(const SymbolInstanceIndex& index, std::uint32_t project) {
   const std::size_t begin = index.projects[project].sorted_begin;
   const std::size_t end =
       project + 1 < index.projects.size() ? index.projects[project + 1].sorted_begin : index.project_sorted.size();
   return std::span<const std::uint32_t>(index.project_sorted).subspan(begin, end - begin);
+}
+
+// The instances of an empty key in one of several projects.
+InstanceKeyCount project_empty_keys(const SymbolInstanceIndex& index, std::uint32_t project) {
+  const std::span<const std::uint32_t> list = project_list(index, project);
+  const auto end = std::partition_point(list.begin(), list.end(),
+                                        [&](std::uint32_t position) { return key_at(index, position).empty(); });
+  const auto count = static_cast<std::uint32_t>(end - list.begin());
+  return {count == 0 ? 0 : list.front(), count};
+}
+
+// The project table is placed by the high bits of the hash scaled to its
+// size, as InstanceKeyTable is.
+std::size_t project_slot_of(const SymbolInstanceIndex& index, std::uint64_t hash) {
+  return static_cast<std::size_t>((static_cast<unsigned __int128>(hash) * index.project_slots.size()) >> 64);
+}
+std::size_t next_project_slot(const SymbolInstanceIndex& index, std::size_t slot) {
+  return slot + 1 == index.project_slots.size() ? 0 : slot + 1;
 }
 
 // The texts of a record of either kind.
@@ -283,19 +303,25 @@ SymbolInstanceIndex index_symbol_instances(std::span<const SymbolInstance> insta
   std::vector<std::uint32_t> project_of;
   if (!one_project) {
     project_of.resize(size);
-    index.project_slots.assign(8, 0);
-    const auto place = [&index](std::uint64_t hash) { return hash & (index.project_slots.size() - 1); };
-    const auto enter = [&](std::uint32_t number) {
-      std::size_t slot = place(keyed_hash(project_name(index, number)));
-      while (index.project_slots[slot] != 0) slot = (slot + 1) & (index.project_slots.size() - 1);
-      index.project_slots[slot] = number + 1;
-    };
-    enter(0);
+    // The paths of one project form share its name's copy: the runs of one
+    // copy bound the projects, so the tables are sized once for them.
+    std::size_t runs = 1;
     for (std::uint32_t position = 1; position < size; ++position) {
+      runs += instances[position].project().data() != instances[position - 1].project().data();
+    }
+    index.projects.reserve(runs);
+    index.project_slots.assign(table_size_for(runs), 0);
+    std::size_t slot = project_slot_of(index, keyed_hash(front));
+    index.project_slots[slot] = 1;
+    for (std::uint32_t position = 1; position < size; ++position) {
+      if (instances[position].project().data() == instances[position - 1].project().data()) {
+        project_of[position] = project_of[position - 1];
+        continue;
+      }
       const std::string_view name = instances[position].project();
-      std::size_t slot = place(keyed_hash(name));
+      slot = project_slot_of(index, keyed_hash(name));
       while (index.project_slots[slot] != 0 && project_name(index, index.project_slots[slot] - 1) != name) {
-        slot = (slot + 1) & (index.project_slots.size() - 1);
+        slot = next_project_slot(index, slot);
       }
       if (index.project_slots[slot] != 0) {
         project_of[position] = index.project_slots[slot] - 1;
@@ -304,16 +330,10 @@ SymbolInstanceIndex index_symbol_instances(std::span<const SymbolInstance> insta
       const auto number = static_cast<std::uint32_t>(index.projects.size());
       index.projects.push_back({position, 0});
       project_of[position] = number;
-      if (3 * index.projects.size() > 2 * index.project_slots.size()) {
-        // Doubled and filled again: the slots stay within three times the projects.
-        index.project_slots.assign(2 * index.project_slots.size(), 0);
-        for (std::uint32_t p = 0; p < index.projects.size(); ++p) enter(p);
-      } else {
-        index.project_slots[slot] = number + 1;
-      }
+      index.project_slots[slot] = number + 1;
     }
-    index.projects.shrink_to_fit();
-    index.scoped.reserve(size);
+    // Empty keys are found in the sorted lists, where they come first.
+    index.scoped.reserve(keyed);
   }
 
   index.wide.reserve(keyed);
@@ -327,7 +347,7 @@ SymbolInstanceIndex index_symbol_instances(std::span<const SymbolInstance> insta
       index.wide.count(hash, position, [&](std::uint32_t first) { return key_at(index, first) == key; });
       index.sorted.push_back(position);
     }
-    if (one_project) continue;
+    if (one_project || key.empty()) continue;
     const std::uint32_t project = project_of[position];
     index.scoped.count(scoped_hash(project, hash), position, [&](std::uint32_t first) {
       return project_of[first] == project && key_at(index, first) == key;
@@ -344,14 +364,19 @@ SymbolInstanceIndex index_symbol_instances(std::span<const SymbolInstance> insta
   std::vector<SortItem> scratch;
   scratch.reserve(keyed);
   if (!one_project) {
-    // Grouped by project in position order, then each group sorted.
-    for (std::uint32_t position : index.sorted) ++index.projects[project_of[position]].sorted_begin;
+    // Every position grouped by project in position order, then each group
+    // sorted: its empty keys first.
+    for (std::uint32_t position = 0; position < size; ++position) ++index.projects[project_of[position]].sorted_begin;
     std::uint32_t start = 0;
     for (InstanceProject& project : index.projects) start += std::exchange(project.sorted_begin, start);
     std::vector<std::uint32_t> next(index.projects.size());
     for (std::size_t p = 0; p < next.size(); ++p) next[p] = index.projects[p].sorted_begin;
-    index.project_sorted.resize(keyed);
-    for (std::uint32_t position : index.sorted) index.project_sorted[next[project_of[position]]++] = position;
+    index.project_sorted.resize(size);
+    for (std::uint32_t position = 0; position < size; ++position) {
+      index.project_sorted[next[project_of[position]]++] = position;
+    }
+    std::vector<std::uint32_t>().swap(next);
+    std::vector<std::uint32_t>().swap(project_of);
     for (std::uint32_t p = 0; p < index.projects.size(); ++p) {
       const std::span<const std::uint32_t> list = project_list(index, p);
       const std::size_t begin = static_cast<std::size_t>(list.data() - index.project_sorted.data());
@@ -378,8 +403,8 @@ InstanceScope find_instance_scope(const SymbolInstanceIndex& index, std::string_
     if (project_name(index, 0) != project) return {};
     return {InstanceScope::Kind::Wide, 0};
   }
-  const std::size_t mask = index.project_slots.size() - 1;
-  for (std::size_t slot = keyed_hash(project) & mask; index.project_slots[slot] != 0; slot = (slot + 1) & mask) {
+  for (std::size_t slot = project_slot_of(index, keyed_hash(project)); index.project_slots[slot] != 0;
+       slot = next_project_slot(index, slot)) {
     const std::uint32_t number = index.project_slots[slot] - 1;
     if (project_name(index, number) == project) return {InstanceScope::Kind::Project, number};
   }
@@ -388,6 +413,10 @@ InstanceScope find_instance_scope(const SymbolInstanceIndex& index, std::string_
 
 InstanceLookup find_project_instance(const SymbolInstanceIndex& index, InstanceScope scope, InstanceKey key) {
   if (scope.kind == InstanceScope::Kind::Absent) return InstanceLookup::not_found();
+  if (scope.kind == InstanceScope::Kind::Project && key.text.empty()) {
+    const InstanceKeyCount empties = project_empty_keys(index, scope.project);
+    return lookup_of(&empties);
+  }
   return lookup_of(find_key(index, scope, key.text, key.hash));
 }
 

@@ -172,8 +172,8 @@ class InstanceKeyTable {
 struct SymbolInstance;
 
 // One project of a symbol's instances: its first instance (whose record
-// names it) and where its non-empty keys start in the per-project sorted
-// list (they end where the next project's start).
+// names it) and where its instances start in the per-project sorted list
+// (they end where the next project's start).
 struct InstanceProject {
   std::uint32_t first = 0;
   std::uint32_t sorted_begin = 0;
@@ -203,8 +203,10 @@ struct SymbolInstanceIndex {
   std::vector<InstanceProject> projects;
   // Below, only when the instances name several projects.
   std::vector<std::uint32_t> project_slots;   // project number + 1 by keyed name hash; 0: free
-  InstanceKeyTable scoped;                    // (project, key) of every instance, empty keys too
-  std::vector<std::uint32_t> project_sorted;  // non-empty keys by project, then as `sorted`
+  InstanceKeyTable scoped;                    // (project, key) of every non-empty key
+  // Every position by project, then its empty keys by position, then its
+  // other keys as `sorted`: a project's empty keys are counted here.
+  std::vector<std::uint32_t> project_sorted;
 };
 
 // What the builder needs of one instance record.

@@ -170,18 +170,18 @@ std::expected<SymbolOccurrence, CoreError> resolve_symbol_instance(const PlacedS
 
   if (instance != nullptr && !instance->reference().empty()) {
     out.reference = instance->reference();
-  } else if (instance == nullptr && legacy != nullptr && legacy->reference_size != 0) {
+  } else if (instance == nullptr && legacy != nullptr && !legacy->reference().empty()) {
     out.reference = legacy->reference();
   } else if (auto reference = out.fields.find("Reference")) {
     out.reference = *reference;
   }
 
   if (instance != nullptr) {
-    out.unit = instance->unit;
+    out.unit = instance->unit();
     out.project = instance->project();
     out.instance_path = instance->path();
   } else if (legacy != nullptr) {
-    out.unit = legacy->unit;
+    out.unit = legacy->unit();
   } else {
     out.unit = symbol.unit;
   }

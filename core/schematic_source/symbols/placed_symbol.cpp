@@ -126,11 +126,19 @@ std::expected<SymbolVariant, CoreError> read_variant(const TokenText& path_text,
   return variant;
 }
 
+// What the instance records of a symbol view: their texts, and the
+// variants of those that have some.
+struct InstanceStore {
+  explicit InstanceStore(std::size_t first_block) : text(first_block) {}
+  TextArena text;
+  std::vector<std::unique_ptr<SymbolVariants>> variants;
+};
+
 std::expected<SymbolInstance, CoreError> read_instance_path(const TokenText& instances_text,
                                                             const TokenForm& form,
                                                             std::string_view source_path,
                                                             const SchematicSourceLimits& limits,
-                                                            TextArena& arena) {
+                                                            InstanceStore& store) {
   const TokenText path_text = cut_form_text(instances_text, form);
   auto forms = select_child_forms(path_text, {"path", "reference", "unit", "variant"}, source_path,
                                   limits.max_source_bytes, limits.max_depth,
@@ -140,7 +148,6 @@ std::expected<SymbolInstance, CoreError> read_instance_path(const TokenText& ins
   if (root == nullptr) return std::unexpected(schematic_error(source_path, "symbol instance path root is missing"));
   const TokenText& text = path_text;
 
-  SymbolInstance instance;
   auto path = read_first_atom(text, *root, source_path, limits.max_string_bytes);
   if (!path) return std::unexpected(path.error());
 
@@ -154,6 +161,7 @@ std::expected<SymbolInstance, CoreError> read_instance_path(const TokenText& ins
     if (!variant) return std::unexpected(variant.error());
     variants.push_back(std::move(*variant));
   }
+  std::unique_ptr<SymbolVariants> kept;
   if (!variants.empty()) {
     std::vector<std::pair<std::string, std::uint64_t>> names;
     for (std::uint64_t i = 0; i < variants.size(); ++i) names.emplace_back(variants[i].name, i);
@@ -161,26 +169,185 @@ std::expected<SymbolInstance, CoreError> read_instance_path(const TokenText& ins
     std::stable_sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     names.erase(std::unique(names.begin(), names.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
                 names.end());
-    VariantIndex index;
-    index.assign(std::move(names));
-    instance.set_variants(std::move(variants), std::move(index));
+    kept = std::make_unique<SymbolVariants>();
+    kept->list = std::move(variants);
+    kept->index.assign(std::move(names));
   }
   auto reference = read_text_child(text, *forms, "reference", source_path, limits.max_string_bytes);
   if (!reference) return std::unexpected(reference.error());
-  const std::size_t path_size = path->size();
-  *path += *reference;
-  instance.set_texts(arena.add(*path), path_size);
   auto unit = read_unit_integer(text, *forms, "unit", source_path, limits.max_string_bytes);
   if (!unit) return std::unexpected(unit.error());
-  instance.unit = *unit;
+  // A unit other than 1 was written as a form of at least 8 bytes, and
+  // variants as forms of at least 9: each pays for its 8 bytes in the arena.
+  const bool with_unit = *unit != 1;
+  const bool with_variants = kept != nullptr;
+  std::string texts;
+  texts.reserve((with_variants ? SymbolInstance::kVariantsBytes : 0) + (with_unit ? SymbolInstance::kUnitBytes : 0) +
+                path->size() + reference->size());
+  if (with_variants) {
+    const auto address = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(kept.get()));
+    texts.append(reinterpret_cast<const char*>(&address), SymbolInstance::kVariantsBytes);
+    store.variants.push_back(std::move(kept));
+  }
+  if (with_unit) texts.append(reinterpret_cast<const char*>(&*unit), SymbolInstance::kUnitBytes);
+  texts += *path;
+  texts += *reference;
+  SymbolInstance instance;
+  instance.set_texts(store.text.add(texts), path->size(), with_unit, with_variants);
   return instance;
 }
 
-// The instance records of a symbol and the arena their texts live in.
+// A path form of at most three tokens after its "(" has no child form: its
+// record is its path alone, read as read_instance_path reads it.
+bool is_bare_path(const TokenForm& form) { return form.end - form.open <= 4; }
+
+std::expected<SymbolInstance, CoreError> read_bare_instance_path(const TokenText& instances_text,
+                                                                 const TokenForm& form,
+                                                                 std::string_view source_path,
+                                                                 const SchematicSourceLimits& limits,
+                                                                 TextArena& arena) {
+  auto path = read_first_atom(instances_text, form, source_path, limits.max_string_bytes);
+  if (!path) return std::unexpected(path.error());
+  SymbolInstance instance;
+  instance.set_texts(arena.add(*path), path->size());
+  return instance;
+}
+
+// The instance records of a symbol and the arena their texts live in,
+// which keeps their store.
 struct ReadInstances {
   std::vector<SymbolInstance> instances;
   std::shared_ptr<TextArena> text;
 };
+
+// The store of `read`'s records. Every text stored comes from its own token
+// of the form, and decoding never lengthens one: the form's size bounds the
+// arena. Past 1 MiB it grows by blocks of that size, as most of a large
+// form is parentheses and heads.
+InstanceStore& make_store(ReadInstances& read, const TokenText& instances_text) {
+  auto store = std::make_shared<InstanceStore>(
+      static_cast<std::size_t>(std::min(instances_text.size, kLargestFirstBlock)));
+  InstanceStore& kept = *store;
+  read.text = std::shared_ptr<TextArena>(std::move(store), &kept.text);
+  return kept;
+}
+
+// A head written as a bare atom. Heads are short: a byte loop beats a call
+// to memcmp.
+bool is_head(const sexpr::TokenArray& array, const sexpr::Token& token, std::string_view head) {
+  if (token.tag() != sexpr::TokenTag::Atom || token.length() != head.size()) return false;
+  const char* text = array.text.data() + token.offset;
+  for (std::size_t i = 0; i < head.size(); ++i) {
+    if (text[i] != head[i]) return false;
+  }
+  return true;
+}
+
+// Walks an instances form that holds nothing but project forms, each of at
+// most its name and then paths of at most their own: (project N (path P)
+// ...). `on_project` gets the name token of each project (null for none),
+// `on_path` the path token of each path (the same); either may stop the
+// walk with an error. Absent when the form is of any other shape.
+template <class OnProject, class OnPath>
+std::optional<std::expected<void, CoreError>> walk_plain_instances(const TokenText& instances_text,
+                                                                   OnProject on_project, OnPath on_path) {
+  const sexpr::TokenArray& array = *instances_text.array;
+  // Its last token is its own ")".
+  const std::uint64_t last = instances_text.end - 1;
+  if (instances_text.end - instances_text.first < 2) return std::nullopt;
+  sexpr::TokenReader reader(array, instances_text.first, instances_text.base);
+  const auto take = [&]() -> std::optional<sexpr::Token> {
+    if (reader.index() >= last) return std::nullopt;
+    return reader.next();
+  };
+  const auto is_atom = [](const sexpr::Token& token) { return !token.is_open() && !token.is_close(); };
+  reader.next();  // its "("
+  if (auto head = take(); !head || !is_head(array, *head, "instances")) return std::nullopt;
+  // After a "(": its head, which must be `head`, then its one atom if it
+  // has one; `token` is left at the token after them.
+  std::optional<sexpr::Token> token;
+  std::optional<sexpr::Token> atom;
+  const auto enter = [&](std::string_view head) {
+    if (token = take(); !token || !is_head(array, *token, head)) return false;
+    if (token = take(); !token) return false;
+    atom.reset();
+    if (is_atom(*token)) {
+      atom = token;
+      if (token = take(); !token) return false;
+    }
+    return true;
+  };
+  while (reader.index() < last) {
+    token = take();
+    if (!token->is_open() || !enter("project")) return std::nullopt;
+    if (auto done = on_project(atom ? &*atom : nullptr); !done) return done;
+    while (token->is_open()) {
+      if (!enter("path") || !token->is_close()) return std::nullopt;
+      if (auto done = on_path(atom ? &*atom : nullptr); !done) return done;
+      if (token = take(); !token) return std::nullopt;
+    }
+    if (!token->is_close()) return std::nullopt;
+  }
+  return std::expected<void, CoreError>{};
+}
+
+// The instances of a form walk_plain_instances takes, read as the
+// projection below reads them: the same records and the same first error.
+// Absent for a form of another shape, or one whose forms exceed `budget`
+// (the projection's error names a position).
+std::optional<std::expected<ReadInstances, CoreError>> read_plain_instances(const TokenText& instances_text,
+                                                                            std::string_view source_path,
+                                                                            const SchematicSourceLimits& limits,
+                                                                            std::uint64_t budget) {
+  if (limits.max_depth < 2) return std::nullopt;
+  std::uint64_t projects = 0;
+  std::uint64_t paths = 0;
+  const auto counted = walk_plain_instances(
+      instances_text, [&](const sexpr::Token*) { return ++projects, std::expected<void, CoreError>{}; },
+      [&](const sexpr::Token*) { return ++paths, std::expected<void, CoreError>{}; });
+  if (!counted || saturating_add_u64(saturating_add_u64(projects, paths), 1) > budget) return std::nullopt;
+
+  ReadInstances read;
+  TextArena& arena = make_store(read, instances_text).text;
+  std::vector<SymbolInstance>& instances = read.instances;
+  instances.reserve(std::min(paths, limits.max_symbol_instance_paths));
+  const sexpr::TokenArray& array = *instances_text.array;
+  ScalarText scalar;
+  const auto text_of = [&](const sexpr::Token* token) -> std::expected<std::string_view, CoreError> {
+    if (token == nullptr) return std::string_view();
+    if (auto done = read_scalar_token(array, *token, source_path, limits.max_string_bytes, scalar); !done) {
+      return std::unexpected(std::move(done.error()));
+    }
+    return scalar.text;
+  };
+  projects = 0;
+  const char* project = nullptr;
+  auto walked = walk_plain_instances(
+      instances_text,
+      [&](const sexpr::Token* name) -> std::expected<void, CoreError> {
+        if (projects >= limits.max_symbol_instance_projects) {
+          return std::unexpected(resource_limit_error(source_path, "symbol instance project count exceeds its limit"));
+        }
+        ++projects;
+        auto text = text_of(name);
+        if (!text) return std::unexpected(std::move(text.error()));
+        project = arena.add_counted(*text);
+        return {};
+      },
+      [&](const sexpr::Token* path) -> std::expected<void, CoreError> {
+        if (instances.size() >= limits.max_symbol_instance_paths) {
+          return std::unexpected(resource_limit_error(source_path, "symbol instance path count exceeds its limit"));
+        }
+        auto text = text_of(path);
+        if (!text) return std::unexpected(std::move(text.error()));
+        SymbolInstance& instance = instances.emplace_back();
+        instance.set_texts(arena.add(*text), text->size());
+        instance.set_project(project);
+        return {};
+      });
+  if (!*walked) return std::unexpected(std::move(walked->error()));
+  return read;
+}
 
 std::expected<ReadInstances, CoreError> read_instances(const TokenText& symbol_text, const TokenForm& form,
                                                        std::string_view source_path,
@@ -188,17 +355,16 @@ std::expected<ReadInstances, CoreError> read_instances(const TokenText& symbol_t
   const TokenText instances_text = cut_form_text(symbol_text, form);
   const std::uint64_t budget =
       saturating_add_u64(saturating_add_u64(limits.max_symbol_instance_projects, limits.max_symbol_instance_paths), 1);
+  // Most instance forms are plain: read from their tokens, without a
+  // projection and a list of their forms.
+  if (auto plain = read_plain_instances(instances_text, source_path, limits, budget)) return std::move(*plain);
   auto forms = select_child_forms(instances_text, {"instances", "project", "path"}, source_path,
                                   limits.max_source_bytes, limits.max_depth, budget);
   if (!forms) return std::unexpected(forms.error());
 
   ReadInstances read;
-  // Every text stored comes from its own token of the form, and decoding
-  // never lengthens one: the form's size bounds the arena. Past 1 MiB it
-  // grows by blocks of that size, as most of a large form is parentheses
-  // and heads.
-  read.text = std::make_shared<TextArena>(static_cast<std::size_t>(std::min(instances_text.size, kLargestFirstBlock)));
-  TextArena& arena = *read.text;
+  InstanceStore& store = make_store(read, instances_text);
+  TextArena& arena = store.text;
   std::vector<SymbolInstance>& instances = read.instances;
   std::uint64_t paths = 0;
   for (const TokenForm& child : *forms) paths += child.depth == 2 && child.head == "path";
@@ -227,7 +393,8 @@ std::expected<ReadInstances, CoreError> read_instances(const TokenText& symbol_t
       if (!(project_span.start < child.span.start) || project_span.end < child.span.end) {
         return std::unexpected(schematic_error(source_path, "symbol instance path is outside its owning project"));
       }
-      auto instance = read_instance_path(instances_text, child, source_path, limits, arena);
+      auto instance = is_bare_path(child) ? read_bare_instance_path(instances_text, child, source_path, limits, arena)
+                                          : read_instance_path(instances_text, child, source_path, limits, store);
       if (!instance) return std::unexpected(instance.error());
       instance->set_project(*project);
       instances.push_back(std::move(*instance));

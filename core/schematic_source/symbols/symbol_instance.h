@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/schematic_source/symbols/instance_texts.h"
+
 namespace sarvel {
 
 struct VariantField {
@@ -92,41 +94,30 @@ class VariantIndex {
   RareList<std::pair<std::string, std::uint64_t>> entries_;
 };
 
-// One per sheet a symbol is placed in, so kept narrow (40 bytes): its
+// The variants of one instance record, in document order, and their index.
+struct SymbolVariants {
+  std::vector<SymbolVariant> list;
+  VariantIndex index;
+};
+
+// One per sheet a symbol is placed in, so kept narrow (24 bytes): its
 // texts live in the text arena of the placed symbol's instance index (the
-// path with its reference after it, the project's name once for all its
-// paths, its length in the 4 bytes before it), and the rare variants with
-// their index out of line. A string limit is below 4 GiB.
+// path with its reference after it and a unit other than 1 before them, as
+// InstanceTexts views them, with a pointer to its rare variants as their
+// word; the project's name once for all its paths, its length in the 4
+// bytes before it). The variants belong to the reader's store, kept with
+// the arena.
 struct SymbolInstance {
-  std::int64_t unit = 1;
-
-  SymbolInstance() = default;
-  SymbolInstance(const SymbolInstance& other) { *this = other; }
-  SymbolInstance& operator=(const SymbolInstance& other) {
-    if (this == &other) return *this;
-    unit = other.unit;
-    project_ = other.project_;
-    texts_ = other.texts_;
-    path_size_ = other.path_size_;
-    reference_size_ = other.reference_size_;
-    variants_ = other.variants_ ? std::make_unique<Variants>(*other.variants_) : nullptr;
-    return *this;
-  }
-  SymbolInstance(SymbolInstance&&) noexcept = default;
-  SymbolInstance& operator=(SymbolInstance&&) noexcept = default;
-
   // In document order, and by name.
   std::span<const SymbolVariant> variants() const {
-    if (!variants_) return {};
-    return variants_->list;
+    const SymbolVariants* variants = variants_of();
+    if (variants == nullptr) return {};
+    return variants->list;
   }
   const VariantIndex& variant_index() const {
     static const VariantIndex kNone;
-    return variants_ ? variants_->index : kNone;
-  }
-  void set_variants(std::vector<SymbolVariant> list, VariantIndex index) {
-    if (list.empty()) return;
-    variants_ = std::make_unique<Variants>(Variants{std::move(list), std::move(index)});
+    const SymbolVariants* variants = variants_of();
+    return variants != nullptr ? variants->index : kNone;
   }
 
   // Shared by every path of one project form.
@@ -136,29 +127,27 @@ struct SymbolInstance {
     std::memcpy(&size, project_ - sizeof size, sizeof size);
     return {project_, size};
   }
-  std::string_view path() const { return {texts_, path_size_}; }  // as written
-  std::string_view reference() const { return {texts_ + path_size_, reference_size_}; }
+  std::string_view path() const { return texts_.path(); }  // as written
+  std::string_view reference() const { return texts_.reference(); }
+  std::int64_t unit() const { return texts_.unit(); }
 
   // `project` as TextArena::add_counted keeps it (null for none); `texts`
-  // the path followed by the reference.
+  // as InstanceTexts takes them, its word the address of the variants
+  // when `with_variants`.
   void set_project(const char* project) { project_ = project; }
-  void set_texts(std::string_view texts, std::size_t path_size) {
-    texts_ = texts.data();
-    path_size_ = static_cast<std::uint32_t>(path_size);
-    reference_size_ = static_cast<std::uint32_t>(texts.size() - path_size);
+  void set_texts(std::string_view texts, std::size_t path_size, bool with_unit = false, bool with_variants = false) {
+    texts_ = InstanceTexts(texts, path_size, with_unit, with_variants);
   }
+  static constexpr std::size_t kUnitBytes = InstanceTexts::kUnitBytes;
+  static constexpr std::size_t kVariantsBytes = InstanceTexts::kWordBytes;
 
  private:
-  struct Variants {
-    std::vector<SymbolVariant> list;
-    VariantIndex index;
-  };
+  const SymbolVariants* variants_of() const {
+    return reinterpret_cast<const SymbolVariants*>(static_cast<std::uintptr_t>(texts_.word()));
+  }
 
-  std::unique_ptr<Variants> variants_;  // null: none, as for most records
   const char* project_ = nullptr;
-  const char* texts_ = nullptr;
-  std::uint32_t path_size_ = 0;
-  std::uint32_t reference_size_ = 0;
+  InstanceTexts texts_;
 };
 
 }  // namespace sarvel

@@ -85,7 +85,7 @@ TEST(PlacedSymbols, ReadsEveryChild) {
   EXPECT_EQ(symbol.instances[0].project(), "demo");
   EXPECT_EQ(symbol.instances[0].path(), "/root-uuid");
   EXPECT_EQ(symbol.instances[0].reference(), "R1");
-  EXPECT_EQ(symbol.instances[0].unit, 2);
+  EXPECT_EQ(symbol.instances[0].unit(), 2);
   // The index is built over the instances as read.
   EXPECT_EQ(find_path_instance(symbol.instance_index, "/root-uuid/"), InstanceLookup::found(0));
 }
@@ -146,7 +146,7 @@ TEST(PlacedSymbols, InstancesProjectsAndVariants) {
   const SymbolInstance& x = symbol.instances[0];
   EXPECT_EQ(x.project(), "a");
   EXPECT_EQ(x.reference(), "U1");
-  EXPECT_EQ(x.unit, 3);
+  EXPECT_EQ(x.unit(), 3);
   ASSERT_EQ(x.variants().size(), 3U);
   const SymbolVariant& v1 = x.variants()[0];
   EXPECT_EQ(v1.name, "V1");
@@ -169,11 +169,66 @@ TEST(PlacedSymbols, InstancesProjectsAndVariants) {
   EXPECT_EQ(symbol.instances[1].project(), "a");
   EXPECT_EQ(symbol.instances[1].path(), "/r/y");
   EXPECT_EQ(symbol.instances[1].reference(), "");
-  EXPECT_EQ(symbol.instances[1].unit, 1);
+  EXPECT_EQ(symbol.instances[1].unit(), 1);
   EXPECT_EQ(symbol.instances[2].project(), "");
   EXPECT_EQ(symbol.instances[2].path(), "/r/z");
 
   EXPECT_TRUE(one("(symbol (instances (path /a)))").instances.empty());
+}
+
+// A path form without children is read apart from one with them, and a unit
+// other than 1 is kept beside the record's texts: each way must give the
+// same record, whatever texts are empty.
+TEST(PlacedSymbols, InstanceRecordsOfEveryForm) {
+  const struct {
+    std::string_view path_form;
+    std::string_view path;
+    std::string_view reference;
+    std::int64_t unit;
+  } cases[] = {
+      {"(path)", "", "", 1},
+      {"(path \"\")", "", "", 1},
+      {"(path /a/b)", "/a/b", "", 1},
+      {"(path \"/a\\\"b\")", "/a\"b", "", 1},
+      {"(path \"\" (unit 1))", "", "", 1},
+      {"(path \"\" (unit 7))", "", "", 7},
+      {"(path \"/a\" (unit -9223372036854775808))", "/a", "", std::numeric_limits<std::int64_t>::min()},
+      {"(path \"\" (reference \"R9\") (unit 0))", "", "R9", 0},
+      {"(path \"/x\" (unit 3) (reference \"U2\"))", "/x", "U2", 3},
+  };
+  for (const auto& c : cases) {
+    const PlacedSymbol symbol =
+        one("(symbol (instances (project p " + std::string(c.path_form) + " (path /z (unit 5)))))");
+    ASSERT_EQ(symbol.instances.size(), 2U) << c.path_form;
+    const SymbolInstance copy = symbol.instances[0];
+    for (const SymbolInstance* instance : {&symbol.instances[0], &copy}) {
+      EXPECT_EQ(instance->project(), "p") << c.path_form;
+      EXPECT_EQ(instance->path(), c.path) << c.path_form;
+      EXPECT_EQ(instance->reference(), c.reference) << c.path_form;
+      EXPECT_EQ(instance->unit(), c.unit) << c.path_form;
+    }
+    EXPECT_EQ(symbol.instances[1].path(), "/z");
+    EXPECT_EQ(symbol.instances[1].unit(), 5);
+    // Alone under two projects, a form without children is read straight
+    // from the tokens.
+    const PlacedSymbol alone =
+        one("(symbol (instances (project \"\") (project p " + std::string(c.path_form) + ") (project q (path /q))))");
+    ASSERT_EQ(alone.instances.size(), 2U) << c.path_form;
+    EXPECT_EQ(alone.instances[0].project(), "p") << c.path_form;
+    EXPECT_EQ(alone.instances[0].path(), c.path) << c.path_form;
+    EXPECT_EQ(alone.instances[0].reference(), c.reference) << c.path_form;
+    EXPECT_EQ(alone.instances[0].unit(), c.unit) << c.path_form;
+    EXPECT_EQ(alone.instances[1].project(), "q");
+    EXPECT_EQ(find_project_instance(alone.instance_index, "q", "/q"), InstanceLookup::found(1));
+  }
+  // A path too long for the string limit fails alike either way.
+  SchematicSourceLimits limits = fixture_limits();
+  limits.max_string_bytes = 8;
+  EXPECT_TRUE(parse(sch("(symbol (instances (project p (path \"/abcdefg\"))))"), limits).has_value());
+  for (std::string_view form : {"(path \"/abcdefgh\")", "(path \"/abcdefgh\" (unit 2))"}) {
+    expect_failure(parse(sch("(symbol (instances (project p " + std::string(form) + ")))"), limits),
+                   CoreErrorKind::ResourceLimit, "decoded string exceeds its limit");
+  }
 }
 
 TEST(PlacedSymbols, InstanceErrors) {
@@ -267,15 +322,38 @@ TEST(LegacyInstances, ReadsTheFirstBlock) {
   )")));
   ASSERT_EQ(source.legacy_instances.size(), 3U);
   const LegacySymbolInstance& first = source.legacy_instances[0];
-  EXPECT_EQ(first.path, "/a/b");
+  EXPECT_EQ(first.path(), "/a/b");
   EXPECT_EQ(first.reference(), "R1");
-  EXPECT_EQ(first.unit, 1);
+  EXPECT_EQ(first.unit(), 1);
   const LegacySymbolInstance& second = source.legacy_instances[1];
-  EXPECT_EQ(second.path, "/a/c");
+  EXPECT_EQ(second.path(), "/a/c");
   EXPECT_EQ(second.reference(), "R2");
-  EXPECT_EQ(second.unit, 2);
-  EXPECT_EQ(source.legacy_instances[2].path, "");
+  EXPECT_EQ(second.unit(), 2);
+  EXPECT_EQ(source.legacy_instances[2].path(), "");
   EXPECT_TRUE(value_of(parse(sch(""))).legacy_instances.empty());
+}
+
+// Records without children are read apart, and a unit other than 1 is kept
+// beside the texts in the block: neighbours of every kind must keep their
+// own texts.
+TEST(LegacyInstances, RecordsOfEveryFormKeepTheirTexts) {
+  const auto source = value_of(parse(sch(R"(
+    (symbol_instances
+      (path "" (unit 7)) (path) (path "/a") (path "" (reference "R9") (unit -2)) (path "/b" (unit 1))
+      (path "/c" (unit 3) (reference "U3")) (path ""))
+  )")));
+  const struct {
+    std::string_view path;
+    std::string_view reference;
+    std::int64_t unit;
+  } expected[] = {{"", "", 7}, {"", "", 1}, {"/a", "", 1}, {"", "R9", -2}, {"/b", "", 1}, {"/c", "U3", 3}, {"", "", 1}};
+  ASSERT_EQ(source.legacy_instances.size(), std::size(expected));
+  for (std::size_t k = 0; k < std::size(expected); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(source.legacy_instances[k].path(), expected[k].path);
+    EXPECT_EQ(source.legacy_instances[k].reference(), expected[k].reference);
+    EXPECT_EQ(source.legacy_instances[k].unit(), expected[k].unit);
+  }
 }
 
 TEST(LegacyInstances, Errors) {

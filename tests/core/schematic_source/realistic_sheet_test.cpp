@@ -240,7 +240,7 @@ TEST(RealisticSheet, ReadsEveryRecord) {
   // Legacy instances.
   ASSERT_EQ(source.legacy_instances.size(), 2U);
   EXPECT_EQ(source.legacy_instances[1].reference(), "#PWR01");
-  EXPECT_EQ(source.legacy_instances[1].path, "/sym-gnd");
+  EXPECT_EQ(source.legacy_instances[1].path(), "/sym-gnd");
 }
 
 TEST(RealisticSheet, ErrorsCarryThePath) {

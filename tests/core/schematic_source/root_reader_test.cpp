@@ -100,11 +100,11 @@ TEST(RootReader, LegacyInstanceIndexTrimsSlashesAndKeepsTheFirst) {
       (path "///") (path "/c/" (reference "R3") (unit 4))))")))};
   const std::vector<LegacySymbolInstance>& records = sources[0].legacy_instances;
   ASSERT_EQ(records.size(), 6U);
-  EXPECT_EQ(records[1].path, "/a/b//");
+  EXPECT_EQ(records[1].path(), "/a/b//");
   EXPECT_EQ(records[1].reference(), "R2");
-  EXPECT_EQ(records[3].path, "");
+  EXPECT_EQ(records[3].path(), "");
   EXPECT_EQ(records[3].reference(), "");
-  EXPECT_EQ(records[5].unit, 4);
+  EXPECT_EQ(records[5].unit(), 4);
   LegacyInstanceIndex index;
   index.build(sources);
   EXPECT_EQ(index.size(), 2U);

@@ -149,7 +149,8 @@ TEST(SymbolInstanceIndexTest, SortedListFollowsReversedKeysThenPosition) {
   const SymbolInstanceIndex projects =
       build_index({{"q", "/b"}, {"p", "/ab"}, {"q", "/"}, {"p", "/b"}, {"q", "/a"}, {"p", "/a"}});
   EXPECT_EQ(projects.sorted, (std::vector<std::uint32_t>{4, 5, 0, 3, 1}));
-  EXPECT_EQ(projects.project_sorted, (std::vector<std::uint32_t>{4, 0, 5, 3, 1}));
+  // Each project's empty keys come first.
+  EXPECT_EQ(projects.project_sorted, (std::vector<std::uint32_t>{2, 4, 0, 5, 3, 1}));
 }
 
 TEST(SymbolInstanceIndexTest, SortedListsOrderLongKeysAndZeroBytesAsTheBytesFromTheEnd) {
@@ -165,10 +166,13 @@ TEST(SymbolInstanceIndexTest, SortedListsOrderLongKeysAndZeroBytesAsTheBytesFrom
   std::vector<SymbolInstanceKey> keys;
   for (std::size_t k = 0; k < texts.size(); ++k) keys.push_back({k % 3 == 0 ? "p" : "q", texts[k]});
   const SymbolInstanceIndex index = build_index(keys);
-  const auto expected = [&](const std::string& project) {
+  // The keyed positions of a project (of all with ""), sorted, after its
+  // empty keys when `empties`.
+  const auto expected = [&](const std::string& project, bool empties) {
     std::vector<std::uint32_t> positions;
     for (std::uint32_t k = 0; k < keys.size(); ++k) {
-      if ((project.empty() || keys[k].project == project) && !trim_trailing_slashes(keys[k].path).empty()) {
+      if ((project.empty() || keys[k].project == project) &&
+          (empties || !trim_trailing_slashes(keys[k].path).empty())) {
         positions.push_back(k);
       }
     }
@@ -178,9 +182,9 @@ TEST(SymbolInstanceIndexTest, SortedListsOrderLongKeysAndZeroBytesAsTheBytesFrom
     });
     return positions;
   };
-  EXPECT_EQ(index.sorted, expected(""));
-  std::vector<std::uint32_t> by_project = expected("p");
-  for (std::uint32_t k : expected("q")) by_project.push_back(k);
+  EXPECT_EQ(index.sorted, expected("", false));
+  std::vector<std::uint32_t> by_project = expected("p", true);
+  for (std::uint32_t k : expected("q", true)) by_project.push_back(k);
   EXPECT_EQ(index.project_sorted, by_project);
 }
 
