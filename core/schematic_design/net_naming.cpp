@@ -177,6 +177,8 @@ std::expected<EmittedNets, CoreError> name_and_emit_design_nets(DesignInputs& in
     }
   }
   out.pools.pin_endpoints.reserve(component_pins);
+  // A group that makes no net may name its subgraphs.
+  out.unrouted_net_names.reserve_names(static_cast<std::size_t>(groups.size() - net_count));
   std::uint64_t work_bytes = 0;
   std::unordered_map<std::string, std::uint64_t, KeyedTextHash, std::equal_to<>> suffix_counters;
   const std::uint64_t name_limit = inputs.limits.max_design_net_name_bytes;

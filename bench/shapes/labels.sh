@@ -1,0 +1,58 @@
+# Shapes of things on no wire: a label, a power symbol or a no-connect
+# alone at its point is a subgraph and a name of its own, and each must
+# cost no more than the bytes that write it.
+
+# The root places <sheets> sheets, each its own file, and the <count>
+# copies of the printf format <form> (given the copy's number, from 0
+# over all sheets, twice: a name and an x) are shared out among them in
+# turn. Each copy stands at its own point.
+gen_unwired_shape() {
+  name=$1 sheets=$2 count=$3 form=$4
+  [ -s "$dir/$name.json" ] && return
+  mkdir -p "$dir/$name"
+  {
+    schematic_head R
+    awk -v n="$sheets" 'BEGIN {
+      for (i = 0; i < n; ++i)
+        printf "(sheet (at %d 10) (size 20 20) (uuid \"s%d\") (property \"Sheetname\" \"n%d\") (property \"Sheetfile\" \"l%d.vodur_sch\"))\n", 30 * i, i, i, i
+    }'
+    printf ')\n'
+  } >"$dir/$name/a_top.vodur_sch"
+  s=0
+  while [ $s -lt "$sheets" ]; do
+    {
+      schematic_head L$s
+      awk -v n="$count" -v step="$sheets" -v first="$s" -v f="$form" 'BEGIN { for (i = first; i < n; i += step) printf f "\n", i, i }'
+      printf ')\n'
+    } >"$dir/$name/l$s.vodur_sch"
+    s=$((s + 1))
+  done
+  write_design_request "$name" a_top.vodur_sch
+}
+
+label_form='(label "L%d" (at %d 0 0))'
+one_label_form='(label "L%.0s" (at %d 0 0))'
+junction_form='(junction (at %.0s%d 0))'
+global_form='(global_label "G%d" (shape input) (at %d 0 0))'
+hierarchical_form='(hierarchical_label "H%d" (shape input) (at %d 0 0))'
+no_connect_form='(no_connect (at %.0s%d 0))'
+for sheets in 1 2; do
+  for count in 62500 125000 250000; do
+    k=$((count / 1000))k
+    for shape in label one_label junction global hierarchical no_connect; do
+      eval "gen_unwired_${shape}s_${sheets}s_$k() { gen_unwired_shape unwired_${shape}s_${sheets}s_$k $sheets $count \"\$${shape}_form\"; }"
+    done
+  done
+done
+
+# Each shape at its count, then two and four times it (the growth from the
+# one before), against the same count of junctions; labels of one name are
+# the control of the distinct names.
+for sheets in 1 2; do
+  for shape in labels globals hierarchicals no_connects; do
+    shape_case unwired_${shape}_${sheets}s_62k design-facts unwired_junctions_${sheets}s_62k
+    shape_case unwired_${shape}_${sheets}s_125k design-facts unwired_junctions_${sheets}s_125k unwired_${shape}_${sheets}s_62k
+    shape_case unwired_${shape}_${sheets}s_250k design-facts unwired_junctions_${sheets}s_250k unwired_${shape}_${sheets}s_125k
+  done
+  shape_case unwired_one_labels_${sheets}s_250k design-facts unwired_labels_${sheets}s_250k
+done
