@@ -36,8 +36,10 @@ junction_form='(junction (at %.0s%d 0))'
 global_form='(global_label "G%d" (shape input) (at %d 0 0))'
 hierarchical_form='(hierarchical_label "H%d" (shape input) (at %d 0 0))'
 no_connect_form='(no_connect (at %.0s%d 0))'
+# A sheet's reader selects at most 250,000 forms: one sheet holds 245,000
+# at most, two hold 250,000.
 for sheets in 1 2; do
-  for count in 62500 125000 250000; do
+  for count in 62500 125000 245000 250000; do
     k=$((count / 1000))k
     for shape in label one_label junction global hierarchical no_connect; do
       eval "gen_unwired_${shape}s_${sheets}s_$k() { gen_unwired_shape unwired_${shape}s_${sheets}s_$k $sheets $count \"\$${shape}_form\"; }"
@@ -49,10 +51,12 @@ done
 # one before), against the same count of junctions; labels of one name are
 # the control of the distinct names.
 for sheets in 1 2; do
+  most=250k
+  [ $sheets = 1 ] && most=245k
   for shape in labels globals hierarchicals no_connects; do
     shape_case unwired_${shape}_${sheets}s_62k design-facts unwired_junctions_${sheets}s_62k
     shape_case unwired_${shape}_${sheets}s_125k design-facts unwired_junctions_${sheets}s_125k unwired_${shape}_${sheets}s_62k
-    shape_case unwired_${shape}_${sheets}s_250k design-facts unwired_junctions_${sheets}s_250k unwired_${shape}_${sheets}s_125k
+    shape_case unwired_${shape}_${sheets}s_$most design-facts unwired_junctions_${sheets}s_$most unwired_${shape}_${sheets}s_125k
   done
-  shape_case unwired_one_labels_${sheets}s_250k design-facts unwired_labels_${sheets}s_250k
+  shape_case unwired_one_labels_${sheets}s_$most design-facts unwired_labels_${sheets}s_$most
 done

@@ -35,7 +35,8 @@ struct HierarchyBinding {
 };
 
 // Ascending design subgraph ids of one root; groups ordered by smallest id.
-using NetGroup = std::vector<std::uint64_t>;
+using NetGroup = std::span<const std::uint64_t>;
+using NetGroups = RootGroups;
 
 // A merged bus member group's name and strength as a naming candidate.
 struct BusOverride {
@@ -188,7 +189,7 @@ class UnroutedNetNames {
   void reserve_names(std::size_t groups) { names_.reserve(groups); }
   // `first`: each record's first design subgraph id, then the total (record
   // k belongs to occurrence k + 1).
-  void name_group(std::string_view name, const std::vector<std::uint64_t>& ids,
+  void name_group(std::string_view name, std::span<const std::uint64_t> ids,
                   const std::vector<std::uint64_t>& first) {
     if (name_of_.empty()) {
       first_ = first;

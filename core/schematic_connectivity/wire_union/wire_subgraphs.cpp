@@ -355,12 +355,12 @@ std::expected<WireSubgraphs, CoreError> build_wire_subgraphs(ConnectivityContext
       }
     }
     const std::vector<std::uint64_t> point_start = [&] {
-      std::vector<std::uint64_t> point_slots(count);
-      for (std::uint64_t n = 0; n < count; ++n) point_slots[n] = slot_of[find_graph_root(graph, n)];
+      // A root keeps its own slot, so each point can take its root's in place.
+      std::vector<std::uint64_t> point_slots = std::move(slot_of);
+      for (std::uint64_t n = 0; n < count; ++n) point_slots[n] = point_slots[find_graph_root(graph, n)];
       std::vector<SchematicPoint> points(graph.points.begin(), graph.points.end());
       return pool_by_slot(pools.points, points, point_slots, roots);
     }();
-    slot_of = {};
     const std::vector<std::uint64_t> pin_start = pool_by_slot(pools.pins, pins, pin_slots, roots);
     pin_slots = {};
     const std::vector<std::uint64_t> driver_start = pool_by_slot(pools.drivers, drivers, driver_slots, roots);
