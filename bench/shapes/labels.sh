@@ -4,10 +4,10 @@
 
 # The root places <sheets> sheets, each its own file, and the <count>
 # copies of the printf format <form> (given the copy's number, from 0
-# over all sheets, twice: a name and an x) are shared out among them in
-# turn. Each copy stands at its own point.
+# over all sheets, four times: names and an x) are shared out among them
+# in turn, after <head> in each sheet. Each copy stands at its own point.
 gen_unwired_shape() {
-  name=$1 sheets=$2 count=$3 form=$4
+  name=$1 sheets=$2 count=$3 form=$4 head=${5:-}
   [ -s "$dir/$name.json" ] && return
   mkdir -p "$dir/$name"
   {
@@ -22,7 +22,8 @@ gen_unwired_shape() {
   while [ $s -lt "$sheets" ]; do
     {
       schematic_head L$s
-      awk -v n="$count" -v step="$sheets" -v first="$s" -v f="$form" 'BEGIN { for (i = first; i < n; i += step) printf f "\n", i, i }'
+      [ -n "$head" ] && printf '%s\n' "$head"
+      awk -v n="$count" -v step="$sheets" -v first="$s" -v f="$form" 'BEGIN { for (i = first; i < n; i += step) printf f "\n", i, i, i, i }'
       printf ')\n'
     } >"$dir/$name/l$s.vodur_sch"
     s=$((s + 1))
@@ -33,8 +34,8 @@ gen_unwired_shape() {
 label_form='(label "L%d" (at %d 0 0))'
 one_label_form='(label "L%.0s" (at %d 0 0))'
 junction_form='(junction (at %.0s%d 0))'
-global_form='(global_label "G%d" (shape input) (at %d 0 0))'
-hierarchical_form='(hierarchical_label "H%d" (shape input) (at %d 0 0))'
+global_form='(global_label "G%d" (shape input) (at %d 0 0) (uuid "g%d"))'
+hierarchical_form='(hierarchical_label "H%d" (shape input) (at %d 0 0) (uuid "h%d"))'
 no_connect_form='(no_connect (at %.0s%d 0))'
 # A sheet's reader selects at most 250,000 forms: one sheet holds 245,000
 # at most, two hold 250,000.
@@ -50,6 +51,17 @@ done
 # Each shape at its count, then two and four times it (the growth from the
 # one before), against the same count of junctions; labels of one name are
 # the control of the distinct names.
+# Power symbols of distinct names, each alone: a symbol is seven forms, so
+# 60,000 of them fill two sheets.
+power_library='(lib_symbols (symbol "power:P" (power) (symbol "P_0_1" (pin power_in line (at 0 0 0) (length 0) (name "P") (number "1") hide))))'
+power_form='(symbol (lib_id "power:P") (at %d 0 0) (unit 1) (uuid "u%d") (property "Reference" "#PWR%d") (property "Value" "V%d"))'
+power_one_form='(symbol (lib_id "power:P") (at %d 0 0) (unit 1) (uuid "u%d") (property "Reference" "#PWR%d") (property "Value" "V%.0s"))'
+for count in 15000 30000 60000; do
+  k=$((count / 1000))k
+  eval "gen_unwired_powers_2s_$k() { gen_unwired_shape unwired_powers_2s_$k 2 $count \"\$power_form\" \"\$power_library\"; }"
+  eval "gen_unwired_one_powers_2s_$k() { gen_unwired_shape unwired_one_powers_2s_$k 2 $count \"\$power_one_form\" \"\$power_library\"; }"
+done
+
 for sheets in 1 2; do
   most=250k
   [ $sheets = 1 ] && most=245k
@@ -60,3 +72,6 @@ for sheets in 1 2; do
   done
   shape_case unwired_one_labels_${sheets}s_$most design-facts unwired_labels_${sheets}s_$most
 done
+shape_case unwired_powers_2s_15k design-facts unwired_one_powers_2s_15k
+shape_case unwired_powers_2s_30k design-facts unwired_one_powers_2s_30k unwired_powers_2s_15k
+shape_case unwired_powers_2s_60k design-facts unwired_one_powers_2s_60k unwired_powers_2s_30k

@@ -162,21 +162,22 @@ namespace {
 // Moves `items` into `pool` grouped by their slots (each slot's items in
 // their order) and returns where each slot's run starts, then the end. The
 // items are put in order where they are, one cycle of places at a time: a
-// pool beside them held every pin record of the sheet twice.
-template <class T>
-std::vector<std::uint64_t> pool_by_slot(std::vector<T>& pool, std::vector<T>& items,
-                                        const std::vector<std::uint64_t>& slots, std::uint64_t slot_count) {
+// pool beside them held every pin record of the sheet twice. Places are
+// 32-bit: the stage limits keep every list far below 2^32 items.
+template <class T, class Slot>
+std::vector<std::uint64_t> pool_by_slot(std::vector<T>& pool, std::vector<T>& items, const std::vector<Slot>& slots,
+                                        std::uint64_t slot_count) {
   std::vector<std::uint64_t> start(slot_count + 1, 0);
-  for (std::uint64_t slot : slots) ++start[slot + 1];
+  for (Slot slot : slots) ++start[slot + 1];
   for (std::uint64_t k = 0; k < slot_count; ++k) start[k + 1] += start[k];
-  std::vector<std::uint64_t> place(items.size());
+  std::vector<std::uint32_t> place(items.size());
   {
-    std::vector<std::uint64_t> next(start.begin(), start.end() - 1);
+    std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
     for (std::size_t i = 0; i < items.size(); ++i) place[i] = next[slots[i]]++;
   }
   for (std::size_t i = 0; i < items.size(); ++i) {
     while (place[i] != i) {
-      const std::uint64_t to = place[i];
+      const std::uint32_t to = place[i];
       std::swap(items[i], items[to]);
       std::swap(place[i], place[to]);
     }
@@ -327,15 +328,18 @@ std::expected<WireSubgraphs, CoreError> build_wire_subgraphs(ConnectivityContext
       return root ? slot_of[*root] : kNoSlot;
     };
 
-    std::vector<std::uint64_t> pin_slots(pins.size());
+    // Slots fit 32 bits as the places do.
+    std::vector<std::uint32_t> pin_slots(pins.size());
     for (std::size_t i = 0; i < pins.size(); ++i) {
-      pin_slots[i] = slot_at(pins[i].x, pins[i].y);
-      if (pin_slots[i] == kNoSlot) return std::unexpected(schematic_error(context, kPinRootMissingMessage));
+      const std::uint64_t slot = slot_at(pins[i].x, pins[i].y);
+      if (slot == kNoSlot) return std::unexpected(schematic_error(context, kPinRootMissingMessage));
+      pin_slots[i] = static_cast<std::uint32_t>(slot);
     }
-    std::vector<std::uint64_t> driver_slots(drivers.size());
+    std::vector<std::uint32_t> driver_slots(drivers.size());
     for (std::size_t i = 0; i < drivers.size(); ++i) {
-      driver_slots[i] = slot_at(drivers[i].x, drivers[i].y);
-      if (driver_slots[i] == kNoSlot) return std::unexpected(schematic_error(context, kLabelRootMissingMessage));
+      const std::uint64_t slot = slot_at(drivers[i].x, drivers[i].y);
+      if (slot == kNoSlot) return std::unexpected(schematic_error(context, kLabelRootMissingMessage));
+      driver_slots[i] = static_cast<std::uint32_t>(slot);
     }
     const std::unordered_set<SchematicPoint, SchematicPointHash>& no_connects = elements.no_connects;
 
@@ -358,7 +362,9 @@ std::expected<WireSubgraphs, CoreError> build_wire_subgraphs(ConnectivityContext
       // A root keeps its own slot, so each point can take its root's in place.
       std::vector<std::uint64_t> point_slots = std::move(slot_of);
       for (std::uint64_t n = 0; n < count; ++n) point_slots[n] = point_slots[find_graph_root(graph, n)];
-      std::vector<SchematicPoint> points(graph.points.begin(), graph.points.end());
+      // The graph's points are taken over: nothing finds a point after this.
+      std::vector<SchematicPoint> points = std::move(graph.points);
+      graph.points = {};
       return pool_by_slot(pools.points, points, point_slots, roots);
     }();
     const std::vector<std::uint64_t> pin_start = pool_by_slot(pools.pins, pins, pin_slots, roots);

@@ -182,8 +182,9 @@ struct SheetElements {
 
 SheetElements gather_sheet_elements(const SchematicSource& source);
 
-// Takes the pins and drivers over into the subgraphs, ordered by driver name
-// and then by smallest point; `elements` are those of the context's source.
+// Takes the pins, the drivers and the graph's points over into the
+// subgraphs, ordered by driver name and then by smallest point; `elements`
+// are those of the context's source. The graph finds no point afterwards.
 std::expected<WireSubgraphs, CoreError> build_wire_subgraphs(ConnectivityContext& context, WireGraph& graph,
                                                              std::vector<PinRecord> pins,
                                                              std::vector<NetDriver> drivers,
