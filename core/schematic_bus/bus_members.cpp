@@ -137,6 +137,9 @@ std::expected<bool, BusError> BusMemberTable::names_bus(std::string_view text, c
     if (!aliases_.empty() && aliases_.contains(text)) return true;
     return std::unexpected(new_bus_error(kBusExpressionBytesMessage));
   }
+  // A vector needs a '[' and a group a '{': a plain name is answered without
+  // a place in the table, so a sheet of distinct label names keeps none.
+  if (text.find_first_of("[{") == std::string_view::npos) return !aliases_.empty() && aliases_.contains(text);
   const std::uint32_t expression = intern(text, false);
   if (alias_of(expression) != kNoBusId || vector_of(expression) != nullptr) return true;
   std::uint32_t counted = expressions_[expression].counted;

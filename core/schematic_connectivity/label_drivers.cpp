@@ -1,5 +1,6 @@
 #include "core/schematic_connectivity/label_drivers.h"
 
+#include <algorithm>
 #include <array>
 
 #include "core/core_result.h"
@@ -53,6 +54,13 @@ std::expected<void, CoreError> add_label_driver(ConnectivityContext& context, st
 std::expected<std::vector<NetDriver>, CoreError> collect_label_drivers(ConnectivityContext& context,
                                                                        WireGraph& graph) {
   std::vector<NetDriver> drivers;
+  {
+    // One driver per label and sheet pin, up to the limit that refuses more:
+    // a grown list held half as much again beside it.
+    std::uint64_t count = context.source.labels.size();
+    for (const SchematicSheet& sheet : context.source.sheets) count += sheet.pins.size();
+    drivers.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(count, context.limits.max_label_drivers)));
+  }
   for (LabelKind pass : {LabelKind::Local, LabelKind::Global, LabelKind::Hierarchical}) {
     for (const SchematicLabel& label : context.source.labels) {
       if (label.kind != pass) continue;

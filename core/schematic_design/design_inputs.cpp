@@ -273,6 +273,41 @@ std::expected<DefinitionConnectivity, CoreError> connect_definition(Connectivity
   return out;
 }
 
+// The label-name map's work for a sheet without buses: its unescaped names,
+// each once, in place of a map whose entries no one reads. The sum with
+// repeats bounds it, so only a sum over the limit needs the names told
+// apart: then as views sorted for the repeats (a copy only for a name the
+// unescaping changes).
+std::expected<void, CoreError> charge_label_names(const std::vector<WireSubgraph>& subgraphs,
+                                                  const DesignLimits& limits, const std::string& path) {
+  const auto each_name = [&](auto&& take) {
+    for (const WireSubgraph& subgraph : subgraphs) {
+      for (const NetDriver& driver : subgraph.drivers()) {
+        if (driver.kind == kLocalLabelDriver || driver.kind == kHierarchicalLabelDriver) take(driver.name);
+      }
+    }
+  };
+  constexpr std::string_view kSlash = "{slash}";
+  std::uint64_t names = 0;
+  std::uint64_t bytes = 0;
+  each_name([&](std::string_view name) {
+    ++names;
+    bytes += name.size();  // of texts in memory: no overflow
+  });
+  if (bytes <= limits.max_design_bus_mapping_work_bytes) return {};
+  TextArena unescaped;
+  std::vector<std::string_view> distinct;
+  distinct.reserve(static_cast<std::size_t>(names));
+  each_name([&](std::string_view name) {
+    distinct.push_back(name.find(kSlash) == std::string_view::npos ? name : unescaped.add(unescape_slash(name)));
+  });
+  std::sort(distinct.begin(), distinct.end());
+  distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+  std::uint64_t work = 0;
+  for (std::string_view name : distinct) SARVEL_TRY(charge_mapping_work(work, name.size(), true, limits, path));
+  return {};
+}
+
 std::expected<ConnectivityRecord, CoreError> connect_occurrence(const SchematicBundle& bundle,
                                                                 const HierarchyOccurrence& occurrence,
                                                                 const SchematicSource& source,
@@ -352,25 +387,31 @@ std::expected<ConnectivityRecord, CoreError> connect_occurrence(const SchematicB
   }
   record.point_bus_subgraphs.finish();
 
-  // The label-name map: the first local or hierarchical label of each unescaped name.
-  LabelNameMap label_names;
-  std::uint64_t label_work = 0;
-  for (std::uint64_t s = 0; s < subgraphs->size(); ++s) {
-    for (const NetDriver& driver : (*subgraphs)[s].drivers()) {
-      if (driver.kind != kLocalLabelDriver && driver.kind != kHierarchicalLabelDriver) continue;
-      std::string name = unescape_slash(driver.name);
-      if (label_names.contains(name)) continue;
-      SARVEL_TRY(charge_mapping_work(label_work, name.size(), true, limits, path));
-      label_names.emplace(std::move(name), s);
+  // The label-name map: the first local or hierarchical label of each
+  // unescaped name. Only the buses look names up: without one, the map's
+  // work is charged alone, each name once (a sum, so in any order).
+  if (buses.empty()) {
+    SARVEL_TRY(charge_label_names(*subgraphs, limits, path));
+  } else {
+    LabelNameMap label_names;
+    std::uint64_t label_work = 0;
+    for (std::uint64_t s = 0; s < subgraphs->size(); ++s) {
+      for (const NetDriver& driver : (*subgraphs)[s].drivers()) {
+        if (driver.kind != kLocalLabelDriver && driver.kind != kHierarchicalLabelDriver) continue;
+        std::string name = unescape_slash(driver.name);
+        if (label_names.contains(name)) continue;
+        SARVEL_TRY(charge_mapping_work(label_work, name.size(), true, limits, path));
+        label_names.emplace(std::move(name), s);
+      }
     }
+    auto members = expand_design_bus_members(*subgraphs, record.point_subgraphs, label_names, path, label_work,
+                                             limits, buses, bus_members);
+    if (!members) return std::unexpected(std::move(members.error()));
+    record.bus_member_subgraphs = std::move(*members);
   }
-  auto members = expand_design_bus_members(*subgraphs, record.point_subgraphs, label_names, path, label_work,
-                                           limits, buses, bus_members);
-  if (!members) return std::unexpected(std::move(members.error()));
   record.wire_subgraphs = std::move(built->subgraphs);
   record.wire_pools = std::move(built->pools);
   record.bus_subgraphs = std::move(buses);
-  record.bus_member_subgraphs = std::move(*members);
   return record;
 }
 

@@ -17,6 +17,7 @@
 
 #include "contracts/keyed_hash.h"
 #include "core/schematic_design/design_inputs.h"
+#include "core/text_arena.h"
 
 namespace sarvel {
 
@@ -34,7 +35,8 @@ struct HierarchyBinding {
 };
 
 // Ascending design subgraph ids of one root; groups ordered by smallest id.
-using NetGroup = std::vector<std::uint64_t>;
+using NetGroup = std::span<const std::uint64_t>;
+using NetGroups = RootGroups;
 
 // A merged bus member group's name and strength as a naming candidate.
 struct BusOverride {
@@ -177,14 +179,18 @@ struct DesignNet {
 };
 
 // (occurrence number, local subgraph index) to the name of its group when
-// the group produced no net; lookups only. Each name is kept once, and each
-// design subgraph holds the number of its name: a group of many subgraphs
-// costs a word per subgraph, not a node and a copy of the name.
+// the group produced no net; lookups only. Each name is kept once, in an
+// arena of its own, and each design subgraph holds the number of its name: a
+// group of many subgraphs costs a word per subgraph, not a node and a copy
+// of the name, and a group of one a view and its bytes.
 class UnroutedNetNames {
  public:
+  // At most `groups` names are coming.
+  void reserve_names(std::size_t groups) { names_.reserve(groups); }
   // `first`: each record's first design subgraph id, then the total (record
   // k belongs to occurrence k + 1).
-  void name_group(std::string name, const std::vector<std::uint64_t>& ids, const std::vector<std::uint64_t>& first) {
+  void name_group(std::string_view name, std::span<const std::uint64_t> ids,
+                  const std::vector<std::uint64_t>& first) {
     if (name_of_.empty()) {
       first_ = first;
       name_of_.assign(static_cast<std::size_t>(first.empty() ? 0 : first.back()), kNone);
@@ -193,21 +199,22 @@ class UnroutedNetNames {
       if (name_of_[id] == kNone) ++named_;
       name_of_[id] = names_.size();
     }
-    names_.push_back(std::move(name));
+    names_.push_back(texts_.add(name));
   }
   std::optional<std::string_view> find(DesignMember member) const {
     const auto [occurrence, subgraph] = member;
     if (occurrence == 0 || occurrence >= first_.size()) return std::nullopt;
     const std::uint64_t id = first_[occurrence - 1] + subgraph;
     if (id >= first_[occurrence] || name_of_[id] == kNone) return std::nullopt;
-    return std::string_view(names_[name_of_[id]]);
+    return names_[name_of_[id]];
   }
   std::size_t size() const { return named_; }  // subgraphs named
-  const std::vector<std::string>& names() const { return names_; }  // one per group, in naming order
+  const std::vector<std::string_view>& names() const { return names_; }  // one per group, in naming order
 
  private:
   static constexpr std::uint64_t kNone = ~std::uint64_t{0};
-  std::vector<std::string> names_;
+  TextArena texts_;
+  std::vector<std::string_view> names_;  // views of texts_
   std::vector<std::uint64_t> first_;
   std::vector<std::uint64_t> name_of_;  // by design subgraph id
   std::size_t named_ = 0;

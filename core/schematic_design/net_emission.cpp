@@ -128,7 +128,7 @@ std::expected<void, CoreError> emit_design_net(DesignInputs& inputs, NamedGroup 
     }
     SARVEL_TRY(charge_design_bytes(work_bytes, bytes, inputs.limits.max_design_work_string_bytes,
                                    root_source_path(records), "design work string bytes"));
-    out.unrouted_net_names.name_group(std::move(named.name), named.group, inputs.first_design_subgraph);
+    out.unrouted_net_names.name_group(named.name, named.group, inputs.first_design_subgraph);
     return {};
   }
 

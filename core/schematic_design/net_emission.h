@@ -55,7 +55,7 @@ struct EmittedNets {
 };
 
 struct NamedGroup {
-  const NetGroup& group;
+  NetGroup group;
   std::string name;
   bool automatic = false;
   std::uint8_t kind = 0;

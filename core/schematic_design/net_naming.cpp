@@ -110,7 +110,7 @@ std::expected<void, CoreError> offer_pin(Walk& walk, std::uint64_t r, const PinR
 }
 
 // Step 3 of a group: the merged driver count and bytes.
-std::expected<void, CoreError> check_merged_drivers(const DesignInputs& inputs, const NetGroup& group,
+std::expected<void, CoreError> check_merged_drivers(const DesignInputs& inputs, NetGroup group,
                                                     const std::optional<DriverCandidate>& best) {
   std::uint64_t count = 0;
   std::uint64_t bytes = 0;
@@ -162,7 +162,7 @@ void choose_better_driver(std::optional<DriverCandidate>& best, DriverCandidate 
   if (!best || preference(candidate) < preference(*best)) best = std::move(candidate);
 }
 
-std::expected<EmittedNets, CoreError> name_and_emit_design_nets(DesignInputs& inputs, std::vector<NetGroup> groups,
+std::expected<EmittedNets, CoreError> name_and_emit_design_nets(DesignInputs& inputs, NetGroups groups,
                                                                 const SheetPinSuffixOrders& suffixes,
                                                                 const DesignIndex& index, std::uint64_t net_count) {
   EmittedNets out;
@@ -177,11 +177,13 @@ std::expected<EmittedNets, CoreError> name_and_emit_design_nets(DesignInputs& in
     }
   }
   out.pools.pin_endpoints.reserve(component_pins);
+  // A group that makes no net may name its subgraphs.
+  out.unrouted_net_names.reserve_names(static_cast<std::size_t>(groups.size() - net_count));
   std::uint64_t work_bytes = 0;
   std::unordered_map<std::string, std::uint64_t, KeyedTextHash, std::equal_to<>> suffix_counters;
   const std::uint64_t name_limit = inputs.limits.max_design_net_name_bytes;
   SheetPathCache sheet_paths(inputs);
-  for (const NetGroup& group : groups) {
+  for (const NetGroup group : groups) {
     Walk walk{inputs, sheet_paths, std::nullopt, 0};
     for (std::uint64_t id : group) {
       const auto [r, s] = inputs.design_subgraphs[id];

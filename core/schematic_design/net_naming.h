@@ -35,7 +35,7 @@ struct DriverCandidate {
 void choose_better_driver(std::optional<DriverCandidate>& best, DriverCandidate candidate);
 
 // `net_count`: the census's count of the nets to come, for the list's room.
-std::expected<EmittedNets, CoreError> name_and_emit_design_nets(DesignInputs& inputs, std::vector<NetGroup> groups,
+std::expected<EmittedNets, CoreError> name_and_emit_design_nets(DesignInputs& inputs, NetGroups groups,
                                                                 const SheetPinSuffixOrders& suffixes,
                                                                 const DesignIndex& index, std::uint64_t net_count = 0);
 

@@ -151,10 +151,10 @@ std::expected<void, CoreError> merge_by_name(DesignInputs& inputs, std::string_v
 
 }  // namespace
 
-std::vector<NetGroup> group_subgraphs_by_root(DesignInputs& inputs) { return group_by_root(inputs.union_find); }
+NetGroups group_subgraphs_by_root(DesignInputs& inputs) { return group_by_root(inputs.union_find); }
 
 std::expected<std::uint64_t, CoreError> build_design_nets(const DesignInputs& inputs,
-                                                          const std::vector<NetGroup>& groups) {
+                                                          const NetGroups& groups) {
   const DesignLimits& limits = inputs.limits;
   std::uint64_t nets = 0;
   std::uint64_t members = 0;
@@ -162,7 +162,7 @@ std::expected<std::uint64_t, CoreError> build_design_nets(const DesignInputs& in
   // A terminal is a distinct (reference, number) pair; pins view texts kept
   // once, so pairs are views compared, not a copy of the reference per pin.
   DistinctPairs pairs;
-  for (const NetGroup& group : groups) {
+  for (const NetGroup group : groups) {
     std::uint64_t drivers = 0;
     bool any = false;
     for (std::uint64_t id : group) {
@@ -223,7 +223,7 @@ std::expected<SchematicDesign, CoreError> build_schematic_design(DesignInputs in
   auto index = run_design_bus_phase(inputs);
   if (!index) return std::unexpected(std::move(index.error()));
   SARVEL_TRY(apply_pairs(inputs, index->union_pairs));
-  std::vector<NetGroup> groups = group_subgraphs_by_root(inputs);
+  NetGroups groups = group_subgraphs_by_root(inputs);
   auto net_count = build_design_nets(inputs, groups);
   if (!net_count) return std::unexpected(std::move(net_count.error()));
   auto suffixes = assign_sheet_pin_suffixes(inputs);

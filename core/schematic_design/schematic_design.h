@@ -28,11 +28,11 @@ std::expected<SchematicDesign, CoreError> build_design_for_netlist(const Schemat
                                                                  const DesignLimits& limits);
 
 // Design subgraph ids grouped by union-find root, groups by smallest id.
-std::vector<NetGroup> group_subgraphs_by_root(DesignInputs& inputs);
+NetGroups group_subgraphs_by_root(DesignInputs& inputs);
 
 // The net census against the net, member, terminal and code limits; the
 // number of nets the groups will give.
 std::expected<std::uint64_t, CoreError> build_design_nets(const DesignInputs& inputs,
-                                                          const std::vector<NetGroup>& groups);
+                                                          const NetGroups& groups);
 
 }  // namespace sarvel

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -72,9 +73,39 @@ inline void union_by_rank(UnionFind& sets, std::uint64_t a, std::uint64_t b) {
   union_forest_roots<PathRule::Halving>(sets.parent, sets.rank, a, b);
 }
 
-// Element numbers grouped by root, each group ascending and the groups in
-// the order of their smallest element (finds halve paths on the way).
-std::vector<std::vector<std::uint64_t>> group_by_root(UnionFind& sets);
+// Element numbers grouped by root, one group after another, each ascending
+// and the groups in the order of their smallest element: a group of one
+// costs a word and a bound, not a list of its own.
+struct RootGroups {
+  std::vector<std::uint64_t> elements;
+  std::vector<std::uint64_t> bounds;  // where each group starts, then the end
+
+  std::size_t size() const { return bounds.empty() ? 0 : bounds.size() - 1; }
+  bool empty() const { return size() == 0; }
+  std::span<const std::uint64_t> operator[](std::size_t g) const {
+    return std::span(elements).subspan(bounds[g], bounds[g + 1] - bounds[g]);
+  }
+
+  class Iterator {
+   public:
+    Iterator(const RootGroups& groups, std::size_t at) : groups_(&groups), at_(at) {}
+    std::span<const std::uint64_t> operator*() const { return (*groups_)[at_]; }
+    Iterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    bool operator==(const Iterator& other) const { return at_ == other.at_; }
+
+   private:
+    const RootGroups* groups_;
+    std::size_t at_;
+  };
+  Iterator begin() const { return {*this, 0}; }
+  Iterator end() const { return {*this, size()}; }
+};
+
+// Finds halve paths on the way.
+RootGroups group_by_root(UnionFind& sets);
 
 // One unit of work per request, charged even when a and b are already joined;
 // the request that finds the counter at the limit fails and joins nothing.

@@ -117,9 +117,10 @@ void keep_preferred_candidate(std::optional<NameCandidate>& preferred, NameCandi
   if (replace) preferred = std::move(candidate);
 }
 
-std::expected<void, CoreError> retain_connectivity_strings(ConnectivityContext& context,
-                                                           std::vector<std::string_view>& target, std::size_t first,
-                                                           const std::vector<std::string_view>& texts) {
+namespace {
+
+std::expected<void, CoreError> retain_text_span(ConnectivityContext& context, std::vector<std::string_view>& target,
+                                                std::size_t first, std::span<const std::string_view> texts) {
   // Most lists hold a text or two: a scan of the few already kept costs less
   // than a set, which only a long list needs.
   constexpr std::size_t kScannedTexts = 16;
@@ -148,32 +149,102 @@ std::expected<void, CoreError> retain_connectivity_strings(ConnectivityContext& 
   return {};
 }
 
+}  // namespace
+
+std::expected<void, CoreError> retain_connectivity_strings(ConnectivityContext& context,
+                                                           std::vector<std::string_view>& target, std::size_t first,
+                                                           const std::vector<std::string_view>& texts) {
+  return retain_text_span(context, target, first, texts);
+}
+
 namespace {
 
 // Moves `items` into `pool` grouped by their slots (each slot's items in
 // their order) and returns where each slot's run starts, then the end. The
 // items are put in order where they are, one cycle of places at a time: a
-// pool beside them held every pin record of the sheet twice.
-template <class T>
-std::vector<std::uint64_t> pool_by_slot(std::vector<T>& pool, std::vector<T>& items,
-                                        const std::vector<std::uint64_t>& slots, std::uint64_t slot_count) {
+// pool beside them held every pin record of the sheet twice. Places are
+// 32-bit: the stage limits keep every list far below 2^32 items.
+template <class T, class Slot>
+std::vector<std::uint64_t> pool_by_slot(std::vector<T>& pool, std::vector<T>& items, const std::vector<Slot>& slots,
+                                        std::uint64_t slot_count) {
   std::vector<std::uint64_t> start(slot_count + 1, 0);
-  for (std::uint64_t slot : slots) ++start[slot + 1];
+  for (Slot slot : slots) ++start[slot + 1];
   for (std::uint64_t k = 0; k < slot_count; ++k) start[k + 1] += start[k];
-  std::vector<std::uint64_t> place(items.size());
+  std::vector<std::uint32_t> place(items.size());
   {
-    std::vector<std::uint64_t> next(start.begin(), start.end() - 1);
+    std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
     for (std::size_t i = 0; i < items.size(); ++i) place[i] = next[slots[i]]++;
   }
   for (std::size_t i = 0; i < items.size(); ++i) {
     while (place[i] != i) {
-      const std::uint64_t to = place[i];
+      const std::uint32_t to = place[i];
       std::swap(items[i], items[to]);
       std::swap(place[i], place[to]);
     }
   }
   pool = std::move(items);
   return start;
+}
+
+// The texts of a sheet's (point, text) list that land in a subgraph,
+// grouped by subgraph, each group in list order; no group list at all when
+// the list is empty.
+struct SlotTexts {
+  std::vector<std::string_view> texts;
+  std::vector<std::uint64_t> start;  // where each slot's run starts, then the end
+
+  std::span<const std::string_view> run(std::uint64_t slot) const {
+    if (start.empty()) return {};
+    return {texts.data() + start[slot], start[slot + 1] - start[slot]};
+  }
+};
+
+template <class SlotAt>
+SlotTexts texts_by_slot(const std::vector<std::pair<SchematicPoint, std::string_view>>& list, std::uint64_t slots,
+                        const SlotAt& slot_at) {
+  SlotTexts out;
+  if (list.empty()) return out;
+  std::vector<std::uint64_t> slot_of(list.size());
+  out.start.assign(slots + 1, 0);
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    slot_of[i] = list[i].second.empty() ? kNoSlot : slot_at(list[i].first.x, list[i].first.y);
+    if (slot_of[i] != kNoSlot) ++out.start[slot_of[i]];
+  }
+  for (std::uint64_t k = 1; k <= slots; ++k) out.start[k] += out.start[k - 1];
+  out.texts.resize(out.start[slots]);
+  // Placed from the back, each slot's end moves down to its start.
+  for (std::size_t i = list.size(); i-- > 0;) {
+    if (slot_of[i] != kNoSlot) out.texts[--out.start[slot_of[i]]] = list[i].second;
+  }
+  return out;
+}
+
+// By driver name, then by smallest point. The order is sorted, not the
+// subgraphs: a buffer of half of them stood beside them at the sheet's peak.
+void sort_subgraphs(std::vector<WireSubgraph>& subgraphs) {
+  std::vector<std::size_t> order(subgraphs.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    const WireSubgraph& x = subgraphs[a];
+    const WireSubgraph& y = subgraphs[b];
+    if (x.driver_name != y.driver_name) return x.driver_name < y.driver_name;
+    return x.points().front() < y.points().front();
+  });
+  // Place i takes subgraph order[i], one cycle of places at a time; a place
+  // done holds its own number.
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    if (order[i] == i) continue;
+    WireSubgraph held = subgraphs[i];
+    std::size_t at = i;
+    while (order[at] != i) {
+      const std::size_t from = order[at];
+      subgraphs[at] = subgraphs[from];
+      order[at] = at;
+      at = from;
+    }
+    subgraphs[at] = held;
+    order[at] = at;
+  }
 }
 
 template <class T>
@@ -240,137 +311,139 @@ std::expected<WireSubgraphs, CoreError> build_wire_subgraphs(ConnectivityContext
     }
     ++roots;
   }
-  std::vector<std::uint64_t> slot_of(count, kNoSlot);
-  {
-    std::uint64_t next = 0;
-    for (std::uint64_t n = 0; n < count; ++n) {
-      if (graph.parents[n] == n) slot_of[n] = next++;
-    }
-  }
-  const auto slot_at = [&](std::int64_t x, std::int64_t y) -> std::uint64_t {
-    const auto root = find_wire_root(graph, x, y);
-    return root ? slot_of[*root] : kNoSlot;
-  };
-
-  std::vector<std::uint64_t> pin_slots(pins.size());
-  for (std::size_t i = 0; i < pins.size(); ++i) {
-    pin_slots[i] = slot_at(pins[i].x, pins[i].y);
-    if (pin_slots[i] == kNoSlot) return std::unexpected(schematic_error(context, kPinRootMissingMessage));
-  }
-  std::vector<std::uint64_t> driver_slots(drivers.size());
-  for (std::size_t i = 0; i < drivers.size(); ++i) {
-    driver_slots[i] = slot_at(drivers[i].x, drivers[i].y);
-    if (driver_slots[i] == kNoSlot) return std::unexpected(schematic_error(context, kLabelRootMissingMessage));
-  }
-  const std::unordered_set<SchematicPoint, SchematicPointHash>& no_connects = elements.no_connects;
-
-  std::vector<TextList> wires(roots);
-  std::vector<TextList> junctions(roots);
-  for (const auto& [point, uuid] : elements.wire_uuids) {
-    const std::uint64_t slot = slot_at(point.x, point.y);
-    if (slot != kNoSlot) wires[slot].add(uuid);
-  }
-  for (const auto& [point, uuid] : elements.junction_uuids) {
-    const std::uint64_t slot = slot_at(point.x, point.y);
-    if (slot != kNoSlot) junctions[slot].add(uuid);
-  }
-
   WireSubgraphs out;
   WireSubgraphPools& pools = out.pools;
-  // Where each subgraph's first two text lists start in the text pool, then
-  // the end of the second: their views are made once the pool is complete.
-  std::vector<std::array<std::size_t, 3>> text_runs(roots);
-  std::vector<std::string_view>& texts = pools.texts;
-  for (std::uint64_t slot = 0; slot < roots; ++slot) {
-    text_runs[slot][0] = texts.size();
-    SARVEL_TRY(retain_connectivity_strings(context, texts, texts.size(), wires[slot].texts));
-    text_runs[slot][1] = texts.size();
-    SARVEL_TRY(retain_connectivity_strings(context, texts, texts.size(), junctions[slot].texts));
-    text_runs[slot][2] = texts.size();
-  }
-  // The later lists follow each subgraph's first two: the runs are moved
-  // into subgraph order below.
-  std::vector<std::uint64_t> point_slots(count);
-  for (std::uint64_t n = 0; n < count; ++n) point_slots[n] = slot_of[find_graph_root(graph, n)];
-  std::vector<SchematicPoint> points(graph.points.begin(), graph.points.end());
-  const std::vector<std::uint64_t> point_start = pool_by_slot(pools.points, points, point_slots, roots);
-  const std::vector<std::uint64_t> pin_start = pool_by_slot(pools.pins, pins, pin_slots, roots);
-  const std::vector<std::uint64_t> driver_start = pool_by_slot(pools.drivers, drivers, driver_slots, roots);
-
   out.subgraphs.resize(roots);
-  std::vector<std::string_view> late;  // the four later lists of every subgraph
-  std::vector<std::array<std::size_t, 5>> late_runs(roots);
-  TextList labels;  // reused by every subgraph, as are the three below
-  TextList hierarchical;
-  TextList sheet_pins;
-  TextList power_symbols;
-  for (std::uint64_t slot = 0; slot < roots; ++slot) {
-    WireSubgraph& subgraph = out.subgraphs[slot];
-    std::sort(pools.points.begin() + static_cast<std::ptrdiff_t>(point_start[slot]),
-              pools.points.begin() + static_cast<std::ptrdiff_t>(point_start[slot + 1]));
-    const std::span<const SchematicPoint> group_points = run_of(pools.points, point_start, slot);
-    const std::span<const PinRecord> group_pins = run_of(pools.pins, pin_start, slot);
-    const std::span<const NetDriver> group_drivers = run_of(pools.drivers, driver_start, slot);
-
-    for (TextList* list : {&labels, &hierarchical, &sheet_pins, &power_symbols}) list->texts.clear();
-    for (const NetDriver& driver : group_drivers) {
-      if (driver.kind == kLocalLabelDriver || driver.kind == kGlobalLabelDriver) {
-        labels.add(driver.source_key);
-      } else if (driver.kind == kHierarchicalLabelDriver) {
-        hierarchical.add(driver.source_key);
-      } else if (driver.kind == kSheetPinDriver) {
-        sheet_pins.add(driver.source_key);
+  {
+    // The working lists of this block go before the subgraphs are sorted.
+    std::vector<std::uint64_t> slot_of(count, kNoSlot);
+    {
+      std::uint64_t next = 0;
+      for (std::uint64_t n = 0; n < count; ++n) {
+        if (graph.parents[n] == n) slot_of[n] = next++;
       }
     }
-    for (const PinRecord& pin : group_pins) {
-      if (pin.is_power && pin.reference.starts_with('#')) power_symbols.add(pin.symbol_uuid);
-    }
-    late_runs[slot][0] = late.size();
-    std::size_t k = 1;
-    for (const TextList* list : {&sheet_pins, &hierarchical, &labels, &power_symbols}) {
-      SARVEL_TRY(retain_connectivity_strings(context, late, late.size(), list->texts));
-      late_runs[slot][k++] = late.size();
-    }
+    const auto slot_at = [&](std::int64_t x, std::int64_t y) -> std::uint64_t {
+      const auto root = find_wire_root(graph, x, y);
+      return root ? slot_of[*root] : kNoSlot;
+    };
 
-    std::optional<NameCandidate> preferred;
-    const std::uint64_t driver_count = group_drivers.size();
-    for (std::uint64_t i = 0; i < driver_count; ++i) {
-      const NetDriver& driver = group_drivers[i];
-      keep_preferred_candidate(preferred, {std::string(driver.name), i, false, driver.kind, driver.rank});
+    // Slots fit 32 bits as the places do.
+    std::vector<std::uint32_t> pin_slots(pins.size());
+    for (std::size_t i = 0; i < pins.size(); ++i) {
+      const std::uint64_t slot = slot_at(pins[i].x, pins[i].y);
+      if (slot == kNoSlot) return std::unexpected(schematic_error(context, kPinRootMissingMessage));
+      pin_slots[i] = static_cast<std::uint32_t>(slot);
     }
-    for (std::uint64_t i = 0; i < group_pins.size(); ++i) {
-      const PinRecord& pin = group_pins[i];
-      keep_preferred_candidate(preferred,
-                               {pin_candidate_name(pin), driver_count + i, pin.implicit_power, pin.kind, pin.rank});
+    std::vector<std::uint32_t> driver_slots(drivers.size());
+    for (std::size_t i = 0; i < drivers.size(); ++i) {
+      const std::uint64_t slot = slot_at(drivers[i].x, drivers[i].y);
+      if (slot == kNoSlot) return std::unexpected(schematic_error(context, kLabelRootMissingMessage));
+      driver_slots[i] = static_cast<std::uint32_t>(slot);
     }
-    SARVEL_TRY(charge_connectivity_strings(context, preferred ? preferred->name.size() : 0));
-    subgraph.no_connect = std::any_of(group_points.begin(), group_points.end(),
-                                      [&](const SchematicPoint& p) { return no_connects.contains(p); });
-    if (preferred) {
-      // Every occurrence of a reused sheet names its subgraph alike.
-      subgraph.driver_name = context.texts->add_once(preferred->name);
-      subgraph.driver_kind = preferred->kind;
-      subgraph.driver_rank = preferred->rank;
+    const std::unordered_set<SchematicPoint, SchematicPointHash>& no_connects = elements.no_connects;
+
+    // The first two lists of every subgraph, then the four later ones, each
+    // subgraph's in subgraph order: views are made once the pool is complete.
+    std::vector<std::string_view>& texts = pools.texts;
+    {
+      const SlotTexts wires = texts_by_slot(elements.wire_uuids, roots, slot_at);
+      const SlotTexts junctions = texts_by_slot(elements.junction_uuids, roots, slot_at);
+      for (std::uint64_t slot = 0; slot < roots; ++slot) {
+        const std::size_t first = texts.size();
+        SARVEL_TRY(retain_text_span(context, texts, texts.size(), wires.run(slot)));
+        const std::size_t second = texts.size();
+        SARVEL_TRY(retain_text_span(context, texts, texts.size(), junctions.run(slot)));
+        out.subgraphs[slot].set_text_counts({static_cast<std::uint32_t>(second - first),
+                                             static_cast<std::uint32_t>(texts.size() - second), 0, 0, 0, 0});
+      }
     }
-    subgraph.set_points(group_points);
-    subgraph.set_pins(group_pins);
-    subgraph.set_drivers(group_drivers);
+    const std::vector<std::uint64_t> point_start = [&] {
+      // A root keeps its own slot, so each point can take its root's in place.
+      std::vector<std::uint64_t> point_slots = std::move(slot_of);
+      for (std::uint64_t n = 0; n < count; ++n) point_slots[n] = point_slots[find_graph_root(graph, n)];
+      // The graph's points are taken over: nothing finds a point after this.
+      std::vector<SchematicPoint> points = std::move(graph.points);
+      graph.points = {};
+      return pool_by_slot(pools.points, points, point_slots, roots);
+    }();
+    const std::vector<std::uint64_t> pin_start = pool_by_slot(pools.pins, pins, pin_slots, roots);
+    pin_slots = {};
+    const std::vector<std::uint64_t> driver_start = pool_by_slot(pools.drivers, drivers, driver_slots, roots);
+    driver_slots = {};
+
+    std::vector<std::string_view> late;  // the four later lists of every subgraph
+    TextList labels;  // reused by every subgraph, as are the three below
+    TextList hierarchical;
+    TextList sheet_pins;
+    TextList power_symbols;
+    for (std::uint64_t slot = 0; slot < roots; ++slot) {
+      WireSubgraph& subgraph = out.subgraphs[slot];
+      std::sort(pools.points.begin() + static_cast<std::ptrdiff_t>(point_start[slot]),
+                pools.points.begin() + static_cast<std::ptrdiff_t>(point_start[slot + 1]));
+      const std::span<const SchematicPoint> group_points = run_of(pools.points, point_start, slot);
+      const std::span<const PinRecord> group_pins = run_of(pools.pins, pin_start, slot);
+      const std::span<const NetDriver> group_drivers = run_of(pools.drivers, driver_start, slot);
+
+      for (TextList* list : {&labels, &hierarchical, &sheet_pins, &power_symbols}) list->texts.clear();
+      for (const NetDriver& driver : group_drivers) {
+        if (driver.kind == kLocalLabelDriver || driver.kind == kGlobalLabelDriver) {
+          labels.add(driver.source_key);
+        } else if (driver.kind == kHierarchicalLabelDriver) {
+          hierarchical.add(driver.source_key);
+        } else if (driver.kind == kSheetPinDriver) {
+          sheet_pins.add(driver.source_key);
+        }
+      }
+      for (const PinRecord& pin : group_pins) {
+        if (pin.is_power && pin.reference.starts_with('#')) power_symbols.add(pin.symbol_uuid);
+      }
+      std::array<std::uint32_t, 6> counts = subgraph.text_counts();
+      std::size_t k = 2;
+      for (const TextList* list : {&sheet_pins, &hierarchical, &labels, &power_symbols}) {
+        const std::size_t before = late.size();
+        SARVEL_TRY(retain_connectivity_strings(context, late, late.size(), list->texts));
+        counts[k++] = static_cast<std::uint32_t>(late.size() - before);
+      }
+      subgraph.set_text_counts(counts);
+
+      std::optional<NameCandidate> preferred;
+      const std::uint64_t driver_count = group_drivers.size();
+      for (std::uint64_t i = 0; i < driver_count; ++i) {
+        const NetDriver& driver = group_drivers[i];
+        keep_preferred_candidate(preferred, {std::string(driver.name), i, false, driver.kind, driver.rank});
+      }
+      for (std::uint64_t i = 0; i < group_pins.size(); ++i) {
+        const PinRecord& pin = group_pins[i];
+        keep_preferred_candidate(preferred,
+                                 {pin_candidate_name(pin), driver_count + i, pin.implicit_power, pin.kind, pin.rank});
+      }
+      SARVEL_TRY(charge_connectivity_strings(context, preferred ? preferred->name.size() : 0));
+      subgraph.no_connect = std::any_of(group_points.begin(), group_points.end(),
+                                        [&](const SchematicPoint& p) { return no_connects.contains(p); });
+      if (preferred) {
+        // Every occurrence of a reused sheet names its subgraph alike.
+        subgraph.driver_name = context.texts->add_once(preferred->name);
+        subgraph.driver_kind = preferred->kind;
+        subgraph.driver_rank = preferred->rank;
+      }
+      subgraph.set_points(group_points);
+      subgraph.set_pins(group_pins);
+      subgraph.set_drivers(group_drivers);
+    }
+    // The pool now takes the later lists, after the first two of all.
+    const std::size_t late_base = texts.size();
+    texts.insert(texts.end(), late.begin(), late.end());
+    std::size_t early = 0;
+    std::size_t later = late_base;
+    for (WireSubgraph& subgraph : out.subgraphs) {
+      subgraph.place_texts(texts.data() + early, texts.data() + later);
+      const std::array<std::uint32_t, 6>& counts = subgraph.text_counts();
+      early += std::size_t{counts[0]} + counts[1];
+      later += std::size_t{counts[2]} + counts[3] + counts[4] + counts[5];
+    }
   }
-  // The pool now takes the later lists, after the first two of all.
-  const std::size_t late_base = texts.size();
-  texts.insert(texts.end(), late.begin(), late.end());
-  for (std::uint64_t slot = 0; slot < roots; ++slot) {
-    const auto& early = text_runs[slot];
-    const auto& later = late_runs[slot];
-    const auto count = [](std::size_t from, std::size_t to) { return static_cast<std::uint32_t>(to - from); };
-    out.subgraphs[slot].set_texts(texts.data() + early[0], texts.data() + late_base + later[0],
-                                  {count(early[0], early[1]), count(early[1], early[2]), count(later[0], later[1]),
-                                   count(later[1], later[2]), count(later[2], later[3]), count(later[3], later[4])});
-  }
-  std::stable_sort(out.subgraphs.begin(), out.subgraphs.end(), [](const WireSubgraph& a, const WireSubgraph& b) {
-    if (a.driver_name != b.driver_name) return a.driver_name < b.driver_name;
-    return a.points().front() < b.points().front();
-  });
+  sort_subgraphs(out.subgraphs);
   return out;
 }
 

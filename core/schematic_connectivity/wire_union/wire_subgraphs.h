@@ -63,14 +63,16 @@ struct WireSubgraph {
     drivers_ = drivers.data();
     driver_count_ = static_cast<std::uint32_t>(drivers.size());
   }
-  // `early` holds the wire then the junction uuids; `late` the sheet-pin
-  // keys, then the hierarchical label, label and power symbol uuids; `counts`
-  // the six lists' sizes in the order of the accessors above.
-  void set_texts(const std::string_view* early, const std::string_view* late,
-                 const std::array<std::uint32_t, 6>& counts) {
+  // The six lists' sizes, in the order of the accessors above, set while
+  // the pool they go in still grows; then where their two runs start once
+  // it is complete: `early` holds the wire then the junction uuids, `late`
+  // the sheet-pin keys, then the hierarchical label, label and power symbol
+  // uuids.
+  void set_text_counts(const std::array<std::uint32_t, 6>& counts) { text_counts_ = counts; }
+  const std::array<std::uint32_t, 6>& text_counts() const { return text_counts_; }
+  void place_texts(const std::string_view* early, const std::string_view* late) {
     early_texts_ = early;
     late_texts_ = late;
-    text_counts_ = counts;
   }
 
   std::string_view driver_name;  // empty without a candidate
@@ -180,8 +182,9 @@ struct SheetElements {
 
 SheetElements gather_sheet_elements(const SchematicSource& source);
 
-// Takes the pins and drivers over into the subgraphs, ordered by driver name
-// and then by smallest point; `elements` are those of the context's source.
+// Takes the pins, the drivers and the graph's points over into the
+// subgraphs, ordered by driver name and then by smallest point; `elements`
+// are those of the context's source. The graph finds no point afterwards.
 std::expected<WireSubgraphs, CoreError> build_wire_subgraphs(ConnectivityContext& context, WireGraph& graph,
                                                              std::vector<PinRecord> pins,
                                                              std::vector<NetDriver> drivers,

@@ -204,6 +204,28 @@ TEST(WireSubgraphs, SubgraphsWithoutCandidateComeFirstBySmallestPoint) {
             (std::vector<std::string>{" 255/0 @-3,7", " 255/0 @5,5", "A 3/4 @101,100", "B 3/4 @100,0"}));
 }
 
+TEST(WireSubgraphs, OrderedSubgraphsKeepTheirOwnListsAndPoints) {
+  // Sorted by name the wires go 1 5 2 0 4 7 6 3: a cycle of five places
+  // and three in place.
+  const std::string names = "DACHEBGF";
+  Sheet s;
+  for (std::int64_t x = 0; x < 8; ++x) {
+    const std::string n = std::to_string(x);
+    s.wire("w" + n, {{10 * x, 0}, {10 * x, 5}});
+    s.source.junctions.push_back({"j" + n, {10 * x, 5}});
+    s.drivers.push_back(label(std::string(1, names[x]), kLocalLabelDriver, 10 * x, 0));
+  }
+  s.attach();
+  std::vector<std::string> expected;
+  for (const std::int64_t x : {1, 5, 2, 0, 4, 7, 6, 3}) {
+    const std::string name(1, names[x]);
+    const std::string n = std::to_string(x);
+    expected.push_back(name + " 3/4 @" + std::to_string(10 * x) + ",0 n2 pins[] drivers[" + name + "] w[w" + n +
+                       "] j[j" + n + "] l[k-" + name + "] p[] h[] s[]");
+  }
+  EXPECT_EQ(s.dumps(), expected);
+}
+
 TEST(WireSubgraphs, SameTextJoinsLabelsAndPowerPinsButNotGlobalLabels) {
   Sheet s;
   s.drivers = {label("VCC", kLocalLabelDriver, 0, 0), label("X", kHierarchicalLabelDriver, 50, 0),

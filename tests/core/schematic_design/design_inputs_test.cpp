@@ -212,6 +212,26 @@ NetDriver driver(std::string_view name, std::uint8_t kind) {
   return d;
 }
 
+TEST(DesignInputs, LabelNameWorkCountsEachUnescapedNameOnce) {
+  // Without a bus: "A/B" written three times (once escaped) and "C", 4 bytes
+  // of names; 16 with the repeats. A global label has no part in it.
+  const SchematicBundle bundle = make_bundle(
+      {{"top.vodur_sch", schematic("R", label("label", "A{slash}B", 0, 0, "l1") + label("label", "A/B", 10, 0, "l2") +
+                                            label("label", "A/B", 20, 0, "l3") +
+                                            label("hierarchical_label", "C", 30, 0, "l4") +
+                                            label("global_label", "GLOBAL", 40, 0, "l5"))}});
+  for (const auto& [limit, fits] : {std::pair{3, false}, {4, true}, {15, true}, {16, true}}) {
+    DesignLimits limits = roomy_design_limits();
+    limits.max_design_bus_mapping_work_bytes = limit;
+    auto inputs = collect(bundle, limits);
+    EXPECT_EQ(inputs.has_value(), fits) << limit;
+    if (!fits && !inputs) {
+      EXPECT_EQ(inputs.error().message, "design bus mapping work bytes exceed their limit");
+      EXPECT_EQ(inputs.error().source_path, "top.vodur_sch");
+    }
+  }
+}
+
 TEST(BusMemberMapping, TapsFirstThenLabelsAnywhere) {
   // Subgraph 0 at the tap carries local label "A/B" and hierarchical "C";
   // subgraph 1 elsewhere carries labels "A/B" and "C".

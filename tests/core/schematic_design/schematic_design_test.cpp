@@ -182,7 +182,7 @@ TEST(SchematicDesign, GroupsWithoutComponentPinsLeaveOnlyTheirNames) {
   EXPECT_EQ(dump_nets(*lone), (std::vector<std::string>{"1 unconnected-(R1-Pad1) k0 r1 auto | R1/1 | o1",
                                                         "2 unconnected-(R1-Pad2) k0 r1 auto | R1/2 | o1"}));
   EXPECT_EQ(lone->unrouted_net_names.size(), 1u);
-  EXPECT_EQ(lone->unrouted_net_names.names(), std::vector<std::string>{"GND"});
+  EXPECT_EQ(lone->unrouted_net_names.names(), std::vector<std::string_view>{"GND"});
 }
 
 // Occurrences of one sheet that connect alike keep their subgraphs and pin

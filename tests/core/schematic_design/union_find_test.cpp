@@ -9,6 +9,12 @@ namespace sarvel {
 namespace {
 
 using Parents = std::vector<std::uint64_t>;
+
+std::vector<Parents> groups_of(UnionFind& sets) {
+  std::vector<Parents> out;
+  for (std::span<const std::uint64_t> group : group_by_root(sets)) out.emplace_back(group.begin(), group.end());
+  return out;
+}
 using Ranks = std::vector<std::uint8_t>;
 
 TEST(UnionFind, NewSetsAreSingletonsOfRankZero) {
@@ -113,11 +119,11 @@ TEST(UnionFind, GroupsFollowTheirSmallestElementNotTheirRoot) {
   union_by_rank(sets, 3, 1);
   union_by_rank(sets, 3, 5);
   union_by_rank(sets, 4, 3);
-  EXPECT_EQ(group_by_root(sets), (std::vector<Parents>{{0, 1, 3, 4, 5}, {2}}));
+  EXPECT_EQ(groups_of(sets), (std::vector<Parents>{{0, 1, 3, 4, 5}, {2}}));
   UnionFind apart = new_union_find(5);
   union_by_rank(apart, 4, 0);
   union_by_rank(apart, 3, 1);
-  EXPECT_EQ(group_by_root(apart), (std::vector<Parents>{{0, 4}, {1, 3}, {2}}));
+  EXPECT_EQ(groups_of(apart), (std::vector<Parents>{{0, 4}, {1, 3}, {2}}));
 }
 
 }  // namespace
