@@ -15,7 +15,9 @@ std::size_t text_hash(std::string_view text) { return static_cast<std::size_t>(k
 void register_terminal(const TerminalSource& source, TerminalBuildContext& context, std::string_view kept_source_uuid,
                        std::size_t index, bool needs_binding) {
   GraphLookupTables& lookups = *context.lookups;
-  lookups.terminal_index.insert_or_assign(TerminalIndexKey{context.occurrence, source.role, kept_source_uuid}, index);
+  if (lookups.index_terminals && (source.role == TerminalRole::SheetEntry || source.role == TerminalRole::Port)) {
+    lookups.terminal_index.insert_or_assign(TerminalIndexKey{context.occurrence, source.role, kept_source_uuid}, index);
+  }
   context.current_net.terminal_indexes.push_back(index);
   if (!source.artifact_element.empty()) context.current_net.element_ids.emplace(source.artifact_element);
   if (!needs_binding) return;
