@@ -6,6 +6,7 @@
 // hasher (contracts/keyed_hash.h), so no input can aim them at one run.
 #pragma once
 
+#include <algorithm>  // min, max
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -44,11 +45,24 @@ class HashSlots {
     // Room for the entries and the new one: reset doubles it into slots,
     // twice the slots there were.
     reset(entries + 1);
-    for (std::uint32_t e = 0; e < entries; ++e) {
-      const std::uint64_t h = hash_of(e);
-      set(free_slot(h), e, h);
+    // The entries land at random: each one's slot is asked for a few
+    // entries before it is written.
+    constexpr std::size_t kAhead = 8;
+    std::uint64_t ahead[kAhead];
+    for (std::size_t e = 0; e < std::min(kAhead, entries); ++e) {
+      prefetch(ahead[e] = hash_of(static_cast<std::uint32_t>(e)));
+    }
+    for (std::size_t e = 0; e < entries; ++e) {
+      std::uint64_t& held = ahead[e % kAhead];
+      const std::uint64_t h = held;
+      if (e + kAhead < entries) prefetch(held = hash_of(static_cast<std::uint32_t>(e + kAhead)));
+      set(free_slot(h), static_cast<std::uint32_t>(e), h);
     }
     return free_slot(hash);
+  }
+  // Asks for the first slot of `hash` to be loaded, ahead of a probe.
+  void prefetch(std::uint64_t hash) const {
+    __builtin_prefetch(slots_.data() + (static_cast<std::size_t>(hash) & (slots_.size() - 1)));
   }
   bool used(std::size_t slot) const { return slots_[slot] != 0; }
   std::uint32_t entry(std::size_t slot) const { return static_cast<std::uint32_t>((slots_[slot] >> 32) - 1); }

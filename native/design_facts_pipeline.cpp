@@ -95,12 +95,14 @@ std::expected<DesignStages, NativeError> run_design_stages(SourceBundleManifestA
   // and is only read from here on. So the second run's outcome is the first
   // one's, success, and it is not run again.
 
-  // A graph whose JSON alone is past the output ceiling can only end in
-  // "result exceeds max_output_bytes", once the netlist stages have passed
-  // (their errors come first): it need not be held through them.
+  // A graph whose JSON, with the fewest bytes the netlist of this design
+  // can write, is past the output ceiling can only end in "result exceeds
+  // max_output_bytes", once the netlist stages have passed (their errors
+  // come first): it need not be held through them.
   CountingSink graph_bytes;
   write_compiled_graph_object(graph_bytes, *graph);
-  const bool result_exceeds = graph_bytes.size() > limits.max_output_bytes;
+  const bool result_exceeds = graph_bytes.size() > limits.max_output_bytes ||
+                              netlist_text_floor(*design) > limits.max_output_bytes - graph_bytes.size();
   if (result_exceeds) *graph = CompiledSchematicGraph();
 
   auto netlist = build_vodur_netlist_over_design(*bundle, std::move(*design), project ? &*project : nullptr,

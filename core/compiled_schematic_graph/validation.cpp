@@ -101,7 +101,10 @@ ValidationResult check_artifact_key_literal(std::size_t link, std::string_view a
 
 template <class Row>
 ValidationResult index_rows(GraphRowIndex& index, const RowTable<Row>& rows, GraphRowKind kind) {
+  // The slots are read at random: each is asked for a few rows ahead.
+  constexpr std::size_t kAhead = 8;
   for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (i + kAhead < rows.size()) index.prefetch(rows[i + kAhead].id);
     if (auto r = check_graph_row_id(index, rows[i].id, kind, i); !r) return r;
   }
   return {};

@@ -50,6 +50,8 @@ class GraphRowIndex {
   // False, and nothing recorded, when `id` is there already.
   bool insert(const RowId& id, GraphRowKind kind, std::size_t index);
   std::optional<Row> find(const RowId& id) const;
+  // Loads the slot where `id` would be, for an insert or find soon after.
+  void prefetch(const RowId& id) const { slots_.prefetch(row_id_hash(id)); }
   // The position of the row of `kind` whose id is `id`.
   std::optional<std::uint32_t> find(const RowId& id, GraphRowKind kind) const;
 

@@ -145,6 +145,15 @@ std::expected<VodurNetlist, CoreError> build_vodur_netlist_over_design(const Sch
   return build_over_checked_design(bundle, design, project, limits, &design);
 }
 
+std::uint64_t netlist_text_floor(const SchematicDesign& design) {
+  // The model keeps one net for each of the design's, and the writer gives
+  // each `(net` and `(name "<name>")` and a closing `)`, breaks aside.
+  constexpr std::uint64_t kNetFormBytes = 4 + 7 + 2 + 1;
+  std::uint64_t bytes = 0;
+  for (const DesignNet& net : design.nets) bytes += kNetFormBytes + net.name.size();
+  return bytes;
+}
+
 std::expected<VodurNetlist, CoreError> build_vodur_netlist_from_design(
     const SchematicBundle& bundle, const SchematicDesign& design, const NetSettings* net_settings,
     const std::vector<ProjectTextEntry>& text_variables, const VodurNetlistLimits& limits) {

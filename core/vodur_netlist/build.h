@@ -49,6 +49,10 @@ std::expected<VodurNetlist, CoreError> build_vodur_netlist_over_design(const Sch
 std::expected<void, CoreError> check_netlist_design_counts(const SchematicDesign& design,
                                                            const VodurNetlistLimits& limits);
 
+// Bytes that the netlist text over `design` holds at least, whatever its
+// components and settings: every net's "(net", its name form and the name.
+std::uint64_t netlist_text_floor(const SchematicDesign& design);
+
 // The design limits with the net and terminal counts lowered to the
 // netlist's own.
 DesignLimits netlist_design_limits(const VodurNetlistLimits& limits);

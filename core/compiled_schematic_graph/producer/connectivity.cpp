@@ -1,6 +1,6 @@
 #include "core/compiled_schematic_graph/producer/connectivity.h"
 
-#include <algorithm>  // sort, unique
+#include <algorithm>  // equal_range, sort, unique
 #include <array>
 
 #include "core/compiled_schematic_graph/producer/artifact_links.h"
@@ -15,7 +15,9 @@ std::size_t text_hash(std::string_view text) { return static_cast<std::size_t>(k
 void register_terminal(const TerminalSource& source, TerminalBuildContext& context, std::string_view kept_source_uuid,
                        std::size_t index, bool needs_binding) {
   GraphLookupTables& lookups = *context.lookups;
-  lookups.terminal_index.insert_or_assign(TerminalIndexKey{context.occurrence, source.role, kept_source_uuid}, index);
+  if (lookups.index_terminals && (source.role == TerminalRole::SheetEntry || source.role == TerminalRole::Port)) {
+    lookups.terminal_index.insert_or_assign(TerminalIndexKey{context.occurrence, source.role, kept_source_uuid}, index);
+  }
   context.current_net.terminal_indexes.push_back(index);
   if (!source.artifact_element.empty()) context.current_net.element_ids.emplace(source.artifact_element);
   if (!needs_binding) return;
@@ -145,6 +147,14 @@ void sort_unique(std::vector<T>& items) {
 }
 
 // "net-uid:" and the code in lowercase hexadecimal, at least twelve digits.
+struct SvgIdEntry {
+  std::uint64_t hash;
+  std::string_view id;
+  friend bool operator<(const SvgIdEntry& a, const SvgIdEntry& b) {
+    return a.hash != b.hash ? a.hash < b.hash : a.id < b.id;
+  }
+};
+
 std::string net_uid_of(std::uint64_t code) {
   std::string uid = "net-uid:";
   int digits = 12;
@@ -172,14 +182,23 @@ std::expected<void, CoreError> produce_local_net_occurrences(GraphProducer& prod
     subgraph_view(i, s);
     pins += s.pins.size();
   }
-  std::unordered_map<std::string_view, std::size_t, KeyedTextHash> svg_id_counts;
-  svg_id_counts.reserve(pins);
+  // Sorted by keyed hash, then by text: equal ids stand together, and a
+  // search reads the texts only of ids whose hashes agree. A hash node per
+  // pin would hold about three times these 24 bytes.
+  std::vector<SvgIdEntry> svg_ids;
+  svg_ids.reserve(pins);
   for (std::size_t i = 0; i < subgraph_count; ++i) {
     subgraph_view(i, s);
     for (const NetPinView& p : s.pins) {
-      if (!p.svg_id.empty()) ++svg_id_counts[p.svg_id];
+      if (!p.svg_id.empty()) svg_ids.push_back({keyed_hash(p.svg_id), p.svg_id});
     }
   }
+  std::sort(svg_ids.begin(), svg_ids.end());
+  auto sole_svg_id = [&](std::string_view id) {
+    const SvgIdEntry key{keyed_hash(id), id};
+    const auto [first, last] = std::equal_range(svg_ids.begin(), svg_ids.end(), key);
+    return last - first == 1;
+  };
   TerminalBuildContext context;
   context.page_occurrence_id = page_id;
   context.lookups = &lookups;
@@ -201,7 +220,7 @@ std::expected<void, CoreError> produce_local_net_occurrences(GraphProducer& prod
     context.current_net.terminal_indexes.clear();
     context.current_net.element_ids.clear();
     for (const NetPinView& p : s.pins) {
-      const bool unique = !p.svg_id.empty() && svg_id_counts[p.svg_id] == 1;
+      const bool unique = !p.svg_id.empty() && sole_svg_id(p.svg_id);
       if (auto source = pin_terminal(p, component_of(p.symbol_uuid), unique)) {
         if (auto r = produce_terminal_occurrences(producer, *source, context); !r) return r;
       }

@@ -63,8 +63,11 @@ struct GraphLookupTables {
   // in the design's nets (kNoNet for none); the later net wins a member.
   std::vector<std::vector<std::uint32_t>> net_index_by_member;
   static constexpr std::uint32_t kNoNet = UINT32_MAX;
-  // A later registration replaces an earlier one.
+  // A later registration replaces an earlier one. Only the bindings read
+  // it, and only for sheet entries and ports: without bindings it stays
+  // empty.
   std::unordered_map<TerminalIndexKey, std::size_t, TerminalIndexKeyHash> terminal_index;
+  bool index_terminals = true;
   // The first registration of a key wins.
   std::unordered_map<PortKey, std::size_t, PortKeyHash> ports_to_bind;
   // The positions in ports_to_bind, in registration order: the sweep for

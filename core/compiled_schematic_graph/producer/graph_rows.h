@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <iterator>  // empty
 #include <optional>
 #include <string_view>
 
@@ -42,6 +43,7 @@ template <class Design, class UnroutedLookup>
 std::expected<CompiledSchematicGraph, CoreError> produce_all_rows(GraphProducer producer, const Design& design,
                                                                   UnroutedLookup unrouted) {
   GraphLookupTables lookups;
+  lookups.index_terminals = !std::empty(design.hierarchy_bindings);
   index_nets_by_member(lookups, design.nets, [&](const auto& net) { return design.members(net); });
   const NetAt net_at = [&](std::size_t j) -> std::optional<NetNameView> {
     if (j >= design.nets.size()) return std::nullopt;

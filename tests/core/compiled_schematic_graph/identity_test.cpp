@@ -302,5 +302,31 @@ TEST(StableIdentityTest, DirectWritersMatchTheIdentityObjects) {
                    DerivedIdentity(direct).text("k", " ").issue("sch.x")));
 }
 
+TEST(IssuedRowIdsTest, EveryDigestIsFoundAgainAfterTheTableGrows) {
+  // Thousands of ids take the table through several doublings; each
+  // recorded digest must still be found under its id, and a digest that
+  // differs only in bits the id leaves out must meet the first one.
+  IssuedRowIds issued;
+  std::vector<Sha256Digest> digests;
+  for (int i = 0; i < 5000; ++i) digests.push_back(sha256(std::to_string(i)));
+  for (const Sha256Digest& d : digests) EXPECT_EQ(issued.insert(d), nullptr);
+  ASSERT_EQ(issued.size(), digests.size());
+  for (const Sha256Digest& d : digests) {
+    const Sha256Digest* again = issued.insert(d);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(*again, d);
+  }
+  for (std::size_t i = 0; i < digests.size(); i += 97) {
+    Sha256Digest twin = digests[i];
+    twin[0] ^= 0xF0;  // the version nibble's place
+    twin[2] ^= 0xC0;  // the variant bits' place
+    twin[31] ^= 0xFF;
+    const Sha256Digest* met = issued.insert(twin);
+    ASSERT_NE(met, nullptr);
+    EXPECT_EQ(*met, digests[i]);
+  }
+  EXPECT_EQ(issued.size(), digests.size());
+}
+
 }  // namespace
 }  // namespace sarvel

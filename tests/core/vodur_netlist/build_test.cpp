@@ -512,6 +512,45 @@ TEST(NetlistBuild, NetsComeFromTheBundlesDesign) {
   }
 }
 
+TEST(NetlistBuild, TheTextFloorNeverPassesTheWrittenText) {
+  // The result is refused on the floor before the netlist is written, so a
+  // floor past the text would refuse an answer that fits.
+  auto bundle = testing::build(sample_sources());
+  ASSERT_TRUE(bundle.has_value()) << bundle.error().display();
+  struct Case {
+    const char* what;
+    std::vector<std::string> names;
+    bool pins;
+  };
+  const Case cases[] = {
+      {"names of escapes", {"\"\"", "a\\b\n", "\r"}, true},
+      {"empty names, no nodes", {"", "", ""}, false},
+      {"nodes of off-board and unplaced references", {"/OUT", "N"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SchematicDesign design;
+    design.nets.resize(c.names.size());
+    for (std::size_t i = 0; i < c.names.size(); ++i) {
+      design.nets[i].name = c.names[i];
+      design.nets[i].code = i + 1;
+      if (c.pins) give_pins(design, design.nets[i], {{"R9", "1", "~", "passive", "/", "", "r9"}, {"X7", "2", "", "", "/", "", ""}});
+    }
+    auto model = build_vodur_netlist_from_design(*bundle, design, nullptr, {}, roomy_limits());
+    ASSERT_TRUE(model.has_value()) << model.error().display();
+    auto text = write_vodur_netlist(*model, "", "", "", kMax);
+    ASSERT_TRUE(text.has_value()) << text.error().display();
+    EXPECT_LE(netlist_text_floor(design), text->size());
+    // Without its nets the text is shorter by the floor at least.
+    SchematicDesign none;
+    auto bare = build_vodur_netlist_from_design(*bundle, none, nullptr, {}, roomy_limits());
+    ASSERT_TRUE(bare.has_value()) << bare.error().display();
+    auto bare_text = write_vodur_netlist(*bare, "", "", "", kMax);
+    ASSERT_TRUE(bare_text.has_value());
+    EXPECT_LE(netlist_text_floor(design), text->size() - bare_text->size());
+  }
+}
+
 TEST(NetlistBuild, NetAndTerminalCountsAtTheirLimitAndOnePast) {
   auto bundle = testing::build(sample_sources());
   ASSERT_TRUE(bundle.has_value());

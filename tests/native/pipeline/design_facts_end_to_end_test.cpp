@@ -624,6 +624,27 @@ TEST_F(DesignStages, TheNetlistsOwnLimitComesBeforeTheResults) {
   expect_outcome(r, {"resource_limit", "ResourceLimit: VoDur netlist output exceeds max_output_bytes"}, true);
 }
 
+TEST_F(DesignStages, AGraphThatFitsWithoutRoomForTheNetNamesIsRefusedAfterTheNetlist) {
+  // The ceiling holds the graph's JSON and one byte more: the netlist's net
+  // names cannot fit beside it, so the result is refused, but only once
+  // the netlist stages have run, whose own failure comes first.
+  Request r = request({{"top.vodur_sch", sheet_file("R", resistor("R1", 0, 0))}});
+  const EngineRun full = run_engine({"design-facts"}, r.text(false));
+  ASSERT_EQ(full.status, 0) << full.stderr_text;
+  const std::string_view head = "{\"compiled_schematic_graph\":";
+  const std::size_t graph_end = full.stdout_text.find(",\"engine_version\":");
+  ASSERT_EQ(full.stdout_text.rfind(head, 0), 0u);
+  ASSERT_NE(graph_end, std::string::npos);
+  const std::size_t graph_bytes = graph_end - head.size();
+  r.max_output_bytes = std::to_string(graph_bytes + 1);
+  expect_outcome(r, {"resource_limit", "result exceeds max_output_bytes"});
+  expect_outcome(r, {"resource_limit", "result exceeds max_output_bytes"}, true);
+  r.tool = std::string(graph_bytes + 2, 't');
+  const Outcome netlist_first{"resource_limit", "ResourceLimit: VoDur netlist output exceeds max_output_bytes"};
+  expect_outcome(r, netlist_first);
+  expect_outcome(r, netlist_first, true);
+}
+
 TEST_F(DesignStages, TheResultCeilingCountsEveryEscapeInsideALongText) {
   // A label's name reaches the graph's JSON strings and the netlist; each
   // byte below stands well inside a sixteen-byte block of it, where the
