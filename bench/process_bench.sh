@@ -357,27 +357,32 @@ resistor_library='(lib_symbols (symbol "Device:R" (property "Reference" "R") (sy
 # x, uuid and reference number.
 resistor_format='(symbol (lib_id "Device:R") (at %d 0 0) (unit 1) (uuid "r%s") (property "Reference" "R%d") (property "Value" "10k"))\n'
 
-# The root places 4,000 sheet files once each; each file holds 60 global
-# labels named "G" at distinct points, all joined into one net.
-gen_labels_4k() {
-  name=labels_4k
+# The root places <files> sheet files once each; each file holds 60 labels
+# named "G" at distinct points, of <kind> ("global_label" joins all of them
+# into one net; "label" makes one net of each file).
+gen_labels_shape() {
+  name=$1 files=$2 kind=$3
   [ -s "$dir/$name.json" ] && return
   mkdir -p "$dir/$name"
-  awk -v d="$dir/$name" 'BEGIN {
+  awk -v d="$dir/$name" -v files="$files" -v kind="$kind" 'BEGIN {
     root = d "/a_top.vodur_sch"
     printf "(vodur_sch (version 20231120) (generator \"bench\") (uuid \"R\")\n" >root
-    for (f = 0; f < 4000; ++f) {
+    for (f = 0; f < files; ++f) {
       printf "(sheet (at %d 10) (size 20 20) (uuid \"s%04d\") (property \"Sheetname\" \"n%04d\") (property \"Sheetfile\" \"g%04d.vodur_sch\"))\n", 30 * f, f, f, f >root
       file = sprintf("%s/g%04d.vodur_sch", d, f)
       printf "(vodur_sch (version 20231120) (generator \"bench\") (uuid \"F%04d\")\n", f >file
-      for (l = 0; l < 60; ++l) printf "(global_label \"G\" (shape input) (at %d 20 0) (uuid \"g%04d-%02d\"))\n", 10 * l, f, l >file
+      for (l = 0; l < 60; ++l) printf "(%s \"G\" (shape input) (at %d 20 0) (uuid \"g%04d-%02d\"))\n", kind, 10 * l, f, l >file
       printf ")\n" >file
       close(file)
     }
     printf ")\n" >root
   }'
-  write_design_request $name a_top.vodur_sch
-  shape_requests $name
+  write_design_request "$name" a_top.vodur_sch
+}
+# labels_4k: 4,000 files of 60 global labels, all one net.
+gen_labels_4k() {
+  gen_labels_shape labels_4k 4000 global_label
+  shape_requests labels_4k
 }
 
 # Two levels of reuse with 1,900-byte sheet names and uuids: the root places

@@ -88,31 +88,11 @@ for field in names numbers; do
   shape_case graph_pin_${field}_100k design-facts graph_pin_names_control_100k graph_pin_${field}_50k
 done
 
-# The root places <files> sheet files once each; each file holds 60 labels
-# named "G" at distinct points: <kind> "global_label" joins all of them
-# into one net, the control's "label" makes one net of each file.
-gen_graph_labels_shape() {
-  name=$1 files=$2 kind=$3
-  [ -s "$dir/$name.json" ] && return
-  mkdir -p "$dir/$name"
-  awk -v d="$dir/$name" -v files="$files" -v kind="$kind" 'BEGIN {
-    root = d "/a_top.vodur_sch"
-    printf "(vodur_sch (version 20231120) (generator \"bench\") (uuid \"R\")\n" >root
-    for (f = 0; f < files; ++f) {
-      printf "(sheet (at %d 10) (size 20 20) (uuid \"s%04d\") (property \"Sheetname\" \"n%04d\") (property \"Sheetfile\" \"g%04d.vodur_sch\"))\n", 30 * f, f, f, f >root
-      file = sprintf("%s/g%04d.vodur_sch", d, f)
-      printf "(vodur_sch (version 20231120) (generator \"bench\") (uuid \"F%04d\")\n", f >file
-      for (l = 0; l < 60; ++l) printf "(%s \"G\" (shape input) (at %d 20 0) (uuid \"g%04d-%02d\"))\n", kind, 10 * l, f, l >file
-      printf ")\n" >file
-      close(file)
-    }
-    printf ")\n" >root
-  }'
-  write_design_request "$name" a_top.vodur_sch
-}
-gen_graph_global_labels_2k() { gen_graph_labels_shape graph_global_labels_2k 2000 global_label; }
-gen_graph_global_labels_4k() { gen_graph_labels_shape graph_global_labels_4k 4000 global_label; }
-gen_graph_global_labels_4k_control() { gen_graph_labels_shape graph_global_labels_4k_control 4000 label; }
+# 60 global labels named "G" in each of <files> sheet files (gen_labels_shape),
+# joined into one net; the control's local labels make one net of each file.
+gen_graph_global_labels_2k() { gen_labels_shape graph_global_labels_2k 2000 global_label; }
+gen_graph_global_labels_4k() { gen_labels_shape graph_global_labels_4k 4000 global_label; }
+gen_graph_global_labels_4k_control() { gen_labels_shape graph_global_labels_4k_control 4000 label; }
 shape_case graph_global_labels_2k design-facts
 shape_case graph_global_labels_4k design-facts graph_global_labels_4k_control graph_global_labels_2k
 
