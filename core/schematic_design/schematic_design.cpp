@@ -234,7 +234,7 @@ std::expected<SchematicDesign, CoreError> build_schematic_design(DesignInputs in
   design.nets = std::move(emitted->nets);
   design.net_pools = std::move(emitted->pools);
   design.hierarchy_bindings = std::move(*bindings);
-  // The point lookups and the buses are read by the design stages alone:
+  // The point lookups, the points and the buses are read by the design stages alone:
   // the graph and the netlist read the wire subgraphs and their pools.
   for (ConnectivityRecord& record : inputs.records) {
     // New empty vectors, not `= {}`: assigning an empty list keeps the capacity.
@@ -242,6 +242,10 @@ std::expected<SchematicDesign, CoreError> build_schematic_design(DesignInputs in
     record.bus_member_subgraphs = decltype(record.bus_member_subgraphs)();
     record.point_subgraphs = {};
     record.point_bus_subgraphs = {};
+    // So are the subgraphs' points; a subgraph another record shares is
+    // one of its owner's.
+    for (WireSubgraph& subgraph : record.wire_subgraphs.own()) subgraph.set_points({});
+    record.wire_pools.points = std::vector<SchematicPoint>();
   }
   design.occurrence_records = std::move(inputs.records);
   design.occurrence_paths = std::move(inputs.occurrence_paths);

@@ -187,13 +187,22 @@ std::expected<std::vector<PinRecord>, CoreError> name_pins(ConnectivityContext& 
     std::string_view first_number;
     bool shared = false;
   };
-  std::unordered_map<std::string, NameUse, KeyedTextHash, std::equal_to<>> name_uses;
-  for (const SymbolTerminal& terminal : terminals) {
-    if (terminal.symbol_index < symbol_count) ++pin_counts[terminal.symbol_index];
-    const char no_connect = terminal.pin_type == kNoConnectType ? 1 : 0;
-    auto [use, added] = name_uses.try_emplace(symbol_key(terminal.symbol_index, terminal.pin_name, no_connect),
-                                              NameUse{terminal.pin_number, false});
-    if (!added && use->second.first_number != terminal.pin_number) use->second.shared = true;
+  // Each terminal keeps only whether its name is shared: the table, a node
+  // and a key for each name, is gone before the records are made.
+  std::vector<bool> name_shared(terminals.size(), false);
+  {
+    std::unordered_map<std::string, NameUse, KeyedTextHash, std::equal_to<>> name_uses;
+    std::vector<const NameUse*> use_of;
+    use_of.reserve(terminals.size());
+    for (const SymbolTerminal& terminal : terminals) {
+      if (terminal.symbol_index < symbol_count) ++pin_counts[terminal.symbol_index];
+      const char no_connect = terminal.pin_type == kNoConnectType ? 1 : 0;
+      auto [use, added] = name_uses.try_emplace(symbol_key(terminal.symbol_index, terminal.pin_name, no_connect),
+                                                NameUse{terminal.pin_number, false});
+      if (!added && use->second.first_number != terminal.pin_number) use->second.shared = true;
+      use_of.push_back(&use->second);
+    }
+    for (std::size_t t = 0; t < terminals.size(); ++t) name_shared[t] = use_of[t]->shared;
   }
   // Naming pass.
   std::vector<TerminalNames> names;
@@ -294,8 +303,6 @@ std::expected<std::vector<PinRecord>, CoreError> name_pins(ConnectivityContext& 
       return failure(CoreErrorKind::ResourceLimit, path, kExpandedPinBytesMessage);
     }
 
-    const char no_connect = terminal.pin_type == kNoConnectType ? 1 : 0;
-    const bool name_shared = name_uses.at(symbol_key(terminal.symbol_index, terminal.pin_name, no_connect)).shared;
     for (std::string& number : *expanded) {
       if (records.size() >= limits.max_pin_drivers) {
         return failure(CoreErrorKind::ResourceLimit, path, kPinDriverCountMessage);
@@ -332,7 +339,7 @@ std::expected<std::vector<PinRecord>, CoreError> name_pins(ConnectivityContext& 
       record.symbol_pin_count = pin_counts[terminal.symbol_index];
       record.sequence = records.size();
       record.hidden = terminal.hidden;
-      record.name_shared = name_shared;
+      record.name_shared = name_shared[t];
       record.is_power = role.is_power;
       record.implicit_power = role.implicit_power;
       record.kind = role.kind;
