@@ -174,8 +174,8 @@ std::expected<std::uint64_t, CoreError> build_design_nets(const DesignInputs& in
       }
       any = any || !subgraph.pins().empty() || !subgraph.drivers().empty();
       for (const PinRecord& p : subgraph.pins()) {
-        if (p.reference.empty() || p.reference.starts_with('#')) continue;
-        pairs.add(p.reference, p.number);
+        if (p.reference().empty() || p.reference().starts_with('#')) continue;
+        pairs.add(p.reference(), p.number);
       }
     }
     const std::size_t group_terminals = pairs.take_count();
