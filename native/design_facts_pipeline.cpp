@@ -80,10 +80,9 @@ std::expected<DesignStages, NativeError> run_design_stages(SourceBundleManifestA
   // build it from the same bundle and limits, so the second run could only
   // repeat the first one's result and errors.
   const DesignLimits& design_limits = stage_limits.compiled_graph.design;
-  auto inputs = collect_design_inputs(*bundle, 1, bundle->settings.subpart_first_id,
-                                      bundle->settings.subpart_id_separator, design_limits);
+  auto inputs = collect_design_inputs_releasing_labels(*bundle, 1, bundle->settings.subpart_first_id,
+                                                       bundle->settings.subpart_id_separator, design_limits);
   if (!inputs) return std::unexpected(native_error_from_core(std::move(inputs.error())));
-  release_connectivity_inputs(*bundle);
   auto design = build_schematic_design(std::move(*inputs));
   if (!design) return std::unexpected(native_error_from_core(std::move(design.error())));
 

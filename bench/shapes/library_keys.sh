@@ -64,6 +64,9 @@ library_keys_family library_colons_placed 1 11500 placed ceiling 40 80 160 320
 # Many names of many colons: 1,000 names of 350 colons a sheet (58 MiB of
 # keys), each placed by its name, in 10, 20 and 40 sheets.
 library_keys_family library_names 1000 350 placed ceiling 10 20 40 80
+# Many short names: 20,000 names of 10 colons a sheet, each placed by its
+# name, in 3, 6 and 12 sheets.
+library_keys_family library_short_names 20000 10 placed ceiling 3 6 12
 # One name of 5,700 colons a sheet (15.5 MiB of keys, under the 16 MiB key
 # limit) with the README's limits: 63 sheets and the root are its 64
 # sources, so the count cannot grow; it is measured at a quarter and a half
@@ -73,6 +76,53 @@ library_keys_family library_readme 1 5700 none readme 16 32 63
 # (15.6 MB of keys), each placed by its name, in 12, 24 and 48 sheets (15
 # MB of sources, within the 16 MiB of all sources).
 library_keys_family library_readme_names 500 250 placed readme 12 24 48
+
+# Many library symbols a sheet, each of a name of its own: a symbol form of
+# a dozen bytes is a record of its sheet and, in a placed sheet, a libpart
+# of the netlist. <sheets> sheets of <count> symbols "n<k>s<sheet>" each,
+# placed by the root ("placed") or read unplaced ("none"); with <control>
+# "control" each sheet holds instead one symbol whose Value property has as
+# many bytes.
+gen_library_symbols_shape() {
+  name=$1 sheets=$2 count=$3 placed=$4 control=$5
+  [ -s "$dir/$name.json" ] && return
+  mkdir -p "$dir/$name"
+  awk -v d="$dir/$name" -v sheets="$sheets" -v count="$count" -v placed="$placed" -v control="$control" 'BEGIN {
+    root = d "/a_top.vodur_sch"
+    printf "(vodur_sch (version 20231120) (generator \"bench\") (uuid \"R\")\n" >root
+    for (s = 1; s <= sheets; ++s) {
+      if (placed == "placed")
+        printf "(sheet (at %d 10) (size 20 20) (uuid \"s%04d\") (property \"Sheetname\" \"n%04d\") (property \"Sheetfile\" \"s%04d.vodur_sch\"))\n", 30 * s, s, s, s >root
+      file = sprintf("%s/s%04d.vodur_sch", d, s)
+      printf "(vodur_sch (version 20231120) (generator \"bench\") (uuid \"S%04d\")\n(lib_symbols", s >file
+      bytes = 0
+      for (k = 1; k <= count; ++k) {
+        symbol = sprintf("\n (symbol \"n%ds%d\")", k, s)
+        bytes += length(symbol)
+        if (control != "control") printf "%s", symbol >file
+      }
+      if (control == "control") {
+        pad = "v"
+        while (length(pad) < bytes) pad = pad pad
+        printf "\n (symbol \"c%d\" (property \"Value\" \"%s\"))", s, substr(pad, 1, bytes - 37) >file
+      }
+      printf ")\n)\n" >file
+      close(file)
+    }
+    printf ")\n" >root
+  }'
+  write_design_request "$name" a_top.vodur_sch
+}
+# 20,000 symbols a sheet in 3, 6 and 12 placed sheets (a netlist holds at
+# most 250,000 libparts); 100,000 a sheet in 2, 4 and 8 unplaced sheets.
+for sheets in 3 6 12; do
+  eval "gen_library_symbols_placed_$sheets() { gen_library_symbols_shape library_symbols_placed_$sheets $sheets 20000 placed -; }"
+  eval "gen_library_symbols_placed_${sheets}_control() { gen_library_symbols_shape library_symbols_placed_${sheets}_control $sheets 20000 placed control; }"
+done
+for sheets in 2 4 8; do
+  eval "gen_library_symbols_unplaced_$sheets() { gen_library_symbols_shape library_symbols_unplaced_$sheets $sheets 100000 none -; }"
+  eval "gen_library_symbols_unplaced_${sheets}_control() { gen_library_symbols_shape library_symbols_unplaced_${sheets}_control $sheets 100000 none control; }"
+done
 
 shape_case library_colons_40 design-facts library_colons_40_control
 shape_case library_colons_80 design-facts library_colons_80_control library_colons_40
@@ -92,3 +142,12 @@ shape_case library_readme_63 design-facts library_readme_63_control library_read
 shape_case library_readme_names_12 design-facts library_readme_names_12_control
 shape_case library_readme_names_24 design-facts library_readme_names_24_control library_readme_names_12
 shape_case library_readme_names_48 design-facts library_readme_names_48_control library_readme_names_24
+shape_case library_symbols_placed_3 design-facts library_symbols_placed_3_control
+shape_case library_symbols_placed_6 design-facts library_symbols_placed_6_control library_symbols_placed_3
+shape_case library_symbols_placed_12 design-facts library_symbols_placed_12_control library_symbols_placed_6
+shape_case library_symbols_unplaced_2 design-facts library_symbols_unplaced_2_control
+shape_case library_symbols_unplaced_4 design-facts library_symbols_unplaced_4_control library_symbols_unplaced_2
+shape_case library_symbols_unplaced_8 design-facts library_symbols_unplaced_8_control library_symbols_unplaced_4
+shape_case library_short_names_3 design-facts library_short_names_3_control
+shape_case library_short_names_6 design-facts library_short_names_6_control library_short_names_3
+shape_case library_short_names_12 design-facts library_short_names_12_control library_short_names_6

@@ -177,13 +177,6 @@ std::expected<SchematicBundle, CoreError> build_schematic_bundle(const SourceBun
   return bundle;
 }
 
-void release_connectivity_inputs(SchematicBundle& bundle) {
-  for (SchematicSource& source : bundle.schematics) {
-    // A new empty vector, not `= {}`: assigning an empty list keeps the capacity.
-    source.labels = std::vector<SchematicLabel>();
-  }
-}
-
 const SchematicSource* find_schematic_by_path(const SchematicBundle& bundle, std::string_view path) {
   auto it = bundle.schematic_index.find(path);
   if (it == bundle.schematic_index.end() || it->second >= bundle.schematics.size()) return nullptr;

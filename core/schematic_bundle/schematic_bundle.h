@@ -50,11 +50,6 @@ std::expected<SchematicBundle, CoreError> build_schematic_bundle(const SourceBun
                                                                  const SchematicSourceLimits& limits,
                                                                  bool timing = false);
 
-// Drops what the stages after connectivity never read, once every
-// occurrence is connected: the sheets' labels. The drivers made from the
-// labels view the labels' texts, which stay.
-void release_connectivity_inputs(SchematicBundle& bundle);
-
 // The parsed schematic stored under exactly `path` (no normalisation), or null.
 const SchematicSource* find_schematic_by_path(const SchematicBundle& bundle, std::string_view path);
 

@@ -1,6 +1,7 @@
 // Library lookup keys and their charge, symbol lookup and extends resolution.
 #include "core/schematic_bundle_indexes/library_lookup_index.h"
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -63,7 +64,7 @@ std::vector<LibraryExtendsResolution> resolve_library_extends(const std::vector<
     LibraryExtendsResolution outcome;
     while (true) {
       if (state[current] == State::OnChain) {
-        outcome = {false, current};
+        outcome = {false, static_cast<std::uint32_t>(current)};
         break;
       }
       if (state[current] == State::Done) {
@@ -74,13 +75,13 @@ std::vector<LibraryExtendsResolution> resolve_library_extends(const std::vector<
       chain.push_back(current);
       const LibrarySymbol& symbol = symbols[current];
       if (!symbol.units.empty()) {
-        outcome = {true, current};
+        outcome = {true, static_cast<std::uint32_t>(current)};
         break;
       }
       std::optional<std::uint64_t> parent;
-      if (symbol.extends) parent = find_library_symbol(index, *symbol.extends);
+      if (symbol.extras->extends) parent = find_library_symbol(index, *symbol.extras->extends);
       if (!parent || *parent >= n) {
-        outcome = {false, current};
+        outcome = {false, static_cast<std::uint32_t>(current)};
         break;
       }
       current = *parent;
@@ -107,7 +108,12 @@ void link_library_symbols(SchematicSource& source, const LibraryLookupIndex& ind
     if (!found) found = find_library_symbol(index, symbol.lib_id);
     symbol.library = found && *found < count ? found : std::nullopt;
   }
-  source.library_extends = resolve_library_extends(source.library_symbols, index);
+  // Without extends every symbol resolves to itself or to nothing, as its
+  // units decide: no list is kept for that.
+  const bool extends = std::any_of(source.library_symbols.begin(), source.library_symbols.end(),
+                                   [](const LibrarySymbol& s) { return s.extras->extends.has_value(); });
+  source.library_extends.clear();
+  if (extends) source.library_extends = resolve_library_extends(source.library_symbols, index);
 }
 
 std::optional<std::uint64_t> find_placed_library_symbol(const SchematicSource& source, const PlacedSymbol& symbol) {
@@ -116,6 +122,11 @@ std::optional<std::uint64_t> find_placed_library_symbol(const SchematicSource& s
 }
 
 const LibrarySymbol* effective_library_symbol(const SchematicSource& source, std::optional<std::uint64_t> library) {
+  if (source.library_extends.empty()) {
+    if (!library || *library >= source.library_symbols.size()) return nullptr;
+    const LibrarySymbol& symbol = source.library_symbols[*library];
+    return symbol.units.empty() ? nullptr : &symbol;
+  }
   if (!library || *library >= source.library_extends.size()) return nullptr;
   const LibraryExtendsResolution& resolution = source.library_extends[*library];
   if (!resolution.resolved || resolution.position >= source.library_symbols.size()) return nullptr;

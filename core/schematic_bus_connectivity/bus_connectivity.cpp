@@ -82,12 +82,11 @@ std::expected<std::vector<Tap>, CoreError> attach_bus_entries(BusContext& contex
   return taps;
 }
 
-}  // namespace
-
-std::expected<void, CoreError> collect_bus_drivers(BusContext& context, std::vector<BusDriver>& drivers,
-                                                   std::string_view name, std::int64_t x, std::int64_t y,
-                                                   std::uint8_t rank, std::uint8_t kind, std::string_view uuid) {
-  if (drivers.size() >= context.limits.max_bus_drivers) {
+// Counts one driver of `count` so far and charges its name and uuid to the
+// context's retained string bytes.
+std::expected<void, CoreError> charge_bus_driver(BusContext& context, std::uint64_t& count, std::string_view name,
+                                                 std::string_view uuid) {
+  if (count >= context.limits.max_bus_drivers) {
     return failure(context, CoreErrorKind::ResourceLimit, kBusDriverCountMessage);
   }
   std::uint64_t bytes = 0;
@@ -95,9 +94,11 @@ std::expected<void, CoreError> collect_bus_drivers(BusContext& context, std::vec
     return failure(context, CoreErrorKind::ResourceLimit, kBusDriverBytesOverflowMessage);
   }
   SARVEL_TRY(charge_bus_retained_strings(context, bytes));
-  drivers.push_back(BusDriver{std::string(name), std::string(uuid), x, y, drivers.size(), kind, rank});
+  ++count;
   return {};
 }
+
+}  // namespace
 
 std::expected<std::vector<BusSubgraph>, CoreError> connect_buses(const SchematicSource& source,
                                                                  const BusLimits& limits, BusMemberTable& members,
@@ -150,7 +151,10 @@ std::expected<std::vector<BusSubgraph>, CoreError> connect_buses(const Schematic
     subgraphs[position->second].taps.push_back(tap.far_side);
   }
 
-  std::vector<BusDriver> drivers;
+  // The drivers: the labels, a pass per kind, then the sheet pins. All of
+  // them are counted and charged first, then each is made and attached in
+  // turn: only those on a bus or naming one are kept, where a list of them
+  // all stood beside the sheet's labels.
   struct LabelPass {
     LabelKind label;
     BusDriverKind kind;
@@ -161,29 +165,31 @@ std::expected<std::vector<BusSubgraph>, CoreError> connect_buses(const Schematic
       {LabelKind::Global, BusDriverKind::GlobalLabel, kBusGlobalLabelRank},
       {LabelKind::Hierarchical, BusDriverKind::HierarchicalLabel, kBusHierarchicalLabelRank},
   };
-  for (const LabelPass& pass : kLabelPasses) {
-    for (const SchematicLabel& label : source.labels) {
-      if (label.kind != pass.label) continue;
-      if (auto collected = collect_bus_drivers(context, drivers, label.text, label.at.x, label.at.y, pass.rank,
-                                               static_cast<std::uint8_t>(pass.kind), label.uuid);
-          !collected) {
-        return std::unexpected(std::move(collected.error()));
+  const auto each_driver = [&](auto&& take) -> std::expected<void, CoreError> {
+    for (const LabelPass& pass : kLabelPasses) {
+      for (const SchematicLabel& label : source.labels) {
+        if (label.kind != pass.label) continue;
+        SARVEL_TRY(take(label.text, label.at, pass.rank, static_cast<std::uint8_t>(pass.kind), label.uuid));
       }
     }
-  }
-  for (const SchematicSheet& sheet : source.sheets) {
-    for (const SheetPin& pin : sheet.pins) {
-      if (auto collected = collect_bus_drivers(context, drivers, pin.name, pin.at.x, pin.at.y, kBusSheetPinRank,
-                                               static_cast<std::uint8_t>(BusDriverKind::SheetPin), pin.uuid);
-          !collected) {
-        return std::unexpected(std::move(collected.error()));
+    for (const SchematicSheet& sheet : source.sheets) {
+      for (const SheetPin& pin : sheet.pins) {
+        SARVEL_TRY(take(pin.name, pin.at, kBusSheetPinRank, static_cast<std::uint8_t>(BusDriverKind::SheetPin),
+                        pin.uuid));
       }
     }
-  }
+    return {};
+  };
+  std::uint64_t driver_count = 0;
+  SARVEL_TRY(each_driver([&](std::string_view name, SchematicPoint, std::uint8_t, std::uint8_t,
+                             std::string_view uuid) { return charge_bus_driver(context, driver_count, name, uuid); }));
 
   // Attach each driver to the bus under it; bus names away from buses float.
-  std::vector<const BusDriver*> floating;
-  for (const BusDriver& driver : drivers) {
+  std::vector<BusDriver> floating;
+  std::uint64_t sequence = 0;
+  SARVEL_TRY(each_driver([&](std::string_view name, SchematicPoint at, std::uint8_t rank, std::uint8_t kind,
+                             std::string_view uuid) -> std::expected<void, CoreError> {
+    BusDriver driver{std::string(name), std::string(uuid), at.x, at.y, sequence++, kind, rank};
     std::optional<std::uint64_t> root = find_bus_root(graph, driver.x, driver.y);
     if (!root) {
       auto segment = lowest_segment_at_point(indexes.bus_index, driver.x, driver.y, context.query_work,
@@ -197,13 +203,14 @@ std::expected<std::vector<BusSubgraph>, CoreError> connect_buses(const Schematic
     if (root) {
       const auto position = subgraph_of_root.find(*root);
       if (position == subgraph_of_root.end()) return failure(context, CoreErrorKind::Schematic, kBusSegmentRootMessage);
-      subgraphs[position->second].drivers.push_back(driver);
-      continue;
+      subgraphs[position->second].drivers.push_back(std::move(driver));
+      return {};
     }
     auto is_bus = lookup_bus_alias_members(context, driver.name);
     if (!is_bus) return std::unexpected(std::move(is_bus.error()));
-    if (*is_bus) floating.push_back(&driver);
-  }
+    if (*is_bus) floating.push_back(std::move(driver));
+    return {};
+  }));
 
   struct FloatingBus {
     std::size_t subgraph = 0;
@@ -211,7 +218,8 @@ std::expected<std::vector<BusSubgraph>, CoreError> connect_buses(const Schematic
   };
   std::unordered_map<std::string_view, FloatingBus, KeyedTextHash> floating_by_name;
   const std::size_t first_floating = subgraphs.size();
-  for (const BusDriver* driver : floating) {
+  for (const BusDriver& floating_driver : floating) {
+    const BusDriver* driver = &floating_driver;
     const SchematicPoint at{driver->x, driver->y};
     auto found = floating_by_name.find(driver->name);
     if (found == floating_by_name.end()) {

@@ -37,12 +37,6 @@ struct BusConnectivityIndexes {
   BusGraph& graph;
 };
 
-// Appends one driver with `sequence` = its position, charging its name and
-// uuid to the context's retained string bytes.
-std::expected<void, CoreError> collect_bus_drivers(BusContext& context, std::vector<BusDriver>& drivers,
-                                                   std::string_view name, std::int64_t x, std::int64_t y,
-                                                   std::uint8_t rank, std::uint8_t kind, std::string_view uuid);
-
 // The members of the buses are ids into `members`, which keeps what they
 // are made of and must outlive them.
 std::expected<std::vector<BusSubgraph>, CoreError> connect_buses(const SchematicSource& source,

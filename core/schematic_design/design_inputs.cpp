@@ -164,6 +164,10 @@ struct DefinitionEntry {
   std::optional<DefinitionConnectivity> connectivity;
   SheetElements elements;  // read in place by every occurrence
   std::uint64_t uses_left = 0;
+  // The sheet's labels, released once the connectivity is built when the
+  // caller gave the bundle over: nothing else reads them, and a sheet of
+  // lone labels otherwise held them beside its subgraphs.
+  std::vector<SchematicLabel>* labels = nullptr;
 };
 using DefinitionCache = std::unordered_map<const SchematicSource*, DefinitionEntry>;
 
@@ -328,6 +332,7 @@ std::expected<ConnectivityRecord, CoreError> connect_occurrence(const SchematicB
     if (!built) return std::unexpected(std::move(built.error()));
     definition.connectivity = std::move(*built);
     definition.elements = gather_sheet_elements(source);
+    if (definition.labels != nullptr) *definition.labels = std::vector<SchematicLabel>();
   }
   // The last occurrence of the definition takes its connectivity over; every
   // other one works on a copy.
@@ -420,8 +425,10 @@ std::expected<ConnectivityRecord, CoreError> connect_occurrence(const SchematicB
 }  // namespace
 
 void PointIndexMap::finish() {
-  std::stable_sort(entries_.begin(), entries_.end(),
-                   [](const Entry& a, const Entry& b) { return a.first < b.first; });
+  // The values of a point come in ascending order, so the smallest is the
+  // first: a sort in place of a stable one, whose buffer of half the
+  // entries stood at the sheet's peak.
+  std::sort(entries_.begin(), entries_.end());
   entries_.erase(std::unique(entries_.begin(), entries_.end(),
                              [](const Entry& a, const Entry& b) { return a.first == b.first; }),
                  entries_.end());
@@ -543,11 +550,13 @@ bool share_equal_pins(ConnectivityRecord& record, const ConnectivityRecord& earl
 
 }  // namespace
 
-std::expected<DesignInputs, CoreError> collect_design_inputs(const SchematicBundle& bundle,
-                                                             std::uint64_t first_net_code,
-                                                             std::uint32_t subpart_first_id,
-                                                             std::uint32_t subpart_id_separator,
-                                                             const DesignLimits& limits) {
+namespace {
+
+// `released`, when given, is `bundle` itself, whose labels may go.
+std::expected<DesignInputs, CoreError> collect_inputs(const SchematicBundle& bundle, SchematicBundle* released,
+                                                      std::uint64_t first_net_code, std::uint32_t subpart_first_id,
+                                                      std::uint32_t subpart_id_separator,
+                                                      const DesignLimits& limits) {
   DesignInputs inputs;
   inputs.bundle = &bundle;
   inputs.first_net_code = first_net_code;
@@ -572,7 +581,12 @@ std::expected<DesignInputs, CoreError> collect_design_inputs(const SchematicBund
     const HierarchyOccurrence* occurrence = occurrence_numbered(bundle, bundle.occurrences[k].id);
     if (occurrence == nullptr) continue;
     definition_of[k] = find_schematic_by_path(bundle, occurrence_definition_path(bundle, *occurrence));
-    if (definition_of[k] != nullptr) ++definitions[definition_of[k]].uses_left;
+    if (definition_of[k] == nullptr) continue;
+    DefinitionEntry& definition = definitions[definition_of[k]];
+    ++definition.uses_left;
+    if (released != nullptr) {
+      definition.labels = &released->schematics[static_cast<std::size_t>(definition_of[k] - bundle.schematics.data())].labels;
+    }
   }
   for (std::uint64_t k = 0; k < bundle.occurrences.size(); ++k) {
     const HierarchyOccurrence* occurrence = occurrence_numbered(bundle, bundle.occurrences[k].id);
@@ -606,6 +620,24 @@ std::expected<DesignInputs, CoreError> collect_design_inputs(const SchematicBund
   inputs.first_design_subgraph.push_back(inputs.design_subgraphs.size());
   inputs.union_find = new_union_find(inputs.design_subgraphs.size());
   return inputs;
+}
+
+}  // namespace
+
+std::expected<DesignInputs, CoreError> collect_design_inputs(const SchematicBundle& bundle,
+                                                             std::uint64_t first_net_code,
+                                                             std::uint32_t subpart_first_id,
+                                                             std::uint32_t subpart_id_separator,
+                                                             const DesignLimits& limits) {
+  return collect_inputs(bundle, nullptr, first_net_code, subpart_first_id, subpart_id_separator, limits);
+}
+
+std::expected<DesignInputs, CoreError> collect_design_inputs_releasing_labels(SchematicBundle& bundle,
+                                                                              std::uint64_t first_net_code,
+                                                                              std::uint32_t subpart_first_id,
+                                                                              std::uint32_t subpart_id_separator,
+                                                                              const DesignLimits& limits) {
+  return collect_inputs(bundle, &bundle, first_net_code, subpart_first_id, subpart_id_separator, limits);
 }
 
 }  // namespace sarvel

@@ -38,7 +38,8 @@ class PointIndexMap {
   PointIndexMap(std::initializer_list<Entry> entries) : entries_(entries) { finish(); }
 
   void reserve(std::size_t count) { entries_.reserve(count); }
-  // Maps the point unless it is mapped already (the first entry wins).
+  // Maps the point unless it is mapped already (the first entry wins); the
+  // values of one point must come in ascending order.
   void try_emplace(SchematicPoint point, std::uint64_t value) { entries_.emplace_back(point, value); }
   void finish();
 
@@ -166,5 +167,13 @@ std::expected<DesignInputs, CoreError> collect_design_inputs(const SchematicBund
                                                              std::uint32_t subpart_first_id,
                                                              std::uint32_t subpart_id_separator,
                                                              const DesignLimits& limits);
+
+// The same inputs; each sheet's labels are released as soon as its
+// connectivity is built (the bundle keeps every other part).
+std::expected<DesignInputs, CoreError> collect_design_inputs_releasing_labels(SchematicBundle& bundle,
+                                                                              std::uint64_t first_net_code,
+                                                                              std::uint32_t subpart_first_id,
+                                                                              std::uint32_t subpart_id_separator,
+                                                                              const DesignLimits& limits);
 
 }  // namespace sarvel

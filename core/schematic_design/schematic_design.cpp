@@ -222,6 +222,12 @@ std::expected<SchematicDesign, CoreError> build_schematic_design(DesignInputs in
                            }));
   auto index = run_design_bus_phase(inputs);
   if (!index) return std::unexpected(std::move(index.error()));
+  // The point lookups are read by the hierarchy and the bus phase alone:
+  // they go before the nets are grouped and named.
+  for (ConnectivityRecord& record : inputs.records) {
+    record.point_subgraphs = {};
+    record.point_bus_subgraphs = {};
+  }
   SARVEL_TRY(apply_pairs(inputs, index->union_pairs));
   NetGroups groups = group_subgraphs_by_root(inputs);
   auto net_count = build_design_nets(inputs, groups);
@@ -234,16 +240,13 @@ std::expected<SchematicDesign, CoreError> build_schematic_design(DesignInputs in
   design.nets = std::move(emitted->nets);
   design.net_pools = std::move(emitted->pools);
   design.hierarchy_bindings = std::move(*bindings);
-  // The point lookups, the points and the buses are read by the design stages alone:
-  // the graph and the netlist read the wire subgraphs and their pools.
+  // The buses and the subgraphs' points are read by the design stages
+  // alone: the graph and the netlist read the wire subgraphs and their pools.
   for (ConnectivityRecord& record : inputs.records) {
     // New empty vectors, not `= {}`: assigning an empty list keeps the capacity.
     record.bus_subgraphs = std::vector<BusSubgraph>();
     record.bus_member_subgraphs = decltype(record.bus_member_subgraphs)();
-    record.point_subgraphs = {};
-    record.point_bus_subgraphs = {};
-    // So are the subgraphs' points; a subgraph another record shares is
-    // one of its owner's.
+    // A subgraph another record shares is one of its owner's.
     for (WireSubgraph& subgraph : record.wire_subgraphs.own()) subgraph.set_points({});
     record.wire_pools.points = std::vector<SchematicPoint>();
   }

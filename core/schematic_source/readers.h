@@ -131,7 +131,7 @@ std::expected<std::vector<LibrarySymbol>, CoreError> parse_library_symbol(const 
 bool is_true_text(std::string_view text);
 
 // The text when it is exactly "local" or "global".
-std::optional<std::string> read_power_scope(const std::optional<std::string>& scalar);
+std::optional<std::string_view> read_power_scope(std::optional<std::string_view> scalar);
 
 // Unit and body style from a sub-symbol name such as R_1_1; (1, 0) when the
 // name has no two well-formed numbers after its last two "_".

@@ -29,7 +29,9 @@ namespace sarvel {
 // `extends`; `position` means nothing when `resolved` is false.
 struct LibraryExtendsResolution {
   bool resolved = false;
-  std::uint64_t position = 0;
+  // 32 bits: a sheet holds far fewer library symbols, and the list has one
+  // entry for each.
+  std::uint32_t position = 0;
 
   friend bool operator==(const LibraryExtendsResolution&, const LibraryExtendsResolution&) = default;
 };
@@ -53,7 +55,8 @@ struct SchematicSource {
   std::shared_ptr<const std::string> label_texts;  // what the labels view
   std::vector<SchematicBusAlias> bus_aliases;
   std::vector<LibrarySymbol> library_symbols;
-  std::vector<LibraryExtendsResolution> library_extends;  // one per library symbol
+  // One per library symbol; none when no symbol extends another.
+  std::vector<LibraryExtendsResolution> library_extends;
   std::vector<PlacedSymbol> placed_symbols;
   std::vector<LegacySymbolInstance> legacy_instances;
   std::shared_ptr<const std::string> legacy_texts;  // what the legacy instances view

@@ -1,6 +1,6 @@
 #include "core/vodur_netlist/libparts.h"
 
-#include <algorithm>  // stable_sort
+#include <algorithm>  // count, stable_sort
 #include <limits>
 #include <optional>
 #include <unordered_set>
@@ -42,6 +42,55 @@ std::optional<__int128> whole_integer(std::string_view text) {
   return negative ? -value : value;
 }
 
+// The names that stand for one (lib, part) pair, each once: the name split
+// at its first ":" decides the pair, so a name without ":" and the same name
+// after a leading ":" are one pair. The keys view the names.
+class LibpartKeys {
+ public:
+  // Whether `name` gives a pair no earlier name gave.
+  bool insert(std::string_view name) {
+    const std::size_t colon = name.find(':');
+    if (colon == std::string_view::npos) return without_lib_.insert(name).second;
+    if (colon == 0) return without_lib_.insert(name.substr(1)).second;
+    return with_lib_.insert(name).second;
+  }
+
+ private:
+  std::unordered_set<std::string_view, KeyedTextHash> without_lib_;  // by part
+  std::unordered_set<std::string_view, KeyedTextHash> with_lib_;     // by name
+};
+
+// The schematics of the bundle's occurrences, each once, in the order the
+// occurrences first name them; a definition the bundle lacks ends the list
+// as a null.
+std::vector<const SchematicSource*> definition_sources(const SchematicBundle& bundle) {
+  std::vector<const SchematicSource*> out;
+  std::unordered_set<std::string_view, KeyedTextHash> visited;
+  for (const HierarchyOccurrence& occurrence : bundle.occurrences) {
+    const std::string_view path = occurrence_definition_path(bundle, occurrence);
+    if (!visited.insert(path).second) continue;
+    out.push_back(find_schematic_by_path(bundle, path));
+    if (!out.back()) break;
+  }
+  return out;
+}
+
+// For every library symbol of `sources` in turn, whether it gives a
+// libpart: its name is not empty and gives a pair no earlier name gave.
+// Read before the libparts are built, so that their list is sized once and
+// no table of names is held beside it.
+std::vector<bool> first_libpart_names(const std::vector<const SchematicSource*>& sources) {
+  std::vector<bool> firsts;
+  LibpartKeys keys;
+  for (const SchematicSource* source : sources) {
+    if (!source) break;
+    for (const LibrarySymbol& symbol : source->library_symbols) {
+      firsts.push_back(!symbol.name.empty() && keys.insert(symbol.name));
+    }
+  }
+  return firsts;
+}
+
 }  // namespace
 
 bool compare_natural(std::string_view a, std::string_view b) {
@@ -56,16 +105,18 @@ std::expected<std::vector<NetlistLibpart>, CoreError> build_libparts(const Schem
                                                                      std::uint64_t max_libparts,
                                                                      std::uint64_t max_libpart_pins,
                                                                      NetlistBudget& retained, TextArena& texts) {
+  // Sized once: a libpart record is several times the bytes of the
+  // shortest library symbol form, so a list grown by doubling could hold
+  // twice the room, and both lists at once while it grows.
+  const std::vector<const SchematicSource*> sources = definition_sources(bundle);
+  const std::vector<bool> firsts = first_libpart_names(sources);
   std::vector<NetlistLibpart> out;
-  std::unordered_set<std::string_view, KeyedTextHash> visited;
-  std::unordered_set<std::string, KeyedTextHash> keys;
-  for (const HierarchyOccurrence& occurrence : bundle.occurrences) {
-    const std::string_view path = occurrence_definition_path(bundle, occurrence);
-    if (!visited.insert(path).second) continue;
-    const SchematicSource* source = find_schematic_by_path(bundle, path);
+  out.reserve(std::min<std::uint64_t>(std::count(firsts.begin(), firsts.end(), true), max_libparts));
+  std::size_t next = 0;
+  for (const SchematicSource* source : sources) {
     if (!source) return std::unexpected(netlist_schematic_error(kOccurrenceDefinitionMissing));
     for (const LibrarySymbol& symbol : source->library_symbols) {
-      if (symbol.name.empty()) continue;
+      if (!firsts[next++]) continue;
       // The library identifier text itself is the pair (lib, part) joined
       // at its first ":", so the name is a unique key for the pair.
       NetlistLibpart part;
@@ -76,7 +127,6 @@ std::expected<std::vector<NetlistLibpart>, CoreError> build_libparts(const Schem
         part.lib = symbol.name.substr(0, colon);
         part.part = symbol.name.substr(colon + 1);
       }
-      if (!keys.insert(colon == std::string::npos ? ":" + symbol.name : symbol.name).second) continue;
       if (out.size() >= max_libparts) return std::unexpected(netlist_limit_error(kLibpartCount));
 
       std::unordered_set<std::string_view, KeyedTextHash> numbers;

@@ -31,7 +31,7 @@ std::expected<void, CoreError> union_jumper_pins(const SchematicSource& source, 
     const std::optional<std::uint64_t> found = find_placed_library_symbol(source, source.placed_symbols[k]);
     if (!found) continue;
     const LibrarySymbol& library = source.library_symbols[*found];
-    if (library.duplicate_pin_numbers_are_jumpers || !library.jumper_pin_groups.empty()) {
+    if (library.duplicate_pin_numbers_are_jumpers || !library.extras->jumper_pin_groups.empty()) {
       jumper_library[k] = &library;
       any = true;
     }

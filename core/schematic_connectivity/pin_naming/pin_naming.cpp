@@ -66,7 +66,7 @@ PowerRole classify_power(const SymbolOccurrence& instance, const SymbolTexts& te
   const bool power_symbol = power_lib_id ? instance.lib_id != kPowerFlagLibId : library != nullptr && library->is_power;
   if (terminal.pin_type == kPowerInType) {
     if (power_symbol) {
-      const bool local = library != nullptr && library->power_scope == "local";
+      const bool local = library != nullptr && library->extras->power_scope == "local";
       return PowerRole{texts.value, true, false, local ? kLocalPowerPinDriver : kGlobalPowerPinDriver};
     }
     if (terminal.hidden && !terminal.pin_name.empty() && terminal.pin_name != "~" &&
@@ -170,7 +170,7 @@ std::expected<NamedPins, CoreError> name_pins(ConnectivityContext& context, Wire
     if (library) texts.library = &source.library_symbols[*library];
     const std::int64_t unit = instance.unit;
     if (const LibrarySymbol* effective = effective_library_symbol(source, library);
-        effective != nullptr && !effective->units.empty() && unit > 0 && effective->largest_unit > 1) {
+        effective != nullptr && !effective->units.empty() && unit > 0 && effective->extras->largest_unit > 1) {
       auto suffix = format_unit_suffix(static_cast<std::uint64_t>(unit), context.subpart_first_id,
                                        context.subpart_id_separator, path);
       if (!suffix) return std::unexpected(std::move(suffix.error()));

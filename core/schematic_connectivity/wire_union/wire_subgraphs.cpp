@@ -43,30 +43,59 @@ std::string pin_candidate_name(const PinRecord& pin) {
 
 }  // namespace
 
-void link_label_by_name(LabelRootMap& names, WireGraph& graph, std::string_view text, std::int64_t x,
-                        std::int64_t y) {
-  if (text.empty()) return;
-  const auto root = find_wire_root(graph, x, y);
-  if (!root) return;
-  auto [entry, inserted] = names.try_emplace(std::string(text), *root);
-  if (!inserted) union_wire_roots(graph, entry->second, *root);
-}
-
 void join_labels_by_name(WireGraph& graph, const std::vector<NetDriver>& drivers,
                          const std::vector<PinRecord>& pins) {
-  LabelRootMap names;
-  for (const NetDriver& driver : drivers) {
-    if (driver.kind == kLocalLabelDriver || driver.kind == kHierarchicalLabelDriver) {
-      link_label_by_name(names, graph, driver.name, driver.x, driver.y);
+  // The texts joined: the drivers' local and hierarchical label names, then
+  // the power pins' names; an item is a driver's place, or a pin's after
+  // all drivers. The first item of each text on a point keeps the root its
+  // point had then, and every later one is joined to that.
+  const std::size_t driver_count = drivers.size();
+  const auto text_of = [&](std::size_t item) -> std::string_view {
+    if (item < driver_count) {
+      const NetDriver& driver = drivers[item];
+      const bool named = driver.kind == kLocalLabelDriver || driver.kind == kHierarchicalLabelDriver;
+      return named ? driver.name : std::string_view();
     }
-  }
-  for (const PinRecord& pin : pins) {
-    if (pin.is_power && !pin.driver_name.empty()) link_label_by_name(names, graph, pin.driver_name, pin.x, pin.y);
+    const PinRecord& pin = pins[item - driver_count];
+    return pin.is_power ? std::string_view(pin.driver_name) : std::string_view();
+  };
+  const std::size_t items = driver_count + pins.size();
+  std::size_t named = 0;
+  for (std::size_t item = 0; item < items; ++item) named += !text_of(item).empty();
+  if (named == 0) return;
+  // An open table of item numbers (plus one; 0 is empty) over the items'
+  // own texts, at most half full, and the first roots by item: a map of a
+  // copy of each name, a node each, held a sheet of lone labels' names
+  // twice over. Items fit 32 bits as the subgraphs' places do.
+  std::size_t size = 2;
+  while (size < 2 * named) size *= 2;
+  const std::size_t mask = size - 1;
+  std::vector<std::uint32_t> table(size, 0);
+  std::vector<std::uint64_t> first_root(items, 0);
+  for (std::size_t item = 0; item < items; ++item) {
+    const std::string_view text = text_of(item);
+    if (text.empty()) continue;
+    const SchematicPoint at = item < driver_count ? SchematicPoint{drivers[item].x, drivers[item].y}
+                                                  : SchematicPoint{pins[item - driver_count].x,
+                                                                   pins[item - driver_count].y};
+    const auto root = find_wire_root(graph, at.x, at.y);
+    if (!root) continue;
+    std::size_t slot = KeyedTextHash{}(text) & mask;
+    while (table[slot] != 0 && text_of(table[slot] - 1) != text) slot = (slot + 1) & mask;
+    if (table[slot] == 0) {
+      table[slot] = static_cast<std::uint32_t>(item + 1);
+      first_root[item] = *root;
+    } else {
+      union_wire_roots(graph, first_root[table[slot] - 1], *root);
+    }
   }
 }
 
 void join_bus_tap_labels(WireGraph& graph, const std::vector<NetDriver>& drivers,
                          const std::vector<BusSubgraph>& buses, BusMemberTable& members) {
+  // Without a bus of members nothing is joined: the roots' labels are not
+  // looked up, where a sheet of lone labels made a map node for each.
+  if (std::none_of(buses.begin(), buses.end(), [](const BusSubgraph& bus) { return !bus.members.empty(); })) return;
   // Point numbers follow the source's order, so an input picks the roots.
   // Each root's first local label, as the member name of its unescaped text
   // (none when no member has it, so it can join nothing).
@@ -313,7 +342,6 @@ std::expected<WireSubgraphs, CoreError> build_wire_subgraphs(ConnectivityContext
   }
   WireSubgraphs out;
   WireSubgraphPools& pools = out.pools;
-  out.subgraphs.resize(roots);
   {
     // The working lists of this block go before the subgraphs are sorted.
     std::vector<std::uint64_t> slot_of(count, kNoSlot);
@@ -342,31 +370,35 @@ std::expected<WireSubgraphs, CoreError> build_wire_subgraphs(ConnectivityContext
       driver_slots[i] = static_cast<std::uint32_t>(slot);
     }
     const std::unordered_set<SchematicPoint, SchematicPointHash>& no_connects = elements.no_connects;
+    SlotTexts wires = texts_by_slot(elements.wire_uuids, roots, slot_at);
+    SlotTexts junctions = texts_by_slot(elements.junction_uuids, roots, slot_at);
 
-    // The first two lists of every subgraph, then the four later ones, each
-    // subgraph's in subgraph order: views are made once the pool is complete.
-    std::vector<std::string_view>& texts = pools.texts;
-    {
-      const SlotTexts wires = texts_by_slot(elements.wire_uuids, roots, slot_at);
-      const SlotTexts junctions = texts_by_slot(elements.junction_uuids, roots, slot_at);
-      for (std::uint64_t slot = 0; slot < roots; ++slot) {
-        const std::size_t first = texts.size();
-        SARVEL_TRY(retain_text_span(context, texts, texts.size(), wires.run(slot)));
-        const std::size_t second = texts.size();
-        SARVEL_TRY(retain_text_span(context, texts, texts.size(), junctions.run(slot)));
-        out.subgraphs[slot].set_text_counts({static_cast<std::uint32_t>(second - first),
-                                             static_cast<std::uint32_t>(texts.size() - second), 0, 0, 0, 0});
-      }
-    }
     const std::vector<std::uint64_t> point_start = [&] {
       // A root keeps its own slot, so each point can take its root's in place.
       std::vector<std::uint64_t> point_slots = std::move(slot_of);
       for (std::uint64_t n = 0; n < count; ++n) point_slots[n] = point_slots[find_graph_root(graph, n)];
-      // The graph's points are taken over: nothing finds a point after this.
+      // The graph's points are taken over and the rest of it goes before the
+      // subgraphs are made: nothing finds a point after this, and its index
+      // and forest stood beside them at the sheet's peak.
       std::vector<SchematicPoint> points = std::move(graph.points);
-      graph.points = {};
+      graph = WireGraph();
       return pool_by_slot(pools.points, points, point_slots, roots);
     }();
+    out.subgraphs.resize(roots);
+
+    // The first two lists of every subgraph, then the four later ones, each
+    // subgraph's in subgraph order: views are made once the pool is complete.
+    std::vector<std::string_view>& texts = pools.texts;
+    for (std::uint64_t slot = 0; slot < roots; ++slot) {
+      const std::size_t first = texts.size();
+      SARVEL_TRY(retain_text_span(context, texts, texts.size(), wires.run(slot)));
+      const std::size_t second = texts.size();
+      SARVEL_TRY(retain_text_span(context, texts, texts.size(), junctions.run(slot)));
+      out.subgraphs[slot].set_text_counts({static_cast<std::uint32_t>(second - first),
+                                           static_cast<std::uint32_t>(texts.size() - second), 0, 0, 0, 0});
+    }
+    wires = SlotTexts();
+    junctions = SlotTexts();
     const std::vector<std::uint64_t> pin_start = pool_by_slot(pools.pins, pins, pin_slots, roots);
     pin_slots = {};
     const std::vector<std::uint64_t> driver_start = pool_by_slot(pools.drivers, drivers, driver_slots, roots);

@@ -154,15 +154,10 @@ struct NameCandidate {
   std::uint8_t rank = 0;
 };
 
-using LabelRootMap = std::unordered_map<std::string, std::uint64_t, KeyedTextHash, std::equal_to<>>;
-
 // Local labels, hierarchical labels and power pins of one text end in one set;
 // texts compare as stored.
 void join_labels_by_name(WireGraph& graph, const std::vector<NetDriver>& drivers,
                          const std::vector<PinRecord>& pins);
-
-void link_label_by_name(LabelRootMap& names, WireGraph& graph, std::string_view text, std::int64_t x,
-                        std::int64_t y);
 
 // Wires tapped off one bus whose first local labels name one member of that
 // bus are joined. The buses' members are ids into `members`.
@@ -185,7 +180,7 @@ SheetElements gather_sheet_elements(const SchematicSource& source);
 
 // Takes the pins, the drivers and the graph's points over into the
 // subgraphs, ordered by driver name and then by smallest point; `elements`
-// are those of the context's source. The graph finds no point afterwards.
+// are those of the context's source. The graph is left empty.
 std::expected<WireSubgraphs, CoreError> build_wire_subgraphs(ConnectivityContext& context, WireGraph& graph,
                                                              std::vector<PinRecord> pins,
                                                              std::vector<NetDriver> drivers,

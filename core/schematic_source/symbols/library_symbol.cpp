@@ -191,7 +191,7 @@ std::expected<LibrarySymbol, CoreError> read_library_symbol(const TokenText& sec
 
   auto extends = read_named_child_scalars(text, *forms, "extends", source_path, max_string_bytes);
   if (!extends) return std::unexpected(extends.error());
-  symbol.extends = std::move(*extends);
+  if (*extends) symbol.extras.edit().extends = std::move(*extends);
 
   auto properties =
       read_library_properties(text, *forms, source_path, limits.max_library_symbol_properties, max_string_bytes);
@@ -202,8 +202,9 @@ std::expected<LibrarySymbol, CoreError> read_library_symbol(const TokenText& sec
     symbol.is_power = true;
     auto scalars = read_form_scalars(text, *power, 1, source_path, max_string_bytes, FormFamily::SchematicObject);
     if (!scalars) return std::unexpected(scalars.error());
-    symbol.power_scope =
-        read_power_scope(scalars->empty() ? std::nullopt : std::optional<std::string>(std::move(scalars->front())));
+    const std::optional<std::string_view> scope =
+        read_power_scope(scalars->empty() ? std::nullopt : std::optional<std::string_view>(scalars->front()));
+    if (scope) symbol.extras.edit().power_scope = scope;
   }
 
   auto jumpers = read_named_child_scalars(text, *forms, "duplicate_pin_numbers_are_jumpers", source_path,
@@ -214,7 +215,7 @@ std::expected<LibrarySymbol, CoreError> read_library_symbol(const TokenText& sec
   if (const TokenForm* groups_form = find_first_form(*forms, 1, "jumper_pin_groups")) {
     auto groups = parse_jumper_pin_groups(text, *groups_form, source_path, limits, tally);
     if (!groups) return std::unexpected(groups.error());
-    symbol.jumper_pin_groups = std::move(*groups);
+    symbol.extras.edit().jumper_pin_groups = std::move(*groups);
     index_jumper_members(symbol);
   }
 
@@ -232,7 +233,10 @@ std::expected<LibrarySymbol, CoreError> read_library_symbol(const TokenText& sec
   // pin is let go before the units are read; only the unit forms stay.
   const std::vector<TokenForm> units = depth_one_forms(*forms, "symbol", unit_forms);
   *forms = sexpr::TokenProjection();  // not `= {}`: an emptied list keeps its capacity
-  auto pin_texts = std::make_shared<TextArena>();
+  // A symbol without units has no pin texts to keep: no arena of its own
+  // (an empty one is about a hundred bytes, more than a short symbol form).
+  std::shared_ptr<TextArena> pin_texts;
+  if (!units.empty()) pin_texts = std::make_shared<TextArena>();
   for (const TokenForm& unit_form : units) {
     if (tally.units >= limits.max_library_units) {
       return std::unexpected(resource_limit_error(source_path, "embedded library subsymbol count exceeds its limit"));
@@ -242,7 +246,7 @@ std::expected<LibrarySymbol, CoreError> read_library_symbol(const TokenText& sec
     if (!unit) return std::unexpected(unit.error());
     symbol.units.push_back(std::move(*unit));
   }
-  symbol.pin_texts = std::move(pin_texts);
+  if (pin_texts) symbol.extras.edit().pin_texts = std::move(pin_texts);
   index_library_units(symbol);
   return symbol;
 }
@@ -251,27 +255,32 @@ std::expected<LibrarySymbol, CoreError> read_library_symbol(const TokenText& sec
 
 void index_library_units(LibrarySymbol& symbol) {
   const std::vector<LibraryUnit>& units = symbol.units;
-  symbol.largest_unit = 0;
+  if (units.empty() && symbol.extras->largest_unit == 0 && symbol.extras->pin_units.empty()) return;
+  LibrarySymbolExtras& extras = symbol.extras.edit();
+  extras.largest_unit = 0;
   if (!units.empty()) {
-    symbol.largest_unit = units.front().unit;
-    for (const LibraryUnit& unit : units) symbol.largest_unit = std::max(symbol.largest_unit, unit.unit);
+    extras.largest_unit = units.front().unit;
+    for (const LibraryUnit& unit : units) extras.largest_unit = std::max(extras.largest_unit, unit.unit);
   }
-  symbol.pin_units.clear();
+  std::vector<std::size_t>& pin_units = extras.pin_units;
+  pin_units.clear();
   for (std::size_t k = 0; k < units.size(); ++k) {
-    if (!units[k].pins.empty()) symbol.pin_units.push_back(k);
+    if (!units[k].pins.empty()) pin_units.push_back(k);
   }
-  std::sort(symbol.pin_units.begin(), symbol.pin_units.end(), [&](std::size_t a, std::size_t b) {
+  std::sort(pin_units.begin(), pin_units.end(), [&](std::size_t a, std::size_t b) {
     return std::tie(units[a].unit, units[a].body_style, a) < std::tie(units[b].unit, units[b].body_style, b);
   });
 }
 
 void index_jumper_members(LibrarySymbol& symbol) {
-  const auto& groups = symbol.jumper_pin_groups;
-  symbol.jumper_members.clear();
+  if (symbol.extras->jumper_pin_groups.empty() && symbol.extras->jumper_members.empty()) return;
+  LibrarySymbolExtras& extras = symbol.extras.edit();
+  const auto& groups = extras.jumper_pin_groups;
+  extras.jumper_members.clear();
   for (std::size_t g = 0; g < groups.size(); ++g) {
-    for (std::size_t m = 0; m < groups[g].size(); ++m) symbol.jumper_members.push_back({g, m});
+    for (std::size_t m = 0; m < groups[g].size(); ++m) extras.jumper_members.push_back({g, m});
   }
-  std::sort(symbol.jumper_members.begin(), symbol.jumper_members.end(),
+  std::sort(extras.jumper_members.begin(), extras.jumper_members.end(),
             [&](const JumperMember& a, const JumperMember& b) {
               const int by_text = groups[a.group][a.member].compare(groups[b.group][b.member]);
               return by_text != 0 ? by_text < 0 : std::tie(a.group, a.member) < std::tie(b.group, b.member);
@@ -280,11 +289,12 @@ void index_jumper_members(LibrarySymbol& symbol) {
 
 std::span<const JumperMember> find_jumper_members(const LibrarySymbol& symbol, std::string_view number) {
   const auto text = [&](const JumperMember& m) -> std::string_view {
-    return symbol.jumper_pin_groups[m.group][m.member];
+    return symbol.extras->jumper_pin_groups[m.group][m.member];
   };
-  const auto first = std::lower_bound(symbol.jumper_members.begin(), symbol.jumper_members.end(), number,
+  const std::vector<JumperMember>& members = symbol.extras->jumper_members;
+  const auto first = std::lower_bound(members.begin(), members.end(), number,
                                       [&](const JumperMember& m, std::string_view key) { return text(m) < key; });
-  const auto last = std::upper_bound(first, symbol.jumper_members.end(), number,
+  const auto last = std::upper_bound(first, members.end(), number,
                                      [&](std::string_view key, const JumperMember& m) { return key < text(m); });
   return {first, last};
 }
@@ -302,9 +312,10 @@ void find_placed_units(const LibrarySymbol& symbol, std::int64_t unit, std::int6
   for (std::size_t u = 0; u < (unit == 0 ? 1u : 2u); ++u) {
     for (std::size_t b = 0; b < (body_style == 0 ? 1u : 2u); ++b) {
       const UnitKey key{unit_keys[u], style_keys[b]};
-      const auto first = std::lower_bound(symbol.pin_units.begin(), symbol.pin_units.end(), key,
+      const std::vector<std::size_t>& pin_units = symbol.extras->pin_units;
+      const auto first = std::lower_bound(pin_units.begin(), pin_units.end(), key,
                                           [&](std::size_t p, const UnitKey& k) { return key_of(p) < k; });
-      const auto last = std::upper_bound(first, symbol.pin_units.end(), key,
+      const auto last = std::upper_bound(first, pin_units.end(), key,
                                          [&](const UnitKey& k, std::size_t p) { return k < key_of(p); });
       out.insert(out.end(), first, last);
     }
@@ -314,8 +325,9 @@ void find_placed_units(const LibrarySymbol& symbol, std::int64_t unit, std::int6
 
 bool is_true_text(std::string_view text) { return text == "1" || text == "true" || text == "yes"; }
 
-std::optional<std::string> read_power_scope(const std::optional<std::string>& scalar) {
-  if (scalar && (*scalar == "local" || *scalar == "global")) return scalar;
+std::optional<std::string_view> read_power_scope(std::optional<std::string_view> scalar) {
+  if (scalar == "local") return "local";
+  if (scalar == "global") return "global";
   return std::nullopt;
 }
 
@@ -352,7 +364,10 @@ std::expected<std::vector<LibrarySymbol>, CoreError> parse_library_symbol(const 
   // of the section's selection stay while they are read.
   const std::vector<TokenForm> symbol_forms = depth_one_forms(*projected, "symbol", count_forms(*projected, 1, "symbol"));
   *projected = sexpr::TokenProjection();
+  // Sized once: a symbol form can be far shorter than its record, so a
+  // list grown by doubling would hold up to twice the room.
   std::vector<LibrarySymbol> symbols;
+  symbols.reserve(std::min<std::uint64_t>(symbol_forms.size(), limits.max_library_symbols));
   LibraryTally tally;
   for (const TokenForm& form : symbol_forms) {
     if (symbols.size() >= limits.max_library_symbols) {

@@ -61,34 +61,66 @@ struct JumperMember {
   std::size_t member = 0;
 };
 
-struct LibrarySymbol {
-  std::string name;  // library identifier as written, e.g. Device:R
-  std::vector<LibraryProperty> properties;
+// What few library symbols have: held apart, so that the record of a plain
+// symbol stays small (a symbol form can be a dozen bytes).
+struct LibrarySymbolExtras {
   std::vector<std::vector<std::string>> jumper_pin_groups;  // each non-empty
   // Every member of `jumper_pin_groups`, ordered by its text, then group,
   // then position; built when the groups are read.
   std::vector<JumperMember> jumper_members;
-  std::vector<LibraryUnit> units;
+  std::optional<std::string> extends;
   // Derived from `units` while the symbol is read, so that no terminal or
   // occurrence walks them all: the largest unit number (0 without units),
   // and the positions of the units that hold pins, ordered by unit number,
   // then body style, then position.
   std::int64_t largest_unit = 0;
   std::vector<std::size_t> pin_units;
-  std::optional<std::string> extends;
-  std::optional<std::string> power_scope;
-  // What its pins' texts view, shared by every copy of the symbol.
-  std::shared_ptr<const TextArena> pin_texts;  // "local" or "global"
+  std::optional<std::string_view> power_scope;  // "local" or "global", as literals
+  // What its pins' texts view, shared by every copy of the symbol; null
+  // for a symbol without units.
+  std::shared_ptr<const TextArena> pin_texts;
+};
+
+// A LibrarySymbolExtras of its own for each copy of the symbol, made on
+// the first edit; until then it reads as empty.
+class LibrarySymbolExtrasBox {
+ public:
+  LibrarySymbolExtrasBox() = default;
+  LibrarySymbolExtrasBox(const LibrarySymbolExtrasBox& other)
+      : extras_(other.extras_ ? std::make_unique<LibrarySymbolExtras>(*other.extras_) : nullptr) {}
+  LibrarySymbolExtrasBox(LibrarySymbolExtrasBox&&) noexcept = default;
+  LibrarySymbolExtrasBox& operator=(const LibrarySymbolExtrasBox& other) {
+    if (this != &other) *this = LibrarySymbolExtrasBox(other);
+    return *this;
+  }
+  LibrarySymbolExtrasBox& operator=(LibrarySymbolExtrasBox&&) noexcept = default;
+
+  const LibrarySymbolExtras* operator->() const { return extras_ ? extras_.get() : &kNone; }
+  LibrarySymbolExtras& edit() {
+    if (!extras_) extras_ = std::make_unique<LibrarySymbolExtras>();
+    return *extras_;
+  }
+
+ private:
+  static inline const LibrarySymbolExtras kNone{};
+  std::unique_ptr<LibrarySymbolExtras> extras_;
+};
+
+struct LibrarySymbol {
+  std::string name;  // library identifier as written, e.g. Device:R
+  std::vector<LibraryProperty> properties;
+  LibrarySymbolExtrasBox extras;  // jumper groups, extends, units' index, pin texts, power scope
+  std::vector<LibraryUnit> units;
   bool is_power = false;
   bool duplicate_pin_numbers_are_jumpers = false;
   bool pin_names_hidden = false;
   bool pin_numbers_hidden = false;
 };
 
-// Sets `largest_unit` and `pin_units` from `units`.
+// Sets the extras' `largest_unit` and `pin_units` from `units`.
 void index_library_units(LibrarySymbol& symbol);
 
-// Sets `jumper_members` from `jumper_pin_groups`.
+// Sets the extras' `jumper_members` from their `jumper_pin_groups`.
 void index_jumper_members(LibrarySymbol& symbol);
 
 // The members of `symbol`'s jumper groups whose text is `number`, ordered by

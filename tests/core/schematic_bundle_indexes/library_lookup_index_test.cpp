@@ -20,7 +20,7 @@ LibrarySymbol symbol(std::string name, bool with_unit = true, std::optional<std:
   LibrarySymbol s;
   s.name = std::move(name);
   if (with_unit) s.units.emplace_back();
-  s.extends = std::move(extends);
+  if (extends) s.extras.edit().extends = std::move(extends);
   return s;
 }
 
@@ -234,6 +234,25 @@ TEST(LibraryLookupIndexTest, ExtendsChains) {
   EXPECT_FALSE(resolved[7].resolved);
   EXPECT_FALSE(resolved[8].resolved);
   EXPECT_FALSE(resolved[9].resolved);
+}
+
+// A sheet where no symbol extends another keeps no resolution list: its
+// symbols must still resolve as they would beside one that does.
+TEST(LibraryLookupIndexTest, EffectiveSymbolsWithAndWithoutExtends) {
+  for (const bool with_extends : {false, true}) {
+    SCOPED_TRACE(with_extends ? "beside an extends" : "no extends");
+    std::vector<LibrarySymbol> symbols = {symbol("Units"), symbol("Bare", false)};
+    if (with_extends) symbols.push_back(symbol("Child", false, "Units"));
+    const SchematicSource source = source_of(std::move(symbols));
+    EXPECT_EQ(source.library_extends.empty(), !with_extends);
+    EXPECT_EQ(effective_library_symbol(source, 0), &source.library_symbols[0]);
+    EXPECT_EQ(effective_library_symbol(source, 1), nullptr);
+    EXPECT_EQ(effective_library_symbol(source, 3), nullptr);
+    EXPECT_EQ(effective_library_symbol(source, std::nullopt), nullptr);
+    if (with_extends) {
+      EXPECT_EQ(effective_library_symbol(source, 2), &source.library_symbols[0]);
+    }
+  }
 }
 
 TEST(LibraryLookupIndexTest, PlacedSymbolsFindTheirLibrarySymbol) {

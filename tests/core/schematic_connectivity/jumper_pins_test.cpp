@@ -56,7 +56,7 @@ TEST(JumperPins, Unions) {
     LibrarySymbol library;
     library.name = "J:J";
     library.duplicate_pin_numbers_are_jumpers = c.duplicates_are_jumpers;
-    library.jumper_pin_groups = c.groups;
+    library.extras.edit().jumper_pin_groups = c.groups;
     index_jumper_members(library);
     source.library_symbols = {library};
     PlacedSymbol placed;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -239,6 +240,39 @@ TEST(WireSubgraphs, SameTextJoinsLabelsAndPowerPinsButNotGlobalLabels) {
   join_labels_by_name(s.graph, s.drivers, s.pins);
   EXPECT_EQ(s.heads(" pins"),
             (std::vector<std::string>{"G 4/7 @70,0 n1", "G 4/7 @80,0 n1", "VCC 2/6 @0,0 n2", "X 3/4 @50,0 n2"}));
+}
+
+TEST(WireSubgraphs, SameTextJoinsAmongManyTextsButNotEmptyOnesOrLabelsOffTheGraph) {
+  // 100 texts of three labels each (the second hierarchical), mixed in
+  // order, so that texts meet in the lookup; a power pin of one of them; two
+  // labels of no text; and a first label of text N5 whose point is not in
+  // the graph.
+  Sheet s;
+  for (std::int64_t round = 0; round < 3; ++round) {
+    for (std::int64_t k = 0; k < 100; ++k) {
+      s.drivers.push_back(label("N" + std::to_string(k), round == 1 ? kHierarchicalLabelDriver : kLocalLabelDriver,
+                                10 * (100 * round + k), 0));
+    }
+  }
+  s.drivers.push_back(label("", kLocalLabelDriver, 0, 50));
+  s.drivers.push_back(label("", kLocalLabelDriver, 10, 50));
+  s.pins = {power_pin("#PWR1", "N7", 0, 90)};
+  s.attach();
+  s.drivers.insert(s.drivers.begin(), label("N5", kLocalLabelDriver, 5, 99));
+  join_labels_by_name(s.graph, s.drivers, s.pins);
+
+  const auto root = [&](std::int64_t x, std::int64_t y) { return find_wire_root(s.graph, x, y); };
+  EXPECT_FALSE(root(5, 99));
+  std::set<std::optional<std::uint64_t>> roots;
+  for (std::int64_t k = 0; k < 100; ++k) {
+    EXPECT_EQ(root(10 * k, 0), root(10 * (100 + k), 0)) << k;
+    EXPECT_EQ(root(10 * k, 0), root(10 * (200 + k), 0)) << k;
+    roots.insert(root(10 * k, 0));
+  }
+  EXPECT_EQ(root(0, 90), root(70, 0));
+  roots.insert(root(0, 50));
+  roots.insert(root(10, 50));
+  EXPECT_EQ(roots.size(), 102u);
 }
 
 TEST(WireSubgraphs, BusTapLabelsJoinOnlyMembersOfThatBus) {

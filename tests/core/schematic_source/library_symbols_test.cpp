@@ -30,7 +30,7 @@ LibraryPin pin_of(std::string_view pin) {
   }
   // The pin views its symbol's texts: they stay for the whole run.
   static std::vector<std::shared_ptr<const TextArena>> kept;
-  kept.push_back(symbols[0].pin_texts);
+  kept.push_back(symbols[0].extras->pin_texts);
   return symbols[0].units[0].pins[0];
 }
 
@@ -50,7 +50,7 @@ TEST(LibrarySymbols, ReadsASymbolWithUnitsAndOptions) {
   ASSERT_EQ(symbols.size(), 2U);
   const LibrarySymbol& r = symbols[0];
   EXPECT_EQ(r.name, "Device:R");
-  EXPECT_EQ(r.extends, "Base");
+  EXPECT_EQ(r.extras->extends, "Base");
   ASSERT_EQ(r.properties.size(), 3U);
   EXPECT_EQ(r.properties[0].name, "Reference");
   EXPECT_EQ(r.properties[0].value, "R");
@@ -59,7 +59,7 @@ TEST(LibrarySymbols, ReadsASymbolWithUnitsAndOptions) {
   EXPECT_TRUE(r.pin_names_hidden);
   EXPECT_TRUE(r.pin_numbers_hidden);
   EXPECT_FALSE(r.is_power);
-  EXPECT_EQ(r.jumper_pin_groups, (std::vector<std::vector<std::string>>{{"1", "2"}, {"x", "z"}}));
+  EXPECT_EQ(r.extras->jumper_pin_groups, (std::vector<std::vector<std::string>>{{"1", "2"}, {"x", "z"}}));
   ASSERT_EQ(r.units.size(), 2U);
   EXPECT_EQ(r.units[0].name, "R_0_1");
   EXPECT_EQ(r.units[0].unit, 0);
@@ -71,10 +71,10 @@ TEST(LibrarySymbols, ReadsASymbolWithUnitsAndOptions) {
 
   const LibrarySymbol& gnd = symbols[1];
   EXPECT_TRUE(gnd.is_power);
-  EXPECT_FALSE(gnd.power_scope.has_value());
-  EXPECT_FALSE(gnd.extends.has_value());
+  EXPECT_FALSE(gnd.extras->power_scope.has_value());
+  EXPECT_FALSE(gnd.extras->extends.has_value());
   EXPECT_FALSE(gnd.pin_names_hidden);
-  EXPECT_TRUE(gnd.jumper_pin_groups.empty());
+  EXPECT_TRUE(gnd.extras->jumper_pin_groups.empty());
 }
 
 TEST(LibrarySymbols, NoSectionOrAnEmptyOneGivesNoSymbols) {
@@ -93,7 +93,7 @@ TEST(LibrarySymbols, PowerScopeAndTrueTexts) {
     const auto symbols = symbols_of("(symbol A " + std::string(form) + ")");
     ASSERT_EQ(symbols.size(), 1U);
     EXPECT_TRUE(symbols[0].is_power) << form;
-    EXPECT_EQ(symbols[0].power_scope, scope) << form;
+    EXPECT_EQ(symbols[0].extras->power_scope, scope) << form;
   }
   const std::pair<std::string_view, bool> jumpers[] = {
       {"yes", true}, {"true", true}, {"1", true}, {"no", false}, {"Yes", false}, {"", false}};

@@ -144,19 +144,19 @@ TEST(RealisticSheet, ReadsEveryRecord) {
   EXPECT_EQ(r.units[1].pins[1].at, (SchematicPoint{0, -38'100}));
   const LibrarySymbol& jumper = source.library_symbols[1];
   EXPECT_FALSE(jumper.duplicate_pin_numbers_are_jumpers);
-  EXPECT_EQ(jumper.jumper_pin_groups, (std::vector<std::vector<std::string>>{{"1", "2"}, {"2", "3"}}));
+  EXPECT_EQ(jumper.extras->jumper_pin_groups, (std::vector<std::vector<std::string>>{{"1", "2"}, {"2", "3"}}));
   ASSERT_EQ(jumper.units.size(), 1U);
   EXPECT_EQ(jumper.units[0].pins.size(), 3U);
   const LibrarySymbol& gnd = source.library_symbols[2];
   EXPECT_TRUE(gnd.is_power);
-  EXPECT_EQ(gnd.power_scope, "global");
+  EXPECT_EQ(gnd.extras->power_scope, "global");
   EXPECT_TRUE(gnd.pin_names_hidden);
   ASSERT_EQ(gnd.units.size(), 2U);
   const LibraryPin& gnd_pin = gnd.units[1].pins[0];
   EXPECT_EQ(gnd_pin.electrical_type, "power_in");
   EXPECT_TRUE(gnd_pin.hidden);
   EXPECT_TRUE(gnd_pin.length_is_zero);
-  EXPECT_EQ(source.library_symbols[3].extends, "Device:R");
+  EXPECT_EQ(source.library_symbols[3].extras->extends, "Device:R");
 
   // Lookups of the placed symbols and extends resolution over them.
   ASSERT_EQ(source.placed_symbols.size(), 3U);

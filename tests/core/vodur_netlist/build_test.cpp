@@ -466,6 +466,28 @@ TEST(NetlistBuild, MergeLimitsAtTheirValueAndOnePast) {
   EXPECT_EQ(user_fields.error().message, "VoDur netlist component field count");
 }
 
+// A library part is the name split at its first ":": a name without one
+// and the same name after a leading ":" are one part, in any sheet; every
+// later colon belongs to the part.
+TEST(NetlistBuild, LibpartsAreTheirPairOfLibAndPartOnce) {
+  const auto libs = [](std::initializer_list<const char*> names) {
+    std::string out = "(lib_symbols";
+    for (const char* name : names) out += std::string(" (symbol \"") + name + "\")";
+    return out + ")\n";
+  };
+  auto bundle = testing::build(testing::make_sources(
+      "main.vodur_sch", {{"main.vodur_sch", testing::schematic("R", libs({"R", "Device:R", "::R", ""}) +
+                                                                     testing::sheet("S1", "Sub", "sub.vodur_sch"))},
+                         {"sub.vodur_sch", testing::schematic("S", libs({":R", "Device:R", "Device::R", "R:", "::R"}))}}));
+  ASSERT_TRUE(bundle.has_value()) << bundle.error().display();
+  auto model = build_vodur_netlist_from_design(*bundle, SchematicDesign{}, nullptr, {}, roomy_limits());
+  ASSERT_TRUE(model.has_value()) << model.error().display();
+  std::vector<std::pair<std::string, std::string>> parts;
+  for (const NetlistLibpart& part : model->libparts) parts.emplace_back(part.lib, part.part);
+  EXPECT_EQ(parts, (std::vector<std::pair<std::string, std::string>>{
+                       {"", "R"}, {"Device", "R"}, {"", ":R"}, {"Device", ":R"}, {"R", ""}}));
+}
+
 TEST(NetlistBuild, VariableWorkFollowsTheSourceBytesAtItsValueAndOnePast) {
   auto bundle = testing::build(testing::make_sources("main.vodur_sch", {{"main.vodur_sch", testing::schematic("R")}}));
   ASSERT_TRUE(bundle.has_value()) << bundle.error().display();
