@@ -506,18 +506,15 @@ std::expected<PlacedSymbol, CoreError> parse_placed_symbol(const TokenText& symb
     }
   }
 
-  std::shared_ptr<TextArena> instance_text;
   if (const TokenForm* instances = find_first_form(*forms, 1, "instances")) {
     auto read = read_instances(text, *instances, source_path, limits);
     if (!read) return std::unexpected(read.error());
     symbol.instances = std::move(read->instances);
-    instance_text = std::move(read->text);
+    symbol.instance_text = std::move(read->text);
   }
   auto charged = charge_symbol_instance_index(symbol.instances, source_path, index_bytes,
                                               limits.max_symbol_instance_index_bytes);
   if (!charged) return std::unexpected(charged.error());
-  // The index views the instances' own path texts and keeps their arena.
-  symbol.instance_index = index_symbol_instances(symbol.instances, std::move(instance_text));
 
   auto lib_id = read_text_child(text, *forms, "lib_id", source_path, max_string_bytes);
   if (!lib_id) return std::unexpected(lib_id.error());
@@ -587,6 +584,12 @@ std::vector<std::uint32_t> order_by_text(std::size_t n, TextOf text_of) {
 }
 
 }  // namespace
+
+const SymbolInstanceIndex& PlacedSymbol::instance_index() const {
+  // The index views the instances' own path texts and keeps their arena.
+  if (!built_instance_index) built_instance_index = index_symbol_instances(instances, instance_text);
+  return *built_instance_index;
+}
 
 std::vector<std::uint32_t> order_symbol_fields(const std::vector<SymbolProperty>& properties) {
   // The last of a run is the value that holds.

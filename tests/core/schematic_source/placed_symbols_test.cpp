@@ -87,7 +87,7 @@ TEST(PlacedSymbols, ReadsEveryChild) {
   EXPECT_EQ(symbol.instances[0].reference(), "R1");
   EXPECT_EQ(symbol.instances[0].unit(), 2);
   // The index is built over the instances as read.
-  EXPECT_EQ(find_path_instance(symbol.instance_index, "/root-uuid/"), InstanceLookup::found(0));
+  EXPECT_EQ(find_path_instance(symbol.instance_index(), "/root-uuid/"), InstanceLookup::found(0));
 }
 
 TEST(PlacedSymbols, FlagAndIntegerRules) {
@@ -219,7 +219,7 @@ TEST(PlacedSymbols, InstanceRecordsOfEveryForm) {
     EXPECT_EQ(alone.instances[0].reference(), c.reference) << c.path_form;
     EXPECT_EQ(alone.instances[0].unit(), c.unit) << c.path_form;
     EXPECT_EQ(alone.instances[1].project(), "q");
-    EXPECT_EQ(find_project_instance(alone.instance_index, "q", "/q"), InstanceLookup::found(1));
+    EXPECT_EQ(find_project_instance(alone.instance_index(), "q", "/q"), InstanceLookup::found(1));
   }
   // A path too long for the string limit fails alike either way.
   SchematicSourceLimits limits = fixture_limits();
