@@ -256,37 +256,41 @@ bool walk_plain_instances(const TokenText& instances_text, OnProject on_project,
   const std::uint64_t last = instances_text.end - 1;
   if (instances_text.end - instances_text.first < 2) return false;
   sexpr::TokenReader reader(array, instances_text.first, instances_text.base);
-  const auto take = [&]() -> std::optional<sexpr::Token> {
-    if (reader.index() >= last) return std::nullopt;
-    return reader.next();
+  // Tokens are passed by reference, not in optionals: an optional built and
+  // read back at once stalls on its bytes, twice a token.
+  sexpr::Token token;
+  const auto take = [&]() {
+    if (reader.index() >= last) return false;
+    token = reader.next();
+    return true;
   };
-  const auto is_atom = [](const sexpr::Token& token) { return !token.is_open() && !token.is_close(); };
+  const auto is_atom = [](const sexpr::Token& t) { return !t.is_open() && !t.is_close(); };
   reader.next();  // its "("
-  if (auto head = take(); !head || !is_head(array, *head, "instances")) return false;
+  if (!take() || !is_head(array, token, "instances")) return false;
   // After a "(": its head, which must be `head`, then its one atom if it
   // has one; `token` is left at the token after them.
-  std::optional<sexpr::Token> token;
-  std::optional<sexpr::Token> atom;
+  sexpr::Token atom;
+  bool has_atom = false;
   const auto enter = [&](std::string_view head) {
-    if (token = take(); !token || !is_head(array, *token, head)) return false;
-    if (token = take(); !token) return false;
-    atom.reset();
-    if (is_atom(*token)) {
+    if (!take() || !is_head(array, token, head)) return false;
+    if (!take()) return false;
+    has_atom = is_atom(token);
+    if (has_atom) {
       atom = token;
-      if (token = take(); !token) return false;
+      if (!take()) return false;
     }
     return true;
   };
   while (reader.index() < last) {
-    token = take();
-    if (!token->is_open() || !enter("project")) return false;
-    if (!on_project(atom ? &*atom : nullptr)) return false;
-    while (token->is_open()) {
-      if (!enter("path") || !token->is_close()) return false;
-      if (!on_path(atom ? &*atom : nullptr)) return false;
-      if (token = take(); !token) return false;
+    take();
+    if (!token.is_open() || !enter("project")) return false;
+    if (!on_project(has_atom ? &atom : nullptr)) return false;
+    while (token.is_open()) {
+      if (!enter("path") || !token.is_close()) return false;
+      if (!on_path(has_atom ? &atom : nullptr)) return false;
+      if (!take()) return false;
     }
-    if (!token->is_close()) return false;
+    if (!token.is_close()) return false;
   }
   return true;
 }
