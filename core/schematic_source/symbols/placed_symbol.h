@@ -58,10 +58,14 @@ struct PlacedSymbol {
   // One per distinct number of `pins`, ordered by number; built from `pins`
   // while the symbol is read, so that no occurrence walks every entry.
   std::vector<SymbolPinNumber> pin_numbers;
-  // Their texts live in the arena that instance_index.text keeps.
+  // Their texts live in `instance_text`.
   std::vector<SymbolInstance> instances;
-  // Built from `instances` while the symbol is read.
-  SymbolInstanceIndex instance_index;
+  std::shared_ptr<const TextArena> instance_text;
+  // The index of `instances`, charged while the symbol is read and built at
+  // its first lookup: the symbols of a sheet that no occurrence reaches
+  // never pay for theirs. It views the records, which stay in place.
+  const SymbolInstanceIndex& instance_index() const;
+  mutable std::optional<SymbolInstanceIndex> built_instance_index;
   // Position in its source's library symbols of the one it names, found
   // once the source's library is read (see find_placed_library_symbol).
   std::optional<std::uint64_t> library;
