@@ -591,7 +591,9 @@ std::vector<std::uint32_t> order_by_text(std::size_t n, TextOf text_of) {
 
 const SymbolInstanceIndex& PlacedSymbol::instance_index() const {
   // The index views the instances' own path texts and keeps their arena.
-  if (!built_instance_index) built_instance_index = index_symbol_instances(instances, instance_text);
+  if (!built_instance_index) {
+    built_instance_index = std::make_shared<const SymbolInstanceIndex>(index_symbol_instances(instances, instance_text));
+  }
   return *built_instance_index;
 }
 

@@ -63,9 +63,10 @@ struct PlacedSymbol {
   std::shared_ptr<const TextArena> instance_text;
   // The index of `instances`, charged while the symbol is read and built at
   // its first lookup: the symbols of a sheet that no occurrence reaches
-  // never pay for theirs. It views the records, which stay in place.
+  // never pay for theirs. It views the records, which stay in place. Held
+  // apart, so that a symbol never looked up carries one pointer of it.
   const SymbolInstanceIndex& instance_index() const;
-  mutable std::optional<SymbolInstanceIndex> built_instance_index;
+  mutable std::shared_ptr<const SymbolInstanceIndex> built_instance_index;
   // Position in its source's library symbols of the one it names, found
   // once the source's library is read (see find_placed_library_symbol).
   std::optional<std::uint64_t> library;
