@@ -525,10 +525,10 @@ std::expected<PlacedSymbol, CoreError> parse_placed_symbol(const TokenText& symb
   symbol.lib_id = std::move(*lib_id);
   auto lib_name = read_text_child(text, *forms, "lib_name", source_path, max_string_bytes);
   if (!lib_name) return std::unexpected(lib_name.error());
-  symbol.lib_name = std::move(*lib_name);
+  if (!lib_name->empty()) symbol.set_lib_name(std::move(*lib_name));
   auto mirror = read_named_child_scalars(text, *forms, "mirror", source_path, max_string_bytes);
   if (!mirror) return std::unexpected(mirror.error());
-  symbol.mirror = std::move(*mirror);
+  if (*mirror) symbol.set_mirror(std::move(*mirror));
   auto unit = read_unit_integer(text, *forms, "unit", source_path, max_string_bytes);
   if (!unit) return std::unexpected(unit.error());
   symbol.unit = *unit;
@@ -588,6 +588,22 @@ std::vector<std::uint32_t> order_by_text(std::size_t n, TextOf text_of) {
 }
 
 }  // namespace
+
+const std::optional<std::string>& PlacedSymbol::mirror() const {
+  static const std::optional<std::string> kNone;
+  return rare_ ? rare_->mirror : kNone;
+}
+
+PlacedSymbol::Rare& PlacedSymbol::own_rare() {
+  auto own = rare_ ? std::make_shared<Rare>(*rare_) : std::make_shared<Rare>();
+  Rare& rare = *own;
+  rare_ = std::move(own);
+  return rare;
+}
+
+void PlacedSymbol::set_lib_name(std::string lib_name) { own_rare().lib_name = std::move(lib_name); }
+
+void PlacedSymbol::set_mirror(std::optional<std::string> mirror) { own_rare().mirror = std::move(mirror); }
 
 const SymbolInstanceIndex& PlacedSymbol::instance_index() const {
   // The index views the instances' own path texts and keeps their arena.

@@ -31,10 +31,10 @@ PlacedSymbol one(std::string_view symbol) {
 TEST(PlacedSymbols, DefaultsOfABareSymbol) {
   const PlacedSymbol symbol = one("(symbol (lib_id Device:R))");
   EXPECT_EQ(symbol.lib_id, "Device:R");
-  EXPECT_EQ(symbol.lib_name, "");
+  EXPECT_EQ(symbol.lib_name(), "");
   EXPECT_EQ(symbol.position, (SchematicPoint{0, 0}));
   EXPECT_EQ(symbol.angle, 0.0);
-  EXPECT_FALSE(symbol.mirror.has_value());
+  EXPECT_FALSE(symbol.mirror().has_value());
   EXPECT_EQ(symbol.unit, 1);
   EXPECT_EQ(symbol.convert, 1);
   EXPECT_TRUE(symbol.in_bom);
@@ -58,10 +58,10 @@ TEST(PlacedSymbols, ReadsEveryChild) {
       (pin "1" (uuid "p1")) (pin "2" (uuid "p2") (alternate "ALT")) (pin)
       (instances (project "demo" (path "/root-uuid" (reference "R1") (unit 2))))))");
   EXPECT_EQ(symbol.lib_id, "Device:R");
-  EXPECT_EQ(symbol.lib_name, "R_local");
+  EXPECT_EQ(symbol.lib_name(), "R_local");
   EXPECT_EQ(symbol.position, (SchematicPoint{101'600, -50'800}));
   EXPECT_EQ(symbol.angle, 90.0);
-  EXPECT_EQ(symbol.mirror, "x");
+  EXPECT_EQ(symbol.mirror(), "x");
   EXPECT_EQ(symbol.unit, 2);
   EXPECT_EQ(symbol.convert, 2);
   EXPECT_TRUE(symbol.exclude_from_sim);

@@ -216,7 +216,7 @@ TEST(RealisticSheet, ReadsEveryRecord) {
   EXPECT_EQ(source.placed_symbols[1].instances[0].reference(), "#PWR01");
   const PlacedSymbol& jp1 = source.placed_symbols[2];
   EXPECT_EQ(jp1.angle, 90.0);
-  EXPECT_EQ(jp1.mirror, "y");
+  EXPECT_EQ(jp1.mirror(), "y");
   EXPECT_TRUE(jp1.instances.empty());
   ASSERT_EQ(jp1.pins.size(), 3U);
   EXPECT_EQ(jp1.pins[1].alternate, "C");
