@@ -147,15 +147,27 @@ std::expected<SchematicBundle, CoreError> build_schematic_bundle(const SourceBun
   bundle.occurrences = std::move(*occurrences);
   if (timing) walked = Clock::now();
 
-  // Only a placed symbol without instance records looks for a legacy one:
-  // without such a symbol the records are kept unindexed.
+  // Only a placed symbol without instance records looks for a legacy one,
+  // and only in a schematic that an occurrence defines (found by its path,
+  // as its symbols are): without such a symbol the records are kept
+  // unindexed.
   const auto lacks_instances = [](const SchematicSource& s) {
     return std::any_of(s.placed_symbols.begin(), s.placed_symbols.end(),
                        [](const PlacedSymbol& symbol) { return symbol.instances.empty(); });
   };
-  if (std::any_of(bundle.schematics.begin(), bundle.schematics.end(), lacks_instances)) {
-    bundle.legacy_instance_index.build(bundle.schematics);
+  std::vector<bool> checked(bundle.schematics.size());
+  bool wanted = false;
+  for (const HierarchyOccurrence& occurrence : bundle.occurrences) {
+    if (wanted) break;
+    if (occurrence.schematic >= bundle.schematics.size()) continue;
+    const SchematicSource* source = find_schematic_by_path(bundle, bundle.schematics[occurrence.schematic].path);
+    if (source == nullptr) continue;
+    const auto at = static_cast<std::size_t>(source - bundle.schematics.data());
+    if (checked[at]) continue;
+    checked[at] = true;
+    wanted = lacks_instances(*source);
   }
+  if (wanted) bundle.legacy_instance_index.build(bundle.schematics);
 
   ProjectIdentity identity = derive_project_identity(sources);
   bundle.project_name = std::move(identity.project_name);

@@ -104,7 +104,7 @@ std::optional<std::uint64_t> find_library_symbol(const LibraryLookupIndex& index
 void link_library_symbols(SchematicSource& source, const LibraryLookupIndex& index) {
   const std::size_t count = source.library_symbols.size();
   for (PlacedSymbol& symbol : source.placed_symbols) {
-    std::optional<std::uint64_t> found = find_library_symbol(index, symbol.lib_name);
+    std::optional<std::uint64_t> found = find_library_symbol(index, symbol.lib_name());
     if (!found) found = find_library_symbol(index, symbol.lib_id);
     symbol.library = found && *found < count ? found : std::nullopt;
   }

@@ -121,9 +121,10 @@ std::expected<SchematicPoint, CoreError> transform_library_pin(const PlacedSymbo
     y = ny;
   }
 
-  if (symbol.mirror && *symbol.mirror == "y") {
+  const std::optional<std::string>& mirror = symbol.mirror();
+  if (mirror && *mirror == "y") {
     if (!negate(x)) return fail(CoreErrorKind::Schematic, source_path, kPinTransformMessage);
-  } else if (symbol.mirror && *symbol.mirror == "x") {
+  } else if (mirror && *mirror == "x") {
     if (!negate(y)) return fail(CoreErrorKind::Schematic, source_path, kPinTransformMessage);
   }
 

@@ -454,8 +454,10 @@ TokenText whole_text(const TokenArray& array) {
 namespace {
 
 constexpr std::uint64_t kMostWalkedDepth = 16;
-// Texts of more tokens are walked twice, to count their forms first.
+// Texts of more tokens are walked twice, to count their forms first, when
+// they select more forms than a list grown unsized may hold.
 constexpr std::uint64_t kCountedWalkTokens = 4096;
+constexpr std::size_t kUncountedForms = 256;
 
 // The readers' child projections (heads only, a few levels) over a linked
 // array: every form's close is known and nothing inside can fail, so one
@@ -475,9 +477,10 @@ std::optional<TokenProjection> select_in_linked(const TokenText& text, const Com
   constexpr std::size_t kNoSlot = ~std::size_t{0};
   if (text.first >= text.end) return std::nullopt;
   TokenProjection out;
+  bool too_many = false;  // the filling walk met more than `most` forms
   // One walk of the text; with `fill` clear it only counts the forms it
   // would select, or fails as the filling walk would.
-  auto walk = [&](auto fill) -> std::optional<std::size_t> {
+  auto walk = [&](auto fill, std::size_t most) -> std::optional<std::size_t> {
     constexpr bool kFill = decltype(fill)::value;
     std::uint64_t closes[kMostWalkedDepth];
     std::size_t slots[kMostWalkedDepth];  // the selected form each close ends, or kNoSlot
@@ -507,6 +510,10 @@ std::optional<TokenProjection> select_in_linked(const TokenText& text, const Com
       std::size_t slot = kNoSlot;
       if ((!selector.match_heads || (has_head && selector.has_head(head))) && depth >= min_depth) {
         if (selected >= limits.max_selected_forms) return std::nullopt;
+        if (kFill && selected >= most) {
+          too_many = true;
+          return std::nullopt;
+        }
         slot = selected++;
         if constexpr (kFill) {
           TokenForm& form = out.forms.emplace_back();
@@ -530,15 +537,19 @@ std::optional<TokenProjection> select_in_linked(const TokenText& text, const Com
     if (depth != 0 || !opened_any) return std::nullopt;
     return selected;
   };
-  // A long text is counted first, so that its forms take room made once: a
-  // list grown by doubling held up to twice them, and three times while it
-  // moved.
-  if (text.end - text.first > kCountedWalkTokens) {
-    const std::optional<std::size_t> count = walk(std::false_type{});
-    if (!count) return std::nullopt;
-    out.forms.reserve(*count);
-  }
-  if (!walk(std::true_type{})) return std::nullopt;
+  // A long text that selects many forms is counted first, so that its forms
+  // take room made once: a list grown by doubling held up to twice them,
+  // and three times while it moved. One that selects a few (a symbol among
+  // many instance records) is walked once.
+  constexpr std::size_t kAny = std::numeric_limits<std::size_t>::max();
+  const bool long_text = text.end - text.first > kCountedWalkTokens;
+  if (walk(std::true_type{}, long_text ? kUncountedForms : kAny)) return out;
+  if (!too_many) return std::nullopt;
+  out.forms.clear();
+  const std::optional<std::size_t> count = walk(std::false_type{}, kAny);
+  if (!count) return std::nullopt;
+  out.forms.reserve(*count);
+  if (!walk(std::true_type{}, kAny)) return std::nullopt;
   return out;
 }
 

@@ -1,9 +1,12 @@
 #include "platform/heap_pages.h"
 
-#include <malloc.h>    // mallopt
-#include <sys/mman.h>  // madvise
-#include <unistd.h>    // sbrk
+#include <malloc.h>        // mallopt
+#include <sys/mman.h>      // madvise
+#include <sys/resource.h>  // getrlimit
+#include <unistd.h>        // sbrk
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 
@@ -12,6 +15,10 @@ namespace {
 
 constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
 // Address space only: a page becomes resident when it is first written.
+// The large reserve covers the heap of the largest bundles: past the
+// reserve the heap grows on small pages, and a heap twice as large then
+// costs more than twice the time in page-table misses.
+constexpr std::size_t kLargeReservedHeap = std::size_t{1536} << 20;
 constexpr std::size_t kReservedHeap = std::size_t{512} << 20;
 // The largest request the allocator may take from the heap rather than
 // from a mapping of its own (its ceiling for this setting).
@@ -71,23 +78,49 @@ HeapRoom::~HeapRoom() {
   (void)mallopt(M_TRIM_THRESHOLD, kDefaultThreshold);
 }
 
-void prefer_huge_heap_pages() {
-  if (!SARVEL_OWN_ALLOCATOR) return;
-  // Freed memory stays in the heap for the next allocation: a page handed
-  // back and taken again costs a fault each time.
-  if (mallopt(M_TRIM_THRESHOLD, static_cast<int>(kReservedHeap * 2)) != 1) return;
-  (void)mallopt(M_MMAP_THRESHOLD, kMmapFrom);
-  void* const heap_start = sbrk(0);
-  // One extension of the heap by the reserve, then the usual padding again:
-  // a request larger than what is left at the heap's top extends it by the
-  // request and the padding.
-  if (mallopt(M_TOP_PAD, static_cast<int>(kReservedHeap)) != 1) return;
+namespace {
+
+// Half of what a limit leaves the process, within the two reserves: an
+// unused reserve is address space that mappings under a limit cannot have.
+std::size_t heap_reserve() {
+  std::size_t room = kLargeReservedHeap * 2;
+  for (const int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+    rlimit limit{};
+    if (::getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+      room = std::min<std::size_t>(room, limit.rlim_cur);
+    }
+  }
+  return std::clamp<std::size_t>(room / 2 & ~(kLargePage - 1), kReservedHeap, kLargeReservedHeap);
+}
+
+// One extension of the heap by `reserve`, then the usual padding again: a
+// request larger than what is left at the heap's top extends it by the
+// request and the padding. False when the heap could not grow by it.
+bool extend_heap(std::size_t reserve) {
+  if (mallopt(M_TOP_PAD, static_cast<int>(reserve)) != 1) return false;
   void* first = std::malloc(kLargePage);
   // The allocation is the point: it must not be optimised away.
   asm volatile("" : : "r"(first) : "memory");
   (void)mallopt(M_TOP_PAD, 128 << 10);
-  void* const heap_end = sbrk(0);
   std::free(first);
+  return first != nullptr;
+}
+
+}  // namespace
+
+void prefer_huge_heap_pages() {
+  if (!SARVEL_OWN_ALLOCATOR) return;
+  const std::size_t reserve = heap_reserve();
+  // Freed memory stays in the heap for the next allocation: a page handed
+  // back and taken again costs a fault each time.
+  const auto trim = static_cast<int>(std::min<std::size_t>(reserve * 2, INT_MAX));
+  if (mallopt(M_TRIM_THRESHOLD, trim) != 1) return;
+  (void)mallopt(M_MMAP_THRESHOLD, kMmapFrom);
+  void* const heap_start = sbrk(0);
+  // A system that will not grant a larger reserve at once may grant the
+  // smaller one.
+  if (!extend_heap(reserve) && (reserve == kReservedHeap || !extend_heap(kReservedHeap))) return;
+  void* const heap_end = sbrk(0);
   if (heap_start == reinterpret_cast<void*>(-1) || heap_end == reinterpret_cast<void*>(-1)) return;
   advise_huge_pages(reinterpret_cast<std::uintptr_t>(heap_start), reinterpret_cast<std::uintptr_t>(heap_end));
 }

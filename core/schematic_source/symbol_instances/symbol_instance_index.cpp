@@ -281,6 +281,7 @@ std::expected<SymbolInstanceIndex, CoreError> build_symbol_instance_index(std::s
 
 void InstanceKeyTable::reserve(std::size_t entries) {
   slots_.assign(table_size_for(entries), InstanceKeyCount{});
+  tags_.assign(slots_.size(), 0);
 }
 
 SymbolInstanceIndex index_symbol_instances(std::span<const SymbolInstance> instances,
@@ -311,16 +312,24 @@ SymbolInstanceIndex index_symbol_instances(std::span<const SymbolInstance> insta
     }
     index.projects.reserve(runs);
     index.project_slots.assign(table_size_for(runs), 0);
-    std::size_t slot = project_slot_of(index, keyed_hash(front));
+    // The low bits of each taken slot's name hash, while the table fills: a
+    // slot of another tag holds another name, which is not read.
+    std::vector<std::uint32_t> tags(index.project_slots.size());
+    std::uint64_t hash = keyed_hash(front);
+    std::size_t slot = project_slot_of(index, hash);
     index.project_slots[slot] = 1;
+    tags[slot] = static_cast<std::uint32_t>(hash);
     for (std::uint32_t position = 1; position < size; ++position) {
       if (instances[position].project().data() == instances[position - 1].project().data()) {
         project_of[position] = project_of[position - 1];
         continue;
       }
       const std::string_view name = instances[position].project();
-      slot = project_slot_of(index, keyed_hash(name));
-      while (index.project_slots[slot] != 0 && project_name(index, index.project_slots[slot] - 1) != name) {
+      hash = keyed_hash(name);
+      const auto tag = static_cast<std::uint32_t>(hash);
+      slot = project_slot_of(index, hash);
+      while (index.project_slots[slot] != 0 &&
+             (tags[slot] != tag || project_name(index, index.project_slots[slot] - 1) != name)) {
         slot = next_project_slot(index, slot);
       }
       if (index.project_slots[slot] != 0) {
@@ -331,6 +340,7 @@ SymbolInstanceIndex index_symbol_instances(std::span<const SymbolInstance> insta
       index.projects.push_back({position, 0});
       project_of[position] = number;
       index.project_slots[slot] = number + 1;
+      tags[slot] = tag;
     }
     // Empty keys are found in the sorted lists, where they come first.
     index.scoped.reserve(keyed);
@@ -353,6 +363,9 @@ SymbolInstanceIndex index_symbol_instances(std::span<const SymbolInstance> insta
       return project_of[first] == project && key_at(index, first) == key;
     });
   }
+
+  index.wide.finish_counting();
+  index.scoped.finish_counting();
 
   for (std::uint32_t position : index.sorted) {
     index.key_lengths.push_back(static_cast<std::uint32_t>(key_at(index, position).size()));

@@ -140,14 +140,24 @@ class InstanceKeyTable {
   // Room for `entries` at most, kept at most two thirds full.
   void reserve(std::size_t entries);
   // Counts `position` under `hash`; `same_key(first)` tells whether the
-  // entry whose first position is `first` has this position's key.
+  // entry whose first position is `first` has this position's key. Only
+  // between reserve() and finish_counting().
   template <class SameKey>
   void count(std::uint64_t hash, std::uint32_t position, SameKey same_key) {
-    std::size_t slot = slot_of(hash);
-    while (slots_[slot].count != 0 && !same_key(slots_[slot].first)) slot = next(slot);
-    if (slots_[slot].count == 0) slots_[slot].first = position;
+    const std::uint64_t mixed = mix_key_hash(hash);
+    const auto tag = static_cast<std::uint32_t>(mixed);
+    std::size_t slot = place_of(mixed);
+    // A slot of another tag holds another key: only a slot of this tag is
+    // confirmed on the key's bytes, which lie far from the table.
+    while (slots_[slot].count != 0 && (tags_[slot] != tag || !same_key(slots_[slot].first))) slot = next(slot);
+    if (slots_[slot].count == 0) {
+      slots_[slot].first = position;
+      tags_[slot] = tag;
+    }
     ++slots_[slot].count;
   }
+  // Drops what only counting needs.
+  void finish_counting() { std::vector<std::uint32_t>().swap(tags_); }
   // The entry under `hash` whose first position `is_key` accepts, or null.
   template <class IsKey>
   const InstanceKeyCount* find(std::uint64_t hash, IsKey is_key) const {
@@ -161,12 +171,15 @@ class InstanceKeyTable {
  private:
   // Placed by the high bits of the mixed hash scaled to the table, which
   // need not be a power of two: no more slots than its load asks for.
-  std::size_t slot_of(std::uint64_t hash) const {
-    return static_cast<std::size_t>((static_cast<unsigned __int128>(mix_key_hash(hash)) * slots_.size()) >> 64);
+  std::size_t slot_of(std::uint64_t hash) const { return place_of(mix_key_hash(hash)); }
+  std::size_t place_of(std::uint64_t mixed) const {
+    return static_cast<std::size_t>((static_cast<unsigned __int128>(mixed) * slots_.size()) >> 64);
   }
   std::size_t next(std::size_t slot) const { return slot + 1 == slots_.size() ? 0 : slot + 1; }
 
   std::vector<InstanceKeyCount> slots_;
+  // While counting, the low bits of each taken slot's mixed hash.
+  std::vector<std::uint32_t> tags_;
 };
 
 struct SymbolInstance;

@@ -25,7 +25,7 @@ std::expected<std::optional<std::uint64_t>, CoreError> resolve_instance_position
     std::string_view project_name) {
   // With no instance every lookup misses.
   if (symbol.instances.empty()) return std::nullopt;
-  const SymbolInstanceIndex& index = symbol.instance_index;
+  const SymbolInstanceIndex& index = symbol.instance_index();
   const InstanceScope project = find_instance_scope(index, project_name);
   const struct {
     InstanceKey key;
@@ -73,11 +73,11 @@ const LegacySymbolInstance* find_legacy_record(const PlacedSymbol& symbol, const
 }  // namespace
 
 InstanceLookup find_project_instance(const PlacedSymbol& symbol, std::string_view project, std::string_view path) {
-  return find_project_instance(symbol.instance_index, project, path);
+  return find_project_instance(symbol.instance_index(), project, path);
 }
 
 InstanceLookup find_path_instance(const PlacedSymbol& symbol, std::string_view path) {
-  return find_path_instance(symbol.instance_index, path);
+  return find_path_instance(symbol.instance_index(), path);
 }
 
 const SymbolVariant* find_symbol_instance_entry(const SymbolInstance& instance, std::string_view variant_name) {

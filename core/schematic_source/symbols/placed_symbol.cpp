@@ -247,105 +247,116 @@ bool is_head(const sexpr::TokenArray& array, const sexpr::Token& token, std::str
 // most its name and then paths of at most their own: (project N (path P)
 // ...). `on_project` gets the name token of each project (null for none),
 // `on_path` the path token of each path (the same); either may stop the
-// walk with an error. Absent when the form is of any other shape.
+// walk by returning false. False when stopped or when the form is of any
+// other shape.
 template <class OnProject, class OnPath>
-std::optional<std::expected<void, CoreError>> walk_plain_instances(const TokenText& instances_text,
-                                                                   OnProject on_project, OnPath on_path) {
+bool walk_plain_instances(const TokenText& instances_text, OnProject on_project, OnPath on_path) {
   const sexpr::TokenArray& array = *instances_text.array;
   // Its last token is its own ")".
   const std::uint64_t last = instances_text.end - 1;
-  if (instances_text.end - instances_text.first < 2) return std::nullopt;
+  if (instances_text.end - instances_text.first < 2) return false;
   sexpr::TokenReader reader(array, instances_text.first, instances_text.base);
-  const auto take = [&]() -> std::optional<sexpr::Token> {
-    if (reader.index() >= last) return std::nullopt;
-    return reader.next();
+  // Tokens are passed by reference, not in optionals: an optional built and
+  // read back at once stalls on its bytes, twice a token.
+  sexpr::Token token;
+  const auto take = [&]() {
+    if (reader.index() >= last) return false;
+    token = reader.next();
+    return true;
   };
-  const auto is_atom = [](const sexpr::Token& token) { return !token.is_open() && !token.is_close(); };
+  const auto is_atom = [](const sexpr::Token& t) { return !t.is_open() && !t.is_close(); };
   reader.next();  // its "("
-  if (auto head = take(); !head || !is_head(array, *head, "instances")) return std::nullopt;
+  if (!take() || !is_head(array, token, "instances")) return false;
   // After a "(": its head, which must be `head`, then its one atom if it
   // has one; `token` is left at the token after them.
-  std::optional<sexpr::Token> token;
-  std::optional<sexpr::Token> atom;
+  sexpr::Token atom;
+  bool has_atom = false;
   const auto enter = [&](std::string_view head) {
-    if (token = take(); !token || !is_head(array, *token, head)) return false;
-    if (token = take(); !token) return false;
-    atom.reset();
-    if (is_atom(*token)) {
+    if (!take() || !is_head(array, token, head)) return false;
+    if (!take()) return false;
+    has_atom = is_atom(token);
+    if (has_atom) {
       atom = token;
-      if (token = take(); !token) return false;
+      if (!take()) return false;
     }
     return true;
   };
   while (reader.index() < last) {
-    token = take();
-    if (!token->is_open() || !enter("project")) return std::nullopt;
-    if (auto done = on_project(atom ? &*atom : nullptr); !done) return done;
-    while (token->is_open()) {
-      if (!enter("path") || !token->is_close()) return std::nullopt;
-      if (auto done = on_path(atom ? &*atom : nullptr); !done) return done;
-      if (token = take(); !token) return std::nullopt;
+    take();
+    if (!token.is_open() || !enter("project")) return false;
+    if (!on_project(has_atom ? &atom : nullptr)) return false;
+    while (token.is_open()) {
+      if (!enter("path") || !token.is_close()) return false;
+      if (!on_path(has_atom ? &atom : nullptr)) return false;
+      if (!take()) return false;
     }
-    if (!token->is_close()) return std::nullopt;
+    if (!token.is_close()) return false;
   }
-  return std::expected<void, CoreError>{};
+  return true;
 }
 
 // The instances of a form walk_plain_instances takes, read as the
 // projection below reads them: the same records and the same first error.
 // Absent for a form of another shape, or one whose forms exceed `budget`
-// (the projection's error names a position).
+// (the projection's error names a position). One walk reads and checks
+// the shape together: its first error is given only once the whole form
+// proved plain and within the budget.
 std::optional<std::expected<ReadInstances, CoreError>> read_plain_instances(const TokenText& instances_text,
                                                                             std::string_view source_path,
                                                                             const SchematicSourceLimits& limits,
                                                                             std::uint64_t budget) {
   if (limits.max_depth < 2) return std::nullopt;
-  std::uint64_t projects = 0;
-  std::uint64_t paths = 0;
-  const auto counted = walk_plain_instances(
-      instances_text, [&](const sexpr::Token*) { return ++projects, std::expected<void, CoreError>{}; },
-      [&](const sexpr::Token*) { return ++paths, std::expected<void, CoreError>{}; });
-  if (!counted || saturating_add_u64(saturating_add_u64(projects, paths), 1) > budget) return std::nullopt;
-
   ReadInstances read;
   TextArena& arena = make_store(read, instances_text).text;
   std::vector<SymbolInstance>& instances = read.instances;
-  instances.reserve(std::min(paths, limits.max_symbol_instance_paths));
+  // "(instances" and its ")" around at least one "(project" and its ")",
+  // and three tokens at least a path form: a bound on the paths that a
+  // short form meets, and that the list is cut down to once read.
+  const std::uint64_t tokens = instances_text.end - instances_text.first;
+  instances.reserve(std::min(tokens < 6 ? 0 : (tokens - 6) / 3, limits.max_symbol_instance_paths));
   const sexpr::TokenArray& array = *instances_text.array;
   ScalarText scalar;
-  const auto text_of = [&](const sexpr::Token* token) -> std::expected<std::string_view, CoreError> {
+  std::optional<CoreError> failure;  // the first error, kept until the shape is known
+  const auto text_of = [&](const sexpr::Token* token) -> std::optional<std::string_view> {
     if (token == nullptr) return std::string_view();
     if (auto done = read_scalar_token(array, *token, source_path, limits.max_string_bytes, scalar); !done) {
-      return std::unexpected(std::move(done.error()));
+      failure = std::move(done.error());
+      return std::nullopt;
     }
     return scalar.text;
   };
-  projects = 0;
+  std::uint64_t projects = 0;
+  std::uint64_t paths = 0;
   const char* project = nullptr;
-  auto walked = walk_plain_instances(
+  const bool plain = walk_plain_instances(
       instances_text,
-      [&](const sexpr::Token* name) -> std::expected<void, CoreError> {
-        if (projects >= limits.max_symbol_instance_projects) {
-          return std::unexpected(resource_limit_error(source_path, "symbol instance project count exceeds its limit"));
+      [&](const sexpr::Token* name) {
+        if (saturating_add_u64(saturating_add_u64(++projects, paths), 1) > budget) return false;
+        if (failure) return true;
+        if (projects > limits.max_symbol_instance_projects) {
+          failure = resource_limit_error(source_path, "symbol instance project count exceeds its limit");
+          return true;
         }
-        ++projects;
-        auto text = text_of(name);
-        if (!text) return std::unexpected(std::move(text.error()));
-        project = arena.add_counted(*text);
-        return {};
+        if (auto text = text_of(name)) project = arena.add_counted(*text);
+        return true;
       },
-      [&](const sexpr::Token* path) -> std::expected<void, CoreError> {
+      [&](const sexpr::Token* path) {
+        if (saturating_add_u64(saturating_add_u64(projects, ++paths), 1) > budget) return false;
+        if (failure) return true;
         if (instances.size() >= limits.max_symbol_instance_paths) {
-          return std::unexpected(resource_limit_error(source_path, "symbol instance path count exceeds its limit"));
+          failure = resource_limit_error(source_path, "symbol instance path count exceeds its limit");
+          return true;
         }
         auto text = text_of(path);
-        if (!text) return std::unexpected(std::move(text.error()));
+        if (!text) return true;
         SymbolInstance& instance = instances.emplace_back();
         instance.set_texts(arena.add(*text), text->size());
         instance.set_project(project);
-        return {};
+        return true;
       });
-  if (!*walked) return std::unexpected(std::move(walked->error()));
+  if (!plain) return std::nullopt;
+  if (failure) return std::unexpected(std::move(*failure));
+  instances.shrink_to_fit();
   return read;
 }
 
@@ -499,28 +510,25 @@ std::expected<PlacedSymbol, CoreError> parse_placed_symbol(const TokenText& symb
     }
   }
 
-  std::shared_ptr<TextArena> instance_text;
   if (const TokenForm* instances = find_first_form(*forms, 1, "instances")) {
     auto read = read_instances(text, *instances, source_path, limits);
     if (!read) return std::unexpected(read.error());
     symbol.instances = std::move(read->instances);
-    instance_text = std::move(read->text);
+    symbol.instance_text = std::move(read->text);
   }
   auto charged = charge_symbol_instance_index(symbol.instances, source_path, index_bytes,
                                               limits.max_symbol_instance_index_bytes);
   if (!charged) return std::unexpected(charged.error());
-  // The index views the instances' own path texts and keeps their arena.
-  symbol.instance_index = index_symbol_instances(symbol.instances, std::move(instance_text));
 
   auto lib_id = read_text_child(text, *forms, "lib_id", source_path, max_string_bytes);
   if (!lib_id) return std::unexpected(lib_id.error());
   symbol.lib_id = std::move(*lib_id);
   auto lib_name = read_text_child(text, *forms, "lib_name", source_path, max_string_bytes);
   if (!lib_name) return std::unexpected(lib_name.error());
-  symbol.lib_name = std::move(*lib_name);
+  if (!lib_name->empty()) symbol.set_lib_name(std::move(*lib_name));
   auto mirror = read_named_child_scalars(text, *forms, "mirror", source_path, max_string_bytes);
   if (!mirror) return std::unexpected(mirror.error());
-  symbol.mirror = std::move(*mirror);
+  if (*mirror) symbol.set_mirror(std::move(*mirror));
   auto unit = read_unit_integer(text, *forms, "unit", source_path, max_string_bytes);
   if (!unit) return std::unexpected(unit.error());
   symbol.unit = *unit;
@@ -580,6 +588,30 @@ std::vector<std::uint32_t> order_by_text(std::size_t n, TextOf text_of) {
 }
 
 }  // namespace
+
+const std::optional<std::string>& PlacedSymbol::mirror() const {
+  static const std::optional<std::string> kNone;
+  return rare_ ? rare_->mirror : kNone;
+}
+
+PlacedSymbol::Rare& PlacedSymbol::own_rare() {
+  auto own = rare_ ? std::make_shared<Rare>(*rare_) : std::make_shared<Rare>();
+  Rare& rare = *own;
+  rare_ = std::move(own);
+  return rare;
+}
+
+void PlacedSymbol::set_lib_name(std::string lib_name) { own_rare().lib_name = std::move(lib_name); }
+
+void PlacedSymbol::set_mirror(std::optional<std::string> mirror) { own_rare().mirror = std::move(mirror); }
+
+const SymbolInstanceIndex& PlacedSymbol::instance_index() const {
+  // The index views the instances' own path texts and keeps their arena.
+  if (!built_instance_index) {
+    built_instance_index = std::make_shared<const SymbolInstanceIndex>(index_symbol_instances(instances, instance_text));
+  }
+  return *built_instance_index;
+}
 
 std::vector<std::uint32_t> order_symbol_fields(const std::vector<SymbolProperty>& properties) {
   // The last of a run is the value that holds.

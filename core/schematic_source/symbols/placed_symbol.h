@@ -35,10 +35,14 @@ struct SymbolPinNumber {
 
 struct PlacedSymbol {
   std::string lib_id;
-  std::string lib_name;
+  // "lib_name", absent as empty.
+  std::string_view lib_name() const { return rare_ ? std::string_view(rare_->lib_name) : std::string_view(); }
+  // The scalars of "mirror", when it is written.
+  const std::optional<std::string>& mirror() const;
+  void set_lib_name(std::string lib_name);
+  void set_mirror(std::optional<std::string> mirror);
   SchematicPoint position;
   double angle = 0.0;  // degrees, as written
-  std::optional<std::string> mirror;
   std::int64_t unit = 1;
   std::int64_t convert = 1;  // body style
   bool exclude_from_sim = false;
@@ -58,13 +62,28 @@ struct PlacedSymbol {
   // One per distinct number of `pins`, ordered by number; built from `pins`
   // while the symbol is read, so that no occurrence walks every entry.
   std::vector<SymbolPinNumber> pin_numbers;
-  // Their texts live in the arena that instance_index.text keeps.
+  // Their texts live in `instance_text`.
   std::vector<SymbolInstance> instances;
-  // Built from `instances` while the symbol is read.
-  SymbolInstanceIndex instance_index;
+  std::shared_ptr<const TextArena> instance_text;
+  // The index of `instances`, charged while the symbol is read and built at
+  // its first lookup: the symbols of a sheet that no occurrence reaches
+  // never pay for theirs. It views the records, which stay in place. Held
+  // apart, so that a symbol never looked up carries one pointer of it.
+  const SymbolInstanceIndex& instance_index() const;
+  mutable std::shared_ptr<const SymbolInstanceIndex> built_instance_index;
   // Position in its source's library symbols of the one it names, found
   // once the source's library is read (see find_placed_library_symbol).
   std::optional<std::uint64_t> library;
+
+ private:
+  // What few symbols write, held apart: the others carry a null pointer.
+  struct Rare {
+    std::string lib_name;
+    std::optional<std::string> mirror;
+  };
+  // Copies share it; a setter makes its own.
+  std::shared_ptr<const Rare> rare_;
+  Rare& own_rare();
 };
 
 // `field_order` of `properties`.

@@ -42,14 +42,16 @@ TEST(LegacyInstanceIndexTest, FirstRecordInBundleOrderWins) {
   // The root sorts last by path but is parsed first, so its record wins.
   const auto sources = make_sources(
       "z.vodur_sch",
-      {{"z.vodur_sch", schematic("R", "(symbol_instances (path \"/\" (reference \"X\")) (path \"/A/B\" (reference \"R1\")))")},
+      {{"z.vodur_sch", schematic("R", "(symbol_instances (path \"/\" (reference \"X\")) (path \"/A/B\" (reference \"R1\")))"
+                                      "(sheet (uuid \"S\") (property \"Sheetname\" \"c\") (property \"Sheetfile\" \"c.vodur_sch\"))")},
        {"a.vodur_sch", schematic("A", "(symbol_instances (path \"/A/B/\" (reference \"R2\")) (path \"/C//\" (reference \"R3\")))")},
        {"b.vodur_sch", schematic("B")},  // no records: its records start where the next one's do
        {"c.vodur_sch", schematic("C", "(symbol_instances (path \"/D\") )(symbol (lib_id \"X\") (uuid \"u\"))")}});
   auto bundle = build(sources);
   ASSERT_TRUE(bundle.has_value()) << bundle.error().display();
   EXPECT_EQ(bundle->schematics[0].path, "z.vodur_sch");
-  // The placed symbol of c, which has no instance records, may look for one.
+  // The placed symbol of c, which the root places and which has no instance
+  // records, may look for one.
   const LegacyInstanceIndex& index = bundle->legacy_instance_index;
   const std::vector<SchematicSource>& schematics = bundle->schematics;
   using Record = LegacyInstanceIndex::Record;
@@ -67,10 +69,15 @@ TEST(LegacyInstanceIndexTest, FirstRecordInBundleOrderWins) {
   }
 
   // Without a placed symbol that lacks instance records nothing looks a
-  // legacy record up, and the records stay unindexed.
+  // legacy record up, and the records stay unindexed; nor with one only in
+  // a sheet that nothing places.
   auto unplaced = build(make_sources("z.vodur_sch", {{"z.vodur_sch", schematic("R", "(symbol_instances (path \"/A\"))")}}));
   ASSERT_TRUE(unplaced.has_value()) << unplaced.error().display();
   EXPECT_TRUE(unplaced->legacy_instance_index.empty());
+  auto apart = build(make_sources("z.vodur_sch", {{"z.vodur_sch", schematic("R", "(symbol_instances (path \"/A\"))")},
+                                                  {"c.vodur_sch", schematic("C", "(symbol (lib_id \"X\") (uuid \"u\"))")}}));
+  ASSERT_TRUE(apart.has_value()) << apart.error().display();
+  EXPECT_TRUE(apart->legacy_instance_index.empty());
 }
 
 TEST(SchematicSettingsTest, ReadFromTheProject) {

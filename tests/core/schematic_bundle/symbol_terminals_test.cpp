@@ -21,7 +21,7 @@ constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
 PlacedSymbol at(double angle, std::optional<std::string> mirror = std::nullopt, SchematicPoint position = {}) {
   PlacedSymbol symbol;
   symbol.angle = angle;
-  symbol.mirror = std::move(mirror);
+  symbol.set_mirror(std::move(mirror));
   symbol.position = position;
   return symbol;
 }

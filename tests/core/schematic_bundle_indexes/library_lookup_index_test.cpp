@@ -273,7 +273,7 @@ TEST(LibraryLookupIndexTest, PlacedSymbolsFindTheirLibrarySymbol) {
   std::vector<PlacedSymbol> placed;
   for (const Case& c : cases) {
     PlacedSymbol p;
-    p.lib_name = c.lib_name;
+    p.set_lib_name(c.lib_name);
     p.lib_id = c.lib_id;
     placed.push_back(std::move(p));
   }

@@ -60,7 +60,7 @@ TEST(JumperPins, Unions) {
     index_jumper_members(library);
     source.library_symbols = {library};
     PlacedSymbol placed;
-    placed.lib_name = "J:J";
+    placed.set_lib_name("J:J");
     source.placed_symbols = {placed};
     auto index = build_library_lookup_index(source.library_symbols, source.path, 1000);
     ASSERT_TRUE(index);

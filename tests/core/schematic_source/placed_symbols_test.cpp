@@ -31,10 +31,10 @@ PlacedSymbol one(std::string_view symbol) {
 TEST(PlacedSymbols, DefaultsOfABareSymbol) {
   const PlacedSymbol symbol = one("(symbol (lib_id Device:R))");
   EXPECT_EQ(symbol.lib_id, "Device:R");
-  EXPECT_EQ(symbol.lib_name, "");
+  EXPECT_EQ(symbol.lib_name(), "");
   EXPECT_EQ(symbol.position, (SchematicPoint{0, 0}));
   EXPECT_EQ(symbol.angle, 0.0);
-  EXPECT_FALSE(symbol.mirror.has_value());
+  EXPECT_FALSE(symbol.mirror().has_value());
   EXPECT_EQ(symbol.unit, 1);
   EXPECT_EQ(symbol.convert, 1);
   EXPECT_TRUE(symbol.in_bom);
@@ -58,10 +58,10 @@ TEST(PlacedSymbols, ReadsEveryChild) {
       (pin "1" (uuid "p1")) (pin "2" (uuid "p2") (alternate "ALT")) (pin)
       (instances (project "demo" (path "/root-uuid" (reference "R1") (unit 2))))))");
   EXPECT_EQ(symbol.lib_id, "Device:R");
-  EXPECT_EQ(symbol.lib_name, "R_local");
+  EXPECT_EQ(symbol.lib_name(), "R_local");
   EXPECT_EQ(symbol.position, (SchematicPoint{101'600, -50'800}));
   EXPECT_EQ(symbol.angle, 90.0);
-  EXPECT_EQ(symbol.mirror, "x");
+  EXPECT_EQ(symbol.mirror(), "x");
   EXPECT_EQ(symbol.unit, 2);
   EXPECT_EQ(symbol.convert, 2);
   EXPECT_TRUE(symbol.exclude_from_sim);
@@ -87,7 +87,7 @@ TEST(PlacedSymbols, ReadsEveryChild) {
   EXPECT_EQ(symbol.instances[0].reference(), "R1");
   EXPECT_EQ(symbol.instances[0].unit(), 2);
   // The index is built over the instances as read.
-  EXPECT_EQ(find_path_instance(symbol.instance_index, "/root-uuid/"), InstanceLookup::found(0));
+  EXPECT_EQ(find_path_instance(symbol.instance_index(), "/root-uuid/"), InstanceLookup::found(0));
 }
 
 TEST(PlacedSymbols, FlagAndIntegerRules) {
@@ -219,7 +219,7 @@ TEST(PlacedSymbols, InstanceRecordsOfEveryForm) {
     EXPECT_EQ(alone.instances[0].reference(), c.reference) << c.path_form;
     EXPECT_EQ(alone.instances[0].unit(), c.unit) << c.path_form;
     EXPECT_EQ(alone.instances[1].project(), "q");
-    EXPECT_EQ(find_project_instance(alone.instance_index, "q", "/q"), InstanceLookup::found(1));
+    EXPECT_EQ(find_project_instance(alone.instance_index(), "q", "/q"), InstanceLookup::found(1));
   }
   // A path too long for the string limit fails alike either way.
   SchematicSourceLimits limits = fixture_limits();
@@ -255,6 +255,39 @@ TEST(PlacedSymbols, InstanceErrors) {
        CoreErrorKind::Schematic, "Projection selection exceeds max_selected_forms at line 1, column 35 (byte 34)"},
   };
   for (const auto& c : cases) expect_failure(parse(sch(c.symbol)), c.kind, c.message);
+}
+
+// A form read straight from its tokens fails first where it breaks off from
+// that shape, or over the budget of its forms, as the projection would:
+// not at an earlier record that alone would fail.
+TEST(PlacedSymbols, InstanceErrorsAfterAPlainStart) {
+  SchematicSourceLimits limits = fixture_limits();
+  limits.max_string_bytes = 8;
+  limits.max_symbol_instance_projects = 2;
+  limits.max_symbol_instance_paths = 2;
+  const struct {
+    std::string instances;
+    CoreErrorKind kind;
+    std::string_view message;
+  } cases[] = {
+      {"(project \"long name\") (other (path /1) (path /2) (path /3) (path /4))", CoreErrorKind::Schematic,
+       "Projection selection exceeds max_selected_forms at line 1, column 81 (byte 80)"},
+      {"(project a) (project b) (project c) (other (path /1) (path /2))", CoreErrorKind::Schematic,
+       "Projection selection exceeds max_selected_forms at line 1, column 75 (byte 74)"},
+      {"(project a (path /1)) (project b (path /2)) (project c)", CoreErrorKind::Schematic,
+       "Projection selection exceeds max_selected_forms at line 1, column 67 (byte 66)"},
+      {"(project \"long name\") (project a (\"path\" /x))", CoreErrorKind::ResourceLimit,
+       "decoded string exceeds its limit"},
+      {"(project \"long name\") (project a (path /1))", CoreErrorKind::ResourceLimit,
+       "decoded string exceeds its limit"},
+      {"(project a) (project b) (project c (path \"/longpath\"))", CoreErrorKind::ResourceLimit,
+       "symbol instance project count exceeds its limit"},
+      {"(project a (path /1) (path /2) (path \"/longpath\"))", CoreErrorKind::ResourceLimit,
+       "symbol instance path count exceeds its limit"},
+  };
+  for (const auto& c : cases) {
+    expect_failure(parse(sch("(symbol (instances " + c.instances + "))"), limits), c.kind, c.message);
+  }
 }
 
 TEST(PlacedSymbols, CountLimits) {

@@ -210,13 +210,13 @@ TEST(RealisticSheet, ReadsEveryRecord) {
   ASSERT_EQ(r1.instances[0].variants().size(), 1U);
   EXPECT_EQ(r1.instances[0].variants()[0].dnp, true);
   EXPECT_EQ(r1.instances[0].variants()[0].fields[0].value, "12k");
-  EXPECT_EQ(find_project_instance(r1.instance_index, "power", "/3f1c2d6e-0000-4000-8000-000000000001"),
+  EXPECT_EQ(find_project_instance(r1.instance_index(), "power", "/3f1c2d6e-0000-4000-8000-000000000001"),
             InstanceLookup::found(0));
   EXPECT_EQ(source.placed_symbols[1].lib_id, "power:GND");
   EXPECT_EQ(source.placed_symbols[1].instances[0].reference(), "#PWR01");
   const PlacedSymbol& jp1 = source.placed_symbols[2];
   EXPECT_EQ(jp1.angle, 90.0);
-  EXPECT_EQ(jp1.mirror, "y");
+  EXPECT_EQ(jp1.mirror(), "y");
   EXPECT_TRUE(jp1.instances.empty());
   ASSERT_EQ(jp1.pins.size(), 3U);
   EXPECT_EQ(jp1.pins[1].alternate, "C");

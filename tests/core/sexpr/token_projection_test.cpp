@@ -88,11 +88,23 @@ TEST(TokenProjection, DeeperSelectionsOfALinkedArrayMatchTheirCutOutTexts) {
   std::string many_children = "(root (a";
   for (int i = 0; i < 8000; ++i) many_children += " (size 1) (b (size (font 2)))";
   many_children += "))";
+  // As long, but selecting a few forms or about as many as a list is let
+  // grow unsized, at the start and late: walked once, or counted after all.
+  std::string few_children = "(root (a (size 0)";
+  std::string some_children = "(root (a";
+  for (int i = 0; i < 8000; ++i) {
+    few_children += " (x 1) (y (z 2))";
+    some_children += i % 40 == 0 ? " (b (size 1))" : " (x 1)";
+  }
+  few_children += " (b (size (font 2)))))";
+  some_children += "))";
   const std::vector<std::string> texts = {
       "(root (pin (name \"~\" (effects (font (size 1.27 1.27)))) (number \"1\" (effects (font (size 0 0))))))",
       "(root (pad (teardrops (size 1) best_length_ratio 0.5) (size 2)) (b (size (size 3)))) (size x))",
       "(root (a (\"size\" (size)) (() (size (size))) (b (c (size 4) (d (size 5))))))",
       many_children,
+      few_children,
+      some_children,
   };
   static constexpr std::string_view kHeads[] = {"size", "font", "b"};
   const std::pair<std::uint64_t, std::uint64_t> depths[] = {{3, 3}, {1, 1}, {2, 4}, {0, 0}};
