@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,7 @@ struct Shape {
 struct Sheet {
   SchematicSource source;
   std::vector<PinRecord> pins;
+  std::deque<PinSymbol> symbols;  // what the pins point to; a deque keeps them in place
   TextArena texts;  // what the pins and labels view, as a design and a sheet keep them
 };
 
@@ -95,13 +97,11 @@ Sheet generate(const Shape& shape) {
   for (int r = 0; r < shape.rows; r += 5) s.no_connects.push_back({"", {shape.segments_per_row * kPitch, r * kRowGap}});
   for (int k = 0; k < shape.pins; ++k) {
     PinRecord pin;
-    pin.reference = sheet.texts.add(k % 20 == 0 ? tag("#PWR", k) : tag("U", k / 4));
-    pin.unit_reference = pin.reference;
+    const std::string_view reference = sheet.texts.add(k % 20 == 0 ? tag("#PWR", k) : tag("U", k / 4));
+    pin.symbol = &sheet.symbols.emplace_back(PinSymbol{sheet.texts.add(tag("sym", k / 4)), reference, reference, 4});
     pin.number = sheet.texts.add(std::to_string(k % 4 + 1));
     pin.pin_name = k % 3 == 0 ? "~" : sheet.texts.add(tag("P", k % 4));
     pin.electrical_type = k % 2 == 0 ? "input" : "passive";
-    pin.symbol_uuid = sheet.texts.add(tag("sym", k / 4));
-    pin.symbol_pin_count = 4;
     pin.x = (k * 31 % (shape.segments_per_row + 1)) * kPitch;
     pin.y = (k * 3 % shape.rows) * kRowGap;
     if (k % 20 == 0) {

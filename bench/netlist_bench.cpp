@@ -94,6 +94,8 @@ int main() {
     const std::string_view path = design.texts->add("/root/s" + std::to_string(leaf));
     design.occurrence_paths.push_back(path);
     std::vector<PinRecord>& records = design.occurrence_records[leaf].wire_pools.pins;
+    std::vector<PinSymbol>& symbols = design.occurrence_records[leaf].wire_pools.symbols;
+    for (const std::string& reference : references) symbols.push_back({"r", reference, "", 0});
     for (int half = 0; half < 2; ++half) {
       DesignNet net;
       net.name = design.texts->add(std::string(path) + "/N" + std::to_string(half));
@@ -103,12 +105,11 @@ int main() {
       const std::size_t begin = pins.size();
       for (int i = half; i < kResistorsPerLeaf; i += 2) {
         PinRecord& pin = records.emplace_back();
-        pin.reference = references[i];
+        pin.symbol = &symbols[static_cast<std::size_t>(i)];
         pin.number = "1";
         pin.pin_name = "~";
         pin.electrical_type = "passive";
         pin.pin_uuid = "p";
-        pin.symbol_uuid = "r";
         pins.push_back({static_cast<std::uint32_t>(leaf), static_cast<std::uint32_t>(records.size() - 1)});
       }
       net.pin_endpoints = run_since(pins, begin);

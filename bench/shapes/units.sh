@@ -34,6 +34,7 @@ gen_units_one_250k_control() { gen_symbol_units_shape units_one_250k_control 250
 gen_units_out16_25k() { gen_units_with_output units_out16_25k 25000 1 25000 16777216; }
 gen_units_out16_50k() { gen_units_with_output units_out16_50k 50000 1 50000 16777216; }
 gen_units_out16_100k() { gen_units_with_output units_out16_100k 100000 1 100000 16777216; }
+gen_units_out16_100k_25k() { gen_units_with_output units_out16_100k_25k 100000 1 25000 16777216; }
 gen_units_out16_200k_50k() { gen_units_with_output units_out16_200k_50k 200000 1 50000 16777216; }
 
 # One pin to a unit, then ten: the pins, the units and the netlist double
@@ -62,5 +63,6 @@ shape_case units_out16_25k design-facts
 shape_case units_out16_50k design-facts - units_out16_25k
 shape_case units_out16_100k design-facts - units_out16_50k
 # Four pins to an empty unit: the pins' records, not the units', take the
-# memory.
-shape_case units_out16_200k_50k design-facts
+# memory. Both double.
+shape_case units_out16_100k_25k design-facts
+shape_case units_out16_200k_50k design-facts - units_out16_100k_25k

@@ -111,7 +111,7 @@ bool net_is_unconnected(const NetNameSubject& net) {
   if (net.pins.size() != 1) return false;
   const PinRecord& pin = net.pins.front();
   return pin.electrical_type == "unspecified" || pin.electrical_type == "passive" ||
-         pin.electrical_type.find("no_connect") != std::string::npos || pin.symbol_pin_count == 1;
+         pin.electrical_type.find("no_connect") != std::string::npos || pin.symbol_pin_count() == 1;
 }
 
 std::expected<AutoCandidate, CoreError> pin_candidate(const NetNamingContext& context, const PinRecord& pin,
@@ -125,7 +125,7 @@ std::expected<AutoCandidate, CoreError> pin_candidate(const NetNamingContext& co
                                                    : escape_net_name(context, pin.pin_name);
   if (!suffix) return std::unexpected(std::move(suffix.error()));
   candidate.pad_form = suffix->find("-Pad") != std::string::npos || suffix->starts_with("Pad");
-  candidate.reference = named && !pin.unit_reference.empty() ? pin.unit_reference : pin.reference;
+  candidate.reference = named && !pin.unit_reference().empty() ? pin.unit_reference() : pin.reference();
   candidate.number = pin.number;
   const std::uint64_t size = candidate.reference.size() + 1 + suffix->size();
   SARVEL_TRY(within_limit(context, size));
@@ -140,10 +140,10 @@ std::expected<LocalNetName, CoreError> automatic_name(const NetNamingContext& co
   if (net.pins.empty()) return LocalNetName{"unconnected", true};
   const bool net_unconnected = net_is_unconnected(net);
   const bool all_power = std::all_of(net.pins.begin(), net.pins.end(),
-                                     [](const PinRecord& pin) { return pin.reference.starts_with('#'); });
+                                     [](const PinRecord& pin) { return pin.reference().starts_with('#'); });
   std::optional<AutoCandidate> best;
   for (const PinRecord& pin : net.pins) {
-    if (!all_power && pin.reference.starts_with('#')) continue;
+    if (!all_power && pin.reference().starts_with('#')) continue;
     auto candidate = pin_candidate(context, pin, net_unconnected);
     if (!candidate) return std::unexpected(std::move(candidate.error()));
     if (!best || better_candidate(*candidate, *best)) best = std::move(*candidate);

@@ -347,11 +347,13 @@ std::expected<ConnectivityRecord, CoreError> connect_occurrence(const SchematicB
   std::vector<BusSubgraph>& buses = base.buses;
   auto pins = name_pins(context, graph);
   if (!pins) return std::unexpected(std::move(pins.error()));
-  SARVEL_TRY(union_jumper_pins(source, limits.max_jumper_union_work, graph, *pins));
-  join_labels_by_name(graph, drivers, *pins);
+  SARVEL_TRY(union_jumper_pins(source, limits.max_jumper_union_work, graph, pins->records));
+  join_labels_by_name(graph, drivers, pins->records);
   join_bus_tap_labels(graph, drivers, buses, bus_members);
-  auto built = build_wire_subgraphs(context, graph, std::move(*pins), std::move(drivers), definition.elements);
+  auto built =
+      build_wire_subgraphs(context, graph, std::move(pins->records), std::move(drivers), definition.elements);
   if (!built) return std::unexpected(std::move(built.error()));
+  built->pools.symbols = std::move(pins->symbols);
   std::vector<WireSubgraph>* subgraphs = &built->subgraphs;
 
   ConnectivityRecord record;
@@ -542,6 +544,7 @@ bool share_equal_pins(ConnectivityRecord& record, const ConnectivityRecord& earl
   }
   record.wire_pools.shared_pins = kept;
   own = std::vector<PinRecord>();  // `= {}` would keep the capacity
+  record.wire_pools.symbols = std::vector<PinSymbol>();  // the kept records point to their own
   return true;
 }
 

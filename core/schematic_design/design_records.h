@@ -240,8 +240,8 @@ struct SchematicDesign {
   }
   NetPinTexts pin_texts(const NetPinEndpoint& endpoint) const {
     const PinRecord& p = pin(endpoint);
-    return {p.reference, p.number, p.pin_name, p.electrical_type, occurrence_paths[endpoint.record],
-            p.pin_uuid, p.svg_id.empty() ? p.symbol_uuid : p.svg_id};
+    return {p.reference(), p.number, p.pin_name, p.electrical_type, occurrence_paths[endpoint.record],
+            p.pin_uuid, p.svg_id.empty() ? p.symbol_uuid() : p.svg_id};
   }
   std::span<const NetPortEndpoint> port_endpoints(const DesignNet& net) const {
     return run(net_pools.port_endpoints, net.port_endpoints);

@@ -55,7 +55,7 @@ bool compare_endpoint_names(const std::vector<ConnectivityRecord>& records, cons
                             const EndpointRef& b) {
   const PinRecord& pa = pin_of(records, a);
   const PinRecord& pb = pin_of(records, b);
-  if (pa.reference != pb.reference) return pa.reference < pb.reference;
+  if (pa.reference() != pb.reference()) return pa.reference() < pb.reference();
   return pa.number < pb.number;
 }
 
@@ -63,7 +63,7 @@ bool endpoint_names_equal(const std::vector<ConnectivityRecord>& records, const 
                           const EndpointRef& b) {
   const PinRecord& pa = pin_of(records, a);
   const PinRecord& pb = pin_of(records, b);
-  return pa.reference == pb.reference && pa.number == pb.number;
+  return pa.reference() == pb.reference() && pa.number == pb.number;
 }
 
 void collect_name_set(std::vector<std::string_view>& target, NameSet& present,
@@ -107,7 +107,7 @@ std::expected<void, CoreError> emit_design_net(DesignInputs& inputs, NamedGroup 
     const auto [r, s] = inputs.design_subgraphs[id];
     const std::span<const PinRecord> pins = records[r].wire_subgraphs[s].pins();
     for (std::uint64_t p = 0; p < pins.size(); ++p) {
-      if (!pins[p].reference.empty() && !pins[p].reference.starts_with('#')) refs.push_back({r, s, p});
+      if (!pins[p].reference().empty() && !pins[p].reference().starts_with('#')) refs.push_back({r, s, p});
     }
   }
   if (refs.size() >= 2) {
@@ -139,10 +139,10 @@ std::expected<void, CoreError> emit_design_net(DesignInputs& inputs, NamedGroup 
   for (const EndpointRef& ref : refs) {
     const PinRecord& pin = pin_of(records, ref);
     const ConnectivityRecord& record = records[ref.record];
-    const std::string_view element_id = pin.svg_id.empty() ? pin.symbol_uuid : pin.svg_id;
+    const std::string_view element_id = pin.svg_id.empty() ? pin.symbol_uuid() : pin.svg_id;
     // Charged as a copy of its own, kept once per occurrence.
     const std::uint64_t path_bytes = inputs.bundle->occurrences[record.occurrence_number - 1].uuid_path_bytes;
-    const std::string_view texts[] = {pin.number, pin.reference, pin.pin_name, pin.electrical_type, pin.pin_uuid,
+    const std::string_view texts[] = {pin.number, pin.reference(), pin.pin_name, pin.electrical_type, pin.pin_uuid,
                                       element_id};
     const auto bytes = sum_lengths(path_bytes, texts);
     if (!bytes) return limit_error(inputs, "design retained string bytes overflow");
@@ -195,12 +195,12 @@ std::expected<void, CoreError> emit_design_net(DesignInputs& inputs, NamedGroup 
                                                   record_occurrence_path(inputs, r), d.x, d.y));
     }
     for (const PinRecord& p : subgraph.pins()) {
-      if (!p.is_power || !p.reference.starts_with('#')) continue;
+      if (!p.is_power || !p.reference().starts_with('#')) continue;
       insert_design_name_record(
           pools.port_endpoints, seen,
-          format_design_key("power_port", first_non_empty(p.symbol_uuid, p.pin_uuid),
-                            first_non_empty(p.pin_uuid, p.symbol_uuid),
-                            first_non_empty(first_non_empty(p.driver_name, p.pin_name), p.reference),
+          format_design_key("power_port", first_non_empty(p.symbol_uuid(), p.pin_uuid),
+                            first_non_empty(p.pin_uuid, p.symbol_uuid()),
+                            first_non_empty(first_non_empty(p.driver_name, p.pin_name), p.reference()),
                             record_occurrence_path(inputs, r), p.x, p.y));
     }
   }

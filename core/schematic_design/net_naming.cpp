@@ -85,8 +85,8 @@ std::expected<void, CoreError> offer_pin(Walk& walk, std::uint64_t r, const PinR
   if (p.is_power && !p.driver_name.empty()) {
     name = p.driver_name;
   } else {
-    name.reserve(p.reference.size() + 1 + p.number.size());
-    name.append(p.reference).append("-").append(p.number);
+    name.reserve(p.reference().size() + 1 + p.number.size());
+    name.append(p.reference()).append("-").append(p.number);
   }
   if (name.size() > limit) return limit_error(inputs, "design net name bytes exceed their limit");
   DriverCandidate c;
@@ -124,10 +124,10 @@ std::expected<void, CoreError> check_merged_drivers(const DesignInputs& inputs, 
     add(count, subgraph.pins().size());
     add(count, subgraph.drivers().size());
     for (const PinRecord& p : subgraph.pins()) {
-      for (std::string_view text : {std::string_view(p.symbol_uuid), std::string_view(p.reference),
+      for (std::string_view text : {std::string_view(p.symbol_uuid()), std::string_view(p.reference()),
                                     std::string_view(p.number), std::string_view(p.pin_name),
                                     std::string_view(p.electrical_type), std::string_view(p.driver_name),
-                                    std::string_view(p.unit_reference), std::string_view(p.pin_uuid),
+                                    std::string_view(p.unit_reference()), std::string_view(p.pin_uuid),
                                     std::string_view(p.svg_id)}) {
         add(bytes, text.size());
       }
@@ -172,7 +172,7 @@ std::expected<EmittedNets, CoreError> name_and_emit_design_nets(DesignInputs& in
   for (const ConnectivityRecord& record : inputs.records) {
     for (const WireSubgraph& subgraph : record.wire_subgraphs) {
       for (const PinRecord& pin : subgraph.pins()) {
-        if (!pin.reference.empty() && !pin.reference.starts_with('#')) ++component_pins;
+        if (!pin.reference().empty() && !pin.reference().starts_with('#')) ++component_pins;
       }
     }
   }

@@ -174,8 +174,8 @@ std::expected<std::uint64_t, CoreError> build_design_nets(const DesignInputs& in
       }
       any = any || !subgraph.pins().empty() || !subgraph.drivers().empty();
       for (const PinRecord& p : subgraph.pins()) {
-        if (p.reference.empty() || p.reference.starts_with('#')) continue;
-        pairs.add(p.reference, p.number);
+        if (p.reference().empty() || p.reference().starts_with('#')) continue;
+        pairs.add(p.reference(), p.number);
       }
     }
     const std::size_t group_terminals = pairs.take_count();
@@ -240,12 +240,15 @@ std::expected<SchematicDesign, CoreError> build_schematic_design(DesignInputs in
   design.nets = std::move(emitted->nets);
   design.net_pools = std::move(emitted->pools);
   design.hierarchy_bindings = std::move(*bindings);
-  // The buses are read by the design stages alone: the graph and the
-  // netlist read the wire subgraphs and their pools.
+  // The buses and the subgraphs' points are read by the design stages
+  // alone: the graph and the netlist read the wire subgraphs and their pools.
   for (ConnectivityRecord& record : inputs.records) {
     // New empty vectors, not `= {}`: assigning an empty list keeps the capacity.
     record.bus_subgraphs = std::vector<BusSubgraph>();
     record.bus_member_subgraphs = decltype(record.bus_member_subgraphs)();
+    // A subgraph another record shares is one of its owner's.
+    for (WireSubgraph& subgraph : record.wire_subgraphs.own()) subgraph.set_points({});
+    record.wire_pools.points = std::vector<SchematicPoint>();
   }
   design.occurrence_records = std::move(inputs.records);
   design.occurrence_paths = std::move(inputs.occurrence_paths);

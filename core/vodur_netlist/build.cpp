@@ -120,8 +120,8 @@ std::expected<void, CoreError> check_netlist_design_counts(const SchematicDesign
   for (const DesignNet& net : design.nets) {
     for (const NetPinEndpoint& endpoint : design.pin_endpoints(net)) {
       const PinRecord& pin = design.pin(endpoint);
-      if (pin.reference.empty() || pin.reference.starts_with('#')) continue;
-      pairs.add(pin.reference, pin.number);
+      if (pin.reference().empty() || pin.reference().starts_with('#')) continue;
+      pairs.add(pin.reference(), pin.number);
     }
     terminals += pairs.take_count();
   }

@@ -183,7 +183,7 @@ SubgraphViewOf wire_subgraph_views(const WireSubgraphs& subgraphs) {
     v.pins.clear();
     v.pins.reserve(s.pins().size());
     for (const auto& p : s.pins()) {
-      v.pins.push_back({p.symbol_uuid, p.reference, p.number, p.pin_name, p.driver_name, p.pin_uuid, p.svg_id,
+      v.pins.push_back({p.symbol_uuid(), p.reference(), p.number, p.pin_name, p.driver_name, p.pin_uuid, p.svg_id,
                         p.is_power});
     }
     v.drivers.clear();

@@ -41,10 +41,10 @@ std::expected<void, CoreError> union_jumper_pins(const SchematicSource& source, 
   // By symbol position: an input picks which positions hold jumpers.
   std::unordered_map<std::uint64_t, SymbolRoots, KeyedWordHash> collected;
   for (const PinRecord& pin : pins) {
-    if (pin.symbol_index >= jumper_library.size() || jumper_library[pin.symbol_index] == nullptr) continue;
+    if (pin.symbol_index() >= jumper_library.size() || jumper_library[pin.symbol_index()] == nullptr) continue;
     const std::optional<std::uint64_t> root = find_wire_root(graph, pin.x, pin.y);
     if (!root) continue;
-    SymbolRoots& roots = collected[pin.symbol_index];
+    SymbolRoots& roots = collected[pin.symbol_index()];
     auto [entry, added] = roots.by_number.try_emplace(pin.number);
     if (added) roots.numbers.push_back(pin.number);
     entry->second.push_back(*root);

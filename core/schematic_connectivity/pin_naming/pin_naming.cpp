@@ -133,7 +133,7 @@ std::expected<std::string, CoreError> make_pin_svg_id(std::string_view symbol_uu
   return join_pin_svg_id(symbol_uuid, reduce_pin_name(number), source_path);
 }
 
-std::expected<std::vector<PinRecord>, CoreError> name_pins(ConnectivityContext& context, WireGraph& graph) {
+std::expected<NamedPins, CoreError> name_pins(ConnectivityContext& context, WireGraph& graph) {
   const SchematicSource& source = context.source;
   const std::string_view path = source.path;
   const DesignLimits& limits = context.limits;
@@ -187,13 +187,22 @@ std::expected<std::vector<PinRecord>, CoreError> name_pins(ConnectivityContext& 
     std::string_view first_number;
     bool shared = false;
   };
-  std::unordered_map<std::string, NameUse, KeyedTextHash, std::equal_to<>> name_uses;
-  for (const SymbolTerminal& terminal : terminals) {
-    if (terminal.symbol_index < symbol_count) ++pin_counts[terminal.symbol_index];
-    const char no_connect = terminal.pin_type == kNoConnectType ? 1 : 0;
-    auto [use, added] = name_uses.try_emplace(symbol_key(terminal.symbol_index, terminal.pin_name, no_connect),
-                                              NameUse{terminal.pin_number, false});
-    if (!added && use->second.first_number != terminal.pin_number) use->second.shared = true;
+  // Each terminal keeps only whether its name is shared: the table, a node
+  // and a key for each name, is gone before the records are made.
+  std::vector<bool> name_shared(terminals.size(), false);
+  {
+    std::unordered_map<std::string, NameUse, KeyedTextHash, std::equal_to<>> name_uses;
+    std::vector<const NameUse*> use_of;
+    use_of.reserve(terminals.size());
+    for (const SymbolTerminal& terminal : terminals) {
+      if (terminal.symbol_index < symbol_count) ++pin_counts[terminal.symbol_index];
+      const char no_connect = terminal.pin_type == kNoConnectType ? 1 : 0;
+      auto [use, added] = name_uses.try_emplace(symbol_key(terminal.symbol_index, terminal.pin_name, no_connect),
+                                                NameUse{terminal.pin_number, false});
+      if (!added && use->second.first_number != terminal.pin_number) use->second.shared = true;
+      use_of.push_back(&use->second);
+    }
+    for (std::size_t t = 0; t < terminals.size(); ++t) name_shared[t] = use_of[t]->shared;
   }
   // Naming pass.
   std::vector<TerminalNames> names;
@@ -240,9 +249,16 @@ std::expected<std::vector<PinRecord>, CoreError> name_pins(ConnectivityContext& 
   }
 
   // Record pass. Most terminals make one record: room for one each, made
-  // once, where growing by doubling held up to twice the records.
-  std::vector<PinRecord> records;
+  // once, where growing by doubling held up to twice the records. The
+  // symbols with pins get one entry each, made at their first record; the
+  // table is sized first, so that the records' pointers stay valid.
+  NamedPins out;
+  std::vector<PinRecord>& records = out.records;
   records.reserve(terminals.size());
+  constexpr std::size_t kNoSlot = std::numeric_limits<std::size_t>::max();
+  std::vector<std::size_t> symbol_slots(symbol_count, kNoSlot);
+  out.symbols.reserve(static_cast<std::size_t>(
+      std::count_if(pin_counts.begin(), pin_counts.end(), [](std::uint64_t n) { return n != 0; })));
   std::uint64_t hidden_no_connects = 0;
   for (std::size_t t = 0; t < terminals.size(); ++t) {
     const SymbolTerminal& terminal = terminals[t];
@@ -294,8 +310,6 @@ std::expected<std::vector<PinRecord>, CoreError> name_pins(ConnectivityContext& 
       return failure(CoreErrorKind::ResourceLimit, path, kExpandedPinBytesMessage);
     }
 
-    const char no_connect = terminal.pin_type == kNoConnectType ? 1 : 0;
-    const bool name_shared = name_uses.at(symbol_key(terminal.symbol_index, terminal.pin_name, no_connect)).shared;
     for (std::string& number : *expanded) {
       if (records.size() >= limits.max_pin_drivers) {
         return failure(CoreErrorKind::ResourceLimit, path, kPinDriverCountMessage);
@@ -312,27 +326,29 @@ std::expected<std::vector<PinRecord>, CoreError> name_pins(ConnectivityContext& 
         record.pin_name = own_number;
       }
       if (number != "~") record.number = own_number;
-      record.symbol_uuid = terminal.symbol_uuid;
-      record.reference = texts.reference;
+      std::size_t& slot = symbol_slots[terminal.symbol_index];
+      if (slot == kNoSlot) {
+        slot = out.symbols.size();
+        out.symbols.push_back({terminal.symbol_uuid, texts.reference, named.unit_reference,
+                               pin_counts[terminal.symbol_index], terminal.symbol_index});
+      }
+      record.symbol = &out.symbols[slot];
       record.electrical_type = terminal.pin_type;
       record.driver_name = role.driver_name;
-      record.unit_reference = named.unit_reference;
       record.pin_uuid = named.pin_uuid;
       record.svg_id = named.svg_id;
 
-      auto bytes = sum_string_bytes(context, {record.symbol_uuid, record.reference, record.number, record.pin_name,
-                                              record.electrical_type, record.driver_name, record.unit_reference,
+      auto bytes = sum_string_bytes(context, {record.symbol_uuid(), record.reference(), record.number, record.pin_name,
+                                              record.electrical_type, record.driver_name, record.unit_reference(),
                                               record.pin_uuid, record.svg_id});
       if (!bytes) return std::unexpected(std::move(bytes.error()));
       SARVEL_TRY(charge_connectivity_strings(context, *bytes));
 
-      record.symbol_index = terminal.symbol_index;
       record.x = x;
       record.y = terminal.y;
-      record.symbol_pin_count = pin_counts[terminal.symbol_index];
       record.sequence = records.size();
       record.hidden = terminal.hidden;
-      record.name_shared = name_shared;
+      record.name_shared = name_shared[t];
       record.is_power = role.is_power;
       record.implicit_power = role.implicit_power;
       record.kind = role.kind;
@@ -343,7 +359,7 @@ std::expected<std::vector<PinRecord>, CoreError> name_pins(ConnectivityContext& 
     auto point = intern_wire_point(graph, x, terminal.y, limits.max_wire_graph_points, path);
     if (!point) return std::unexpected(std::move(point.error()));
   }
-  return records;
+  return out;
 }
 
 }  // namespace sarvel

@@ -8,6 +8,7 @@
 #include <expected>
 #include <string>
 #include <string_view>
+#include <tuple>  // tie
 #include <vector>
 
 #include "core/core_error.h"
@@ -34,23 +35,34 @@ inline constexpr std::string_view kPinDriverCountMessage = "schematic pin driver
 // one), so that they touch nothing.
 inline constexpr std::int64_t kHiddenNoConnectOffset = 1'000'000'000'000;
 
-// Its texts view the bundle's sources, or the design's texts for those made
-// per occurrence (unit references, expanded numbers, SVG ids), each kept
-// once.
-struct PinRecord {
+// What the pins of one placed symbol in one occurrence share: kept once for
+// all of them, where each pin's record held a copy.
+struct PinSymbol {
   std::string_view symbol_uuid;
   std::string_view reference;
+  std::string_view unit_reference;
+  std::uint64_t pin_count = 0;
+  std::uint64_t symbol_index = 0;  // of the placed symbol in its sheet
+
+  friend bool operator==(const PinSymbol&, const PinSymbol&) = default;
+};
+
+inline constexpr PinSymbol kNoPinSymbol{};
+
+// Its texts view the bundle's sources, or the design's texts for those made
+// per occurrence (unit references, expanded numbers, SVG ids), each kept
+// once. `symbol` is never null; the table it points into moves with the
+// records (name_pins gives both, the wire subgraph pools hold both).
+struct PinRecord {
+  const PinSymbol* symbol = &kNoPinSymbol;
   std::string_view number;  // one expanded number; "~" is stored empty
   std::string_view pin_name;
   std::string_view electrical_type;
   std::string_view driver_name;  // power net name of a power pin; empty for a plain pin
-  std::string_view unit_reference;
-  std::string_view pin_uuid;  // of the placed symbol's pin entry with the written number
-  std::string_view svg_id;    // empty when the pin is not drawn
-  std::uint64_t symbol_index = 0;
+  std::string_view pin_uuid;     // of the placed symbol's pin entry with the written number
+  std::string_view svg_id;       // empty when the pin is not drawn
   std::int64_t x = 0;
   std::int64_t y = 0;
-  std::uint64_t symbol_pin_count = 0;
   std::uint64_t sequence = 0;  // position in the output list
   bool hidden = false;
   bool name_shared = false;
@@ -59,7 +71,28 @@ struct PinRecord {
   std::uint8_t kind = 0;  // plain, local power or global power pin
   std::uint8_t rank = 1;
 
-  friend bool operator==(const PinRecord&, const PinRecord&) = default;
+  std::string_view symbol_uuid() const { return symbol->symbol_uuid; }
+  std::string_view reference() const { return symbol->reference; }
+  std::string_view unit_reference() const { return symbol->unit_reference; }
+  std::uint64_t symbol_pin_count() const { return symbol->pin_count; }
+  std::uint64_t symbol_index() const { return symbol->symbol_index; }
+
+  // Two records are equal when what they name is: the symbols they point to
+  // compare by value.
+  friend bool operator==(const PinRecord& a, const PinRecord& b) {
+    const auto own = [](const PinRecord& r) {
+      return std::tie(r.number, r.pin_name, r.electrical_type, r.driver_name, r.pin_uuid, r.svg_id, r.x, r.y,
+                      r.sequence, r.hidden, r.name_shared, r.is_power, r.implicit_power, r.kind, r.rank);
+    };
+    return *a.symbol == *b.symbol && own(a) == own(b);
+  }
+};
+
+// The records of one occurrence and the symbol table they point into; moving
+// it keeps the pointers valid.
+struct NamedPins {
+  std::vector<PinRecord> records;
+  std::vector<PinSymbol> symbols;
 };
 
 // The decimal text of a positive unit number.
@@ -77,6 +110,6 @@ std::expected<std::string, CoreError> format_unit_suffix(std::uint64_t unit, std
 std::expected<std::string, CoreError> make_pin_svg_id(std::string_view symbol_uuid, std::string_view number,
                                                       std::string_view source_path);
 
-std::expected<std::vector<PinRecord>, CoreError> name_pins(ConnectivityContext& context, WireGraph& graph);
+std::expected<NamedPins, CoreError> name_pins(ConnectivityContext& context, WireGraph& graph);
 
 }  // namespace sarvel

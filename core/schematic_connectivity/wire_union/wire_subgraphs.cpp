@@ -34,8 +34,8 @@ struct TextList {
 std::string pin_candidate_name(const PinRecord& pin) {
   if (pin.is_power && !pin.driver_name.empty()) return std::string(pin.driver_name);
   std::string name;
-  name.reserve(pin.reference.size() + 1 + pin.number.size());
-  name += pin.reference;
+  name.reserve(pin.reference().size() + 1 + pin.number.size());
+  name += pin.reference();
   name += '-';
   name += pin.number;
   return name;
@@ -428,7 +428,7 @@ std::expected<WireSubgraphs, CoreError> build_wire_subgraphs(ConnectivityContext
         }
       }
       for (const PinRecord& pin : group_pins) {
-        if (pin.is_power && pin.reference.starts_with('#')) power_symbols.add(pin.symbol_uuid);
+        if (pin.is_power && pin.reference().starts_with('#')) power_symbols.add(pin.symbol_uuid());
       }
       std::array<std::uint32_t, 6> counts = subgraph.text_counts();
       std::size_t k = 2;

@@ -114,6 +114,7 @@ static_assert(sizeof(WireSubgraph) <= 96);
 struct WireSubgraphPools {
   std::vector<SchematicPoint> points;
   std::vector<PinRecord> pins;
+  std::vector<PinSymbol> symbols;  // what `pins` point to
   std::vector<NetDriver> drivers;
   std::vector<std::string_view> texts;
   // Set (and `pins` empty) when the subgraphs view an equal pool another

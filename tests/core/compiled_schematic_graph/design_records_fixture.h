@@ -12,8 +12,12 @@
 namespace sarvel::design_records {
 
 struct Pin {
-  std::string symbol_uuid, reference, number, pin_name, driver_name, pin_uuid, svg_id;
+  std::string symbol_uuid_text, reference_text, number, pin_name, driver_name, pin_uuid, svg_id;
   bool is_power = false;
+
+  // The design's pins give what their symbol shares through these.
+  std::string_view symbol_uuid() const { return symbol_uuid_text; }
+  std::string_view reference() const { return reference_text; }
 };
 struct Driver {
   std::string name, uuid, source_key;

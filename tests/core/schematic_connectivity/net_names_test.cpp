@@ -7,6 +7,7 @@
 
 #include "core/schematic_connectivity/net_driver.h"
 #include "core/schematic_connectivity/pin_naming/pin_naming.h"
+#include "support/kept_pin_symbol.h"
 #include "support/kept_text.h"
 
 namespace sarvel {
@@ -60,17 +61,19 @@ TEST(NetNames, EscapedSizeIsCheckedAgainstTheLimit) {
 
 PinRecord pin(std::string reference, std::string number, std::string name = "~", std::string type = "input") {
   PinRecord p;
-  p.reference = testing::kept_text(std::move(reference));
-  p.unit_reference = p.reference;
+  testing::change_symbol(p, [&](PinSymbol& s) {
+    s.reference = testing::kept_text(std::move(reference));
+    s.unit_reference = s.reference;
+    s.pin_count = 4;
+  });
   p.number = testing::kept_text(std::move(number));
   p.pin_name = testing::kept_text(std::move(name));
   p.electrical_type = testing::kept_text(std::move(type));
-  p.symbol_pin_count = 4;
   return p;
 }
 
 PinRecord with_unit(PinRecord p, std::string unit_reference, bool shared = false) {
-  p.unit_reference = testing::kept_text(std::move(unit_reference));
+  testing::change_symbol(p, [&](PinSymbol& s) { s.unit_reference = testing::kept_text(std::move(unit_reference)); });
   p.name_shared = shared;
   return p;
 }
@@ -109,7 +112,7 @@ TEST(NetNames, AutomaticNames) {
     std::string_view expected;
   };
   PinRecord lone_pin = pin("U1", "1");
-  lone_pin.symbol_pin_count = 1;
+  testing::change_symbol(lone_pin, [](PinSymbol& s) { s.pin_count = 1; });
   const Case cases[] = {
       {"no pins", {}, false, "unconnected"},
       {"one unnamed input pin", {pin("U1", "3")}, false, "Net-(U1-Pad3)"},

@@ -116,12 +116,12 @@ std::string dump(const PinRecord& r) {
   std::string flags = std::string(r.hidden ? "H" : "") + (r.name_shared ? "S" : "") + (r.is_power ? "P" : "") +
                       (r.implicit_power ? "I" : "");
   std::string out;
-  for (std::string_view text : {r.reference, r.unit_reference, r.number, r.pin_name, r.electrical_type,
+  for (std::string_view text : {r.reference(), r.unit_reference(), r.number, r.pin_name, r.electrical_type,
                                 r.driver_name}) {
     out.append(text).append("|");
   }
   return out + "k" + std::to_string(r.kind) + "r" + std::to_string(r.rank) + "|" + flags + "|" + std::string(r.svg_id) +
-         "|" + std::string(r.pin_uuid) + "|n" + std::to_string(r.symbol_pin_count) + "|" + std::to_string(r.x) + "," +
+         "|" + std::string(r.pin_uuid) + "|n" + std::to_string(r.symbol_pin_count()) + "|" + std::to_string(r.x) + "," +
          std::to_string(r.y);
 }
 
@@ -162,20 +162,20 @@ TEST(PinNaming, RecordsOfOneOccurrence) {
       "IC1|IC1|A 1/2|A 1/2|passive||k0r1||c__pin__A_1_2||n9|10080000,0",
   };
   std::vector<std::string> actual;
-  for (const PinRecord& r : *records) actual.push_back(dump(r));
+  for (const PinRecord& r : records->records) actual.push_back(dump(r));
   EXPECT_EQ(actual, expected);
 
   std::uint64_t retained = 0;
-  for (std::size_t i = 0; i < records->size(); ++i) {
-    const PinRecord& r = (*records)[i];
+  for (std::size_t i = 0; i < records->records.size(); ++i) {
+    const PinRecord& r = records->records[i];
     EXPECT_EQ(r.sequence, i);
     EXPECT_TRUE(find_graph_point(graph, r.x, r.y)) << dump(r);
-    retained += r.symbol_uuid.size() + r.reference.size() + r.number.size() + r.pin_name.size() +
-                r.electrical_type.size() + r.driver_name.size() + r.unit_reference.size() + r.pin_uuid.size() +
+    retained += r.symbol_uuid().size() + r.reference().size() + r.number.size() + r.pin_name.size() +
+                r.electrical_type.size() + r.driver_name.size() + r.unit_reference().size() + r.pin_uuid.size() +
                 r.svg_id.size();
   }
   EXPECT_EQ(context.retained_string_bytes, retained);
-  EXPECT_EQ(context.expanded_pins, records->size());
+  EXPECT_EQ(context.expanded_pins, records->records.size());
   EXPECT_EQ(graph.points.size(), 12u);  // the distinct positions above
 }
 
@@ -197,8 +197,8 @@ TEST(PinNaming, SubpartSettings) {
     auto records = name_pins(context, graph);
     ASSERT_TRUE(records) << records.error().display();
     std::vector<std::string> units;
-    for (const PinRecord& r : *records) {
-      if (units.empty() || units.back() != r.unit_reference) units.emplace_back(r.unit_reference);
+    for (const PinRecord& r : records->records) {
+      if (units.empty() || units.back() != r.unit_reference()) units.emplace_back(r.unit_reference());
     }
     // Unit 0 places only common pins; a one-unit chip keeps its reference.
     EXPECT_EQ(units, (std::vector<std::string>{std::string(c.unit1), std::string(c.unit2), "IC1"}));

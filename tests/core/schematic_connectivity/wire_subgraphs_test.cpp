@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/schematic_bus/bus_members.h"
+#include "support/kept_pin_symbol.h"
 #include "support/kept_text.h"
 
 namespace sarvel {
@@ -28,7 +29,7 @@ std::string join(std::span<const std::string_view> texts) {
 // drivers, then the six element lists and the no-connect flag.
 std::string dump(const WireSubgraph& s) {
   std::string pins;
-  for (const PinRecord& p : s.pins()) pins.append(pins.empty() ? "" : ",").append(p.reference).append(".").append(p.number);
+  for (const PinRecord& p : s.pins()) pins.append(pins.empty() ? "" : ",").append(p.reference()).append(".").append(p.number);
   std::string drivers;
   for (const NetDriver& d : s.drivers()) drivers.append(drivers.empty() ? "" : ",").append(d.name);
   return std::string(s.driver_name) + " " + std::to_string(s.driver_kind) + "/" + std::to_string(s.driver_rank) + " @" +
@@ -53,9 +54,11 @@ NetDriver label(std::string name, std::uint8_t kind, std::int64_t x, std::int64_
 
 PinRecord pin(std::string reference, std::string number, std::int64_t x, std::int64_t y) {
   PinRecord p;
-  p.reference = kept_text(std::move(reference));
+  testing::change_symbol(p, [&](PinSymbol& s) {
+    s.reference = kept_text(std::move(reference));
+    s.symbol_uuid = kept_text("sym-" + std::string(s.reference));
+  });
   p.number = kept_text(std::move(number));
-  p.symbol_uuid = kept_text("sym-" + std::string(p.reference));
   p.x = x;
   p.y = y;
   p.rank = driver_rank(kPlainPinDriver);

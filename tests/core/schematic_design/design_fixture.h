@@ -97,7 +97,7 @@ inline std::string dump_net(const SchematicDesign& design, const DesignNet& net)
                     std::to_string(net.driver_rank) + (net.automatic ? " auto" : "") + " |";
   for (const NetPinEndpoint& endpoint : design.pin_endpoints(net)) {
     const PinRecord& pin = design.pin(endpoint);
-    out.append(" ").append(pin.reference).append("/").append(pin.number);
+    out.append(" ").append(pin.reference()).append("/").append(pin.number);
   }
   out += " | o";
   for (const auto& [occurrence, subgraph] : design.members(net)) out += std::to_string(occurrence);

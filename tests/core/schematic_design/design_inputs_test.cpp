@@ -173,10 +173,17 @@ std::vector<std::string> record_dump(const ConnectivityRecord& record) {
       for (std::string_view text : list) line += std::string(text) + ",";
       line += "]";
     }
-    for (const PinRecord& pin : s.pins()) line += " " + std::string(pin.reference) + "." + std::string(pin.number);
+    for (const PinRecord& pin : s.pins()) line += " " + std::string(pin.reference()) + "." + std::string(pin.number);
     out.push_back(line + (s.no_connect ? " nc" : ""));
   }
   return out;
+}
+
+// A root sheet placing `child` twice, as sheets SA and SB.
+SchematicBundle bundle_placing_twice(const std::string& child) {
+  return make_bundle({{"top.vodur_sch", schematic("R", placed_sheet("SA", "A", "child.vodur_sch", {}) +
+                                                          placed_sheet("SB", "B", "child.vodur_sch", {}))},
+                      {"child.vodur_sch", sheet_file("C", child)}});
 }
 
 TEST(DesignInputs, EveryPlacementOfASheetConnectsItsOwnPinsToTheSameWires) {
@@ -188,10 +195,7 @@ TEST(DesignInputs, EveryPlacementOfASheetConnectsItsOwnPinsToTheSameWires) {
       "(symbol (lib_id \"Dev:R\") (at 10 0 0) (unit 1) (uuid \"u-R\") (property \"Reference\" \"R?\")"
       " (instances (project \"p\" (path \"/R/SA\" (reference \"R1\") (unit 1))"
       " (path \"/R/SB\" (reference \"R2\") (unit 1)))))\n";
-  const SchematicBundle bundle = make_bundle(
-      {{"top.vodur_sch", schematic("R", placed_sheet("SA", "A", "child.vodur_sch", {}) +
-                                            placed_sheet("SB", "B", "child.vodur_sch", {}))},
-       {"child.vodur_sch", sheet_file("C", child)}});
+  const SchematicBundle bundle = bundle_placing_twice(child);
   auto inputs = collect(bundle);
   ASSERT_TRUE(inputs) << inputs.error().display();
   ASSERT_EQ(inputs->records.size(), 3u);
@@ -203,6 +207,31 @@ TEST(DesignInputs, EveryPlacementOfASheetConnectsItsOwnPinsToTheSameWires) {
                                         reference + "-2 n1 [] [] [] " + reference + ".2"}))
         << r;
   }
+}
+
+TEST(DesignInputs, EqualPlacementsOfASheetShareTheFirstOnesPinsAndTheirSymbol) {
+  // No instance data: both placements read the symbol's own reference, so
+  // the second views the first one's records, which point to the first
+  // one's symbol entry.
+  const std::string child = wire(0, 0, 10, 0) +
+                            "(symbol (lib_id \"Dev:R\") (at 10 0 0) (unit 1) (uuid \"u-R\")"
+                            " (property \"Reference\" \"R7\"))\n";
+  const SchematicBundle bundle = bundle_placing_twice(child);
+  auto inputs = collect(bundle);
+  ASSERT_TRUE(inputs) << inputs.error().display();
+  ASSERT_EQ(inputs->records.size(), 3u);
+  const WireSubgraphPools& first = inputs->records[1].wire_pools;
+  const WireSubgraphPools& second = inputs->records[2].wire_pools;
+  ASSERT_EQ(first.pins.size(), 2u);
+  ASSERT_EQ(first.symbols.size(), 1u);
+  for (const PinRecord& pin : first.pins) EXPECT_EQ(pin.symbol, &first.symbols[0]);
+  EXPECT_EQ(first.symbols[0].reference, "R7");
+  EXPECT_EQ(first.symbols[0].symbol_uuid, "u-R");
+  EXPECT_EQ(first.symbols[0].pin_count, 2u);
+  EXPECT_EQ(second.pin_pool().data(), first.pins.data());
+  EXPECT_TRUE(second.pins.empty());
+  EXPECT_TRUE(second.symbols.empty());
+  EXPECT_EQ(record_dump(inputs->records[2]), record_dump(inputs->records[1]));
 }
 
 NetDriver driver(std::string_view name, std::uint8_t kind) {

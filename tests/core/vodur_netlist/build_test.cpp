@@ -13,6 +13,7 @@
 #include "core/schematic_design/schematic_design.h"
 #include "core/vodur_netlist/component_parts.h"
 #include "core/vodur_netlist/writer.h"
+#include "support/kept_pin_symbol.h"
 
 namespace sarvel {
 namespace {
@@ -93,12 +94,14 @@ void give_pins(SchematicDesign& d, DesignNet& net, std::initializer_list<NetPinT
     const auto r = static_cast<std::uint32_t>(path - d.occurrence_paths.begin());
     std::vector<PinRecord>& pool = d.occurrence_records[r].wire_pools.pins;
     PinRecord& p = pool.emplace_back();
-    p.reference = t.reference;
+    testing::change_symbol(p, [&](PinSymbol& s) {
+      s.reference = t.reference;
+      s.symbol_uuid = t.element_id;
+    });
     p.number = t.number;
     p.pin_name = t.pin_name;
     p.electrical_type = t.electrical_type;
     p.pin_uuid = t.pin_uuid;
-    p.symbol_uuid = t.element_id;
     d.net_pools.pin_endpoints.push_back({r, static_cast<std::uint32_t>(pool.size() - 1)});
   }
   net.pin_endpoints = run_since(d.net_pools.pin_endpoints, begin);
