@@ -86,11 +86,11 @@ const SymbolVariant* find_symbol_instance_entry(const SymbolInstance& instance, 
   return &instance.variants()[*position];
 }
 
-SymbolFields::SymbolFields(const PlacedSymbol& symbol) : properties_(&symbol.properties), order_(symbol.field_order) {}
+SymbolFields::SymbolFields(const PlacedSymbol& symbol) : properties_(&symbol.properties), order_(symbol.field_order()) {}
 
 SymbolFields::SymbolFields(const PlacedSymbol& symbol, const SymbolVariant& variant) {
-  own_.reserve(symbol.field_order.size() + variant.fields.size());
-  for (const std::uint32_t k : symbol.field_order) own_.emplace_back(symbol.properties[k].name, symbol.properties[k].value);
+  own_.reserve(symbol.field_order().size() + variant.fields.size());
+  for (const std::uint32_t k : symbol.field_order()) own_.emplace_back(symbol.properties[k].name, symbol.properties[k].value);
   const auto by_name = [](const Field& a, const Field& b) { return a.first < b.first; };
   for (const VariantField& field : variant.fields) {
     auto at = std::lower_bound(own_.begin(), own_.end(), Field{field.name, {}}, by_name);

@@ -3,6 +3,7 @@
 #include "core/schematic_source/symbols/placed_symbol_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -564,7 +565,7 @@ std::expected<PlacedSymbol, CoreError> parse_placed_symbol(const TokenText& symb
   auto properties =
       parse_symbol_properties(text, *forms, source_path, limits.max_symbol_properties, max_string_bytes, symbol);
   if (!properties) return std::unexpected(properties.error());
-  symbol.field_order = order_symbol_fields(symbol.properties);
+  symbol.set_field_order(order_symbol_fields(symbol.properties));
   auto pins = parse_symbol_pins(text, *forms, source_path, limits);
   if (!pins) return std::unexpected(pins.error());
   symbol.pins = std::move(*pins);
@@ -588,6 +589,29 @@ std::vector<std::uint32_t> order_by_text(std::size_t n, TextOf text_of) {
 }
 
 }  // namespace
+
+namespace {
+
+// The order of `count` fields already in order, for up to this many.
+constexpr std::size_t kInOrderFields = 64;
+constexpr auto kInOrder = [] {
+  std::array<std::uint32_t, kInOrderFields> order{};
+  for (std::uint32_t k = 0; k < kInOrderFields; ++k) order[k] = k;
+  return order;
+}();
+
+}  // namespace
+
+std::span<const std::uint32_t> PlacedSymbol::field_order() const {
+  if (!field_order_.empty() || properties.size() > kInOrderFields) return field_order_;
+  return std::span<const std::uint32_t>(kInOrder).first(properties.size());
+}
+
+void PlacedSymbol::set_field_order(std::vector<std::uint32_t> order) {
+  const bool in_order = order.size() == properties.size() && order.size() <= kInOrderFields &&
+                        std::equal(order.begin(), order.end(), kInOrder.begin());
+  field_order_ = in_order ? std::vector<std::uint32_t>() : std::move(order);
+}
 
 const std::optional<std::string>& PlacedSymbol::mirror() const {
   static const std::optional<std::string> kNone;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,7 +58,8 @@ struct PlacedSymbol {
   std::string_view designator;                        // the first "Reference" property's value
   // Positions in `properties` by name, the last of each name: the symbol's
   // fields, ordered once when it is read and viewed by every occurrence.
-  std::vector<std::uint32_t> field_order;
+  std::span<const std::uint32_t> field_order() const;
+  void set_field_order(std::vector<std::uint32_t> order);
   std::vector<SymbolPin> pins;
   // One per distinct number of `pins`, ordered by number; built from `pins`
   // while the symbol is read, so that no occurrence walks every entry.
@@ -84,6 +86,9 @@ struct PlacedSymbol {
   // Copies share it; a setter makes its own.
   std::shared_ptr<const Rare> rare_;
   Rare& own_rare();
+  // Empty where the order is that of `properties` (most symbols write a
+  // few fields, in order): no list of its own then.
+  std::vector<std::uint32_t> field_order_;
 };
 
 // `field_order` of `properties`.
