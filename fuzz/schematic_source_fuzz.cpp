@@ -1,6 +1,7 @@
 // Fuzzes the schematic source reader: any UTF-8 text either reads into a
 // record that keeps its invariants or fails with one error for the source,
 // under limits small enough that the fuzzer reaches every limit check.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -50,6 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   if (grouped != index.points.size()) std::abort();
-  if (source->library_extends.size() != source->library_symbols.size()) std::abort();
+  // One resolution per library symbol, or none when no symbol extends another.
+  const bool extends = std::any_of(source->library_symbols.begin(), source->library_symbols.end(),
+                                   [](const LibrarySymbol& s) { return s.extras->extends.has_value(); });
+  if (source->library_extends.size() != (extends ? source->library_symbols.size() : 0)) std::abort();
   return 0;
 }
