@@ -54,7 +54,7 @@ std::expected<DesignStages, NativeError> run_design_stages(SourceBundleManifestA
                                                            const EffectiveRequestLimits& limits) {
   auto sources = build_source_bundle(std::move(manifest), std::move(slots), stage_limits.source_bundle);
   if (!sources) return std::unexpected(native_error_from_core(std::move(sources.error())));
-  auto bundle = build_schematic_bundle(*sources, stage_limits.schematic_source, false);
+  auto bundle = build_schematic_bundle_releasing_sources(*sources, stage_limits.schematic_source);
   if (!bundle) return std::unexpected(native_error_from_core(std::move(bundle.error())));
   std::optional<ParsedProject> project;
   if (sources->project_path) {

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <limits>
 #include <optional>
+#include <string>
+#include <type_traits>
 #include <utility>
 
 #include "core/project/project.h"
@@ -35,8 +37,15 @@ std::expected<void, CoreError> parse_entry(const SourceEntry& entry, const Schem
   return {};
 }
 
-std::expected<void, CoreError> parse_schematics(const SourceBundle& sources, const SchematicSourceLimits& limits,
+// With `Sources` not const, each schematic's bytes are released once it is
+// parsed: nothing reads them again, and a bundle of many sheets need not
+// hold them all beside the records read from them.
+template <class Sources>
+std::expected<void, CoreError> parse_schematics(Sources& sources, const SchematicSourceLimits& limits,
                                                 SchematicBundle& bundle) {
+  const auto release = [](auto& entry) {
+    if constexpr (!std::is_const_v<Sources>) std::string().swap(entry.content);
+  };
   auto root = sources.entries.find(sources.root_schematic_path);
   if (root == sources.entries.end()) {
     // A built source bundle always holds its root; kept as a guard.
@@ -44,9 +53,11 @@ std::expected<void, CoreError> parse_schematics(const SourceBundle& sources, con
                                            "manifest entry path is absent from the source inventory"));
   }
   if (auto parsed = parse_entry(root->second, limits, bundle); !parsed) return parsed;
-  for (const auto& [path, entry] : sources.entries) {
+  release(root->second);
+  for (auto& [path, entry] : sources.entries) {
     if (entry.kind != SourceKind::Schematic || path == sources.root_schematic_path) continue;
     if (auto parsed = parse_entry(entry, limits, bundle); !parsed) return parsed;
+    release(entry);
   }
   return {};
 }
@@ -132,13 +143,19 @@ ProjectIdentity derive_project_identity(const SourceBundle& sources) {
   return identity;
 }
 
-std::expected<SchematicBundle, CoreError> build_schematic_bundle(const SourceBundle& sources,
-                                                                 const SchematicSourceLimits& limits, bool timing) {
+namespace {
+
+template <class Sources>
+std::expected<SchematicBundle, CoreError> build_bundle(Sources& sources, const SchematicSourceLimits& limits,
+                                                       bool timing) {
   std::optional<Clock::time_point> start, parsed, walked;
   if (timing) start = Clock::now();
 
   SchematicBundle bundle;
   bundle.limits = limits;
+  // The digest cannot fail: taken first, it reads the bytes before they go.
+  constexpr bool kReleasing = !std::is_const_v<Sources>;
+  if constexpr (kReleasing) bundle.digest = digest_source_bundle(sources);
   if (auto ok = parse_schematics(sources, limits, bundle); !ok) return std::unexpected(std::move(ok.error()));
   if (timing) parsed = Clock::now();
 
@@ -178,7 +195,7 @@ std::expected<SchematicBundle, CoreError> build_schematic_bundle(const SourceBun
   if (!settings) return std::unexpected(std::move(settings.error()));
   bundle.settings = std::move(*settings);
 
-  bundle.digest = digest_source_bundle(sources);
+  if constexpr (!kReleasing) bundle.digest = digest_source_bundle(sources);
 
   if (timing) {
     const Clock::time_point end = Clock::now();
@@ -187,6 +204,18 @@ std::expected<SchematicBundle, CoreError> build_schematic_bundle(const SourceBun
     bundle.finish_nanos = elapsed_nanos(*walked, end);
   }
   return bundle;
+}
+
+}  // namespace
+
+std::expected<SchematicBundle, CoreError> build_schematic_bundle(const SourceBundle& sources,
+                                                                 const SchematicSourceLimits& limits, bool timing) {
+  return build_bundle(sources, limits, timing);
+}
+
+std::expected<SchematicBundle, CoreError> build_schematic_bundle_releasing_sources(SourceBundle& sources,
+                                                                                   const SchematicSourceLimits& limits) {
+  return build_bundle(sources, limits, false);
 }
 
 const SchematicSource* find_schematic_by_path(const SchematicBundle& bundle, std::string_view path) {

@@ -50,6 +50,11 @@ std::expected<SchematicBundle, CoreError> build_schematic_bundle(const SourceBun
                                                                  const SchematicSourceLimits& limits,
                                                                  bool timing = false);
 
+// The same bundle, with each schematic's bytes released from `sources` once
+// it is parsed (other entries keep theirs).
+std::expected<SchematicBundle, CoreError> build_schematic_bundle_releasing_sources(SourceBundle& sources,
+                                                                                   const SchematicSourceLimits& limits);
+
 // The parsed schematic stored under exactly `path` (no normalisation), or null.
 const SchematicSource* find_schematic_by_path(const SchematicBundle& bundle, std::string_view path);
 
