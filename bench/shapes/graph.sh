@@ -32,18 +32,18 @@ gen_graph_reused_shape() {
 }
 for sheets in 2000 4000 8000; do
   k=$((sheets / 1000))k
-  for mode in reference uuid; do
-    eval "gen_graph_reused_${mode}_$k() { gen_graph_reused_shape graph_reused_${mode}_$k $sheets 50000 $mode; }"
+  for kind in reference uuid; do
+    eval "gen_graph_reused_${kind}_$k() { gen_graph_reused_shape graph_reused_${kind}_$k $sheets 50000 $kind; }"
   done
   eval "gen_graph_reused_control_$k() { gen_graph_reused_shape graph_reused_control_$k $sheets 50000 control; }"
 done
 
 # Each shape at its count, then two and four times it (the growth from the
 # one before).
-for mode in reference uuid; do
-  shape_case graph_reused_${mode}_2k design-facts graph_reused_control_2k
-  shape_case graph_reused_${mode}_4k design-facts graph_reused_control_4k graph_reused_${mode}_2k
-  shape_case graph_reused_${mode}_8k design-facts graph_reused_control_8k graph_reused_${mode}_4k
+for kind in reference uuid; do
+  shape_case graph_reused_${kind}_2k design-facts graph_reused_control_2k
+  shape_case graph_reused_${kind}_4k design-facts graph_reused_control_4k graph_reused_${kind}_2k
+  shape_case graph_reused_${kind}_8k design-facts graph_reused_control_8k graph_reused_${kind}_4k
 done
 
 
