@@ -10,6 +10,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -79,6 +80,49 @@ class HashSlots {
   }
 
   std::vector<std::uint64_t> slots_;
+};
+
+// A value by key, kept in one array with HashSlots over it: no node and no
+// allocation per entry. `Hash` gives the key's 64-bit keyed hash; each
+// entry keeps it, so growing hashes no key again.
+template <class Key, class Hash>
+class KeyedValues {
+ public:
+  std::size_t size() const { return entries_.size(); }
+  std::optional<std::size_t> find(const Key& key) const {
+    const std::size_t slot = probe(Hash{}(key), key);
+    if (!slots_.used(slot)) return std::nullopt;
+    return entries_[slots_.entry(slot)].value;
+  }
+  // Adds `key` with `value` unless the key is there; true when added.
+  bool try_emplace(const Key& key, std::size_t value) { return place(key, value, false); }
+  // Adds `key` with `value`, or gives the key there `value`.
+  void insert_or_assign(const Key& key, std::size_t value) { place(key, value, true); }
+
+ private:
+  struct Entry {
+    Key key;
+    std::uint64_t hash;
+    std::size_t value;
+  };
+  std::size_t probe(std::uint64_t hash, const Key& key) const {
+    return slots_.probe(hash, [&](std::uint32_t e) { return entries_[e].key == key; });
+  }
+  bool place(const Key& key, std::size_t value, bool assign) {
+    const std::uint64_t hash = Hash{}(key);
+    std::size_t slot = probe(hash, key);
+    if (slots_.used(slot)) {
+      if (assign) entries_[slots_.entry(slot)].value = value;
+      return false;
+    }
+    slot = slots_.room_for(entries_.size(), slot, hash, [&](std::uint32_t e) { return entries_[e].hash; });
+    slots_.set(slot, static_cast<std::uint32_t>(entries_.size()), hash);
+    entries_.push_back(Entry{key, hash, value});
+    return true;
+  }
+
+  std::vector<Entry> entries_;
+  HashSlots slots_;
 };
 
 }  // namespace sarvel

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/core_result.h"
+#include "core/hash_slots.h"
 #include "core/schematic_bus/bus_records.h"
 #include "core/schematic_design/bus_promotion.h"
 #include "core/schematic_design/net_naming.h"
@@ -19,7 +20,8 @@ namespace {
 constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
 
 using IdPairs = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
-using NameIds = std::unordered_map<std::string, std::uint64_t, KeyedTextHash, std::equal_to<>>;
+// Names view the records' texts, which outlive the merge.
+using NameIds = KeyedValues<std::string_view, KeyedTextHash>;
 
 std::unexpected<CoreError> fail(const DesignInputs& inputs, CoreErrorKind kind, std::string_view message) {
   return std::unexpected(make_core_error(kind, root_source_path(inputs.records), message));
@@ -129,20 +131,20 @@ std::expected<void, CoreError> merge_by_name(DesignInputs& inputs, std::string_v
     std::optional<CoreError> error;
     visit(inputs.records[r].wire_subgraphs[s], [&](std::string_view name) {
       if (error) return;
-      if (const auto it = first.find(name); it != first.end()) {
+      if (const std::optional<std::size_t> earlier = first.find(name)) {
         if (pairs.size() >= budget) {
           error = make_core_error(CoreErrorKind::ResourceLimit, root_source_path(inputs.records),
                                   kDesignUnionWorkLimitMessage);
           return;
         }
-        pairs.emplace_back(it->second, id);
+        pairs.emplace_back(*earlier, id);
         return;
       }
       if (first.size() >= inputs.limits.max_merge_keys) {
         error = make_core_error(CoreErrorKind::ResourceLimit, root_source_path(inputs.records), key_message);
         return;
       }
-      first.emplace(name, id);
+      first.try_emplace(name, id);
     });
     if (error) return std::unexpected(std::move(*error));
   }

@@ -19,18 +19,16 @@ void register_terminal(const TerminalSource& source, TerminalBuildContext& conte
     lookups.terminal_index.insert_or_assign(TerminalIndexKey{context.occurrence, source.role, kept_source_uuid}, index);
   }
   context.current_net.terminal_indexes.push_back(index);
-  if (!source.artifact_element.empty()) context.current_net.element_ids.emplace(source.artifact_element);
+  if (!source.artifact_element.empty()) context.current_net.element_ids.push_back(source.artifact_element);
   if (!needs_binding) return;
-  if (lookups.ports_to_bind.try_emplace(PortKey{context.occurrence, source.display_name}, index).second) {
+  if (lookups.ports_to_bind.try_emplace(PortKey{context.occurrence, source.display_name}, index)) {
     lookups.port_positions.push_back(index);
   }
 }
 
 std::optional<std::size_t> find_terminal(const GraphLookupTables& lookups, std::uint64_t occurrence, TerminalRole role,
                                          std::string_view source_uuid) {
-  auto it = lookups.terminal_index.find(TerminalIndexKey{occurrence, role, source_uuid});
-  if (it == lookups.terminal_index.end()) return std::nullopt;
-  return it->second;
+  return lookups.terminal_index.find(TerminalIndexKey{occurrence, role, source_uuid});
 }
 
 }  // namespace
@@ -56,8 +54,8 @@ std::expected<void, CoreError> produce_terminal_occurrences(GraphProducer& produ
   const RowId component_ref = source.component_ref.value_or(RowId());
   const TerminalKey key{source.role, component_ref, source.source_uuid, source.source_subobject};
 
-  if (auto found = context.terminal_keys.find(key); found != context.terminal_keys.end()) {
-    TerminalOccurrenceRow& row = terminals[found->second];
+  if (const std::optional<std::size_t> found = context.terminal_keys.find(key)) {
+    TerminalOccurrenceRow& row = terminals[*found];
     if (row.local_net_occurrence_ref) return graph_schematic_error("one semantic terminal source resolves to multiple local nets");
     // The row keeps the smallest non-empty name it is met with; the replaced
     // name's bytes stay charged.
@@ -65,7 +63,7 @@ std::expected<void, CoreError> produce_terminal_occurrences(GraphProducer& produ
       if (auto r = check_graph_string_budget(producer.budget, {source.display_name.size()}); !r) return r;
       row.name = keep(producer, source.display_name);
     }
-    register_terminal(source, context, row.source_identity.source_uuid.value_or(""), found->second, needs_binding);
+    register_terminal(source, context, row.source_identity.source_uuid.value_or(""), *found, needs_binding);
     return {};
   }
 
@@ -108,7 +106,7 @@ std::expected<void, CoreError> produce_terminal_occurrences(GraphProducer& produ
   row.source_identity = identity;
   const std::size_t index = terminals.size();
   terminals.push_back(row);
-  context.terminal_keys.emplace(key, index);
+  context.terminal_keys.try_emplace(key, index);
 
   register_terminal(source, context, identity.source_uuid.value_or(""), index, needs_binding);
   if (source.artifact_element.empty()) return {};
@@ -231,9 +229,11 @@ std::expected<void, CoreError> produce_local_net_occurrences(GraphProducer& prod
       }
     }
     selectors.clear();
+    std::vector<std::string_view>& elements = context.current_net.element_ids;
+    sort_unique(elements);
     for (std::span<const std::string_view> list : {s.wire_uuids, s.junction_uuids, s.label_uuids}) {
       for (std::string_view e : list) {
-        if (!context.current_net.element_ids.contains(e)) selectors.push_back(e);
+        if (!std::binary_search(elements.begin(), elements.end(), e)) selectors.push_back(e);
       }
     }
     sort_unique(selectors);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/compiled_schematic_graph/producer/graph_producer.h"
+#include "core/hash_slots.h"
 
 namespace sarvel {
 
@@ -66,10 +67,10 @@ struct GraphLookupTables {
   // A later registration replaces an earlier one. Only the bindings read
   // it, and only for sheet entries and ports: without bindings it stays
   // empty.
-  std::unordered_map<TerminalIndexKey, std::size_t, TerminalIndexKeyHash> terminal_index;
+  KeyedValues<TerminalIndexKey, TerminalIndexKeyHash> terminal_index;
   bool index_terminals = true;
   // The first registration of a key wins.
-  std::unordered_map<PortKey, std::size_t, PortKeyHash> ports_to_bind;
+  KeyedValues<PortKey, PortKeyHash> ports_to_bind;
   // The positions in ports_to_bind, in registration order: the sweep for
   // unbound ports walks this list, never the table.
   std::vector<std::size_t> port_positions;
@@ -97,17 +98,18 @@ struct TerminalKeyHash {
 };
 
 // The local net being built: its terminals in call order (repeats kept) and
-// the drawn elements they bring.
+// the drawn elements they bring, in call order (repeats kept): most nets
+// have a few, and a list sorted once costs no node per element.
 struct CurrentNet {
   std::vector<std::size_t> terminal_indexes;
-  std::unordered_set<std::string_view, KeyedTextHash> element_ids;
+  std::vector<std::string_view> element_ids;
 };
 
 // One per hierarchy occurrence; terminal_keys spans all its nets.
 struct TerminalBuildContext {
   RowId page_occurrence_id;
   GraphLookupTables* lookups = nullptr;
-  std::unordered_map<TerminalKey, std::size_t, TerminalKeyHash> terminal_keys;
+  KeyedValues<TerminalKey, TerminalKeyHash> terminal_keys;
   CurrentNet current_net;
   std::uint64_t occurrence = 0;  // 1-based
 };

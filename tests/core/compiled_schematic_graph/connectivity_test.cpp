@@ -68,12 +68,12 @@ TEST(TerminalOccurrencesTest, RowsDiagnosticsAndRegistrations) {
             (DiagnosticList{D::ComponentOccurrenceUnresolved, D::LogicalPinUnresolved, D::DesignNetUnresolved}));
   EXPECT_EQ(t[2].resolution_diagnostics, (DiagnosticList{D::DesignNetUnresolved}));
   EXPECT_EQ(c.current_net.terminal_indexes, (std::vector<std::size_t>{0, 0, 0, 1, 2, 3}));
-  EXPECT_EQ(c.current_net.element_ids, (decltype(c.current_net.element_ids){"r1-1-svg", "g1", "h1"}));
+  EXPECT_EQ(c.current_net.element_ids, (std::vector<std::string_view>{"r1-1-svg", "r1-1-svg", "r1-1-svg", "g1", "h1"}));
   // One link per new terminal with an element: the pin and the two labels.
   EXPECT_EQ(p.producer.graph.graphical_artifact_links.size(), links_before + 3);
   EXPECT_EQ(p.lookups.ports_to_bind.size(), 1u);
-  EXPECT_EQ(p.lookups.ports_to_bind.at(PortKey{2, "IN"}), 3u);
-  EXPECT_EQ(p.lookups.terminal_index.at(TerminalIndexKey{2, TerminalRole::Port, "g1"}), 2u);
+  EXPECT_EQ(p.lookups.ports_to_bind.find(PortKey{2, "IN"}), 3u);
+  EXPECT_EQ(p.lookups.terminal_index.find(TerminalIndexKey{2, TerminalRole::Port, "g1"}), 2u);
 
   // The id rests on the page, the component, the uuid and the pin number.
   const std::string page = c.page_occurrence_id.text();
@@ -190,7 +190,7 @@ TEST(HierarchyBindingsTest, Failures) {
     TerminalBuildContext root = p.context(1);
     ASSERT_TRUE(produce_terminal_occurrences(p.producer, label(TerminalRole::SheetEntry, "pin", "IN"), root));
     // A port the lookups know of in the child (the only terminal made here).
-    p.lookups.terminal_index.emplace(TerminalIndexKey{c.child_occurrence, TerminalRole::Port, "lbl"}, 0);
+    p.lookups.terminal_index.insert_or_assign(TerminalIndexKey{c.child_occurrence, TerminalRole::Port, "lbl"}, 0);
     const std::vector<HierarchyBindingView> bindings = {{1, c.child_occurrence, "pin", "IN", "lbl"}};
     auto r = produce_hierarchy_terminal_bindings(p.producer, std::span(bindings), p.lookups);
     ASSERT_FALSE(r.has_value());

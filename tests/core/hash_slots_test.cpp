@@ -1,0 +1,45 @@
+#include "core/hash_slots.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace sarvel {
+namespace {
+
+// Keys whose hashes agree in the slot bits or in the whole word: a probe
+// must tell them apart by the key alone.
+struct CollidingHash {
+  std::size_t operator()(const std::string& key) const {
+    if (key.starts_with("same")) return 0x1234'5678'0000'0001u;
+    return std::hash<std::string>{}(key) << 8 | 1;
+  }
+};
+
+TEST(KeyedValues, KeepsEveryValueThroughGrowthAndCollisions) {
+  KeyedValues<std::string, CollidingHash> values;
+  std::vector<std::string> keys;
+  for (int i = 0; i < 3000; ++i) keys.push_back((i % 3 == 0 ? "same" : "k") + std::to_string(i));
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    EXPECT_TRUE(values.try_emplace(keys[i], i));
+    // The first value stays; a second add of the key is refused.
+    EXPECT_FALSE(values.try_emplace(keys[i], i + 1));
+  }
+  EXPECT_EQ(values.size(), keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(values.find(keys[i]), i) << keys[i];
+  EXPECT_EQ(values.find("same-absent"), std::nullopt);
+  EXPECT_EQ(values.find("absent"), std::nullopt);
+
+  // A later assignment replaces the value and adds no entry.
+  values.insert_or_assign(keys[7], 99);
+  values.insert_or_assign("new", 5);
+  EXPECT_EQ(values.find(keys[7]), 99u);
+  EXPECT_EQ(values.find("new"), 5u);
+  EXPECT_EQ(values.size(), keys.size() + 1);
+}
+
+}  // namespace
+}  // namespace sarvel
