@@ -1,11 +1,11 @@
 // Fuzzes the schematic source reader: any UTF-8 text either reads into a
 // record that keeps its invariants or fails with one error for the source,
 // under limits small enough that the fuzzer reaches every limit check.
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
+#include "core/schematic_bundle_indexes/library_lookup_index.h"
 #include "core/schematic_source/schematic_source.h"
 #include "core/source_bundle/text.h"
 #include "native/stage_limits.h"
@@ -52,8 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (grouped != index.points.size()) std::abort();
   // One resolution per library symbol, or none when no symbol extends another.
-  const bool extends = std::any_of(source->library_symbols.begin(), source->library_symbols.end(),
-                                   [](const LibrarySymbol& s) { return s.extras->extends.has_value(); });
+  const bool extends = any_library_extends(source->library_symbols);
   if (source->library_extends.size() != (extends ? source->library_symbols.size() : 0)) std::abort();
   return 0;
 }

@@ -94,6 +94,11 @@ std::vector<LibraryExtendsResolution> resolve_library_extends(const std::vector<
   return result;
 }
 
+bool any_library_extends(const std::vector<LibrarySymbol>& symbols) {
+  return std::any_of(symbols.begin(), symbols.end(),
+                     [](const LibrarySymbol& s) { return s.extras->extends.has_value(); });
+}
+
 std::optional<std::uint64_t> find_library_symbol(const LibraryLookupIndex& index, std::string_view key) {
   if (key.empty()) return std::nullopt;
   const auto it = index.find(last_key(key));
@@ -108,12 +113,10 @@ void link_library_symbols(SchematicSource& source, const LibraryLookupIndex& ind
     if (!found) found = find_library_symbol(index, symbol.lib_id);
     symbol.library = found && *found < count ? found : std::nullopt;
   }
-  // Without extends every symbol resolves to itself or to nothing, as its
-  // units decide: no list is kept for that.
-  const bool extends = std::any_of(source.library_symbols.begin(), source.library_symbols.end(),
-                                   [](const LibrarySymbol& s) { return s.extras->extends.has_value(); });
   source.library_extends.clear();
-  if (extends) source.library_extends = resolve_library_extends(source.library_symbols, index);
+  if (any_library_extends(source.library_symbols)) {
+    source.library_extends = resolve_library_extends(source.library_symbols, index);
+  }
 }
 
 std::optional<std::uint64_t> find_placed_library_symbol(const SchematicSource& source, const PlacedSymbol& symbol) {

@@ -44,6 +44,10 @@ std::expected<LibraryLookupIndex, CoreError> build_library_lookup_index(const st
 std::vector<LibraryExtendsResolution> resolve_library_extends(const std::vector<LibrarySymbol>& symbols,
                                                               const LibraryLookupIndex& index);
 
+// Whether any of `symbols` extends another: without, a source keeps no
+// resolutions, each symbol resolving to itself or to nothing by its units.
+bool any_library_extends(const std::vector<LibrarySymbol>& symbols);
+
 // Position of the first symbol that holds `key` or, when the key has a ":",
 // its text after the last ":". The empty key finds nothing.
 std::optional<std::uint64_t> find_library_symbol(const LibraryLookupIndex& index, std::string_view key);

@@ -11,8 +11,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "core/compiled_schematic_graph/producer/graph_producer.h"

@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "core/core_result.h"
+#include "core/hash_slots.h"
 #include "core/schematic_bus/bus_grammar.h"
 #include "core/schematic_bus/bus_members.h"
 
@@ -63,14 +64,10 @@ void join_labels_by_name(WireGraph& graph, const std::vector<NetDriver>& drivers
   std::size_t named = 0;
   for (std::size_t item = 0; item < items; ++item) named += !text_of(item).empty();
   if (named == 0) return;
-  // An open table of item numbers (plus one; 0 is empty) over the items'
-  // own texts, at most half full, and the first roots by item: a map of a
-  // copy of each name, a node each, held a sheet of lone labels' names
+  // Item numbers by their own texts, and the first roots by item: a map of
+  // a copy of each name, a node each, held a sheet of lone labels' names
   // twice over. Items fit 32 bits as the subgraphs' places do.
-  std::size_t size = 2;
-  while (size < 2 * named) size *= 2;
-  const std::size_t mask = size - 1;
-  std::vector<std::uint32_t> table(size, 0);
+  HashSlots slots(named);
   std::vector<std::uint64_t> first_root(items, 0);
   for (std::size_t item = 0; item < items; ++item) {
     const std::string_view text = text_of(item);
@@ -80,13 +77,13 @@ void join_labels_by_name(WireGraph& graph, const std::vector<NetDriver>& drivers
                                                                    pins[item - driver_count].y};
     const auto root = find_wire_root(graph, at.x, at.y);
     if (!root) continue;
-    std::size_t slot = KeyedTextHash{}(text) & mask;
-    while (table[slot] != 0 && text_of(table[slot] - 1) != text) slot = (slot + 1) & mask;
-    if (table[slot] == 0) {
-      table[slot] = static_cast<std::uint32_t>(item + 1);
-      first_root[item] = *root;
+    const std::uint64_t hash = keyed_hash(text);
+    const std::size_t slot = slots.probe(hash, [&](std::uint32_t earlier) { return text_of(earlier) == text; });
+    if (slots.used(slot)) {
+      union_wire_roots(graph, first_root[slots.entry(slot)], *root);
     } else {
-      union_wire_roots(graph, first_root[table[slot] - 1], *root);
+      slots.set(slot, static_cast<std::uint32_t>(item), hash);
+      first_root[item] = *root;
     }
   }
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/rare_fields.h"
 #include "core/schematic_source/coordinates.h"
 #include "core/text_arena.h"
 
@@ -81,35 +82,10 @@ struct LibrarySymbolExtras {
   std::shared_ptr<const TextArena> pin_texts;
 };
 
-// A LibrarySymbolExtras of its own for each copy of the symbol, made on
-// the first edit; until then it reads as empty.
-class LibrarySymbolExtrasBox {
- public:
-  LibrarySymbolExtrasBox() = default;
-  LibrarySymbolExtrasBox(const LibrarySymbolExtrasBox& other)
-      : extras_(other.extras_ ? std::make_unique<LibrarySymbolExtras>(*other.extras_) : nullptr) {}
-  LibrarySymbolExtrasBox(LibrarySymbolExtrasBox&&) noexcept = default;
-  LibrarySymbolExtrasBox& operator=(const LibrarySymbolExtrasBox& other) {
-    if (this != &other) *this = LibrarySymbolExtrasBox(other);
-    return *this;
-  }
-  LibrarySymbolExtrasBox& operator=(LibrarySymbolExtrasBox&&) noexcept = default;
-
-  const LibrarySymbolExtras* operator->() const { return extras_ ? extras_.get() : &kNone; }
-  LibrarySymbolExtras& edit() {
-    if (!extras_) extras_ = std::make_unique<LibrarySymbolExtras>();
-    return *extras_;
-  }
-
- private:
-  static inline const LibrarySymbolExtras kNone{};
-  std::unique_ptr<LibrarySymbolExtras> extras_;
-};
-
 struct LibrarySymbol {
   std::string name;  // library identifier as written, e.g. Device:R
   std::vector<LibraryProperty> properties;
-  LibrarySymbolExtrasBox extras;  // jumper groups, extends, units' index, pin texts, power scope
+  RareFields<LibrarySymbolExtras> extras;  // jumper groups, extends, units' index, pin texts, power scope
   std::vector<LibraryUnit> units;
   bool is_power = false;
   bool duplicate_pin_numbers_are_jumpers = false;

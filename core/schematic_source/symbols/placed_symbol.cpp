@@ -613,22 +613,6 @@ void PlacedSymbol::set_field_order(std::vector<std::uint32_t> order) {
   field_order_ = in_order ? std::vector<std::uint32_t>() : std::move(order);
 }
 
-const std::optional<std::string>& PlacedSymbol::mirror() const {
-  static const std::optional<std::string> kNone;
-  return rare_ ? rare_->mirror : kNone;
-}
-
-PlacedSymbol::Rare& PlacedSymbol::own_rare() {
-  auto own = rare_ ? std::make_shared<Rare>(*rare_) : std::make_shared<Rare>();
-  Rare& rare = *own;
-  rare_ = std::move(own);
-  return rare;
-}
-
-void PlacedSymbol::set_lib_name(std::string lib_name) { own_rare().lib_name = std::move(lib_name); }
-
-void PlacedSymbol::set_mirror(std::optional<std::string> mirror) { own_rare().mirror = std::move(mirror); }
-
 const SymbolInstanceIndex& PlacedSymbol::instance_index() const {
   // The index views the instances' own path texts and keeps their arena.
   if (!built_instance_index) {

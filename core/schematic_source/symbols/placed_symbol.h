@@ -8,8 +8,10 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "core/rare_fields.h"
 #include "core/schematic_source/coordinates.h"
 #include "core/schematic_source/symbol_instances/symbol_instance_index.h"
 #include "core/schematic_source/symbols/symbol_instance.h"
@@ -37,11 +39,11 @@ struct SymbolPinNumber {
 struct PlacedSymbol {
   std::string lib_id;
   // "lib_name", absent as empty.
-  std::string_view lib_name() const { return rare_ ? std::string_view(rare_->lib_name) : std::string_view(); }
+  std::string_view lib_name() const { return rare_->lib_name; }
   // The scalars of "mirror", when it is written.
-  const std::optional<std::string>& mirror() const;
-  void set_lib_name(std::string lib_name);
-  void set_mirror(std::optional<std::string> mirror);
+  const std::optional<std::string>& mirror() const { return rare_->mirror; }
+  void set_lib_name(std::string lib_name) { rare_.edit().lib_name = std::move(lib_name); }
+  void set_mirror(std::optional<std::string> mirror) { rare_.edit().mirror = std::move(mirror); }
   SchematicPoint position;
   double angle = 0.0;  // degrees, as written
   std::int64_t unit = 1;
@@ -83,9 +85,7 @@ struct PlacedSymbol {
     std::string lib_name;
     std::optional<std::string> mirror;
   };
-  // Copies share it; a setter makes its own.
-  std::shared_ptr<const Rare> rare_;
-  Rare& own_rare();
+  RareFields<Rare> rare_;
   // Empty where the order is that of `properties` (most symbols write a
   // few fields, in order): no list of its own then.
   std::vector<std::uint32_t> field_order_;
