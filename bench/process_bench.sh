@@ -60,7 +60,7 @@
 # whose cost must stay in proportion to what they ask. Each goes through
 # shape_case: time and peak against the bound its input and answer allow,
 # the ratio to a control of the same size, the growth from the same shape
-# at half its count, and with $BENCH_BEFORE set the other engine's time
+# at half its count, and with $BENCH_BEFORE set the other engine's time, peak
 # and whether the two answers are the same bytes:
 #
 #   BENCH_BEFORE=/path/to/old/sarvel-native bench/process_bench.sh build/release/sarvel-native shapes
@@ -749,8 +749,9 @@ shape_case() {
   name=$1 command=$2 control=${3:--} half=${4:--}
   [ -z "$selected" ] || case " $selected " in *" $name "* | *" shapes "*) ;; *) return 0 ;; esac
   if [ -z "$shape_header_done" ]; then
-    printf '%-22s %-15s %10s %10s %8s %7s %8s %8s %-15s %8s %6s %6s %8s %-7s %s\n' \
-      case command input_B answer_B engine_s max_s peak_MB max_MB verdict ctl_s ratio growth before_s answers outcome
+    printf '%-22s %-15s %10s %10s %8s %7s %8s %8s %-15s %8s %6s %6s %8s %9s %-7s %s\n' \
+      case command input_B answer_B engine_s max_s peak_MB max_MB verdict ctl_s ratio growth before_s before_MB answers \
+      outcome
     shape_header_done=1
   fi
   # Generators share the shell's variables: each runs in its own.
@@ -787,12 +788,12 @@ shape_case() {
   fi
   half_ns=0
   [ "$half" != - ] && [ -s "$dir/$half.ns" ] && half_ns=$(cat "$dir/$half.ns")
-  before_ns=0 answers=-
+  before_ns=0 before_kib=0 answers=-
   if [ -n "${BENCH_BEFORE:-}" ]; then
     MEASURE_OUT=$dir/$name.before
     set -- $(measure file "$dir/$name.json" sh -c "ulimit -v $((AS_LIMIT_MIB * 1024)); exec \"\$0\" \"\$@\"" "$BENCH_BEFORE" "$command")
     unset MEASURE_OUT
-    before_ns=$1
+    before_ns=$1 before_kib=$2
     if cmp -s "$dir/$name.result" "$dir/$name.before" && cmp -s "$dir/stderr.out" "$dir/$name.err"; then
       answers=same
     else
@@ -802,14 +803,15 @@ shape_case() {
   fi
   rm -f "$dir/$name.all" "$dir/$name.result" "$dir/$name.err"
   awk -v n="$name" -v c="$command" -v i="$input" -v a="$answer_bytes" -v e="$engine_ns" -v s="$sha_ns" \
-    -v k="$engine_kib" -v f="$factor" -v r="$ctl_ns" -v h="$half_ns" -v b="$before_ns" -v w="$answers" \
+    -v k="$engine_kib" -v f="$factor" -v r="$ctl_ns" -v h="$half_ns" -v b="$before_ns" -v bk="$before_kib" -v w="$answers" \
     -v o="$outcome" 'BEGIN {
       max_s = 10 * s / 1e9; if (max_s < 2) max_s = 2
       peak = k * 1024 / 1e6; max_mb = (64 * 1048576 + 4 * i + f * a) / 1e6
       verdict = (e / 1e9 <= max_s ? "time-ok" : "TIME") " " (peak <= max_mb ? "mem-ok" : "MEM")
-      printf "%-22s %-15s %10d %10d %8.3f %7.2f %8.1f %8.1f %-15s %8s %6s %6s %8s %-7s %s\n", n, c, i, a, e / 1e9, max_s,
-        peak, max_mb, verdict, (r ? sprintf("%.3f", r / 1e9) : "-"), (r ? sprintf("%.2f", e / r) : "-"),
-        (h ? sprintf("%.2f", e / h) : "-"), (b ? sprintf("%.3f", b / 1e9) : "-"), w, o
+      printf "%-22s %-15s %10d %10d %8.3f %7.2f %8.1f %8.1f %-15s %8s %6s %6s %8s %9s %-7s %s\n", n, c, i, a, e / 1e9,
+        max_s, peak, max_mb, verdict, (r ? sprintf("%.3f", r / 1e9) : "-"), (r ? sprintf("%.2f", e / r) : "-"),
+        (h ? sprintf("%.2f", e / h) : "-"), (b ? sprintf("%.3f", b / 1e9) : "-"),
+        (bk ? sprintf("%.1f", bk * 1024 / 1e6) : "-"), w, o
     }'
 }
 
