@@ -1,11 +1,13 @@
 // The engine executable on Windows: a bundle root that names a device or a
 // pipe is refused without being opened, the extended forms of a root
-// answer as the root does, only the system's own bcrypt.dll is loaded, and
-// the header names a Windows that has every call the engine makes.
+// answer as the root does, only the system's own bcrypt.dll is loaded (a
+// DLL or a manifest beside the engine changes nothing), and the header
+// names a Windows that has every call the engine makes.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -119,31 +121,45 @@ TEST(WindowsEngineRoots, ExtendedFormsAnswerAsTheRootDoes) {
 
 bool under_wine() { return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
 
-// The loader takes a DLL that is no KnownDLL from the program's directory
-// first. Wine does so for a DLL it is told to prefer in its native form,
-// and hands a child the overrides it was itself started with, whatever
-// environment the child is given: ctest starts this executable with them.
-TEST(WindowsEngineLibraries, ABcryptDllBesideTheEngineIsNotLoaded) {
-  if (under_wine()) {
-    std::wstring overrides(4096, L'\0');
-    overrides.resize(::GetEnvironmentVariableW(L"WINEDLLOVERRIDES", overrides.data(), 4096));
-    ASSERT_NE(overrides.find(L"bcrypt=n"), std::wstring::npos)
-        << "run under wine with WINEDLLOVERRIDES=bcrypt=n,b set outside it, as ctest does";
-  }
+// A copy of the engine in a folder of its own, beside the stand-in
+// bcrypt.dll, which leaves its marker there when it is loaded.
+struct PlantedEngine {
   TempBundle folder;
-  const fs::path engine = folder.root() / "sarvel-native.exe";
-  const fs::path importer = folder.root() / "bcrypt-importer.exe";
-  const fs::path marker = folder.root() / "planted-bcrypt-ran";
-  fs::copy_file(fs::path(engine_path()), engine);
+  fs::path engine = folder.root() / "sarvel-native.exe";
+  fs::path marker = folder.root() / "planted-bcrypt-ran";
+
+  PlantedEngine() {
+    fs::copy_file(fs::path(engine_path()), engine);
+    fs::copy_file(fs::path(host_path(SARVEL_PLANTED_BCRYPT)), folder.root() / "bcrypt.dll");
+  }
+};
+
+// Wine takes a DLL beside the program only when told to prefer its native
+// form, and hands a child the overrides it was itself started with,
+// whatever environment the child is given: ctest starts this executable
+// with them.
+void require_native_bcrypt_preferred() {
+  if (!under_wine()) return;
+  std::wstring overrides(4096, L'\0');
+  overrides.resize(::GetEnvironmentVariableW(L"WINEDLLOVERRIDES", overrides.data(), 4096));
+  ASSERT_NE(overrides.find(L"bcrypt=n"), std::wstring::npos)
+      << "run under wine with WINEDLLOVERRIDES=bcrypt=n,b set outside it, as ctest does";
+}
+
+// The loader takes a DLL that is no KnownDLL from the program's directory
+// first.
+TEST(WindowsEngineLibraries, ABcryptDllBesideTheEngineIsNotLoaded) {
+  ASSERT_NO_FATAL_FAILURE(require_native_bcrypt_preferred());
+  PlantedEngine plant;
+  const fs::path importer = plant.folder.root() / "bcrypt-importer.exe";
   fs::copy_file(fs::path(host_path(SARVEL_BCRYPT_IMPORTER)), importer);
-  fs::copy_file(fs::path(host_path(SARVEL_PLANTED_BCRYPT)), folder.root() / "bcrypt.dll");
 
   // A digest of the sources: the engine needs the library.
   const std::string request = example_request("design-facts-a1", example_bundle());
   const EngineRun usual = run_engine({"design-facts-a1"}, request);
   ASSERT_EQ(usual.status, 0) << usual.stderr_text;
-  const EngineRun planted = run_executable(engine.string(), {"design-facts-a1"}, request, kDeadline);
-  EXPECT_FALSE(fs::exists(marker));
+  const EngineRun planted = run_executable(plant.engine.string(), {"design-facts-a1"}, request, kDeadline);
+  EXPECT_FALSE(fs::exists(plant.marker));
   EXPECT_EQ(planted.stdout_text, usual.stdout_text);
   EXPECT_EQ(planted.stderr_text, "");
   EXPECT_EQ(planted.status, 0);
@@ -151,7 +167,80 @@ TEST(WindowsEngineLibraries, ABcryptDllBesideTheEngineIsNotLoaded) {
   // The plant works: a program that imports the library takes it.
   const EngineRun control = run_executable(importer.string(), {}, "", kDeadline);
   EXPECT_EQ(control.status, 0);
-  EXPECT_TRUE(fs::exists(marker));
+  EXPECT_TRUE(fs::exists(plant.marker));
+}
+
+// Where the loader finds a process's own manifest: RT_MANIFEST and
+// CREATEPROCESS_MANIFEST_RESOURCE_ID, in their UTF-16 forms.
+const wchar_t* const kManifestType = MAKEINTRESOURCEW(24);
+const wchar_t* const kProcessManifest = MAKEINTRESOURCEW(1);
+
+// The application manifest embedded in the executable at `image`; empty
+// when there is none.
+std::string embedded_manifest(const fs::path& image) {
+  const HMODULE module =
+      ::LoadLibraryExW(image.c_str(), nullptr, LOAD_LIBRARY_AS_IMAGE_RESOURCE | LOAD_LIBRARY_AS_DATAFILE);
+  if (module == nullptr) return {};
+  std::string text;
+  if (const HRSRC found = ::FindResourceW(module, kProcessManifest, kManifestType)) {
+    if (const void* bytes = ::LockResource(::LoadResource(module, found))) {
+      text.assign(static_cast<const char*>(bytes), ::SizeofResource(module, found));
+    }
+  }
+  ::FreeLibrary(module);
+  return text;
+}
+
+// Clears the resource directory in the header of the executable at
+// `image`: the loader finds no resource in it, its manifest included.
+void drop_resources(const fs::path& image) {
+  std::string bytes = file_text(image);
+  IMAGE_DOS_HEADER dos{};
+  ASSERT_GE(bytes.size(), sizeof dos);
+  std::memcpy(&dos, bytes.data(), sizeof dos);
+  const std::size_t entry = static_cast<std::size_t>(dos.e_lfanew) + offsetof(IMAGE_NT_HEADERS64, OptionalHeader) +
+                            offsetof(IMAGE_OPTIONAL_HEADER64, DataDirectory) +
+                            IMAGE_DIRECTORY_ENTRY_RESOURCE * sizeof(IMAGE_DATA_DIRECTORY);
+  ASSERT_GE(bytes.size(), entry + sizeof(IMAGE_DATA_DIRECTORY));
+  std::memset(bytes.data() + entry, 0, sizeof(IMAGE_DATA_DIRECTORY));
+  std::ofstream(image, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// A manifest beside an executable that has none of its own is read as the
+// application's, and one that names bcrypt.dll as a file of the
+// application has the loader take the DLL beside it for the system's,
+// whatever directories the search is limited to. The engine's embedded
+// manifest is read instead.
+TEST(WindowsEngineLibraries, AManifestBesideTheEngineIsNotRead) {
+  ASSERT_NO_FATAL_FAILURE(require_native_bcrypt_preferred());
+  PlantedEngine plant;
+  EXPECT_EQ(embedded_manifest(plant.engine), file_text(fs::path(source_path("native/windows/sarvel-native.manifest"))));
+  std::ofstream(plant.folder.root() / "sarvel-native.exe.manifest", std::ios::binary)
+      << R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+         R"(<assembly xmlns="urn:schemas-microsoft-com:asm.v1" manifestVersion="1.0">)"
+         R"(<assemblyIdentity type="win32" name="Planted.Engine" version="1.0.0.0" processorArchitecture="amd64"/>)"
+         R"(<file name="bcrypt.dll"/></assembly>)";
+
+  const std::string request = example_request("design-facts-a1", example_bundle());
+  for (const auto& [command, input] : std::vector<std::pair<std::string, std::string>>{
+           {"handshake-a2", ""}, {"design-facts-a1", request}}) {
+    SCOPED_TRACE(command);
+    const EngineRun usual = run_engine({command}, input);
+    ASSERT_EQ(usual.status, 0) << usual.stderr_text;
+    const EngineRun planted = run_executable(plant.engine.string(), {command}, input, kDeadline);
+    EXPECT_FALSE(fs::exists(plant.marker));
+    EXPECT_EQ(planted.stdout_text, usual.stdout_text);
+    EXPECT_EQ(planted.stderr_text, "");
+    EXPECT_EQ(planted.status, 0);
+  }
+
+  // The plant works: the same copy without its embedded manifest takes
+  // the stand-in (which has none of the calls the engine needs).
+  ASSERT_NO_FATAL_FAILURE(drop_resources(plant.engine));
+  ASSERT_EQ(embedded_manifest(plant.engine), "");
+  const EngineRun stripped = run_executable(plant.engine.string(), {"design-facts-a1"}, request, kDeadline);
+  EXPECT_TRUE(fs::exists(plant.marker));
+  EXPECT_NE(stripped.status, 0);
 }
 
 TEST(WindowsEngineLibraries, HeaderNamesAWindowsThatHasItsCalls) {
