@@ -64,8 +64,12 @@ bool names_file_share(std::wstring_view unc, bool (*separates)(wchar_t)) {
   const std::wstring_view server = first_name(unc);
   if (server.empty() || server == L"." || server == L".." || server == L"?" || server == L"*") return false;
   if (server.size() == unc.size()) return false;
-  const std::wstring_view share = first_name(unc.substr(server.size() + 1));
-  return !share.empty() && !is_word(share, L"pipe") && !is_word(share, L"mailslot") && !is_word(share, L"IPC$");
+  std::wstring_view share = first_name(unc.substr(server.size() + 1));
+  if (share.empty()) return false;
+  // Windows' path normalisation drops a name's trailing dots and spaces, so
+  // "pipe." and "pipe " can reach the pipe share too.
+  while (!share.empty() && (share.back() == L'.' || share.back() == L' ')) share.remove_suffix(1);
+  return !is_word(share, L"pipe") && !is_word(share, L"mailslot") && !is_word(share, L"IPC$");
 }
 
 // Split at either separator and at backslashes alone: a text is opened only
