@@ -46,6 +46,40 @@ bool is_volume_path(std::wstring_view path) {
   return path.substr(kWord.size() + kGuid, 2) == L"}\\";
 }
 
+// The same word in full.
+bool is_word(std::wstring_view text, std::wstring_view word) {
+  return text.size() == word.size() && starts_with_word(text, word);
+}
+
+// Whether `unc`, what follows \\ or \\?\UNC\, names a share of files when
+// split into server and share at the separators `separates` takes. A server
+// of no name or a wildcard's, or the host's pipes, mailslots and their IPC$
+// share, are reached through the redirector as devices are.
+bool names_file_share(std::wstring_view unc, bool (*separates)(wchar_t)) {
+  const auto first_name = [separates](std::wstring_view text) {
+    std::size_t end = 0;
+    while (end < text.size() && !separates(text[end])) ++end;
+    return text.substr(0, end);
+  };
+  const std::wstring_view server = first_name(unc);
+  if (server.empty() || server == L"." || server == L".." || server == L"?" || server == L"*") return false;
+  if (server.size() == unc.size()) return false;
+  std::wstring_view share = first_name(unc.substr(server.size() + 1));
+  if (share.empty()) return false;
+  // Windows' path normalisation drops a name's trailing dots and spaces, so
+  // "pipe." and "pipe " can reach the pipe share too.
+  while (!share.empty() && (share.back() == L'.' || share.back() == L' ')) share.remove_suffix(1);
+  return !is_word(share, L"pipe") && !is_word(share, L"mailslot") && !is_word(share, L"IPC$");
+}
+
+// Split at either separator and at backslashes alone: a text is opened only
+// when it names a share of files both ways, so that no reading of a forward
+// slash reaches a pipe.
+bool names_file_share(std::wstring_view unc) {
+  return names_file_share(unc, is_separator<wchar_t>) &&
+         names_file_share(unc, [](wchar_t c) { return c == L'\\'; });
+}
+
 }  // namespace
 
 bool is_absolute_windows_path(std::string_view path) {
@@ -61,15 +95,15 @@ std::optional<std::wstring> extended_path(std::wstring_view full) {
   const bool namespaced =
       full.size() >= 3 && (full[2] == L'?' || full[2] == L'.') && (full.size() == 3 || is_separator(full[3]));
   if (!namespaced) {
-    if (full.size() < 3 || is_separator(full[2])) return std::nullopt;
+    if (!names_file_share(full.substr(2))) return std::nullopt;
     return L"\\\\?\\UNC\\" + std::wstring(full.substr(2));
   }
   if (full.size() < 4 || full[3] != L'\\' || full[0] != L'\\' || full[1] != L'\\') return std::nullopt;
   const std::wstring_view rest = full.substr(4);
   if (is_drive_path(rest)) return L"\\\\?\\" + std::wstring(rest);
   if (full[2] != L'?') return std::nullopt;
-  // A server's name must follow: \\?\UNC\ alone is the redirector itself.
-  const bool unc = starts_with_word(rest, L"UNC\\") && rest.size() > 4 && !is_separator(rest[4]);
+  // \\?\UNC\ alone is the redirector itself.
+  const bool unc = starts_with_word(rest, L"UNC\\") && names_file_share(rest.substr(4));
   if (unc || is_volume_path(rest)) return std::wstring(full);
   return std::nullopt;
 }

@@ -30,7 +30,10 @@ bool is_absolute_windows_path(std::string_view path);
 // (a pipe, a mailslot, a console, a serial port, a DOS device name,
 // GLOBALROOT, the device of a drive or volume itself) names a device, which
 // is not opened at all: opening one can connect to a pipe's server or
-// start a device.
+// start a device. So does a UNC path that names no share of files: one
+// without a server's name or a share, one whose server is ".", "..", "?"
+// or "*", and one on a host's pipe, mailslot or IPC$ share, which connects
+// to that host's pipes and mailslots.
 std::optional<std::wstring> extended_path(std::wstring_view full);
 
 // Whether `name`, opened relative to a directory, can only name an entry

@@ -1,11 +1,13 @@
-// The engine executable on Windows: a bundle root that names a device or a
-// pipe is refused without being opened, the extended forms of a root
-// answer as the root does, only the system's own bcrypt.dll is loaded (a
-// DLL or a manifest beside the engine changes nothing), and the header
-// names a Windows that has every call the engine makes.
+// The engine executable on Windows: a bundle root that names a device, a
+// pipe or a UNC path of no share of files is refused without being opened,
+// the extended forms of a root and a share root answer as the root does,
+// only the system's own bcrypt.dll is loaded (a DLL or a manifest beside
+// the engine changes nothing), and the header names a Windows that has
+// every call the engine makes.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstring>
@@ -45,6 +47,42 @@ std::string example_bundle() { return source_path("examples/bundle"); }
 EngineRun run_on_root(std::string_view root, std::string_view command = "design-facts") {
   return run_engine({std::string(command)}, example_request(command, root));
 }
+
+bool under_wine() { return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
+
+std::wstring environment_text(const wchar_t* name) {
+  std::wstring text(4096, L'\0');
+  const DWORD length = ::GetEnvironmentVariableW(name, text.data(), static_cast<DWORD>(text.size()));
+  text.resize(length < text.size() ? length : 0);
+  return text;
+}
+
+// Wine has no redirector: it takes \\server\share\x for the folder
+// dosdevices/unc/server/share/x of its prefix. The folder `relative` is made
+// there when the prefix is named (WINEPREFIX; on Windows none is), and
+// removed again at the end.
+class WineUncFolder {
+ public:
+  explicit WineUncFolder(const std::string& relative) {
+    std::wstring prefix = under_wine() ? environment_text(L"WINEPREFIX") : std::wstring();
+    if (prefix.empty()) return;
+    std::replace(prefix.begin(), prefix.end(), L'/', L'\\');
+    path_ = fs::path(L"Z:" + prefix) / "dosdevices" / "unc" / fs::path(relative);
+    fs::create_directories(path_);
+  }
+  ~WineUncFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) fs::remove_all(path_, ignored);
+  }
+  WineUncFolder(const WineUncFolder&) = delete;
+  WineUncFolder& operator=(const WineUncFolder&) = delete;
+
+  bool made() const { return !path_.empty(); }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
 
 void expect_not_a_directory(const EngineRun& run) {
   EXPECT_EQ(run.stdout_text, "");
@@ -99,6 +137,51 @@ TEST(WindowsEngineRoots, APipeServerSeesNoClient) {
   ::CloseHandle(server);
 }
 
+// A host's pipes, mailslots and IPC$ share, a server of no name or a
+// wildcard's, and a server without a share, however written. Under wine a
+// folder stands where those of a host's name would be opened, so such a
+// root that is opened at all answers otherwise.
+TEST(WindowsEngineRoots, UncRootsOfNoShareOfFilesAreRefusedUnopened) {
+  const std::string name = "sarvel-unc-" + std::to_string(::GetCurrentProcessId());
+  const WineUncFolder witnesses[] = {WineUncFolder("localhost/pipe/" + name), WineUncFolder("127.0.0.1/pipe/" + name),
+                                     WineUncFolder("localhost/mailslot/" + name),
+                                     WineUncFolder("localhost/IPC$/" + name)};
+  for (const std::string& root :
+       {"\\\\localhost\\pipe\\" + name, "\\\\127.0.0.1\\pipe\\" + name, "//localhost/PIPE/" + name,
+        "\\\\?\\UNC\\localhost\\pipe\\" + name, "//?/UNC/localhost/pipe/" + name,
+        "\\\\localhost\\pipe\\" + name + "\\", std::string("\\\\localhost\\pipe"),
+        "\\\\localhost\\MailSlot\\" + name, "\\\\*\\mailslot\\" + name, "\\\\localhost\\IPC$\\" + name,
+        std::string("\\\\?\\UNC\\localhost\\Ipc$"), "\\\\?\\UNC\\.\\pipe\\" + name,
+        std::string("\\\\?\\UNC\\?\\share"), std::string("\\\\..\\com1"), std::string("\\\\localhost"),
+        std::string("\\\\?\\UNC\\localhost\\")}) {
+    SCOPED_TRACE(root);
+    expect_not_a_directory(run_on_root(root));
+  }
+}
+
+// Only wine can make a share without a server: dosdevices/unc holds a copy
+// of the example bundle.
+TEST(WindowsEngineRoots, AShareRootAnswersAsTheDriveRootDoes) {
+  const std::string host = "sarvel-host-" + std::to_string(::GetCurrentProcessId());
+  const WineUncFolder share(host + "/share");
+  if (!share.made()) GTEST_SKIP() << "no share to make without a server, or wine without WINEPREFIX";
+  for (const fs::directory_entry& file : fs::directory_iterator(fs::path(example_bundle()))) {
+    fs::copy_file(file.path(), share.path() / file.path().filename());
+  }
+  for (const char* command : {"design-facts", "design-facts-a1"}) {
+    const EngineRun plain = run_on_root(example_bundle(), command);
+    ASSERT_EQ(plain.status, 0) << plain.stderr_text;
+    for (const std::string& form : {"\\\\" + host + "\\share", "//" + host + "/share/",
+                                    "\\\\?\\UNC\\" + host + "\\share\\", "\\\\" + host + "\\Share"}) {
+      SCOPED_TRACE(form);
+      const EngineRun run = run_on_root(form, command);
+      EXPECT_EQ(run.stdout_text, plain.stdout_text);
+      EXPECT_EQ(run.stderr_text, "");
+      EXPECT_EQ(run.status, 0);
+    }
+  }
+}
+
 TEST(WindowsEngineRoots, ExtendedFormsAnswerAsTheRootDoes) {
   const std::string root = example_bundle();
   ASSERT_TRUE(root.size() > 3 && root[1] == ':' && root[2] == '\\') << root;
@@ -118,8 +201,6 @@ TEST(WindowsEngineRoots, ExtendedFormsAnswerAsTheRootDoes) {
     }
   }
 }
-
-bool under_wine() { return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
 
 // A copy of the engine in a folder of its own, beside the stand-in
 // bcrypt.dll, which leaves its marker there when it is loaded.
