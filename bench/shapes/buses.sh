@@ -149,6 +149,42 @@ gen_bus_alias_chain_24() { gen_bus_alias_chain bus_alias_chain_24 24; }
 gen_bus_alias_chain_48() { gen_bus_alias_chain bus_alias_chain_48 48; }
 gen_bus_alias_chain_control() { gen_bus_alias_chain bus_alias_chain_control 1; }
 
+# One local label on a wire: the group "{a a ... a}" of <members> members of
+# one name, then, when <bytes> is set, one member that pads the label to
+# <bytes> bytes. The members share one group and one label, so the label
+# is weighed once for them all. The control ("control") is one member of
+# the same bytes.
+gen_bus_group() {
+  name=$1 members=$2 bytes=$3 mode=$4
+  [ -s "$dir/$name.json" ] && return
+  mkdir -p "$dir/$name"
+  {
+    schematic_head B
+    printf '(wire (pts (xy 0 0) (xy 100 0)) (uuid "w1"))\n'
+    awk -v n="$members" -v b="$bytes" -v mode="$mode" 'BEGIN {
+      # The label is b bytes when b is set, else the n members and braces.
+      total = b ? b : 2 * n + 1
+      printf "(label \"{"
+      if (mode == "control") {
+        for (i = 0; i < total - 2; ++i) printf "a"
+      } else {
+        for (i = 0; i < n; ++i) printf (i ? " a" : "a")
+        if (b) { printf " "; for (i = 2 * n + 1; i < total - 1; ++i) printf "p" }
+      }
+      printf "}\" (at 0 0 0) (uuid \"l1\"))\n"
+    }'
+    printf ')\n'
+  } >"$dir/$name/bus.vodur_sch"
+  write_design_request "$name" bus.vodur_sch
+}
+gen_bus_group_62k() { gen_bus_group bus_group_62k 62500 "" case; }
+gen_bus_group_125k() { gen_bus_group bus_group_125k 125000 "" case; }
+gen_bus_group_249k() { gen_bus_group bus_group_249k 249000 "" case; }
+gen_bus_group_249k_1m() { gen_bus_group bus_group_249k_1m 249000 1048576 case; }
+gen_bus_group_125k_control() { gen_bus_group bus_group_125k_control 125000 "" control; }
+gen_bus_group_249k_control() { gen_bus_group bus_group_249k_control 249000 "" control; }
+gen_bus_group_249k_1m_control() { gen_bus_group bus_group_249k_1m_control 249000 1048576 control; }
+
 shape_case bus_alias_250 design-facts
 shape_case bus_alias_499 design-facts bus_alias_499_control bus_alias_250
 shape_case bus_alias_998 design-facts bus_alias_499_control bus_alias_499
@@ -165,3 +201,7 @@ shape_case bus_alias_repeat_16000 design-facts bus_alias_repeat_control bus_alia
 shape_case bus_alias_chain_12 design-facts bus_alias_chain_control
 shape_case bus_alias_chain_24 design-facts bus_alias_chain_control bus_alias_chain_12
 shape_case bus_alias_chain_48 design-facts bus_alias_chain_control bus_alias_chain_24
+shape_case bus_group_62k design-facts
+shape_case bus_group_125k design-facts bus_group_125k_control bus_group_62k
+shape_case bus_group_249k design-facts bus_group_249k_control bus_group_125k
+shape_case bus_group_249k_1m design-facts bus_group_249k_1m_control

@@ -276,10 +276,16 @@ std::expected<void, CoreError> apply_design_bus_overrides(BusPhase& phase, Desig
   };
   std::optional<Best> best;
   std::uint64_t refs = 0;
+  // The members of one bus are one run of ids and share every key but the
+  // id, so after the first of a run the rest tie with it and lose.
+  const BusPhase::Member* last = nullptr;
   for (std::uint64_t id : group) {
     const BusPhase::Member& m = phase.members[id];
     const ConnectivityRecord& record = inputs.records[m.record];
     if (record.bus_member_subgraphs[m.bus][m.member]) ++refs;
+    const bool same_bus = last != nullptr && last->record == m.record && last->bus == m.bus;
+    last = &m;
+    if (same_bus) continue;
     const std::optional<std::uint64_t> label = phase.labels[m.record][m.bus];
     if (!label) continue;
     const BusDriver& driver = record.bus_subgraphs[m.bus].drivers[*label];

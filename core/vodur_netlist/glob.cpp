@@ -1,6 +1,6 @@
 #include "core/vodur_netlist/glob.h"
 
-#include <algorithm>  // fill
+#include <algorithm>  // fill, min
 #include <limits>
 #include <optional>
 
@@ -13,9 +13,11 @@ namespace {
 
 // Reads the class that starts at chars[open] == '['; returns the position
 // after its "]", or nothing when the class is not closed. Its members go to
-// `glob`'s pools when given; `token` counts them either way.
+// `glob`'s pools when given; `token` counts them either way. `unclosed_from`
+// is where no "]" is left up to the end: a "[" past it is known unclosed,
+// and a search stops there, so a run of unclosed "[" is read in one walk.
 std::optional<std::size_t> read_class(const std::vector<char32_t>& chars, std::size_t open, GlobToken& token,
-                                      CompiledGlob* glob) {
+                                      CompiledGlob* glob, std::size_t& unclosed_from) {
   std::size_t pos = open + 1;
   if (pos < chars.size() && chars[pos] == U'!') {
     token.negated = true;
@@ -24,9 +26,13 @@ std::optional<std::size_t> read_class(const std::vector<char32_t>& chars, std::s
   if (pos >= chars.size()) return std::nullopt;
   const std::size_t first = pos;
   // A "]" right after the opening is a member.
-  std::size_t close = chars[first] == U']' ? first + 1 : first;
-  while (close < chars.size() && chars[close] != U']') ++close;
-  if (close >= chars.size()) return std::nullopt;
+  const std::size_t search = chars[first] == U']' ? first + 1 : first;
+  std::size_t close = search;
+  while (close < unclosed_from && chars[close] != U']') ++close;
+  if (close >= unclosed_from) {
+    unclosed_from = std::min(unclosed_from, search);
+    return std::nullopt;
+  }
   if (glob) {
     token.first = static_cast<std::uint32_t>(glob->singles.size());
     token.first_range = static_cast<std::uint32_t>(glob->ranges.size());
@@ -53,6 +59,7 @@ GlobCounts read_tokens(std::string_view pattern, CompiledGlob* glob) {
   GlobCounts counts;
   const std::vector<char32_t> chars = decode_pattern_chars(pattern);
   bool after_run = false;
+  std::size_t unclosed_from = chars.size();
   std::size_t pos = 0;
   while (pos < chars.size()) {
     const char32_t c = chars[pos];
@@ -66,7 +73,7 @@ GlobCounts read_tokens(std::string_view pattern, CompiledGlob* glob) {
       token.kind = GlobTokenKind::AnyOne;
     } else if (c == U'[') {
       token.kind = GlobTokenKind::Class;
-      if (auto next = read_class(chars, pos, token, glob)) {
+      if (auto next = read_class(chars, pos, token, glob, unclosed_from)) {
         pos = *next;
         counts.class_members += std::uint64_t{token.count} + token.range_count;
       } else {

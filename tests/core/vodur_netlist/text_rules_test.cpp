@@ -82,6 +82,47 @@ TEST(GlobPattern, CountsAreTheCompiledOnes) {
   }
 }
 
+TEST(GlobPattern, BracketsNoCloseReachesStayLiterals) {
+  // A "[" is a class only when a "]" past the one right after "[" or "[!"
+  // follows; every other "[" is a literal, however many come before the
+  // "]" or after the last one.
+  const auto times = [](std::string_view unit, std::size_t n) {
+    std::string text;
+    for (std::size_t i = 0; i < n; ++i) text += unit;
+    return text;
+  };
+  struct Case {
+    std::string pattern;
+    std::uint64_t tokens, members;
+    std::string hit, miss;
+  };
+  const Case cases[] = {
+      {"[a[b", 4, 0, "[a[b", "a"},
+      {"[][", 3, 0, "[][", "["},
+      {"[!]", 3, 0, "[!]", "a"},
+      {"[][]]", 2, 2, "[]", "a]"},       // the class "][" then "]"
+      {"[!][!]]", 2, 3, "a]", "!]"},     // the negated class "][!" then "]"
+      {"[[[x][[[", 4, 3, "x[[[", "x[["},  // one class, then three literals
+      {times("[", 1000) + "]", 1, 999, "[", "]"},
+      {times("[!", 500) + "]", 1, 998, "a", "!"},
+      {"[]" + times("[", 1000), 1002, 0, "[]" + times("[", 1000), "[]"},
+      // Long ones are only read: a whole match would cost tokens times code points.
+      {times("[", 100000), 100000, 0, "", "]"},
+      {times("[!", 50000), 100000, 0, "", "!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pattern.substr(0, 16));
+    const CompiledGlob glob = compile_glob(c.pattern, "C");
+    const GlobCounts counts = count_glob(c.pattern);
+    EXPECT_EQ(glob.tokens.size(), c.tokens);
+    EXPECT_EQ(glob.class_members, c.members);
+    EXPECT_EQ(counts.tokens, c.tokens);
+    EXPECT_EQ(counts.class_members, c.members);
+    EXPECT_TRUE(c.hit.empty() || match_glob(glob, c.hit));
+    EXPECT_FALSE(match_glob(glob, c.miss));
+  }
+}
+
 TEST(GlobPattern, CompiledTokensAndWork) {
   EXPECT_EQ(compile_glob("**", "C").tokens.size(), 1u);
   EXPECT_EQ(compile_glob("a**?", "C").tokens.size(), 3u);
