@@ -76,7 +76,7 @@ constexpr std::string_view kSheet = R"(# a comment line
   (label "D[0..1]" (at 60.96 35.56 0) (fields_autoplaced yes) (effects (font (size 1.27 1.27))) (uuid "l-1"))
   (global_label "VBUS" (shape input) (at 38.1 50.8 180) (fields_autoplaced yes)
     (effects (font (size 1.27 1.27)) (justify right)) (uuid "gl-1")
-    (property "Intersheetrefs" "${INTERSHEET_REFS}" (at 0 0 0) (effects (font (size 1.27 1.27)) (hide yes))))
+    (property "Crossref" "${SHEET_REFS}" (at 0 0 0) (effects (font (size 1.27 1.27)) (hide yes))))
   (hierarchical_label "EN" (shape output) (at 71.12 43.18 0) (effects (font (size 1.27 1.27))) (uuid "hl-1"))
   (symbol (lib_id "Device:R") (at 50.8 71.12 0) (unit 1)
     (exclude_from_sim no) (in_bom yes) (on_board yes) (dnp no) (fields_autoplaced yes)
@@ -113,7 +113,7 @@ constexpr std::string_view kSheet = R"(# a comment line
   (symbol_instances
     (path "/sym-r1" (reference "R1") (unit 1) (value "10k") (footprint "Sarvel_Passive:R_1608"))
     (path "/sym-gnd" (reference "#PWR01") (unit 1) (value "GND") (footprint "")))
-  (embedded_fonts no)
+  (font_pack no)
 )
 )";
 
