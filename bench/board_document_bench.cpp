@@ -146,7 +146,7 @@ std::vector<Members> group(int i) {
        {"operation_count", "1"}, {"operations", ops({text_op(i, "")})}, {"text", "\"R" + id + '"'},
        {"uuid", "\"ux" + id + '"'}},
       {{"attr", R"(["smd"])"}, {"descr", R"("resistor")"}, {"kind", R"("footprint")"}, {"layer", R"("F.Cu")"},
-       {"library_link", R"("lib:R_0603")"}, {"locked", "false"}, {"object_id", "\"f" + id + '"'},
+       {"library_link", R"("lib:R_1608")"}, {"locked", "false"}, {"object_id", "\"f" + id + '"'},
        {"operation_count", "11"}, {"operations", footprint_ops(i)},
        {"placement", R"({"angle_deg":90.0,"x_nm":)" + nm(i) + R"(,"y_nm":)" + nm(-5) + "}"}, {"reference", "\"R" + id + '"'},
        {"tags", R"("")"}, {"uuid", "\"uf" + id + '"'}, {"value", R"("10k")"}},

@@ -27,7 +27,7 @@ std::string uuid_of(char group, long n) {
 }
 
 std::string root_file() {
-  std::string text = "(vodur_sch (version 20231120) (generator \"bench\") (uuid \"" + uuid_of('r', 0) + "\")\n";
+  std::string text = "(vodur_sch (version 40000001) (generator \"bench\") (uuid \"" + uuid_of('r', 0) + "\")\n";
   for (int i = 0; i < kSheets; ++i) {
     text += "  (sheet (at " + std::to_string(i) + " 0) (size 10 10) (uuid \"" + uuid_of('a', i) +
             "\") (property \"Sheetname\" \"S" + std::to_string(i) + "\") (property \"Sheetfile\" \"amp.vodur_sch\"))\n";
@@ -36,7 +36,7 @@ std::string root_file() {
 }
 
 std::string sheet_file() {
-  std::string text = "(vodur_sch (version 20231120) (generator \"bench\") (uuid \"" + uuid_of('c', 0) +
+  std::string text = "(vodur_sch (version 40000001) (generator \"bench\") (uuid \"" + uuid_of('c', 0) +
                      "\")\n  (lib_symbols (symbol \"Device:R\" (property \"Reference\" \"R\")\n"
                      "    (symbol \"R_1_1\" (pin passive line (at 0 3.81 270) (length 1.27) (name \"~\") (number \"1\")))))\n"
                      "  (bus (pts (xy 0 0) (xy 10 0)) (uuid \"bus\"))\n"

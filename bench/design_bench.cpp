@@ -59,7 +59,7 @@ std::string child_sheet() {
   }
   body += part("Dev:R", "RH", 0, 60) + label("hierarchical_label", "H", 0, 60);
   body += part("Dev:R", "RS", 0, 90) + label("global_label", "SIG", 10, 90) + polyline("wire", 10, 90, 20, 90);
-  return "(vodur_sch (version 20231120) (generator \"bench\") (uuid \"C\")\n" + body + ")\n";
+  return "(vodur_sch (version 40000001) (generator \"bench\") (uuid \"C\")\n" + body + ")\n";
 }
 
 std::string root_sheet(int placements) {
@@ -77,7 +77,7 @@ std::string root_sheet(int placements) {
             " (pin \"D[0..7]\" input " + at(100, y) + " (uuid \"S" + n + "-D\"))" + " (pin \"H\" input " +
             at(110, y + 10) + " (uuid \"S" + n + "-H\")))\n";
   }
-  return "(vodur_sch (version 20231120) (generator \"bench\") (uuid \"R\")\n" + body + ")\n";
+  return "(vodur_sch (version 40000001) (generator \"bench\") (uuid \"R\")\n" + body + ")\n";
 }
 
 long peak_kib() {

@@ -78,7 +78,7 @@ const char* kResistorLibrary = R"((symbol "Device:R" (property "Reference" "R") 
 // list; the placed symbol's become the component's fields, looked up by
 // folded name in the netlist.
 std::string schematic(const std::vector<std::string>& keys) {
-  std::string out = "(vodur_sch (version 20250114) (generator \"bench\") (uuid \"root\")\n(lib_symbols\n" +
+  std::string out = "(vodur_sch (version 40000001) (generator \"bench\") (uuid \"root\")\n(lib_symbols\n" +
                     std::string(kResistorLibrary) +
                     ")\n(symbol (lib_id \"Device:R\") (at 100 50 0) (unit 1) (uuid \"r1\") (property \"Reference\" \"R1\")"
                     " (property \"Value\" \"10k\")\n";

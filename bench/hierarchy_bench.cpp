@@ -35,7 +35,7 @@ std::string sheet_form(const std::string& uuid, int n, const char* file) {
 }
 
 std::string sheet_file(const std::string& own_uuid, char group, int count, const char* child) {
-  std::string text = "(vodur_sch (version 20231120) (generator \"bench\") (uuid \"" + own_uuid + "\")\n";
+  std::string text = "(vodur_sch (version 40000001) (generator \"bench\") (uuid \"" + own_uuid + "\")\n";
   for (int i = 0; i < count; ++i) text += sheet_form(uuid_of(group, i), i, child);
   text += "  (hierarchical_label \"IN\" (shape input) (at 0 0 0) (uuid \"" + own_uuid + "-l\"))\n)\n";
   return text;
@@ -43,7 +43,7 @@ std::string sheet_file(const std::string& own_uuid, char group, int count, const
 
 std::string leaf_file(const std::string& root_prefix) {
   std::string text =
-      "(vodur_sch (version 20231120) (generator \"bench\") (uuid \"c0000000-0000-4000-8000-000000000000\")\n"
+      "(vodur_sch (version 40000001) (generator \"bench\") (uuid \"c0000000-0000-4000-8000-000000000000\")\n"
       "  (lib_symbols\n"
       "    (symbol \"Device:R\" (property \"Reference\" \"R\")\n"
       "      (symbol \"R_1_1\"\n"

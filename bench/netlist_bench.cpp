@@ -29,7 +29,7 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
 }
 
 std::string root_file() {
-  std::string text = "(vodur_sch (version 20231120) (generator \"bench\") (uuid \"root\")\n";
+  std::string text = "(vodur_sch (version 40000001) (generator \"bench\") (uuid \"root\")\n";
   for (int i = 0; i < kLeafPlacements; ++i) {
     text += "  (sheet (at 0 0) (size 10 10) (uuid \"s" + std::to_string(i) + "\") (property \"Sheetname\" \"L" +
             std::to_string(i) + "\") (property \"Sheetfile\" \"leaf.vodur_sch\"))\n";
@@ -39,7 +39,7 @@ std::string root_file() {
 
 std::string leaf_file() {
   std::string text =
-      "(vodur_sch (version 20231120) (generator \"bench\") (uuid \"leaf\")\n"
+      "(vodur_sch (version 40000001) (generator \"bench\") (uuid \"leaf\")\n"
       "  (title_block (title \"Leaf\") (rev \"1\"))\n"
       "  (lib_symbols\n"
       "    (symbol \"Device:R\" (property \"Reference\" \"R\") (property \"Datasheet\" \"${VALUE}.pdf\")\n"
@@ -52,7 +52,7 @@ std::string leaf_file() {
   for (int i = 0; i < kResistorsPerLeaf; ++i) {
     const std::string n = std::to_string(i);
     text += "  (symbol (lib_id \"Device:R\") (at 0 0 0) (unit 1) (uuid \"r" + n + "\") (property \"Reference\" \"R" +
-            n + "\") (property \"Value\" \"" + n + "k\") (property \"Footprint\" \"R_0603\")"
+            n + "\") (property \"Value\" \"" + n + "k\") (property \"Footprint\" \"R_1608\")"
             " (property \"Datasheet\" \"${VALUE}.pdf\") (property \"MPN\" \"RC-${VALUE}\"))\n";
   }
   text += "  (symbol (lib_id \"Amp:OPA\") (at 0 0 0) (unit 1) (uuid \"ua\") (property \"Reference\" \"U1\")"

@@ -134,7 +134,7 @@ sheet_form() {
     "$2" "$(repeat "$(($3 - 1))" u)" "$2" "$(repeat "$(($3 - 1))" n)" "$1"
 }
 
-schematic_head() { printf '(vodur_sch (version 20231120) (generator "bench") (uuid "%s")\n' "$1"; }
+schematic_head() { printf '(vodur_sch (version 40000001) (generator "bench") (uuid "%s")\n' "$1"; }
 
 # <count> (sheet ...) forms placing <file>, 30 apart, the i-th (from 0)
 # with the uuid and the name that the printf formats <uuid> and <name>
@@ -256,7 +256,7 @@ gen_chain_bundle() {
     BEGIN {
       root = uuid(0, 0, 0)
       top = dir "/a_top.vodur_sch"
-      printf "(vodur_sch (version 20250114) (generator \"bench\") (uuid \"%s\") (paper \"A4\")\n", root > top
+      printf "(vodur_sch (version 40000001) (generator \"bench\") (uuid \"%s\") (paper \"A4\")\n", root > top
       for (s = 0; s < sheets; ++s) for (p = 0; p < 2; ++p) {
         printf "  (sheet (at %d 20) (size 20 20) (fields_autoplaced yes) (stroke (width 0.1524) (type solid)) (fill (color 0 0 0 0.0000))\n    (uuid \"%s\")\n", 30 * (2 * s + p), uuid(0, 1, 2 * s + p) >> top
         printf "    (property \"Sheetname\" \"Chain %d%s\" (at 0 0 0) (effects (font (size 1.27 1.27)) (justify left bottom)))\n", s + 1, p ? "B" : "A" >> top
@@ -269,7 +269,7 @@ gen_chain_bundle() {
       for (s = 0; s < sheets; ++s) {
         f = s + 1
         out = dir "/chain_" f ".vodur_sch"
-        printf "(vodur_sch (version 20250114) (generator \"bench\") (uuid \"%s\") (paper \"A4\")\n", uuid(f, 0, 0) > out
+        printf "(vodur_sch (version 40000001) (generator \"bench\") (uuid \"%s\") (paper \"A4\")\n", uuid(f, 0, 0) > out
         printf "  (lib_symbols\n    (symbol \"Device:R\" (pin_names (offset 0)) (exclude_from_sim no) (in_bom yes) (on_board yes)\n" >> out
         printf "      (property \"Reference\" \"R\" (at 0 2.54 0) %s))\n      (property \"Value\" \"R\" (at 0 -2.54 0) %s))\n", font, font >> out
         printf "      (symbol \"R_0_1\" (rectangle (start -2.54 -1.016) (end 2.54 1.016) (stroke (width 0.254) (type default)) (fill (type none))))\n" >> out
@@ -284,7 +284,7 @@ gen_chain_bundle() {
           printf "  (symbol (lib_id \"Device:R\") %s (unit 1) (exclude_from_sim no) (in_bom yes) (on_board yes) (dnp no) (fields_autoplaced yes)\n    (uuid \"%s\")\n", at, uuid(f, 1, k) >> out
           printf "    (property \"Reference\" \"R%d\" (at %s %s 0) %s (justify left)))\n", ref_a, coord(x), coord(y - 254), font >> out
           printf "    (property \"Value\" \"10k\" (at %s %s 0) %s))\n", coord(x), coord(y + 254), font >> out
-          printf "    (property \"Footprint\" \"Resistor_SMD:R_0603_1608Metric\" %s %s (hide yes)))\n", at, font >> out
+          printf "    (property \"Footprint\" \"Sarvel_Passive:R_1608_Standard\" %s %s (hide yes)))\n", at, font >> out
           printf "    (property \"Datasheet\" \"~\" %s %s (hide yes)))\n", at, font >> out
           printf "    (property \"Description\" \"Resistor\" %s %s (hide yes)))\n", at, font >> out
           printf "    (pin \"1\" (uuid \"%s\"))\n    (pin \"2\" (uuid \"%s\"))\n", uuid(f, 3, 2 * k), uuid(f, 3, 2 * k + 1) >> out
@@ -366,11 +366,11 @@ gen_labels_shape() {
   mkdir -p "$dir/$name"
   awk -v d="$dir/$name" -v files="$files" -v kind="$kind" 'BEGIN {
     root = d "/a_top.vodur_sch"
-    printf "(vodur_sch (version 20231120) (generator \"bench\") (uuid \"R\")\n" >root
+    printf "(vodur_sch (version 40000001) (generator \"bench\") (uuid \"R\")\n" >root
     for (f = 0; f < files; ++f) {
       printf "(sheet (at %d 10) (size 20 20) (uuid \"s%04d\") (property \"Sheetname\" \"n%04d\") (property \"Sheetfile\" \"g%04d.vodur_sch\"))\n", 30 * f, f, f, f >root
       file = sprintf("%s/g%04d.vodur_sch", d, f)
-      printf "(vodur_sch (version 20231120) (generator \"bench\") (uuid \"F%04d\")\n", f >file
+      printf "(vodur_sch (version 40000001) (generator \"bench\") (uuid \"F%04d\")\n", f >file
       for (l = 0; l < 60; ++l) printf "(%s \"G\" (shape input) (at %d 20 0) (uuid \"g%04d-%02d\"))\n", kind, 10 * l, f, l >file
       printf ")\n" >file
       close(file)

@@ -84,12 +84,12 @@ struct Generator {
 
   std::string run(std::size_t groups) {
     out = R"({"canvas":{"height_nm":297000000,"width_nm":420000000},"coordinate_space":{"unit":"nm","y_axis":"down"},"document_id":"sch-bench","records":[)";
-    record({{"generator", R"("eeschema")"}, {"generator_version", R"("8.0")"}, {"kind", R"("sheet_header")"},
+    record({{"generator", R"("sarvel_bench")"}, {"generator_version", R"("1")"}, {"kind", R"("sheet_header")"},
             {"object_id", R"("root")"}, {"paper_height_mm", "297.0"}, {"paper_portrait", "false"},
             {"paper_size", R"("A3")"}, {"paper_width_mm", "420.0"}, {"sheet_height_nm", "297000000"},
             {"sheet_width_nm", "420000000"},
             {"title_block", R"({"comments":{"1":"a","2":"b"},"company":"c","date":"2024-01-01","rev":"1","title":"t"})"},
-            {"uuid", R"("00000000-0000-4000-8000-000000000000")"}, {"version", "20231120"}},
+            {"uuid", R"("00000000-0000-4000-8000-000000000000")"}, {"version", "40000001"}},
            {rect(0)});
     const std::string uuid = R"("4b2c9a10-1111-4000-8000-0000000000)";
     for (std::size_t g = 0; g < groups; ++g) {

@@ -14,7 +14,7 @@
 namespace {
 
 std::string generate_sheet(int n) {
-  std::string text = "(vodur_sch (version 20250114) (generator \"bench\") (uuid \"root-uuid\")\n";
+  std::string text = "(vodur_sch (version 40000001) (generator \"bench\") (uuid \"root-uuid\")\n";
   text += " (title_block (title \"Bench\") (comment 1 \"c\"))\n (lib_symbols\n";
   for (int s = 0; s < n / 100 + 1; ++s) {
     text += "  (symbol \"Lib:Part" + std::to_string(s) + "\" (property \"Reference\" \"U\") (symbol \"Part" +

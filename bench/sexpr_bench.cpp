@@ -31,7 +31,7 @@ std::string uuid_for(std::uint64_t n) {
 std::string generate_schematic(std::size_t target_bytes) {
   std::string s;
   s.reserve(target_bytes + 4096);
-  s += "(vodur_sch\n\t(version 20231120)\n\t(generator \"eeschema\")\n\t(generator_version \"8.0\")\n";
+  s += "(vodur_sch\n\t(version 40000001)\n\t(generator \"sarvel_bench\")\n\t(generator_version \"1\")\n";
   s += "\t(uuid \"" + uuid_for(0) + "\")\n\t(paper \"A4\")\n";
   s += "\t(title_block\n\t\t(title \"Bench\")\n\t\t(date \"2024-01-01\")\n\t\t(rev \"1\")\n\t)\n";
   s += "\t(lib_symbols\n";

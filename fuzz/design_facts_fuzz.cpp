@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr const char* kChild = R"((vodur_sch (version 20231120) (generator "fuzz") (uuid "C")
+constexpr const char* kChild = R"((vodur_sch (version 40000001) (generator "fuzz") (uuid "C")
   (lib_symbols (symbol "Device:R" (property "Reference" "R")
     (symbol "R_1_1" (pin passive line (at 0 3.81 270) (length 1.27) (name "~") (number "1")))))
   (bus (pts (xy 0 0) (xy 10 0)) (uuid "cb"))

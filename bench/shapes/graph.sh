@@ -107,11 +107,11 @@ gen_graph_hier_labels_shape() {
   awk -v d="$dir/$name" -v pins="$pins" -v sheets="$sheets" -v prefix="$prefix" 'BEGIN {
     root = d "/a_top.vodur_sch"
     per = int(pins / sheets)
-    printf "(vodur_sch (version 20231120) (generator \"bench\") (uuid \"R\")\n" >root
+    printf "(vodur_sch (version 40000001) (generator \"bench\") (uuid \"R\")\n" >root
     for (s = 0; s < sheets; ++s) {
       printf "(sheet (at %d 10) (size 20 20) (uuid \"s%d\") (property \"Sheetname\" \"n%d\") (property \"Sheetfile\" \"h%d.vodur_sch\")", 30 * s, s, s, s >root
       file = sprintf("%s/h%d.vodur_sch", d, s)
-      printf "(vodur_sch (version 20231120) (generator \"bench\") (uuid \"F%d\")\n", s >file
+      printf "(vodur_sch (version 40000001) (generator \"bench\") (uuid \"F%d\")\n", s >file
       for (k = s * per; k < (s + 1) * per; ++k) {
         printf "\n  (pin \"H%d\" input (at %d.%02d 10 0) (uuid \"p%06d\"))", k, int(k / 100), k % 100, k >root
         printf "(hierarchical_label \"%s%d\" (shape input) (at %d.%02d 0 0) (uuid \"h%06d\"))\n", prefix, k, int(k / 100), k % 100, k >file

@@ -26,7 +26,7 @@ gen_library_keys_shape() {
     tail = substr(tail, 1, count)
     for (s = 1; s <= sheets; ++s) {
       file = sprintf("%s/s%04d.vodur_sch", d, s)
-      printf "(vodur_sch (version 20231120) (generator \"bench\") (uuid \"S%04d\")\n(lib_symbols", s >file
+      printf "(vodur_sch (version 40000001) (generator \"bench\") (uuid \"S%04d\")\n(lib_symbols", s >file
       for (k = 1; k <= names; ++k)
         printf "\n (symbol \"%s%s\" (property \"Reference\" \"U\"))", (names > 1 ? "n" k : ""), tail >file
       printf ")\n" >file
@@ -89,12 +89,12 @@ gen_library_symbols_shape() {
   mkdir -p "$dir/$name"
   awk -v d="$dir/$name" -v sheets="$sheets" -v count="$count" -v placed="$placed" -v control="$control" 'BEGIN {
     root = d "/a_top.vodur_sch"
-    printf "(vodur_sch (version 20231120) (generator \"bench\") (uuid \"R\")\n" >root
+    printf "(vodur_sch (version 40000001) (generator \"bench\") (uuid \"R\")\n" >root
     for (s = 1; s <= sheets; ++s) {
       if (placed == "placed")
         printf "(sheet (at %d 10) (size 20 20) (uuid \"s%04d\") (property \"Sheetname\" \"n%04d\") (property \"Sheetfile\" \"s%04d.vodur_sch\"))\n", 30 * s, s, s, s >root
       file = sprintf("%s/s%04d.vodur_sch", d, s)
-      printf "(vodur_sch (version 20231120) (generator \"bench\") (uuid \"S%04d\")\n(lib_symbols", s >file
+      printf "(vodur_sch (version 40000001) (generator \"bench\") (uuid \"S%04d\")\n(lib_symbols", s >file
       bytes = 0
       for (k = 1; k <= count; ++k) {
         symbol = sprintf("\n (symbol \"n%ds%d\")", k, s)

@@ -42,7 +42,7 @@ TEST(Examples, RenderRequestsAnswerWithTheirSvg) {
   const std::pair<const char*, const char*> examples[] = {
       {"render-svg-symbol-request.json", R"({"document_id":"demo-resistor","engine_version":"2026.9.1",)"
                                          R"("profile":"plotter-base-a0","source_kind":"SYM",)"},
-      {"render-svg-footprint-request.json", R"({"document_id":"demo-r0603","engine_version":"2026.9.1",)"
+      {"render-svg-footprint-request.json", R"({"document_id":"demo-r1608","engine_version":"2026.9.1",)"
                                             R"("profile":"plotter-base-a0","source_kind":"MOD",)"},
   };
   for (const auto& [name, head] : examples) {

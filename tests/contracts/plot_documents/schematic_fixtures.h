@@ -85,7 +85,7 @@ inline std::string schematic_member_value(std::string_view kind, std::string_vie
 inline const std::string kSchematicSheetHeader =
     R"({"generator":"g","generator_version":"1","kind":"sheet_header","object_id":"s","operation_count":0,)"
     R"("operations":[],"paper_height_mm":null,"paper_portrait":false,"paper_size":"A4","paper_width_mm":null,)"
-    R"("sheet_height_nm":100,"sheet_width_nm":100,"uuid":"s","version":20231120})";
+    R"("sheet_height_nm":100,"sheet_width_nm":100,"uuid":"s","version":40000001})";
 inline const std::string kSchematicWire =
     R"({"kind":"wire","object_id":"w","operation_count":1,"operations":[)"
     R"({"end_x":1,"end_y":2,"index":0,"kind":"ThickSegment","start_x":3,"start_y":4,"width_nm":5}],"uuid":"w"})";

@@ -12,7 +12,7 @@
 
 namespace sarvel::reused_sheet {
 
-inline const char* const kRoot = R"((vodur_sch (version 20231120) (generator "test")
+inline const char* const kRoot = R"((vodur_sch (version 40000001) (generator "test")
   (uuid "R")
   (lib_symbols
     (symbol "power:GND" (power) (property "Reference" "#PWR")
@@ -32,7 +32,7 @@ inline const char* const kRoot = R"((vodur_sch (version 20231120) (generator "te
 )
 )";
 
-inline const char* const kAmp = R"((vodur_sch (version 20231120) (generator "test")
+inline const char* const kAmp = R"((vodur_sch (version 40000001) (generator "test")
   (uuid "A")
   (lib_symbols
     (symbol "Device:R" (property "Reference" "R")

@@ -48,7 +48,7 @@ inline std::string sheet(const std::string& uuid, const std::string& name, const
 
 // A schematic text with an optional top-level uuid and the given body forms.
 inline std::string schematic(const std::optional<std::string>& uuid, const std::string& body = "") {
-  std::string text = "(vodur_sch (version 20231120) (generator \"test\")";
+  std::string text = "(vodur_sch (version 40000001) (generator \"test\")";
   if (uuid) text += " (uuid \"" + *uuid + "\")";
   return text + "\n" + body + ")\n";
 }

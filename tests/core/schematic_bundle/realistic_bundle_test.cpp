@@ -13,7 +13,7 @@
 namespace sarvel {
 namespace {
 
-const char* const kRoot = R"((vodur_sch (version 20231120) (generator "vodur") (generator_version "8.0")
+const char* const kRoot = R"((vodur_sch (version 40000001) (generator "vodur") (generator_version "1")
   (uuid "R")
   (paper "A4")
   (title_block (title "Demo board") (rev "B"))
@@ -43,33 +43,33 @@ const char* const kRoot = R"((vodur_sch (version 20231120) (generator "vodur") (
   (junction (at 65 25) (diameter 0) (color 0 0 0 0) (uuid "j1"))
   (sheet_instances (path "/" (page "1")))
   (symbol_instances
-    (path "/U1/reg1" (reference "U5") (unit 1) (value "LM317") (footprint "Package_TO:TO-220"))
+    (path "/U1/reg1" (reference "U5") (unit 1) (value "Reg_Adj") (footprint "Sarvel_Power:Tab_3"))
     (path "/" (reference "X0") (unit 1)))
 )
 )";
 
-const char* const kPower = R"((vodur_sch (version 20231120) (generator "vodur")
+const char* const kPower = R"((vodur_sch (version 40000001) (generator "vodur")
   (uuid "P")
   (lib_symbols
-    (symbol "Regulator:LM317" (pin_names (offset 0.254)) (in_bom yes) (on_board yes)
+    (symbol "Sarvel_Power:Reg_Adj" (pin_names (offset 0.254)) (in_bom yes) (on_board yes)
       (property "Reference" "U" (at 0 5 0))
-      (property "Value" "LM317" (at 0 -5 0))
-      (symbol "LM317_0_1" (rectangle (start -5 2) (end 5 -2) (stroke (width 0.254)) (fill (type background))))
-      (symbol "LM317_1_1"
+      (property "Value" "Reg_Adj" (at 0 -5 0))
+      (symbol "Reg_Adj_0_1" (rectangle (start -5 2) (end 5 -2) (stroke (width 0.254)) (fill (type background))))
+      (symbol "Reg_Adj_1_1"
         (pin power_in line (at -7.62 0 0) (length 2.54) (name "VI" (effects (font (size 1.27 1.27)))) (number "3"))
         (pin power_out line (at 7.62 0 180) (length 2.54) (name "VO") (number "2"))
         (pin input line (at 0 -5.08 90) (length 2.54) (name "ADJ") (number "1")))))
-  (symbol (lib_id "Regulator:LM317") (at 100 50 0) (unit 1) (in_bom yes) (on_board yes) (dnp no)
+  (symbol (lib_id "Sarvel_Power:Reg_Adj") (at 100 50 0) (unit 1) (in_bom yes) (on_board yes) (dnp no)
     (uuid "reg1")
     (property "Reference" "U?" (at 100 45 0))
-    (property "Value" "LM317" (at 100 55 0))
+    (property "Value" "Reg_Adj" (at 100 55 0))
     (pin "1" (uuid "reg1-1")) (pin "2" (uuid "reg1-2")) (pin "3" (uuid "reg1-3")))
   (hierarchical_label "VOUT" (shape output) (at 107.62 50 0) (effects (font (size 1.27 1.27))) (uuid "hl1"))
   (wire (pts (xy 107.62 50) (xy 110 50)) (uuid "pw1"))
 )
 )";
 
-const char* const kIo = R"((vodur_sch (version 20231120) (generator "vodur")
+const char* const kIo = R"((vodur_sch (version 40000001) (generator "vodur")
   (uuid "I")
   (lib_symbols
     (symbol "power:GND" (power) (pin_names (offset 0)) (in_bom yes) (on_board yes)
@@ -185,7 +185,7 @@ TEST(RealisticBundleTest, SymbolsResolvePerOccurrence) {
   ASSERT_TRUE(power.has_value()) << power.error().display();
   ASSERT_EQ(power->size(), 1u);
   EXPECT_EQ((*power)[0].reference, "U5");  // from the root's legacy record
-  EXPECT_EQ((*power)[0].value, "LM317");
+  EXPECT_EQ((*power)[0].value, "Reg_Adj");
 
   struct Expect {
     std::uint64_t occurrence;

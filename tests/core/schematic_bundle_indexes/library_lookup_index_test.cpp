@@ -263,10 +263,10 @@ TEST(LibraryLookupIndexTest, PlacedSymbolsFindTheirLibrarySymbol) {
     std::optional<std::uint64_t> expected;
   };
   const std::vector<Case> cases = {
-      {"by library name first", "Local:R_Small", "Device:R", 1},
+      {"by library name first", "Local:R_Mini", "Device:R", 1},
       {"by identifier when the name finds nothing", "Gone", "Device:R", 0},
       {"by identifier without a name", "", "Lib:R", 0},
-      {"an identifier of many colons", "", colons(2000) + "R_Small", 1},
+      {"an identifier of many colons", "", colons(2000) + "R_Mini", 1},
       {"the empty suffix of an identifier ending in a colon", "", "Any" + colons(600), 2},
       {"neither finds one", "Gone", "Lib:Gone", std::nullopt},
   };
@@ -278,7 +278,7 @@ TEST(LibraryLookupIndexTest, PlacedSymbolsFindTheirLibrarySymbol) {
     placed.push_back(std::move(p));
   }
   const SchematicSource source =
-      source_of({symbol("Device:R"), symbol("Local:R_Small", false, "Device:R"), symbol("Pad" + colons(500))},
+      source_of({symbol("Device:R"), symbol("Local:R_Mini", false, "Device:R"), symbol("Pad" + colons(500))},
                 std::move(placed));
   for (std::size_t k = 0; k < cases.size(); ++k) {
     SCOPED_TRACE(cases[k].name);

@@ -348,7 +348,7 @@ TEST(LegacyInstances, ReadsTheFirstBlock) {
   const auto source = value_of(parse(sch(R"(
     (symbol_instances
       (path "/a/b" (reference "R1"))
-      (path "/a/c" (reference "R2") (unit 2) (value "10k") (footprint "R_0603") (extra 1))
+      (path "/a/c" (reference "R2") (unit 2) (value "10k") (footprint "R_1608") (extra 1))
       (other (path "/not"))
       (path))
     (symbol_instances (path "/ignored" (unit bad) (unit worse)))

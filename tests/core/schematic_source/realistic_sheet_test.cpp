@@ -11,9 +11,9 @@ using testing::value_of;
 
 constexpr std::string_view kSheet = R"(# a comment line
 (vodur_sch
-  (version 20250114)
-  (generator "eeschema")
-  (generator_version "9.0")
+  (version 40000001)
+  (generator "sarvel_test")
+  (generator_version "1")
   (uuid "3f1c2d6e-0000-4000-8000-000000000001")
   (paper "A4")
   (title_block
@@ -43,10 +43,10 @@ constexpr std::string_view kSheet = R"(# a comment line
           (number "2" (effects (font (size 1.27 1.27)))))
       )
     )
-    (symbol "Jumper:SolderJumper_3"
+    (symbol "Sarvel_Jumper:Bridge_3"
       (duplicate_pin_numbers_are_jumpers no)
       (jumper_pin_groups ("1" "2") ("2" "3"))
-      (symbol "SolderJumper_3_1_1"
+      (symbol "Bridge_3_1_1"
         (pin passive line (at -3.81 0 0) (length 1.27) (name "A") (number "1"))
         (pin passive line (at 0 -3.81 90) (length 1.27) (name "C") (number "2"))
         (pin passive line (at 3.81 0 180) (length 1.27) (name "B") (number "3"))
@@ -62,7 +62,7 @@ constexpr std::string_view kSheet = R"(# a comment line
       (symbol "GND_1_1"
         (pin power_in line (at 0 0 270) (length 0) hide (name "GND" (effects (font (size 1.27 1.27)))) (number "1")))
     )
-    (symbol "Local:R_Small" (extends "Device:R"))
+    (symbol "Local:R_Mini" (extends "Device:R"))
   )
   (junction (at 50.8 50.8) (diameter 0) (color 0 0 0 0) (uuid "j-1"))
   (no_connect (at 76.2 25.4) (uuid "nc-1"))
@@ -76,14 +76,14 @@ constexpr std::string_view kSheet = R"(# a comment line
   (label "D[0..1]" (at 60.96 35.56 0) (fields_autoplaced yes) (effects (font (size 1.27 1.27))) (uuid "l-1"))
   (global_label "VBUS" (shape input) (at 38.1 50.8 180) (fields_autoplaced yes)
     (effects (font (size 1.27 1.27)) (justify right)) (uuid "gl-1")
-    (property "Intersheetrefs" "${INTERSHEET_REFS}" (at 0 0 0) (effects (font (size 1.27 1.27)) (hide yes))))
+    (property "Crossref" "${SHEET_REFS}" (at 0 0 0) (effects (font (size 1.27 1.27)) (hide yes))))
   (hierarchical_label "EN" (shape output) (at 71.12 43.18 0) (effects (font (size 1.27 1.27))) (uuid "hl-1"))
   (symbol (lib_id "Device:R") (at 50.8 71.12 0) (unit 1)
     (exclude_from_sim no) (in_bom yes) (on_board yes) (dnp no) (fields_autoplaced yes)
     (uuid "sym-r1")
     (property "Reference" "R1" (at 53.34 69.85 0) (effects (font (size 1.27 1.27)) (justify left)))
     (property "Value" "10k" (at 53.34 72.39 0) (effects (font (size 1.27 1.27)) (justify left)))
-    (property "Footprint" "Resistor_SMD:R_0603" (at 50.8 71.12 0) (effects (font (size 1.27 1.27)) (hide yes)))
+    (property "Footprint" "Sarvel_Passive:R_1608" (at 50.8 71.12 0) (effects (font (size 1.27 1.27)) (hide yes)))
     (pin "1" (uuid "pin-r1-1"))
     (pin "2" (uuid "pin-r1-2"))
     (instances
@@ -97,7 +97,7 @@ constexpr std::string_view kSheet = R"(# a comment line
     (property "Value" "GND" (at 50.8 82.55 0) (effects (font (size 1.27 1.27))))
     (pin "1" (uuid "pin-gnd-1"))
     (instances (project "power" (path "/3f1c2d6e-0000-4000-8000-000000000001" (reference "#PWR01") (unit 1)))))
-  (symbol (lib_id "Jumper:SolderJumper_3") (at 88.9 50.8 90) (mirror y) (unit 1) (uuid "sym-jp1")
+  (symbol (lib_id "Sarvel_Jumper:Bridge_3") (at 88.9 50.8 90) (mirror y) (unit 1) (uuid "sym-jp1")
     (property "Reference" "JP1" (at 0 0 0))
     (pin "1" (uuid "pin-jp-1")) (pin "2" (uuid "pin-jp-2") (alternate "C")) (pin "3" (uuid "pin-jp-3")))
   (sheet (at 101.6 25.4) (size 25.4 20.32) (fields_autoplaced yes)
@@ -111,18 +111,18 @@ constexpr std::string_view kSheet = R"(# a comment line
     (instances (project "power" (path "/3f1c2d6e-0000-4000-8000-000000000001" (page "2")))))
   (sheet_instances (path "/" (page "1")))
   (symbol_instances
-    (path "/sym-r1" (reference "R1") (unit 1) (value "10k") (footprint "Resistor_SMD:R_0603"))
+    (path "/sym-r1" (reference "R1") (unit 1) (value "10k") (footprint "Sarvel_Passive:R_1608"))
     (path "/sym-gnd" (reference "#PWR01") (unit 1) (value "GND") (footprint "")))
-  (embedded_fonts no)
+  (font_pack no)
 )
 )";
 
 TEST(RealisticSheet, ReadsEveryRecord) {
   const auto source = value_of(parse(kSheet));
 
-  EXPECT_EQ(source.version, "20250114");
-  EXPECT_EQ(source.generator, "eeschema");
-  EXPECT_EQ(source.generator_version, "9.0");
+  EXPECT_EQ(source.version, "40000001");
+  EXPECT_EQ(source.generator, "sarvel_test");
+  EXPECT_EQ(source.generator_version, "1");
   EXPECT_EQ(source.uuid, "3f1c2d6e-0000-4000-8000-000000000001");
 
   ASSERT_TRUE(source.title_block.has_value());
@@ -204,7 +204,7 @@ TEST(RealisticSheet, ReadsEveryRecord) {
   EXPECT_EQ(r1.position, (SchematicPoint{508'000, 711'200}));
   EXPECT_TRUE(r1.fields_autoplaced);
   ASSERT_EQ(r1.properties.size(), 3U);
-  EXPECT_EQ(r1.properties[2].value, "Resistor_SMD:R_0603");
+  EXPECT_EQ(r1.properties[2].value, "Sarvel_Passive:R_1608");
   ASSERT_EQ(r1.instances.size(), 1U);
   EXPECT_EQ(r1.instances[0].project(), "power");
   ASSERT_EQ(r1.instances[0].variants().size(), 1U);

@@ -44,12 +44,12 @@ TEST(RootReader, ProjectionDiagnosticsKeepTheirClass) {
 }
 
 TEST(RootReader, HeaderScalars) {
-  const auto source = value_of(parse(R"((vodur_sch (version 20231120) (generator "eeschema")
-      (generator_version "9.0") (uuid "a-b-c") (paper "A4")))"));
+  const auto source = value_of(parse(R"((vodur_sch (version 40000001) (generator "sarvel_test")
+      (generator_version "1") (uuid "a-b-c") (paper "A4")))"));
   EXPECT_EQ(source.path, "sheets/main.vodur_sch");
-  EXPECT_EQ(source.version, "20231120");
-  EXPECT_EQ(source.generator, "eeschema");
-  EXPECT_EQ(source.generator_version, "9.0");
+  EXPECT_EQ(source.version, "40000001");
+  EXPECT_EQ(source.generator, "sarvel_test");
+  EXPECT_EQ(source.generator_version, "1");
   EXPECT_EQ(source.uuid, "a-b-c");
   EXPECT_FALSE(source.title_block.has_value());
 
@@ -83,7 +83,7 @@ TEST(RootReader, IgnoresUnknownFormsAndKnownFormsOutOfPlace) {
   EXPECT_TRUE(source.labels.empty());
   ASSERT_EQ(source.sheets.size(), 1U);
   EXPECT_EQ(source.sheets[0].file, "a.vodur_sch");
-  EXPECT_EQ(source.version, "20231120");
+  EXPECT_EQ(source.version, "40000001");
 }
 
 TEST(RootReader, SheetWithoutFileFailsOnlyAfterTheConnectivityObjects) {

@@ -21,7 +21,7 @@ inline SchematicSourceLimits fixture_limits() {
 }
 
 // A schematic text: the root form around `body`.
-inline std::string sch(std::string_view body) { return "(vodur_sch (version 20231120)\n" + std::string(body) + "\n)\n"; }
+inline std::string sch(std::string_view body) { return "(vodur_sch (version 40000001)\n" + std::string(body) + "\n)\n"; }
 
 inline std::expected<SchematicSource, CoreError> parse(std::string_view text,
                                                        const SchematicSourceLimits& limits = fixture_limits()) {

@@ -55,7 +55,7 @@ std::string placed(const std::string& lib_id, const std::string& uuid, const std
 
 const std::string kRootBody = std::string("(title_block (title \"Demo\") (company \"ACME\"))\n") + kLibrary +
                               placed("Device:R", "r1", "R1", "10k", 1,
-                                     " (property \"Footprint\" \"R_0603\") (property \"MPN\" \"${VALUE}-x\")"
+                                     " (property \"Footprint\" \"R_1608\") (property \"MPN\" \"${VALUE}-x\")"
                                      " (property \"Datasheet\" \"~\")") +
                               placed("Amp:OPA", "u1b", "U1", "", 2) + placed("Amp:OPA", "u1a", "U1", "OPA2", 1) +
                               placed("power:GND", "g1", "#PWR01", "GND", 1) +
@@ -156,9 +156,9 @@ TEST(NetlistBuild, SampleBundleModel) {
   const NetlistComponent& r1 = model->components[0];
   EXPECT_EQ(r1.ref, "R1");
   EXPECT_EQ(r1.value, "10k");
-  EXPECT_EQ(r1.footprint, "R_0603");
+  EXPECT_EQ(r1.footprint, "R_1608");
   EXPECT_EQ(r1.datasheet, "");  // "~" expands to nothing
-  EXPECT_EQ(r1.fields, (NetlistTextMap{{"Datasheet", ""}, {"Description", ""}, {"Footprint", "R_0603"},
+  EXPECT_EQ(r1.fields, (NetlistTextMap{{"Datasheet", ""}, {"Description", ""}, {"Footprint", "R_1608"},
                                        {"MPN", "10k-x"}}));
   EXPECT_EQ(r1.properties, (NetlistTextMap{{"MPN", "10k-x"},
                                            {"Sheetfile", "main.vodur_sch"},

@@ -24,7 +24,7 @@ namespace sarvel::testing {
 namespace {
 
 constexpr const char* kTop =
-    "(vodur_sch (version 20250114) (generator \"eeschema\") (uuid \"a1\"))\n";
+    "(vodur_sch (version 40000001) (generator \"sarvel_test\") (uuid \"a1\"))\n";
 
 std::string quote(std::string_view text) {
   std::string out = "\"";
@@ -473,7 +473,7 @@ TEST_F(DesignFacts, AnExplodingHierarchyFailsWithinASmallMemory) {
   r.slots.clear();
   r.sources.clear();
   for (std::uint32_t i = 0; i <= 17; ++i) {
-    std::string text = "(vodur_sch (version 20231120) (generator \"test\") (uuid \"R" + std::to_string(i) + "\")\n";
+    std::string text = "(vodur_sch (version 40000001) (generator \"test\") (uuid \"R" + std::to_string(i) + "\")\n";
     for (const char* which : {"a", "b"}) {
       if (i == 17) break;
       text += std::string("(sheet (at 10 10) (size 20 20) (uuid \"") + which + pad + "\") (property \"Sheetname\" \"" +
@@ -498,7 +498,7 @@ TEST_F(DesignFacts, AnExplodingHierarchyFailsWithinASmallMemory) {
 
 TEST_F(DesignFacts, ByteBudgets) {
   const std::string top = kTop;
-  const std::string second = "(vodur_sch (version 20250114))";
+  const std::string second = "(vodur_sch (version 40000001))";
   bundle.write("b.vodur_sch", second);
   Request r = one_sheet();
   r.slots.push_back({"b.vodur_sch", 1});

@@ -43,7 +43,7 @@ constexpr std::string_view kLibrary = R"((lib_symbols
 )";
 
 std::string top_sheet() {
-  return std::string("(vodur_sch (version 20231120) (generator \"test\") (uuid \"R\")\n") + std::string(kLibrary) +
+  return std::string("(vodur_sch (version 40000001) (generator \"test\") (uuid \"R\")\n") + std::string(kLibrary) +
          R"(  (symbol (lib_id "Dev:R") (at 0 0 0) (unit 1) (uuid "u-R1") (property "Reference" "R1") (property "Value" "10k"))
   (symbol (lib_id "power:GND") (at 10 0 0) (unit 1) (uuid "u-PWR1") (property "Reference" "#PWR01") (property "Value" "GND"))
   (label "VIN" (at 0 0 0) (uuid "l-vin"))
@@ -56,7 +56,7 @@ std::string top_sheet() {
 }
 
 std::string child_sheet() {
-  return std::string("(vodur_sch (version 20231120) (generator \"test\") (uuid \"C\")\n") + std::string(kLibrary) +
+  return std::string("(vodur_sch (version 40000001) (generator \"test\") (uuid \"C\")\n") + std::string(kLibrary) +
          R"(  (symbol (lib_id "Dev:R") (at 0 0 0) (unit 1) (uuid "u-R2") (property "Reference" "R2") (property "Value" "1k"))
   (hierarchical_label "H" (shape input) (at 0 0 0) (uuid "h-h"))
 )

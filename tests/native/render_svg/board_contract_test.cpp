@@ -44,8 +44,8 @@ const std::string kMaskDrill =
     R"({"cx":0,"cy":0,"diameter_nm":6,"fill":"FILLED_SHAPE","index":@,"kind":"Circle","role":"via_mask_drill","width_nm":0})";
 const std::string kGrid =
     R"({"end_x":9,"end_y":0,"index":@,"kind":"ThickSegment","layer":"F.SilkS","start_x":0,"start_y":0,"width_nm":1})";
-const std::string kTableText = text_op(R"("layer":"F.SilkS",)", "Arial", "");
-const std::string kDimensionText = text_op(R"("layer":"Dwgs.User",)", "Arial", "10 mm");
+const std::string kTableText = text_op(R"("layer":"F.SilkS",)", "Sarvel Sans", "");
+const std::string kDimensionText = text_op(R"("layer":"Dwgs.User",)", "Sarvel Sans", "10 mm");
 const std::string kMarker =
     R"({"cx":0,"cy":0,"diameter_nm":200000,"fill":"FILLED_SHAPE","index":@,"kind":"Circle","layer":"Dwgs.User","width_nm":0})";
 const std::string kDimensionSegment =
@@ -58,7 +58,7 @@ const std::string kCache =
 const std::string kBoardText = text_op(R"("polyline_per_segment":true,)" + kCache + R"("text_as_polygons":true,)", "", "T");
 const std::string kBorder =
     R"({"corner_radius_nm":0,"fill":"NO_FILL","index":@,"kind":"Rect","width_nm":1,"x1":0,"x2":10,"y1":0,"y2":10})";
-const std::string kBoxText = text_op("", "Arial", "B");
+const std::string kBoxText = text_op("", "Sarvel Sans", "B");
 
 const std::string kParent = R"("component":"R1","component_uid":"c","component_uuid":"c","footprint":"Lib:R",)";
 const std::string kChildText = text_op(
@@ -245,7 +245,7 @@ TEST(BoardContract, TablesAndDimensions) {
   const std::string marker = "only orthogonal dimensions admit the canonical declared-layer marker circle";
   // A table text cached inexactly, at an angle that differs from its own.
   const std::string cached_table_text =
-      replaced(replaced(replaced(text_op(R"("layer":"F.SilkS",)" + kCache, "Arial", "T"), R"("exact":true)",
+      replaced(replaced(replaced(text_op(R"("layer":"F.SilkS",)" + kCache, "Sarvel Sans", "T"), R"("exact":true)",
                                  R"("exact":false)"),
                         R"("render_cache_exact":true)", R"("render_cache_exact":false)"),
                R"("angle":0.0)", R"("angle":90)");
@@ -267,9 +267,9 @@ TEST(BoardContract, TablesAndDimensions) {
        }),
        kOp, op(3, 1), table_text},
       {"table text with text but no cache",
-       changed([](Board& b) { b.table = {kGrid, text_op(R"("layer":"F.SilkS",)", "Arial", "x")}; }), kOp, op(3, 1),
+       changed([](Board& b) { b.table = {kGrid, text_op(R"("layer":"F.SilkS",)", "Sarvel Sans", "x")}; }), kOp, op(3, 1),
        table_text},
-      {"table text mirror false", changed([](Board& b) { b.table = {text_op(R"("layer":"F.SilkS","mirror":false,)", "Arial", "")}; }),
+      {"table text mirror false", changed([](Board& b) { b.table = {text_op(R"("layer":"F.SilkS","mirror":false,)", "Sarvel Sans", "")}; }),
        kOp, op(3, 0), "text marker keys are present only when true"},
       {"aligned dimension marker", record_changed(4, R"("orthogonal")", R"("aligned")"), kOp, op(4, 1), marker},
       {"marker diameter", record_changed(4, "200000", "100000"), kOp, op(4, 1), marker},
@@ -334,9 +334,9 @@ TEST(BoardContract, TextsAndTheirCaches) {
       {"filled border", record_changed(7, R"("fill":"NO_FILL")", R"("fill":"FILLED_SHAPE")"), kOp, op(7, 0),
        "gr_text_box borders are layerless unfilled square-corner rects"},
       {"box text on a layer",
-       changed([](Board& b) { b.box = {kBorder, text_op(R"("layer":"F.SilkS",)", "Arial", "B")}; }), kOp, op(7, 1),
+       changed([](Board& b) { b.box = {kBorder, text_op(R"("layer":"F.SilkS",)", "Sarvel Sans", "B")}; }), kOp, op(7, 1),
        "gr_text_box text operations omit mirror and polyline markers"},
-      {"box text mirror false", changed([](Board& b) { b.box = {kBorder, text_op(R"("mirror":false,)", "Arial", "B")}; }),
+      {"box text mirror false", changed([](Board& b) { b.box = {kBorder, text_op(R"("mirror":false,)", "Sarvel Sans", "B")}; }),
        kOp, op(7, 1), "text marker keys are present only when true"},
       {"box record text differs", record_changed(7, R"("text":"B","uuid")", R"("text":"C","uuid")"), kOp,
        rec(7) + ".text", "gr_text_box record text must match its text operation"},

@@ -183,7 +183,7 @@ TEST(PlotContracts, Symbol) {
       {"a circle with a mask margin", circle_with("\"mask_margin_nm\":0"), "invalid_symbol_operation", circle, geometry},
       {"a circle with a role", circle_with("\"role\":\"pad_drill\""), "invalid_symbol_operation", circle, geometry},
       {"a circle with a pad size", circle_with("\"pad_size_y_nm\":1"), "invalid_symbol_operation", circle, geometry},
-      {"a text in any font", symbol_with("\"font_face\":\"\"", "\"font_face\":\"Arial\""), "", "", ""},
+      {"a text in any font", symbol_with("\"font_face\":\"\"", "\"font_face\":\"Sarvel Sans\""), "", "", ""},
       {"a layered text", text_with("\"layer\":\"F.SilkS\""), "invalid_symbol_text", text, text_msg},
       {"a text with render_cache_exact", text_with("\"render_cache_exact\":true"), "invalid_symbol_text", text, text_msg},
       {"a text with knockout", text_with("\"knockout\":false"), "invalid_symbol_text", text, text_msg},

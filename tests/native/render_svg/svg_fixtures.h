@@ -44,7 +44,7 @@ inline const std::string kFootprintRect =
 inline const std::string kFootprintText =
     R"({"bold":false,"color":"#000000","font_face":"","h_align":"GR_TEXT_H_ALIGN_LEFT","index":4,"italic":false,)"
     R"("kind":"Text","layer":"F.SilkS","multiline":false,"orient_deg":0.0,"pen_width_nm":10,"size_x_nm":100,)"
-    R"("size_y_nm":100,"text":"REF**","v_align":"GR_TEXT_V_ALIGN_TOP","x":0,"y":0})";
+    R"("size_y_nm":100,"text":"REF??","v_align":"GR_TEXT_V_ALIGN_TOP","x":0,"y":0})";
 inline const std::string kFootprintCustom =
     R"({"index":5,"kind":"FlashPadCustom","layers":["F.Cu"],"mask_margin_nm":0,"orient_deg":0.0,)"
     R"("polygons":[[[0,0],[1,0],[1,1]],[[2,2],[3,2],[3,3]]],"size_x_nm":1,"size_y_nm":1,"x":0,"y":0})";

@@ -81,7 +81,7 @@ std::string request_for(const TempBundle& dir, const Bundle& b) {
          "\"type\":\"sarvel.native.design_facts.request\",\"version\":\"a0\"}";
 }
 
-const std::string kRootText = "(vodur_sch (version 20231120) (uuid \"R\"))\n";
+const std::string kRootText = "(vodur_sch (version 40000001) (uuid \"R\"))\n";
 
 File root_file() { return File{"schematic", "root.vodur_sch", kRootText}; }
 File project_file(std::string content) { return File{"project", "demo.vodur_pro", std::move(content)}; }

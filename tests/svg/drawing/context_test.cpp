@@ -111,7 +111,7 @@ TEST(SvgContextTest, Validation) {
        "SVG context font override cannot be empty or contain control characters"},
       {"font override with U+0085", [] { SvgContext c; c.font_override = "Sans\xC2\x85"; return c; }, {},
        "SVG context font override cannot be empty or contain control characters"},
-      {"plain font override", [] { SvgContext c; c.font_override = "DejaVu Sans"; return c; }, {}, "ok"},
+      {"plain font override", [] { SvgContext c; c.font_override = "Sarvel Serif"; return c; }, {}, "ok"},
   };
   for (const Case& c : cases) EXPECT_EQ(outcome(c.make(), c.limits), c.want) << c.name;
 }
@@ -184,7 +184,7 @@ TEST(SvgContextTest, OverridesAndLookups) {
   EXPECT_TRUE(contains_control_character("a\x7F"));
   EXPECT_TRUE(contains_control_character("a\xC2\x9F"));
   EXPECT_FALSE(contains_control_character("a\xC2\xA0"));
-  EXPECT_FALSE(contains_control_character("Noto Sans"));
+  EXPECT_FALSE(contains_control_character("Sarvel Mono"));
 }
 
 }  // namespace

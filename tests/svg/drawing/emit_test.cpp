@@ -172,8 +172,8 @@ render::Text plain(std::string_view s, std::string_view v_align = "GR_TEXT_V_ALI
 
 TEST(Emit, TextElements) {
   render::Text a = plain("A");
-  a.font_face = "KiCad";
-  EXPECT_EQ(render({a}), "<text x=\"100\" y=\"200\" font-size=\"1000\" font-family=\"KiCad\" text-anchor=\"start\" "
+  a.font_face = "Sarvel Stroke";
+  EXPECT_EQ(render({a}), "<text x=\"100\" y=\"200\" font-size=\"1000\" font-family=\"Sarvel Stroke\" text-anchor=\"start\" "
                          "dominant-baseline=\"alphabetic\" fill=\"#000000\">A</text>\n");
   render::Text two = plain("a\nb", "GR_TEXT_V_ALIGN_TOP");
   two.multiline = true;

@@ -54,7 +54,7 @@ std::string sheet(const std::string& uuid, const std::string& file) {
 }
 
 std::string schematic(const std::string& uuid, const std::string& body = "") {
-  return "(vodur_sch (version 20231120) (uuid \"" + uuid + "\") " + body + ")\n";
+  return "(vodur_sch (version 40000001) (uuid \"" + uuid + "\") " + body + ")\n";
 }
 
 TEST(SchematicBundleEndToEnd, FailuresReachTheHostAsEnvelopes) {
