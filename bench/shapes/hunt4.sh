@@ -58,7 +58,7 @@ gen_hunt4_leaf() {
   esac
 }
 for kind in pin_name pin_number power_pin field power_value title; do
-  for sheets in 250 500 1000 2000; do
+  for sheets in 250 500 1000 2000 4000; do
     eval "gen_hunt4_${kind}_$sheets() { gen_hunt4_leaf hunt4_${kind}_$sheets $sheets $kind 1000000; }"
   done
   eval "gen_hunt4_${kind}_2000_control() { gen_hunt4_leaf hunt4_${kind}_2000_control 2000 $kind 1000000 1; }"
@@ -175,13 +175,14 @@ $hunt4_scans
 EOF
 
 # A pin name or number, a field, a power symbol's value and a title block
-# of 1 MB in a leaf placed 250 to 2,000 times (the input grows by the
+# of 1 MB in a leaf placed 250 to 4,000 times (the input grows by the
 # sheet forms alone).
 for kind in pin_name pin_number power_pin field power_value title; do
   shape_case hunt4_${kind}_250 design-facts
   shape_case hunt4_${kind}_500 design-facts - hunt4_${kind}_250
   shape_case hunt4_${kind}_1000 design-facts - hunt4_${kind}_500
   shape_case hunt4_${kind}_2000 design-facts hunt4_${kind}_2000_control hunt4_${kind}_1000
+  shape_case hunt4_${kind}_4000 design-facts - hunt4_${kind}_2000
 done
 shape_case hunt4_sheet_name_1000 design-facts
 shape_case hunt4_sheet_name_2000 design-facts - hunt4_sheet_name_1000
