@@ -199,3 +199,24 @@ std::expected<ConnectivityPointIndex, CoreError> index_connectivity_points(const
 }
 
 }  // namespace sarvel
+
+namespace sarvel {
+
+std::size_t DerivedSheetTexts::KeyHash::operator()(const Key& key) const {
+  // Addresses and positions, which no input picks.
+  const std::uint64_t seed = keyed_hash_words(key.symbol, reinterpret_cast<std::uintptr_t>(key.data));
+  return static_cast<std::size_t>(keyed_hash_words(seed, key.size));
+}
+
+const std::string* DerivedSheetTexts::find(std::uint64_t symbol, std::string_view from) const {
+  const auto at = texts_.find(Key{symbol, from.data(), from.size()});
+  return at == texts_.end() ? nullptr : &at->second;
+}
+
+std::string_view DerivedSheetTexts::keep(std::uint64_t symbol, std::string_view from, std::string text) {
+  // A table's values stay where they are as it grows; one kept before is
+  // never replaced, as records view it.
+  return texts_.try_emplace(Key{symbol, from.data(), from.size()}, std::move(text)).first->second;
+}
+
+}  // namespace sarvel

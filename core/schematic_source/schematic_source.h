@@ -36,6 +36,40 @@ struct LibraryExtendsResolution {
   friend bool operator==(const LibraryExtendsResolution&, const LibraryExtendsResolution&) = default;
 };
 
+// Texts made from a sheet's own texts alone, once for all its occurrences,
+// by the position of a placed symbol and the text they are made from (its
+// address, which stays put with the sheet). A copy starts empty: its texts
+// lie elsewhere.
+class DerivedSheetTexts {
+ public:
+  DerivedSheetTexts() = default;
+  DerivedSheetTexts(const DerivedSheetTexts&) {}
+  DerivedSheetTexts& operator=(const DerivedSheetTexts&) {
+    texts_.clear();
+    return *this;
+  }
+  DerivedSheetTexts(DerivedSheetTexts&&) = default;
+  DerivedSheetTexts& operator=(DerivedSheetTexts&&) = default;
+
+  // The text kept for (`symbol`, `from`), or null.
+  const std::string* find(std::uint64_t symbol, std::string_view from) const;
+  // Keeps `text` for (`symbol`, `from`), unless one is kept already, and
+  // views the one kept.
+  std::string_view keep(std::uint64_t symbol, std::string_view from, std::string text);
+
+ private:
+  struct Key {
+    std::uint64_t symbol;
+    const char* data;
+    std::size_t size;
+    friend bool operator==(const Key&, const Key&) = default;
+  };
+  struct KeyHash {
+    std::size_t operator()(const Key& key) const;
+  };
+  std::unordered_map<Key, std::string, KeyHash> texts_;
+};
+
 struct SchematicSource {
   std::string path;  // normalised bundle path
   std::optional<std::string> version;
@@ -60,6 +94,8 @@ struct SchematicSource {
   std::vector<PlacedSymbol> placed_symbols;
   std::vector<LegacySymbolInstance> legacy_instances;
   std::shared_ptr<const std::string> legacy_texts;  // what the legacy instances view
+  // Filled by the occurrences' connectivity, which sees the sheet as const.
+  mutable DerivedSheetTexts derived_texts;
 };
 
 // Reads one schematic text (UTF-8, checked by the caller). Every error carries

@@ -204,6 +204,11 @@ std::expected<NamedPins, CoreError> name_pins(ConnectivityContext& context, Wire
     }
     for (std::size_t t = 0; t < terminals.size(); ++t) name_shared[t] = use_of[t]->shared;
   }
+  // Numbers as long as the arena keeps once: shorter ids are made again,
+  // as their table entries would cost about as much.
+  const auto long_number = [](const SymbolTerminal& terminal) {
+    return terminal.pin_number.size() >= TextArena::kOnceBytes;
+  };
   // Naming pass.
   std::vector<TerminalNames> names;
   names.reserve(terminals.size());
@@ -228,13 +233,21 @@ std::expected<NamedPins, CoreError> name_pins(ConnectivityContext& context, Wire
     if (terminal.drawn) {
       if (!named.pin_uuid.empty()) {
         named.svg_id = named.pin_uuid;
+      } else if (const std::string* known = long_number(terminal)
+                                                ? source.derived_texts.find(terminal.symbol_index, terminal.pin_number)
+                                                : nullptr) {
+        named.svg_id = *known;
       } else {
         // A stacked number is not empty; its safe form was made when it was read.
         auto id = terminal.stacked != nullptr && !terminal.symbol_uuid.empty()
                       ? join_pin_svg_id(terminal.symbol_uuid, terminal.stacked->safe, path)
                       : make_pin_svg_id(terminal.symbol_uuid, terminal.pin_number, path);
         if (!id) return std::unexpected(std::move(id.error()));
-        named.svg_id = kept.add_once(*id);
+        // The id of a long number is the symbol's and the number's alone:
+        // made at the sheet's first occurrence, viewed by every later one.
+        named.svg_id = long_number(terminal)
+                           ? source.derived_texts.keep(terminal.symbol_index, terminal.pin_number, std::move(*id))
+                           : kept.add_once(*id);
       }
       if (named.svg_id.size() > string_limit) return failure(CoreErrorKind::ResourceLimit, path, kPinNamingBytesMessage);
     }

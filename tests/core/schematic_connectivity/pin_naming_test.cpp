@@ -205,6 +205,39 @@ TEST(PinNaming, SubpartSettings) {
   }
 }
 
+TEST(PinNaming, EveryOccurrenceOfASheetViewsTheIdOfALongNumberMadeOnce) {
+  // A sheet placed twice; its symbol's first pin has a number as long as
+  // the arena keeps once, its second a short one.
+  const std::string number = "A/" + std::string(TextArena::kOnceBytes, 'x') + "/";
+  const std::string child =
+      "(lib_symbols (symbol \"Dev:Long\" (symbol \"Long_0_1\""
+      " (pin passive line (at 0 0 0) (length 1) (name \"~\") (number \"" + number + "\"))"
+      " (pin passive line (at 1 0 0) (length 1) (name \"~\") (number \"2\")))))\n" +
+      placed("Dev:Long", "u", "U1", 1);
+  auto bundle = build_schematic_bundle(
+      make_sources("top.vodur_sch", {{"top.vodur_sch", schematic("R", testing::sheet("SA", "A", "child.vodur_sch") +
+                                                                           testing::sheet("SB", "B", "child.vodur_sch"))},
+                                     {"child.vodur_sch", schematic("C", child)}}),
+      testing::fixture_limits());
+  ASSERT_TRUE(bundle) << bundle.error().display();
+  // Each context keeps the texts it makes in an arena of its own.
+  std::vector<std::vector<std::string>> ids;
+  std::vector<const char*> long_ids;
+  for (const std::uint64_t occurrence : {2, 3}) {
+    ConnectivityContext context = make_connectivity_context(*bundle, bundle->schematics[1], occurrence, request_limits());
+    WireGraph graph;
+    auto records = name_pins(context, graph);
+    ASSERT_TRUE(records) << records.error().display();
+    std::vector<std::string>& own = ids.emplace_back();
+    for (const PinRecord& r : records->records) own.emplace_back(r.svg_id);
+    long_ids.push_back(records->records.front().svg_id.data());
+  }
+  const std::vector<std::string> expected = {"u__pin__A_" + std::string(TextArena::kOnceBytes, 'x'), "u__pin__2"};
+  EXPECT_EQ(ids[0], expected);
+  EXPECT_EQ(ids[1], expected);
+  EXPECT_EQ(long_ids[0], long_ids[1]);
+}
+
 TEST(PinNaming, Limits) {
   // One drawn pin "[1-3]" named "A" on R1 (uuid "u"): the naming total is
   // "R1" + "u__pin__1-3" = 13 bytes; each record retains 27 bytes.

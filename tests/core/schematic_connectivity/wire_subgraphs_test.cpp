@@ -276,27 +276,33 @@ TEST(WireSubgraphs, SameTextJoinsAmongManyTextsButNotEmptyOnesOrLabelsOffTheGrap
 }
 
 TEST(WireSubgraphs, BusTapLabelsJoinOnlyMembersOfThatBus) {
-  Sheet s;
-  // Three stubs tapped off one bus at x = 0, 10, 20, and one off another bus.
-  for (std::int64_t x : {0, 10, 20, 30}) s.wire("t" + std::to_string(x), {{x, 0}, {x, 5}});
-  s.drivers = {label("D{slash}0", kLocalLabelDriver, 0, 5), label("D/0", kLocalLabelDriver, 10, 5),
-               label("E", kLocalLabelDriver, 20, 5), label("D/0", kLocalLabelDriver, 30, 5)};
-  s.attach();
-  BusMemberTable table;
-  BusSubgraph bus;
-  bus.members = {table.plain_member("D{slash}0"), table.plain_member("E1")};
-  bus.taps = {{0, 0}, {10, 0}, {20, 0}, {99, 99}};
-  BusSubgraph other;
-  other.members = {table.plain_member("D/0")};
-  other.taps = {{30, 0}};
-  BusSubgraph empty;
-  empty.taps = {{0, 0}, {30, 0}};
-  join_bus_tap_labels(s.graph, s.drivers, {bus, other, empty}, table);
-  EXPECT_EQ(s.heads(" j["), (std::vector<std::string>{
-                                "D/0 3/4 @0,0 n4 pins[] drivers[D{slash}0,D/0] w[t0,t10]",
-                                "D/0 3/4 @30,0 n2 pins[] drivers[D/0] w[t30]",
-                                "E 3/4 @20,0 n2 pins[] drivers[E] w[t20]",
-                            }));
+  // With a bus of no members beside them, and with every bus having members.
+  for (const bool with_empty : {true, false}) {
+    Sheet s;
+    // Three stubs tapped off one bus at x = 0, 10, 20, and one off another bus.
+    for (std::int64_t x : {0, 10, 20, 30}) s.wire("t" + std::to_string(x), {{x, 0}, {x, 5}});
+    s.drivers = {label("D{slash}0", kLocalLabelDriver, 0, 5), label("D/0", kLocalLabelDriver, 10, 5),
+                 label("E", kLocalLabelDriver, 20, 5), label("D/0", kLocalLabelDriver, 30, 5)};
+    s.attach();
+    BusMemberTable table;
+    BusSubgraph bus;
+    bus.members = {table.plain_member("D{slash}0"), table.plain_member("E1")};
+    bus.taps = {{0, 0}, {10, 0}, {20, 0}, {99, 99}};
+    BusSubgraph other;
+    other.members = {table.plain_member("D/0")};
+    other.taps = {{30, 0}};
+    BusSubgraph empty;
+    empty.taps = {{0, 0}, {30, 0}};
+    std::vector<BusSubgraph> buses = {bus, other};
+    if (with_empty) buses.push_back(empty);
+    join_bus_tap_labels(s.graph, s.drivers, buses, table);
+    EXPECT_EQ(s.heads(" j["), (std::vector<std::string>{
+                                  "D/0 3/4 @0,0 n4 pins[] drivers[D{slash}0,D/0] w[t0,t10]",
+                                  "D/0 3/4 @30,0 n2 pins[] drivers[D/0] w[t30]",
+                                  "E 3/4 @20,0 n2 pins[] drivers[E] w[t20]",
+                              }))
+        << with_empty;
+  }
 }
 
 TEST(WireSubgraphs, LimitsAndMissingRoots) {

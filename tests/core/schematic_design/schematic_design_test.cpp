@@ -71,6 +71,21 @@ Files group_bus_promotion() {
 
 const std::string kGnd = part("power:GND", "#PWR9", 0, 0, "GND");
 
+// A symbol of no pins placed first, so that the symbols with pins are not at
+// their own positions in the list of those with pins; then parts of one and
+// of two input pins, each pin on a net of its own.
+Files input_parts_after_a_pinless_one() {
+  const std::string library = R"((lib_symbols
+  (symbol "Dev:Logo" (symbol "Logo_0_1"))
+  (symbol "Dev:In1" (symbol "In1_0_1" (pin input line (at 0 0 0) (length 1) (name "~") (number "1"))))
+  (symbol "Dev:In2" (symbol "In2_0_1"
+    (pin input line (at 0 0 0) (length 1) (name "~") (number "1"))
+    (pin input line (at 10 0 0) (length 1) (name "~") (number "2")))))
+)";
+  return {{"top.vodur_sch", schematic("R", library + part("Dev:Logo", "LOGO1", 0, 100) + part("Dev:In1", "U1", 0, 0) +
+                                                 part("Dev:In2", "U2", 0, 50))}};
+}
+
 TEST(SchematicDesign, WorkedDesignsNameNumberAndJoinTheirNets) {
   struct Case {
     const char* what;
@@ -115,6 +130,10 @@ TEST(SchematicDesign, WorkedDesignsNameNumberAndJoinTheirNets) {
       {"endpoints sort bytewise by reference, then number",
        {{"top.vodur_sch", sheet_file("R", part("Dev:Q", "R1", 0, 0) + resistor("R10", 0, 0))}},
        {"1 Net-(R1-Pad10) k0 r1 auto | R1/10 R1/2 R10/1 | o1", "2 unconnected-(R10-Pad2) k0 r1 auto | R10/2 | o1"}},
+      {"a lone input pin is unconnected when its symbol has one pin, by that symbol's own count",
+       input_parts_after_a_pinless_one(),
+       {"1 unconnected-(U1-Pad1) k0 r1 auto | U1/1 | o1", "2 Net-(U2-Pad1) k0 r1 auto | U2/1 | o1",
+        "3 Net-(U2-Pad2) k0 r1 auto | U2/2 | o1"}},
   };
   for (const Case& c : cases) {
     auto design = build_design(c.files);

@@ -327,6 +327,36 @@ TEST(PlacedSymbols, CountLimits) {
   }
 }
 
+TEST(PlacedSymbols, FieldOrderNamesEveryFieldAtEachCount) {
+  // Fields written in name order keep no list of their own up to a count;
+  // the order holds each name once, its last value, on both sides of it.
+  const auto name = [](int k) { return std::string(k < 10 ? "F0" : "F") + std::to_string(k); };
+  const struct {
+    int count;
+    bool reversed;
+    bool repeat;  // the first name written once more, last
+  } cases[] = {{1, false, false}, {63, false, false}, {64, false, false}, {65, false, false},
+               {64, true, false}, {63, false, true}};
+  for (const auto& c : cases) {
+    std::string text = "(symbol";
+    for (int k = 0; k < c.count; ++k) {
+      const int n = c.reversed ? c.count - 1 - k : k;
+      text += " (property \"" + name(n) + "\" \"v" + std::to_string(n) + "\")";
+    }
+    if (c.repeat) text += " (property \"" + name(0) + "\" \"again\")";
+    const PlacedSymbol symbol = one(text + ")");
+    std::vector<std::string> fields;
+    for (const std::uint32_t k : symbol.field_order()) {
+      fields.push_back(std::string(symbol.properties[k].name) + "=" + std::string(symbol.properties[k].value));
+    }
+    std::vector<std::string> expected;
+    for (int k = 0; k < c.count; ++k) {
+      expected.push_back(name(k) + "=" + (c.repeat && k == 0 ? "again" : "v" + std::to_string(k)));
+    }
+    EXPECT_EQ(fields, expected) << c.count << (c.reversed ? " reversed" : "") << (c.repeat ? " repeat" : "");
+  }
+}
+
 TEST(PlacedSymbols, InstanceIndexBytesRunOverTheWholeSchematic) {
   // "/a" costs 116, "/" costs 16 and "/bc" 118: 250 for the first symbol.
   const std::string first = "(symbol (instances (project p (path \"/a\") (path \"/\") (path \"/bc\"))))";
