@@ -3,6 +3,7 @@
 #include <limits>
 #include <span>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 
 #include "core/budget.h"
@@ -196,8 +197,17 @@ std::expected<void, CoreError> promote_buses(BusPhase& phase) {
 std::expected<void, CoreError> map_design_bus_members(BusPhase& phase) {
   const DesignInputs& inputs = phase.inputs;
   phase.labels.resize(inputs.records.size());
+  // Occurrences of one sheet hold its buses once: their labels are chosen
+  // once, where each occurrence parsed a long label's text again.
+  std::unordered_map<const std::vector<BusSubgraph>*, std::uint64_t> chosen_in;
   for (std::uint64_t r = 0; r < inputs.records.size(); ++r) {
-    for (const BusSubgraph& bus : inputs.records[r].bus_subgraphs) {
+    const std::vector<BusSubgraph>& buses = inputs.records[r].bus_subgraphs.all();
+    if (buses.empty()) continue;
+    if (const auto [earlier, first] = chosen_in.try_emplace(&buses, r); !first) {
+      phase.labels[r] = phase.labels[earlier->second];
+      continue;
+    }
+    for (const BusSubgraph& bus : buses) {
       auto chosen = choose_bus_label(bus.drivers, [&](const BusDriver& driver) { return names_bus(driver, inputs); });
       if (!chosen) return std::unexpected(std::move(chosen.error()));
       phase.labels[r].push_back(*chosen);

@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "core/core_result.h"
+#include "core/same_text.h"
 #include "core/schematic_connectivity/net_names.h"
 
 namespace sarvel {
@@ -17,11 +18,22 @@ std::unexpected<CoreError> limit_error(const DesignInputs& inputs, std::string_v
   return std::unexpected(make_core_error(CoreErrorKind::ResourceLimit, root_source_path(inputs.records), message));
 }
 
-// One tuple decides, field by field in the order of choose_better_driver's
-// rules; the smaller is preferred.
-auto preference(const DriverCandidate& c) {
-  return std::tuple(-static_cast<int>(c.rank), c.depth, c.output_rank, c.implicit_power,
-                    std::string_view(c.full_name), std::string_view(c.prefix), c.sequence);
+// Field by field in the order of choose_better_driver's rules; whether `c`
+// is preferred to `best`. Texts that view one place are equal unread.
+bool preferred_to(const DriverCandidate& c, const DriverCandidate& best) {
+  const auto scalars = [](const DriverCandidate& x) {
+    return std::tuple(-static_cast<int>(x.rank), x.depth, x.output_rank, x.implicit_power);
+  };
+  if (scalars(c) != scalars(best)) return scalars(c) < scalars(best);
+  if (!same_text(c.full_name, best.full_name)) return c.full_name < best.full_name;
+  if (c.prefix != best.prefix) return c.prefix < best.prefix;
+  return c.sequence < best.sequence;
+}
+
+// `text` made for `c`: its view stays where the string is kept.
+std::string_view made_text(std::shared_ptr<const std::string>& held, std::string text) {
+  held = std::make_shared<const std::string>(std::move(text));
+  return *held;
 }
 
 // The sheet path of one record at a time: a group's candidates mostly come
@@ -64,8 +76,10 @@ std::expected<void, CoreError> offer_driver(Walk& walk, std::uint64_t r, const N
         c.prefix.size() > inputs.limits.max_design_net_name_bytes - d.name.size()) {
       return limit_error(inputs, "design driver name bytes exceed their limit");
     }
-    c.full_name.reserve(c.prefix.size() + d.name.size());
-    c.full_name.append(c.prefix).append(d.name);
+    std::string full;
+    full.reserve(c.prefix.size() + d.name.size());
+    full.append(c.prefix).append(d.name);
+    c.full_name = made_text(c.made_full, std::move(full));
   }
   c.depth = inputs.records[r].sheet_depth;
   c.output_rank = d.kind == kSheetPinDriver && d.shape == "output" ? 0 : 1;
@@ -90,16 +104,13 @@ std::expected<void, CoreError> offer_pin(Walk& walk, std::uint64_t r, const PinR
   }
   if (name.size() > limit) return limit_error(inputs, "design net name bytes exceed their limit");
   DriverCandidate c;
-  if (p.is_power && (p.rank == 5 || p.rank == 6)) {
-    c.full_name = name;
-  } else {
-    if (sheet_path.size() > limit - name.size()) {
-      return limit_error(inputs, "design driver name bytes exceed their limit");
-    }
-    c.full_name = sheet_path + name;
+  if (!(p.is_power && (p.rank == 5 || p.rank == 6)) && sheet_path.size() > limit - name.size()) {
+    return limit_error(inputs, "design driver name bytes exceed their limit");
   }
+  c.raw_name = made_text(c.made_raw, std::move(name));
+  c.full_name = p.is_power && (p.rank == 5 || p.rank == 6) ? c.raw_name
+                                                          : made_text(c.made_full, sheet_path + std::string(c.raw_name));
   c.prefix = sheet_path;
-  c.raw_name = std::move(name);
   c.depth = inputs.records[r].sheet_depth;
   c.implicit_power = p.implicit_power ? 1 : 0;
   c.kind = p.kind;
@@ -159,7 +170,7 @@ std::expected<void, CoreError> check_merged_drivers(const DesignInputs& inputs, 
 }  // namespace
 
 void choose_better_driver(std::optional<DriverCandidate>& best, DriverCandidate candidate) {
-  if (!best || preference(candidate) < preference(*best)) best = std::move(candidate);
+  if (!best || preferred_to(candidate, *best)) best = std::move(candidate);
 }
 
 std::expected<EmittedNets, CoreError> name_and_emit_design_nets(DesignInputs& inputs, NetGroups groups,
