@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -228,6 +229,29 @@ TEST(SchematicDesign, OccurrencesThatConnectAlikeShareTheirSubgraphs) {
     }
     EXPECT_EQ(pins, c.pins);
   }
+}
+
+// What derives from the child's texts is made once for both placements;
+// what derives from their instance data is each one's own. The point
+// (10, 0) holds the pins of two resistors, the one whose name wins offered
+// first in the first placement and last in the second, which renames it.
+TEST(SchematicDesign, PlacementsOfOneSheetNameTheirSubgraphsByTheirOwnPins) {
+  Files files = placed_twice("");
+  files[0].text.insert(files[0].text.rfind(')'), "(symbol_instances (path \"/SB/u-R3\" (reference \"R9\")))\n");
+  files[1].text = sheet_file("C", resistor("R3", 10, 0) + resistor("R5", 0, 0) + bus(0, 30, 50, 30) +
+                                      label("label", "D[0..1]", 10, 30, "bl"));
+  auto design = build_design(files);
+  ASSERT_TRUE(design) << design.error().display();
+  const std::vector<ConnectivityRecord>& records = design->occurrence_records;
+  ASSERT_EQ(records.size(), 3u);
+  const auto names = [&](const ConnectivityRecord& record) {
+    std::vector<std::string> out;
+    for (const WireSubgraph& subgraph : record.wire_subgraphs) out.emplace_back(subgraph.driver_name);
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  EXPECT_EQ(names(records[1]), (std::vector<std::string>{"D[0..1]", "R3-1", "R3-2", "R5-1"}));
+  EXPECT_EQ(names(records[2]), (std::vector<std::string>{"D[0..1]", "R5-1", "R5-2", "R9-2"}));
 }
 
 TEST(SchematicDesign, NetlistRunGivesTheGraphRunsNetsAndBindings) {
