@@ -191,6 +191,47 @@ class UnroutedNetNames {
   // k belongs to occurrence k + 1).
   void name_group(std::string_view name, std::span<const std::uint64_t> ids,
                   const std::vector<std::uint64_t>& first) {
+    mark_group(ids, first);
+    names_.push_back({texts_.add(name), {}});
+  }
+  // The name `head` then `tail`, where `tail` is a text the caller keeps in
+  // texts() for every name that ends in it: the local names of one label in
+  // each occurrence of a reused sheet differ only in their sheet paths.
+  void name_group(std::string_view head, std::string_view tail, std::span<const std::uint64_t> ids,
+                  const std::vector<std::uint64_t>& first) {
+    mark_group(ids, first);
+    names_.push_back({texts_.add(head), tail});
+  }
+  TextArena& texts() { return texts_; }
+  // The name of the member's group, made in `buffer` when it is in two parts.
+  std::optional<std::string_view> find(DesignMember member, std::string& buffer) const {
+    const auto [occurrence, subgraph] = member;
+    if (occurrence == 0 || occurrence >= first_.size()) return std::nullopt;
+    const std::uint64_t id = first_[occurrence - 1] + subgraph;
+    if (id >= first_[occurrence] || name_of_[id] == kNone) return std::nullopt;
+    return names_[name_of_[id]].text(buffer);
+  }
+  std::size_t size() const { return named_; }  // subgraphs named
+  // One per group, in naming order.
+  std::vector<std::string> names() const {
+    std::vector<std::string> out;
+    std::string buffer;
+    for (const Name& name : names_) out.emplace_back(name.text(buffer));
+    return out;
+  }
+
+ private:
+  struct Name {
+    std::string_view head;  // a view of texts_
+    std::string_view tail;  // empty, or a view of texts_ that other names share
+    std::string_view text(std::string& buffer) const {
+      if (tail.empty()) return head;
+      buffer.assign(head);
+      buffer += tail;
+      return buffer;
+    }
+  };
+  void mark_group(std::span<const std::uint64_t> ids, const std::vector<std::uint64_t>& first) {
     if (name_of_.empty()) {
       first_ = first;
       name_of_.assign(static_cast<std::size_t>(first.empty() ? 0 : first.back()), kNone);
@@ -199,22 +240,11 @@ class UnroutedNetNames {
       if (name_of_[id] == kNone) ++named_;
       name_of_[id] = names_.size();
     }
-    names_.push_back(texts_.add(name));
   }
-  std::optional<std::string_view> find(DesignMember member) const {
-    const auto [occurrence, subgraph] = member;
-    if (occurrence == 0 || occurrence >= first_.size()) return std::nullopt;
-    const std::uint64_t id = first_[occurrence - 1] + subgraph;
-    if (id >= first_[occurrence] || name_of_[id] == kNone) return std::nullopt;
-    return names_[name_of_[id]];
-  }
-  std::size_t size() const { return named_; }  // subgraphs named
-  const std::vector<std::string_view>& names() const { return names_; }  // one per group, in naming order
 
- private:
   static constexpr std::uint64_t kNone = ~std::uint64_t{0};
   TextArena texts_;
-  std::vector<std::string_view> names_;  // views of texts_
+  std::vector<Name> names_;
   std::vector<std::uint64_t> first_;
   std::vector<std::uint64_t> name_of_;  // by design subgraph id
   std::size_t named_ = 0;

@@ -1,6 +1,10 @@
 #include "core/schematic_design/net_naming.h"
 
+#include <algorithm>
 #include <limits>
+#include <optional>
+#include <string>
+#include <unordered_map>
 #include <tuple>
 
 #include "core/core_result.h"
@@ -167,6 +171,50 @@ std::expected<void, CoreError> check_merged_drivers(const DesignInputs& inputs, 
   return {};
 }
 
+bool is_component_pin(const PinRecord& pin) {
+  return !pin.reference().empty() && !pin.reference().starts_with('#');
+}
+
+// The escaped form of each label text that names an unrouted net, by where
+// the text is: its bytes, and once charged its text, kept by the unrouted
+// names. The texts stay in place while the nets are named.
+struct EscapedLabel {
+  std::size_t raw_size = 0;
+  std::uint64_t bytes = 0;
+  std::optional<std::string_view> text;
+};
+using EscapedLabels = std::unordered_map<const char*, EscapedLabel>;
+
+// A label's net that reaches no component pin keeps only its name: its
+// sheet path, then the label's escaped text, which every occurrence of a
+// reused sheet shares. The checks and the charge are local_net_name's and
+// emit_design_net's, in their order, with the name's bytes counted, not made.
+std::expected<void, CoreError> name_unrouted_label_net(DesignInputs& inputs, NetGroup group,
+                                                       const NetNamingContext& naming, std::string_view label,
+                                                       EscapedLabels& escaped_labels, std::uint64_t& work_bytes,
+                                                       EmittedNets& out) {
+  auto [at, added] = escaped_labels.try_emplace(label.data());
+  EscapedLabel& escaped = at->second;
+  if (added || escaped.raw_size != label.size()) {
+    auto bytes = escaped_name_bytes(naming, label);
+    if (!bytes) return std::unexpected(std::move(bytes.error()));
+    escaped = EscapedLabel{label.size(), *bytes, std::nullopt};
+  }
+  auto size = sheet_local_name_bytes(naming, escaped.bytes);
+  if (!size) return std::unexpected(std::move(size.error()));
+  SARVEL_TRY(charge_unrouted_name(inputs, group, *size, work_bytes));
+  if (!escaped.text) {
+    std::string text;
+    text.reserve(static_cast<std::size_t>(escaped.bytes));
+    append_escaped_name(text, label);
+    escaped.text = out.unrouted_net_names.texts().add(text);
+  }
+  std::string head(naming.sheet_path);
+  if (!head.ends_with('/')) head += '/';
+  out.unrouted_net_names.name_group(head, *escaped.text, group, inputs.first_design_subgraph);
+  return {};
+}
+
 }  // namespace
 
 void choose_better_driver(std::optional<DriverCandidate>& best, DriverCandidate candidate) {
@@ -194,6 +242,7 @@ std::expected<EmittedNets, CoreError> name_and_emit_design_nets(DesignInputs& in
   std::unordered_map<std::string, std::uint64_t, KeyedTextHash, std::equal_to<>> suffix_counters;
   const std::uint64_t name_limit = inputs.limits.max_design_net_name_bytes;
   SheetPathCache sheet_paths(inputs);
+  EscapedLabels escaped_labels;
   for (const NetGroup group : groups) {
     Walk walk{inputs, sheet_paths, std::nullopt, 0};
     for (std::uint64_t id : group) {
@@ -234,6 +283,11 @@ std::expected<EmittedNets, CoreError> name_and_emit_design_nets(DesignInputs& in
     }
     const std::uint64_t first_record = inputs.design_subgraphs[group.front()].first;
     const NetNamingContext naming{inputs.records[first_record].source_path, best.prefix, name_limit};
+    if ((best.kind == kLocalLabelDriver || best.kind == kHierarchicalLabelDriver) &&
+        std::none_of(pins.begin(), pins.end(), is_component_pin)) {
+      SARVEL_TRY(name_unrouted_label_net(inputs, group, naming, best.raw_name, escaped_labels, work_bytes, out));
+      continue;
+    }
     auto local = local_net_name(naming, NetNameSubject{pins, best.raw_name, best.kind, no_connect});
     if (!local) return std::unexpected(std::move(local.error()));
     std::string name = std::move(local->name);

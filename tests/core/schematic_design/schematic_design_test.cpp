@@ -168,9 +168,10 @@ TEST(SchematicDesign, GroupsWithoutComponentPinsLeaveOnlyTheirNames) {
   ASSERT_TRUE(design) << design.error().display();
   // The bus's own wire subgraphs (sheet pin and bus labels) reach no pin.
   std::vector<std::string> unrouted;
+  std::string buffer;
   for (const ConnectivityRecord& record : design->occurrence_records) {
     for (std::uint64_t s = 0; s < record.wire_subgraphs.size(); ++s) {
-      const auto name = design->unrouted_net_names.find({record.occurrence_number, s});
+      const auto name = design->unrouted_net_names.find({record.occurrence_number, s}, buffer);
       if (name) unrouted.push_back(std::to_string(record.occurrence_number) + " " + std::string(*name));
     }
   }
@@ -183,7 +184,7 @@ TEST(SchematicDesign, GroupsWithoutComponentPinsLeaveOnlyTheirNames) {
   EXPECT_EQ(dump_nets(*lone), (std::vector<std::string>{"1 unconnected-(R1-Pad1) k0 r1 auto | R1/1 | o1",
                                                         "2 unconnected-(R1-Pad2) k0 r1 auto | R1/2 | o1"}));
   EXPECT_EQ(lone->unrouted_net_names.size(), 1u);
-  EXPECT_EQ(lone->unrouted_net_names.names(), std::vector<std::string_view>{"GND"});
+  EXPECT_EQ(lone->unrouted_net_names.names(), std::vector<std::string>{"GND"});
 }
 
 // Occurrences of one sheet that connect alike keep their subgraphs and pin
