@@ -402,19 +402,30 @@ std::expected<ConnectivityRecord, CoreError> connect_occurrence(const SchematicB
   if (buses.empty()) {
     SARVEL_TRY(charge_label_names(*subgraphs, limits, path));
   } else {
-    LabelNameMap label_names;
+    // By the definition's numbers of the unescaped names: each name's first
+    // label in subgraph order, charged once.
+    const LabelTextFacts& facts = definition.label_facts;
+    std::vector<bool> named(facts.class_bytes.size(), false);
+    LabelOfName label_of_name;
     std::uint64_t label_work = 0;
     for (std::uint64_t s = 0; s < subgraphs->size(); ++s) {
       for (const NetDriver& driver : (*subgraphs)[s].drivers()) {
         if (driver.kind != kLocalLabelDriver && driver.kind != kHierarchicalLabelDriver) continue;
-        std::string name = unescape_slash(driver.name);
-        if (label_names.contains(name)) continue;
-        SARVEL_TRY(charge_mapping_work(label_work, name.size(), true, limits, path));
-        label_names.emplace(std::move(name), s);
+        const std::uint32_t name = facts.name_classes[driver.sequence];
+        if (named[name]) continue;
+        SARVEL_TRY(charge_mapping_work(label_work, facts.class_bytes[name], true, limits, path));
+        named[name] = true;
+        if (const std::optional<std::uint32_t> member = facts.class_member_names[name]) {
+          label_of_name.emplace(*member, s);
+        }
       }
     }
-    auto members = expand_design_bus_members(*subgraphs, record.point_subgraphs, label_names, path, label_work,
-                                             limits, buses, bus_members);
+    auto members = expand_design_bus_members(
+        *subgraphs, record.point_subgraphs, label_of_name, path, label_work, limits, buses, bus_members,
+        [&](const NetDriver& driver) {
+          const std::uint32_t name = facts.name_classes[driver.sequence];
+          return TapLabel{facts.class_bytes[name], facts.class_member_names[name]};
+        });
     if (!members) return std::unexpected(std::move(members.error()));
     record.bus_member_subgraphs = std::move(*members);
   }

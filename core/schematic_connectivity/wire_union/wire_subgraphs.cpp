@@ -68,10 +68,25 @@ LabelTextFacts name_hashes(const std::vector<NetDriver>& drivers) {
 LabelTextFacts label_text_facts(const std::vector<NetDriver>& drivers, const std::vector<BusSubgraph>& buses,
                                 const BusMemberTable& members) {
   LabelTextFacts facts = name_hashes(drivers);
+  if (buses.empty()) return facts;
+  facts.name_classes.resize(drivers.size());
+  {
+    std::unordered_map<std::string, std::uint32_t, KeyedTextHash, std::equal_to<>> classes;
+    for (std::size_t d = 0; d < drivers.size(); ++d) {
+      if (!joined_by_name(drivers[d])) continue;
+      std::string name = unescape_slash(drivers[d].name);
+      const auto [at, added] = classes.try_emplace(std::move(name), static_cast<std::uint32_t>(classes.size()));
+      if (added) {
+        facts.class_bytes.push_back(at->first.size());
+        facts.class_member_names.push_back(members.find_name(at->first));
+      }
+      facts.name_classes[d] = at->second;
+    }
+  }
   if (!any_bus_members(buses)) return facts;
   facts.member_names.resize(drivers.size());
   for (std::size_t d = 0; d < drivers.size(); ++d) {
-    if (drivers[d].kind == kLocalLabelDriver) facts.member_names[d] = members.find_name(unescape_slash(drivers[d].name));
+    if (drivers[d].kind == kLocalLabelDriver) facts.member_names[d] = facts.class_member_names[facts.name_classes[d]];
   }
   return facts;
 }

@@ -164,6 +164,12 @@ struct LabelTextFacts {
   // Each local label's bus member name (none when no member has it); empty
   // when no bus has members.
   std::vector<std::optional<std::uint32_t>> member_names;
+  // With a bus on the sheet: each local and hierarchical label's unescaped
+  // text as its number among the sheet's distinct ones (by driver), and by
+  // number the text's bytes and its member name.
+  std::vector<std::uint32_t> name_classes;
+  std::vector<std::uint64_t> class_bytes;
+  std::vector<std::optional<std::uint32_t>> class_member_names;
 };
 
 // The buses' members are ids into `members`, which already names them all.
