@@ -187,6 +187,29 @@ TEST(SchematicDesign, GroupsWithoutComponentPinsLeaveOnlyTheirNames) {
   EXPECT_EQ(lone->unrouted_net_names.names(), std::vector<std::string>{"GND"});
 }
 
+// The labels of a sheet placed twice name a net under each placement's
+// sheet path, with the label's text escaped as in every other name.
+TEST(SchematicDesign, UnroutedLabelsOfAReusedSheetNameEachPlacement) {
+  Files files = placed_twice("");
+  files[1].text = sheet_file("C", label("label", "X/Y", 0, 0, "x") + label("hierarchical_label", "H", 10, 0, "h") +
+                                      label("label", "Z\nZ", 20, 0, "z"));
+  auto design = build_design(files);
+  ASSERT_TRUE(design) << design.error().display();
+  std::vector<std::string> names = design->unrouted_net_names.names();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"/A/H", "/A/X{slash}Y", "/A/ZZ", "/B/H", "/B/X{slash}Y", "/B/ZZ"}));
+  std::string buffer;
+  const std::vector<ConnectivityRecord>& records = design->occurrence_records;
+  ASSERT_EQ(records.size(), 3u);
+  for (const auto& [r, prefix] : {std::pair{1, "/A/"}, {2, "/B/"}}) {
+    for (std::uint64_t s = 0; s < records[r].wire_subgraphs.size(); ++s) {
+      const auto name = design->unrouted_net_names.find({records[r].occurrence_number, s}, buffer);
+      ASSERT_TRUE(name);
+      EXPECT_TRUE(name->starts_with(prefix)) << *name;
+    }
+  }
+}
+
 // Occurrences of one sheet that connect alike keep their subgraphs and pin
 // records once; one whose instance data differ keeps its own. Either way
 // each net's pins name their own occurrence.
