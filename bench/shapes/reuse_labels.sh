@@ -7,9 +7,10 @@
 # the root places the leaf itself), the middle sheet <inner> copies of a
 # leaf holding <form>, the printf format given the label text: <bytes>
 # bytes of "N" then <suffix>. <kind> "hier" puts a sheet pin of that text
-# on each placed leaf, at its point (10, 10).
+# on each placed leaf, at its point (10, 10). <ceiling>, when given, is the
+# request's max_output_bytes.
 gen_reuse_label_shape() {
-  name=$1 outer=$2 inner=$3 bytes=$4 suffix=$5 form=$6 kind=${7:-}
+  name=$1 outer=$2 inner=$3 bytes=$4 suffix=$5 form=$6 kind=${7:-} ceiling=${8:-}
   [ -s "$dir/$name.json" ] && return
   mkdir -p "$dir/$name"
   text=$(repeat "$bytes" N)$suffix
@@ -35,6 +36,10 @@ gen_reuse_label_shape() {
   # shellcheck disable=SC2059 # the form is the shape's
   { schematic_head L; printf "$form\n" "$text"; printf ')\n'; } >"$dir/$name/l.vodur_sch"
   write_design_request "$name" a_top.vodur_sch
+  if [ -n "$ceiling" ]; then
+    sed "s/\"max_output_bytes\":\"[0-9]*\"/\"max_output_bytes\":\"$ceiling\"/" "$dir/$name.json" >"$dir/$name.tmp"
+    mv "$dir/$name.tmp" "$dir/$name.json"
+  fi
 }
 
 bus_label_form='(bus (pts (xy 0 0) (xy 100 0)) (uuid "b1")) (label "%s" (at 0 0 0) (uuid "bl"))'
@@ -44,11 +49,11 @@ hier_alone_form='(hierarchical_label "%s" (shape input) (at 5 5 0) (uuid "h1"))'
 resistor_library='(lib_symbols (symbol "Device:R" (property "Reference" "R") (symbol "R_1_1" (pin passive line (at 0 0 270) (length 0) (name "~") (number "1")) (pin passive line (at 0 -5 90) (length 0) (name "~") (number "2")))))'
 resistor_form="$resistor_library"' (symbol (lib_id "Device:R") (at 0 0 0) (unit 1) (uuid "r1") (property "Reference" "R1") (property "Value" "1k")) (label "%s" (at 0 0 0) (uuid "l1"))'
 
-M=1000000
+long_label=1000000
 # A bus of two members of a 1,000,000-byte name, placed <S> times; the
 # control is the leaf placed once.
 for s in 1 250 500 1000; do
-  eval "gen_reuse_bus_label_$s() { gen_reuse_label_shape reuse_bus_label_$s 0 $s $M '[0..1]' \"\$bus_label_form\"; }"
+  eval "gen_reuse_bus_label_$s() { gen_reuse_label_shape reuse_bus_label_$s 0 $s $long_label '[0..1]' \"\$bus_label_form\"; }"
 done
 # Two levels: 100 or 200 middle sheets each placing the leaf 250 times, a
 # 10,000-byte bus label; the control's label has 10 bytes.
@@ -59,17 +64,28 @@ gen_reuse_bus_label_200x250_control() {
 }
 # One label of a 1,000,000-byte name of each other kind, placed <S> times.
 for s in 1 1000 2000 4000 8000; do
-  eval "gen_reuse_global_$s() { gen_reuse_label_shape reuse_global_$s 0 $s $M '' \"\$global_alone_form\"; }"
-  eval "gen_reuse_local_$s() { gen_reuse_label_shape reuse_local_$s 0 $s $M '' \"\$local_alone_form\"; }"
-  eval "gen_reuse_pin_label_$s() { gen_reuse_label_shape reuse_pin_label_$s 0 $s $M '' \"\$resistor_form\"; }"
+  eval "gen_reuse_global_$s() { gen_reuse_label_shape reuse_global_$s 0 $s $long_label '' \"\$global_alone_form\"; }"
+  eval "gen_reuse_local_$s() { gen_reuse_label_shape reuse_local_$s 0 $s $long_label '' \"\$local_alone_form\"; }"
+  eval "gen_reuse_pin_label_$s() { gen_reuse_label_shape reuse_pin_label_$s 0 $s $long_label '' \"\$resistor_form\"; }"
 done
-gen_reuse_global_50x100() { gen_reuse_label_shape reuse_global_50x100 50 100 $M '' "$global_alone_form"; }
-gen_reuse_global_100x100() { gen_reuse_label_shape reuse_global_100x100 100 100 $M '' "$global_alone_form"; }
+gen_reuse_global_50x100() { gen_reuse_label_shape reuse_global_50x100 50 100 $long_label '' "$global_alone_form"; }
+gen_reuse_global_100x100() { gen_reuse_label_shape reuse_global_100x100 100 100 $long_label '' "$global_alone_form"; }
 # A hierarchical label bound through a sheet pin of its text: the root
 # places <S> middle sheets, each placing the leaf once.
 for s in 1 1000 2000; do
-  eval "gen_reuse_hier_$s() { gen_reuse_label_shape reuse_hier_$s $s 1 $M '' \"\$hier_alone_form\" hier; }"
+  eval "gen_reuse_hier_$s() { gen_reuse_label_shape reuse_hier_$s $s 1 $long_label '' \"\$hier_alone_form\" hier; }"
 done
+
+# The same shapes under an output ceiling of 4 MiB, which bounds them far lower.
+small_ceiling=4194304
+gen_reuse_bus_label_250_4m() { gen_reuse_label_shape reuse_bus_label_250_4m 0 250 $long_label '[0..1]' "$bus_label_form" '' $small_ceiling; }
+gen_reuse_bus_label_200x250_4m() {
+  gen_reuse_label_shape reuse_bus_label_200x250_4m 200 250 10000 '[0..1]' "$bus_label_form" '' $small_ceiling
+}
+gen_reuse_global_8000_4m() { gen_reuse_label_shape reuse_global_8000_4m 0 8000 $long_label '' "$global_alone_form" '' $small_ceiling; }
+gen_reuse_local_4000_4m() { gen_reuse_label_shape reuse_local_4000_4m 0 4000 $long_label '' "$local_alone_form" '' $small_ceiling; }
+gen_reuse_pin_label_4000_4m() { gen_reuse_label_shape reuse_pin_label_4000_4m 0 4000 $long_label '' "$resistor_form" '' $small_ceiling; }
+gen_reuse_hier_2000_4m() { gen_reuse_label_shape reuse_hier_2000_4m 2000 1 $long_label '' "$hier_alone_form" hier $small_ceiling; }
 
 shape_case reuse_bus_label_250 design-facts reuse_bus_label_1
 shape_case reuse_bus_label_500 design-facts - reuse_bus_label_250
@@ -87,3 +103,6 @@ shape_case reuse_pin_label_2000 design-facts reuse_pin_label_1
 shape_case reuse_pin_label_4000 design-facts - reuse_pin_label_2000
 shape_case reuse_hier_1000 design-facts reuse_hier_1
 shape_case reuse_hier_2000 design-facts - reuse_hier_1000
+for shape in reuse_bus_label_250 reuse_bus_label_200x250 reuse_global_8000 reuse_local_4000 reuse_pin_label_4000 reuse_hier_2000; do
+  shape_case ${shape}_4m design-facts
+done

@@ -192,15 +192,17 @@ class UnroutedNetNames {
   void name_group(std::string_view name, std::span<const std::uint64_t> ids,
                   const std::vector<std::uint64_t>& first) {
     mark_group(ids, first);
-    names_.push_back({texts_.add(name), {}});
+    names_.push_back(texts_.add(name));
   }
   // The name `head` then `tail`, where `tail` is a text the caller keeps in
-  // texts() for every name that ends in it: the local names of one label in
-  // each occurrence of a reused sheet differ only in their sheet paths.
+  // texts() for every name that ends in it: the local names of one long
+  // label in each occurrence of a reused sheet differ only in their sheet
+  // paths.
   void name_group(std::string_view head, std::string_view tail, std::span<const std::uint64_t> ids,
                   const std::vector<std::uint64_t>& first) {
     mark_group(ids, first);
-    names_.push_back({texts_.add(head), tail});
+    tails_.emplace(names_.size(), tail);
+    names_.push_back(texts_.add(head));
   }
   TextArena& texts() { return texts_; }
   // The name of the member's group, made in `buffer` when it is in two parts.
@@ -209,28 +211,26 @@ class UnroutedNetNames {
     if (occurrence == 0 || occurrence >= first_.size()) return std::nullopt;
     const std::uint64_t id = first_[occurrence - 1] + subgraph;
     if (id >= first_[occurrence] || name_of_[id] == kNone) return std::nullopt;
-    return names_[name_of_[id]].text(buffer);
+    return name(static_cast<std::size_t>(name_of_[id]), buffer);
   }
   std::size_t size() const { return named_; }  // subgraphs named
   // One per group, in naming order.
   std::vector<std::string> names() const {
     std::vector<std::string> out;
     std::string buffer;
-    for (const Name& name : names_) out.emplace_back(name.text(buffer));
+    for (std::size_t n = 0; n < names_.size(); ++n) out.emplace_back(name(n, buffer));
     return out;
   }
 
  private:
-  struct Name {
-    std::string_view head;  // a view of texts_
-    std::string_view tail;  // empty, or a view of texts_ that other names share
-    std::string_view text(std::string& buffer) const {
-      if (tail.empty()) return head;
-      buffer.assign(head);
-      buffer += tail;
-      return buffer;
-    }
-  };
+  std::string_view name(std::size_t n, std::string& buffer) const {
+    if (tails_.empty()) return names_[n];
+    const auto tail = tails_.find(n);
+    if (tail == tails_.end()) return names_[n];
+    buffer.assign(names_[n]);
+    buffer += tail->second;
+    return buffer;
+  }
   void mark_group(std::span<const std::uint64_t> ids, const std::vector<std::uint64_t>& first) {
     if (name_of_.empty()) {
       first_ = first;
@@ -244,7 +244,8 @@ class UnroutedNetNames {
 
   static constexpr std::uint64_t kNone = ~std::uint64_t{0};
   TextArena texts_;
-  std::vector<Name> names_;
+  std::vector<std::string_view> names_;  // views of texts_; a name's head when it has a tail
+  std::unordered_map<std::size_t, std::string_view> tails_;  // by name, of the names in two parts
   std::vector<std::uint64_t> first_;
   std::vector<std::uint64_t> name_of_;  // by design subgraph id
   std::size_t named_ = 0;

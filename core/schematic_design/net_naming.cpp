@@ -185,9 +185,10 @@ struct EscapedLabel {
 };
 using EscapedLabels = std::unordered_map<const char*, EscapedLabel>;
 
-// A label's net that reaches no component pin keeps only its name: its
+// A long label's net that reaches no component pin keeps only its name: its
 // sheet path, then the label's escaped text, which every occurrence of a
-// reused sheet shares. The checks and the charge are local_net_name's and
+// reused sheet shares (a short one is copied whole, as its entry here would
+// cost about as much). The checks and the charge are local_net_name's and
 // emit_design_net's, in their order, with the name's bytes counted, not made.
 std::expected<void, CoreError> name_unrouted_label_net(DesignInputs& inputs, NetGroup group,
                                                        const NetNamingContext& naming, std::string_view label,
@@ -284,7 +285,7 @@ std::expected<EmittedNets, CoreError> name_and_emit_design_nets(DesignInputs& in
     const std::uint64_t first_record = inputs.design_subgraphs[group.front()].first;
     const NetNamingContext naming{inputs.records[first_record].source_path, best.prefix, name_limit};
     if ((best.kind == kLocalLabelDriver || best.kind == kHierarchicalLabelDriver) &&
-        std::none_of(pins.begin(), pins.end(), is_component_pin)) {
+        best.raw_name.size() >= TextArena::kOnceBytes && std::none_of(pins.begin(), pins.end(), is_component_pin)) {
       SARVEL_TRY(name_unrouted_label_net(inputs, group, naming, best.raw_name, escaped_labels, work_bytes, out));
       continue;
     }

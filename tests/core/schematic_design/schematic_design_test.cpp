@@ -188,16 +188,21 @@ TEST(SchematicDesign, GroupsWithoutComponentPinsLeaveOnlyTheirNames) {
 }
 
 // The labels of a sheet placed twice name a net under each placement's
-// sheet path, with the label's text escaped as in every other name.
+// sheet path, with the label's text escaped as in every other name; a long
+// one's escaped text is kept once for both.
 TEST(SchematicDesign, UnroutedLabelsOfAReusedSheetNameEachPlacement) {
+  const std::string long_text = "X/Y" + std::string(300, 'L');
+  const std::string long_name = "X{slash}Y" + std::string(300, 'L');
   Files files = placed_twice("");
   files[1].text = sheet_file("C", label("label", "X/Y", 0, 0, "x") + label("hierarchical_label", "H", 10, 0, "h") +
-                                      label("label", "Z\nZ", 20, 0, "z"));
+                                      label("label", "Z\nZ", 20, 0, "z") +
+                                      label("hierarchical_label", long_text, 30, 0, "l"));
   auto design = build_design(files);
   ASSERT_TRUE(design) << design.error().display();
   std::vector<std::string> names = design->unrouted_net_names.names();
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"/A/H", "/A/X{slash}Y", "/A/ZZ", "/B/H", "/B/X{slash}Y", "/B/ZZ"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"/A/H", "/A/X{slash}Y", "/A/" + long_name, "/A/ZZ", "/B/H",
+                                             "/B/X{slash}Y", "/B/" + long_name, "/B/ZZ"}));
   std::string buffer;
   const std::vector<ConnectivityRecord>& records = design->occurrence_records;
   ASSERT_EQ(records.size(), 3u);
