@@ -4,8 +4,8 @@
 #include <limits>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <tuple>
+#include <unordered_map>
 
 #include "core/core_result.h"
 #include "core/same_text.h"
@@ -112,8 +112,14 @@ std::expected<void, CoreError> offer_pin(Walk& walk, std::uint64_t r, const PinR
     return limit_error(inputs, "design driver name bytes exceed their limit");
   }
   c.raw_name = made_text(c.made_raw, std::move(name));
-  c.full_name = p.is_power && (p.rank == 5 || p.rank == 6) ? c.raw_name
-                                                          : made_text(c.made_full, sheet_path + std::string(c.raw_name));
+  if (p.is_power && (p.rank == 5 || p.rank == 6)) {
+    c.full_name = c.raw_name;
+  } else {
+    std::string full;
+    full.reserve(sheet_path.size() + c.raw_name.size());
+    full.append(sheet_path).append(c.raw_name);
+    c.full_name = made_text(c.made_full, std::move(full));
+  }
   c.prefix = sheet_path;
   c.depth = inputs.records[r].sheet_depth;
   c.implicit_power = p.implicit_power ? 1 : 0;
