@@ -11,6 +11,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -90,6 +93,9 @@ class KeyedValues {
  public:
   std::size_t size() const { return entries_.size(); }
   std::optional<std::size_t> find(const Key& key) const {
+    if constexpr (std::is_same_v<Key, std::string_view>) {
+      if (const auto e = viewed_entry(key)) return entries_[*e].value;
+    }
     const std::size_t slot = probe(Hash{}(key), key);
     if (!slots_.used(slot)) return std::nullopt;
     return entries_[slots_.entry(slot)].value;
@@ -108,7 +114,24 @@ class KeyedValues {
   std::size_t probe(std::uint64_t hash, const Key& key) const {
     return slots_.probe(hash, [&](std::uint32_t e) { return entries_[e].key == key; });
   }
+  // A long text key by where the entry's own key views it: a text that
+  // many records view in one place (the label of a reused sheet) is found
+  // again without being hashed and compared. The entry's key views those
+  // bytes while the table lives, so the same place and size is the same key.
+  static constexpr std::size_t kViewedKeyBytes = 64;
+  std::optional<std::uint32_t> viewed_entry(const Key& key) const {
+    if (key.size() < kViewedKeyBytes) return std::nullopt;
+    const auto it = viewed_.find(key.data());
+    if (it == viewed_.end() || entries_[it->second].key.size() != key.size()) return std::nullopt;
+    return it->second;
+  }
   bool place(const Key& key, std::size_t value, bool assign) {
+    if constexpr (std::is_same_v<Key, std::string_view>) {
+      if (const auto e = viewed_entry(key)) {
+        if (assign) entries_[*e].value = value;
+        return false;
+      }
+    }
     const std::uint64_t hash = Hash{}(key);
     std::size_t slot = probe(hash, key);
     if (slots_.used(slot)) {
@@ -117,12 +140,16 @@ class KeyedValues {
     }
     slot = slots_.room_for(entries_.size(), slot, hash, [&](std::uint32_t e) { return entries_[e].hash; });
     slots_.set(slot, static_cast<std::uint32_t>(entries_.size()), hash);
+    if constexpr (std::is_same_v<Key, std::string_view>) {
+      if (key.size() >= kViewedKeyBytes) viewed_.try_emplace(key.data(), static_cast<std::uint32_t>(entries_.size()));
+    }
     entries_.push_back(Entry{key, hash, value});
     return true;
   }
 
   std::vector<Entry> entries_;
   HashSlots slots_;
+  std::unordered_map<const char*, std::uint32_t> viewed_;  // text keys only
 };
 
 }  // namespace sarvel

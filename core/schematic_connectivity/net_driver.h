@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/same_text.h"
+
 namespace sarvel {
 
 inline constexpr std::uint8_t kPlainPinDriver = 0;
@@ -38,7 +40,11 @@ struct NetDriver {
   std::uint8_t kind = 0;
   std::uint8_t rank = 0;
 
-  friend bool operator==(const NetDriver&, const NetDriver&) = default;
+  friend bool operator==(const NetDriver& a, const NetDriver& b) {
+    return same_text(a.name, b.name) && same_text(a.shape, b.shape) && same_text(a.uuid, b.uuid) &&
+           same_text(a.source_key, b.source_key) && a.x == b.x && a.y == b.y && a.sequence == b.sequence &&
+           a.kind == b.kind && a.rank == b.rank;
+  }
 };
 
 }  // namespace sarvel

@@ -164,6 +164,20 @@ std::expected<LocalNetName, CoreError> automatic_name(const NetNamingContext& co
 
 }  // namespace
 
+std::expected<std::uint64_t, CoreError> escaped_name_bytes(const NetNamingContext& context, std::string_view text) {
+  return escaped_size(context, text);
+}
+
+std::expected<std::uint64_t, CoreError> sheet_local_name_bytes(const NetNamingContext& context,
+                                                               std::uint64_t escaped) {
+  const bool separator = !context.sheet_path.ends_with('/');
+  auto size = add_bytes(context, escaped, context.sheet_path.size(), kLocalNetNameBytesOverflowMessage);
+  if (size) size = add_bytes(context, *size, separator ? 1 : 0, kLocalNetNameBytesOverflowMessage);
+  if (!size) return std::unexpected(std::move(size.error()));
+  SARVEL_TRY(within_limit(context, *size));
+  return *size;
+}
+
 std::expected<LocalNetName, CoreError> local_net_name(const NetNamingContext& context, const NetNameSubject& net) {
   switch (net.driver_kind) {
     case kLocalPowerPinDriver:
@@ -176,17 +190,14 @@ std::expected<LocalNetName, CoreError> local_net_name(const NetNamingContext& co
     case kLocalLabelDriver:
     case kHierarchicalLabelDriver:
     case kSheetPinDriver: {
-      auto escaped = escaped_size(context, net.driver_name);
+      auto escaped = escaped_name_bytes(context, net.driver_name);
       if (!escaped) return std::unexpected(std::move(escaped.error()));
-      const bool separator = !context.sheet_path.ends_with('/');
-      auto size = add_bytes(context, *escaped, context.sheet_path.size(), kLocalNetNameBytesOverflowMessage);
-      if (size) size = add_bytes(context, *size, separator ? 1 : 0, kLocalNetNameBytesOverflowMessage);
+      auto size = sheet_local_name_bytes(context, *escaped);
       if (!size) return std::unexpected(std::move(size.error()));
-      SARVEL_TRY(within_limit(context, *size));
       std::string name;
       name.reserve(*size);
       name += context.sheet_path;
-      if (separator) name += '/';
+      if (!context.sheet_path.ends_with('/')) name += '/';
       append_escaped_name(name, net.driver_name);
       return LocalNetName{std::move(name), false};
     }

@@ -53,4 +53,11 @@ std::expected<std::string, CoreError> join_escaped_name(const NetNamingContext& 
 
 std::expected<LocalNetName, CoreError> local_net_name(const NetNamingContext& context, const NetNameSubject& net);
 
+// The steps of a sheet-local name's size, in local_net_name's order: the
+// bytes of the text's escaped form, then of the whole name (the sheet path,
+// a '/' unless the path ends in one, the escaped text) within the limit.
+std::expected<std::uint64_t, CoreError> escaped_name_bytes(const NetNamingContext& context, std::string_view text);
+std::expected<std::uint64_t, CoreError> sheet_local_name_bytes(const NetNamingContext& context,
+                                                               std::uint64_t escaped);
+
 }  // namespace sarvel

@@ -3,6 +3,7 @@
 #include <limits>
 #include <span>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 
 #include "core/budget.h"
@@ -196,8 +197,17 @@ std::expected<void, CoreError> promote_buses(BusPhase& phase) {
 std::expected<void, CoreError> map_design_bus_members(BusPhase& phase) {
   const DesignInputs& inputs = phase.inputs;
   phase.labels.resize(inputs.records.size());
+  // Occurrences of one sheet hold its buses once: their labels are chosen
+  // once, where each occurrence parsed a long label's text again.
+  std::unordered_map<const std::vector<BusSubgraph>*, std::uint64_t> chosen_in;
   for (std::uint64_t r = 0; r < inputs.records.size(); ++r) {
-    for (const BusSubgraph& bus : inputs.records[r].bus_subgraphs) {
+    const std::vector<BusSubgraph>& buses = inputs.records[r].bus_subgraphs.all();
+    if (buses.empty()) continue;
+    if (const auto [earlier, first] = chosen_in.try_emplace(&buses, r); !first) {
+      phase.labels[r] = phase.labels[earlier->second];
+      continue;
+    }
+    for (const BusSubgraph& bus : buses) {
       auto chosen = choose_bus_label(bus.drivers, [&](const BusDriver& driver) { return names_bus(driver, inputs); });
       if (!chosen) return std::unexpected(std::move(chosen.error()));
       phase.labels[r].push_back(*chosen);
@@ -349,10 +359,22 @@ std::expected<std::vector<std::vector<std::optional<std::uint64_t>>>, CoreError>
   // The labels elsewhere on the sheet by member name: a label whose text no
   // member has can carry none. Names and texts match one to one, so the
   // walk order of the text map does not matter.
-  std::unordered_map<std::uint32_t, std::uint64_t, KeyedWordHash> label_of_name;
+  LabelOfName label_of_name;
   for (const auto& [text, subgraph] : label_names) {
     if (const std::optional<std::uint32_t> name = members.find_name(text)) label_of_name.emplace(*name, subgraph);
   }
+  return expand_design_bus_members(wire_subgraphs, point_subgraphs, label_of_name, source_path, label_work, limits,
+                                   bus_subgraphs, members, [&](const NetDriver& driver) {
+                                     const std::string name = unescape_slash(driver.name);
+                                     return TapLabel{name.size(), members.find_name(name)};
+                                   });
+}
+
+std::expected<std::vector<std::vector<std::optional<std::uint64_t>>>, CoreError> expand_design_bus_members(
+    const std::vector<WireSubgraph>& wire_subgraphs, const PointIndexMap& point_subgraphs,
+    const LabelOfName& label_of_name, std::string_view source_path, std::uint64_t label_work,
+    const DesignLimits& limits, const std::vector<BusSubgraph>& bus_subgraphs, BusMemberTable& members,
+    const std::function<TapLabel(const NetDriver&)>& tap_label) {
   // The wire subgraphs one bus's taps have reached: a second tap on one of
   // them finds what the first found, so it is walked once.
   std::vector<std::uint64_t> tapped_by(wire_subgraphs.size(), 0);
@@ -375,10 +397,9 @@ std::expected<std::vector<std::vector<std::optional<std::uint64_t>>>, CoreError>
       tapped_by[hit->second] = b + 1;
       for (const NetDriver& driver : wire_subgraphs[hit->second].drivers()) {
         if (driver.kind != kLocalLabelDriver) continue;
-        const std::string name = unescape_slash(driver.name);
-        SARVEL_TRY(charge_mapping_work(work, name.size(), false, limits, source_path));
-        const std::optional<std::uint32_t> member_name = members.find_name(name);
-        const std::uint64_t* member = member_name ? first_member.find(*member_name) : nullptr;
+        const TapLabel label = tap_label(driver);
+        SARVEL_TRY(charge_mapping_work(work, label.bytes, false, limits, source_path));
+        const std::uint64_t* member = label.name ? first_member.find(*label.name) : nullptr;
         if (member != nullptr && !entries[*member]) entries[*member] = hit->second;
       }
     }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,6 +42,23 @@ std::expected<std::vector<std::vector<std::optional<std::uint64_t>>>, CoreError>
     const std::vector<WireSubgraph>& wire_subgraphs, const PointIndexMap& point_subgraphs,
     const LabelNameMap& label_names, std::string_view source_path, std::uint64_t label_work,
     const DesignLimits& limits, const std::vector<BusSubgraph>& bus_subgraphs, BusMemberTable& members);
+
+// What the member mapping reads of a local label's text: its unescaped
+// bytes and the member name of those (none when no member has it).
+struct TapLabel {
+  std::uint64_t bytes = 0;
+  std::optional<std::uint32_t> name;
+};
+using LabelOfName = std::unordered_map<std::uint32_t, std::uint64_t, KeyedWordHash>;
+
+// The same mapping from what a sheet's label texts give once for all its
+// occurrences: the subgraph of the first label of each member name, and
+// each local label's TapLabel.
+std::expected<std::vector<std::vector<std::optional<std::uint64_t>>>, CoreError> expand_design_bus_members(
+    const std::vector<WireSubgraph>& wire_subgraphs, const PointIndexMap& point_subgraphs,
+    const LabelOfName& label_of_name, std::string_view source_path, std::uint64_t label_work,
+    const DesignLimits& limits, const std::vector<BusSubgraph>& bus_subgraphs, BusMemberTable& members,
+    const std::function<TapLabel(const NetDriver&)>& tap_label);
 
 // True when the text is a design bus alias or a vector or group bus; each
 // text parsed once for the table.

@@ -153,15 +153,17 @@ std::expected<void, CoreError> count_into(std::uint64_t& total, std::uint64_t ad
 struct DefinitionConnectivity {
   WireGraph graph;
   std::vector<NetDriver> drivers;
-  std::vector<BusSubgraph> buses;
   std::uint64_t wire_query_work = 0;
   std::uint64_t retained_string_bytes = 0;
 };
 
 // Per definition: its connectivity once its first occurrence built it, and
-// the occurrences still to take it (the last one takes it over).
+// the occurrences still to take it (the last one takes it over). What
+// derives from its label texts alone is held here for every occurrence.
 struct DefinitionEntry {
   std::optional<DefinitionConnectivity> connectivity;
+  std::shared_ptr<const std::vector<BusSubgraph>> buses;
+  LabelTextFacts label_facts;
   SheetElements elements;  // read in place by every occurrence
   std::uint64_t uses_left = 0;
   // The sheet's labels, released once the connectivity is built when the
@@ -175,9 +177,8 @@ using DefinitionCache = std::unordered_map<const SchematicSource*, DefinitionEnt
 // occurrence of a sheet: they are joined once per definition, with the
 // checks and charges of the first occurrence, which every later one would
 // repeat with the same outcome.
-std::expected<DefinitionConnectivity, CoreError> connect_definition(ConnectivityContext& context,
-                                                                    BusMemberTable& bus_members,
-                                                                    const DesignLimits& limits) {
+std::expected<std::pair<DefinitionConnectivity, std::vector<BusSubgraph>>, CoreError> connect_definition(
+    ConnectivityContext& context, BusMemberTable& bus_members, const DesignLimits& limits) {
   const SchematicSource& source = context.source;
   const std::string& path = source.path;
   // Bus segments and the bus graph.
@@ -271,10 +272,9 @@ std::expected<DefinitionConnectivity, CoreError> connect_definition(Connectivity
   DefinitionConnectivity out;
   out.graph = std::move(graph);
   out.drivers = std::move(*drivers);
-  out.buses = std::move(*buses);
   out.wire_query_work = context.wire_query_work;
   out.retained_string_bytes = context.retained_string_bytes;
-  return out;
+  return std::pair(std::move(out), std::move(*buses));
 }
 
 // The label-name map's work for a sheet without buses: its unescaped names,
@@ -330,7 +330,9 @@ std::expected<ConnectivityRecord, CoreError> connect_occurrence(const SchematicB
   if (!definition.connectivity) {
     auto built = connect_definition(context, bus_members, limits);
     if (!built) return std::unexpected(std::move(built.error()));
-    definition.connectivity = std::move(*built);
+    definition.connectivity = std::move(built->first);
+    definition.buses = std::make_shared<const std::vector<BusSubgraph>>(std::move(built->second));
+    definition.label_facts = label_text_facts(definition.connectivity->drivers, *definition.buses, bus_members);
     definition.elements = gather_sheet_elements(source);
     if (definition.labels != nullptr) *definition.labels = std::vector<SchematicLabel>();
   }
@@ -344,12 +346,12 @@ std::expected<ConnectivityRecord, CoreError> connect_occurrence(const SchematicB
   context.retained_string_bytes = base.retained_string_bytes;
   WireGraph& graph = base.graph;
   std::vector<NetDriver>& drivers = base.drivers;
-  std::vector<BusSubgraph>& buses = base.buses;
+  const std::vector<BusSubgraph>& buses = *definition.buses;
   auto pins = name_pins(context, graph);
   if (!pins) return std::unexpected(std::move(pins.error()));
   SARVEL_TRY(union_jumper_pins(source, limits.max_jumper_union_work, graph, pins->records));
-  join_labels_by_name(graph, drivers, pins->records);
-  join_bus_tap_labels(graph, drivers, buses, bus_members);
+  join_labels_by_name(graph, drivers, pins->records, definition.label_facts);
+  join_bus_tap_labels(graph, drivers, buses, bus_members, definition.label_facts);
   auto built =
       build_wire_subgraphs(context, graph, std::move(pins->records), std::move(drivers), definition.elements);
   if (!built) return std::unexpected(std::move(built.error()));
@@ -400,25 +402,36 @@ std::expected<ConnectivityRecord, CoreError> connect_occurrence(const SchematicB
   if (buses.empty()) {
     SARVEL_TRY(charge_label_names(*subgraphs, limits, path));
   } else {
-    LabelNameMap label_names;
+    // By the definition's numbers of the unescaped names: each name's first
+    // label in subgraph order, charged once.
+    const LabelTextFacts& facts = definition.label_facts;
+    std::vector<bool> named(facts.class_bytes.size(), false);
+    LabelOfName label_of_name;
     std::uint64_t label_work = 0;
     for (std::uint64_t s = 0; s < subgraphs->size(); ++s) {
       for (const NetDriver& driver : (*subgraphs)[s].drivers()) {
         if (driver.kind != kLocalLabelDriver && driver.kind != kHierarchicalLabelDriver) continue;
-        std::string name = unescape_slash(driver.name);
-        if (label_names.contains(name)) continue;
-        SARVEL_TRY(charge_mapping_work(label_work, name.size(), true, limits, path));
-        label_names.emplace(std::move(name), s);
+        const std::uint32_t name = facts.name_classes[driver.sequence];
+        if (named[name]) continue;
+        SARVEL_TRY(charge_mapping_work(label_work, facts.class_bytes[name], true, limits, path));
+        named[name] = true;
+        if (const std::optional<std::uint32_t> member = facts.class_member_names[name]) {
+          label_of_name.emplace(*member, s);
+        }
       }
     }
-    auto members = expand_design_bus_members(*subgraphs, record.point_subgraphs, label_names, path, label_work,
-                                             limits, buses, bus_members);
+    auto members = expand_design_bus_members(
+        *subgraphs, record.point_subgraphs, label_of_name, path, label_work, limits, buses, bus_members,
+        [&](const NetDriver& driver) {
+          const std::uint32_t name = facts.name_classes[driver.sequence];
+          return TapLabel{facts.class_bytes[name], facts.class_member_names[name]};
+        });
     if (!members) return std::unexpected(std::move(members.error()));
     record.bus_member_subgraphs = std::move(*members);
   }
   record.wire_subgraphs = std::move(built->subgraphs);
   record.wire_pools = std::move(built->pools);
-  record.bus_subgraphs = std::move(buses);
+  record.bus_subgraphs = definition.buses;
   return record;
 }
 

@@ -79,6 +79,29 @@ class OccurrenceSubgraphs {
   std::span<const WireSubgraph> shared_;
 };
 
+// The buses of one occurrence: its definition's, alike in every occurrence,
+// so held once for all of them (a bus's label texts are copies).
+class OccurrenceBuses {
+ public:
+  OccurrenceBuses() = default;
+  OccurrenceBuses(std::vector<BusSubgraph> own)
+      : buses_(std::make_shared<const std::vector<BusSubgraph>>(std::move(own))) {}
+  OccurrenceBuses(std::shared_ptr<const std::vector<BusSubgraph>> shared) : buses_(std::move(shared)) {}
+
+  const std::vector<BusSubgraph>& all() const {
+    static const std::vector<BusSubgraph> kNone;
+    return buses_ ? *buses_ : kNone;
+  }
+  std::size_t size() const { return all().size(); }
+  bool empty() const { return all().empty(); }
+  const BusSubgraph& operator[](std::size_t b) const { return all()[b]; }
+  auto begin() const { return all().begin(); }
+  auto end() const { return all().end(); }
+
+ private:
+  std::shared_ptr<const std::vector<BusSubgraph>> buses_;
+};
+
 // The connectivity of one hierarchy occurrence. Its sheet path ("/" for the
 // root, else "/" and each sheet name with a "/" after it) and occurrence path
 // (the same with sheet uuids) are not kept: a reused sheet deep down would
@@ -89,7 +112,7 @@ struct ConnectivityRecord {
   std::uint64_t sheet_depth = 0;  // '/' bytes of the sheet path
   OccurrenceSubgraphs wire_subgraphs;  // position = local subgraph index
   WireSubgraphPools wire_pools;        // what its own subgraphs view; only the pin pool's place when shared
-  std::vector<BusSubgraph> bus_subgraphs;
+  OccurrenceBuses bus_subgraphs;
   // Per bus, per member: the local wire subgraph that carries it.
   std::vector<std::vector<std::optional<std::uint64_t>>> bus_member_subgraphs;
   PointIndexMap point_subgraphs;

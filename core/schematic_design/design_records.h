@@ -191,6 +191,47 @@ class UnroutedNetNames {
   // k belongs to occurrence k + 1).
   void name_group(std::string_view name, std::span<const std::uint64_t> ids,
                   const std::vector<std::uint64_t>& first) {
+    mark_group(ids, first);
+    names_.push_back(texts_.add(name));
+  }
+  // The name `head` then `tail`, where `tail` is a text the caller keeps in
+  // texts() for every name that ends in it: the local names of one long
+  // label in each occurrence of a reused sheet differ only in their sheet
+  // paths.
+  void name_group(std::string_view head, std::string_view tail, std::span<const std::uint64_t> ids,
+                  const std::vector<std::uint64_t>& first) {
+    mark_group(ids, first);
+    tails_.emplace(names_.size(), tail);
+    names_.push_back(texts_.add(head));
+  }
+  TextArena& texts() { return texts_; }
+  // The name of the member's group, made in `buffer` when it is in two parts.
+  std::optional<std::string_view> find(DesignMember member, std::string& buffer) const {
+    const auto [occurrence, subgraph] = member;
+    if (occurrence == 0 || occurrence >= first_.size()) return std::nullopt;
+    const std::uint64_t id = first_[occurrence - 1] + subgraph;
+    if (id >= first_[occurrence] || name_of_[id] == kNone) return std::nullopt;
+    return name(static_cast<std::size_t>(name_of_[id]), buffer);
+  }
+  std::size_t size() const { return named_; }  // subgraphs named
+  // One per group, in naming order.
+  std::vector<std::string> names() const {
+    std::vector<std::string> out;
+    std::string buffer;
+    for (std::size_t n = 0; n < names_.size(); ++n) out.emplace_back(name(n, buffer));
+    return out;
+  }
+
+ private:
+  std::string_view name(std::size_t n, std::string& buffer) const {
+    if (tails_.empty()) return names_[n];
+    const auto tail = tails_.find(n);
+    if (tail == tails_.end()) return names_[n];
+    buffer.assign(names_[n]);
+    buffer += tail->second;
+    return buffer;
+  }
+  void mark_group(std::span<const std::uint64_t> ids, const std::vector<std::uint64_t>& first) {
     if (name_of_.empty()) {
       first_ = first;
       name_of_.assign(static_cast<std::size_t>(first.empty() ? 0 : first.back()), kNone);
@@ -199,22 +240,12 @@ class UnroutedNetNames {
       if (name_of_[id] == kNone) ++named_;
       name_of_[id] = names_.size();
     }
-    names_.push_back(texts_.add(name));
   }
-  std::optional<std::string_view> find(DesignMember member) const {
-    const auto [occurrence, subgraph] = member;
-    if (occurrence == 0 || occurrence >= first_.size()) return std::nullopt;
-    const std::uint64_t id = first_[occurrence - 1] + subgraph;
-    if (id >= first_[occurrence] || name_of_[id] == kNone) return std::nullopt;
-    return names_[name_of_[id]];
-  }
-  std::size_t size() const { return named_; }  // subgraphs named
-  const std::vector<std::string_view>& names() const { return names_; }  // one per group, in naming order
 
- private:
   static constexpr std::uint64_t kNone = ~std::uint64_t{0};
   TextArena texts_;
-  std::vector<std::string_view> names_;  // views of texts_
+  std::vector<std::string_view> names_;  // views of texts_; a name's head when it has a tail
+  std::unordered_map<std::size_t, std::string_view> tails_;  // by name, of the names in two parts
   std::vector<std::uint64_t> first_;
   std::vector<std::uint64_t> name_of_;  // by design subgraph id
   std::size_t named_ = 0;

@@ -99,6 +99,16 @@ void insert_design_name_record(std::vector<NetPortEndpoint>& list, PortEndpointS
   list.push_back(std::move(endpoint));
 }
 
+std::expected<void, CoreError> charge_unrouted_name(const DesignInputs& inputs, NetGroup group,
+                                                    std::uint64_t name_bytes, std::uint64_t& work_bytes) {
+  std::uint64_t bytes = 0;
+  if (__builtin_mul_overflow(static_cast<std::uint64_t>(group.size()), name_bytes, &bytes)) {
+    return limit_error(inputs, "design work string bytes overflow");
+  }
+  return charge_design_bytes(work_bytes, bytes, inputs.limits.max_design_work_string_bytes,
+                             root_source_path(inputs.records), "design work string bytes");
+}
+
 std::expected<void, CoreError> emit_design_net(DesignInputs& inputs, NamedGroup named, std::uint64_t& work_bytes,
                                                EmittedNets& out) {
   const std::vector<ConnectivityRecord>& records = inputs.records;
@@ -121,13 +131,7 @@ std::expected<void, CoreError> emit_design_net(DesignInputs& inputs, NamedGroup 
     refs.resize(kept);
   }
   if (refs.empty()) {
-    const std::uint64_t members = named.group.size();
-    std::uint64_t bytes = 0;
-    if (__builtin_mul_overflow(members, static_cast<std::uint64_t>(named.name.size()), &bytes)) {
-      return limit_error(inputs, "design work string bytes overflow");
-    }
-    SARVEL_TRY(charge_design_bytes(work_bytes, bytes, inputs.limits.max_design_work_string_bytes,
-                                   root_source_path(records), "design work string bytes"));
+    SARVEL_TRY(charge_unrouted_name(inputs, named.group, named.name.size(), work_bytes));
     out.unrouted_net_names.name_group(named.name, named.group, inputs.first_design_subgraph);
     return {};
   }

@@ -62,6 +62,11 @@ struct NamedGroup {
   std::uint8_t rank = 0;
 };
 
+// A group that reaches no component pin keeps only its name, charged once
+// per member to `work_bytes`, the naming call's work-string counter.
+std::expected<void, CoreError> charge_unrouted_name(const DesignInputs& inputs, NetGroup group,
+                                                    std::uint64_t name_bytes, std::uint64_t& work_bytes);
+
 // `work_bytes` is the naming call's work-string counter.
 std::expected<void, CoreError> emit_design_net(DesignInputs& inputs, NamedGroup named, std::uint64_t& work_bytes,
                                                EmittedNets& out);

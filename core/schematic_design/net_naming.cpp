@@ -1,9 +1,14 @@
 #include "core/schematic_design/net_naming.h"
 
+#include <algorithm>
 #include <limits>
+#include <optional>
+#include <string>
 #include <tuple>
+#include <unordered_map>
 
 #include "core/core_result.h"
+#include "core/same_text.h"
 #include "core/schematic_connectivity/net_names.h"
 
 namespace sarvel {
@@ -17,11 +22,22 @@ std::unexpected<CoreError> limit_error(const DesignInputs& inputs, std::string_v
   return std::unexpected(make_core_error(CoreErrorKind::ResourceLimit, root_source_path(inputs.records), message));
 }
 
-// One tuple decides, field by field in the order of choose_better_driver's
-// rules; the smaller is preferred.
-auto preference(const DriverCandidate& c) {
-  return std::tuple(-static_cast<int>(c.rank), c.depth, c.output_rank, c.implicit_power,
-                    std::string_view(c.full_name), std::string_view(c.prefix), c.sequence);
+// Field by field in the order of choose_better_driver's rules; whether `c`
+// is preferred to `best`. Texts that view one place are equal unread.
+bool preferred_to(const DriverCandidate& c, const DriverCandidate& best) {
+  const auto scalars = [](const DriverCandidate& x) {
+    return std::tuple(-static_cast<int>(x.rank), x.depth, x.output_rank, x.implicit_power);
+  };
+  if (scalars(c) != scalars(best)) return scalars(c) < scalars(best);
+  if (!same_text(c.full_name, best.full_name)) return c.full_name < best.full_name;
+  if (c.prefix != best.prefix) return c.prefix < best.prefix;
+  return c.sequence < best.sequence;
+}
+
+// `text` made for `c`: its view stays where the string is kept.
+std::string_view made_text(std::shared_ptr<const std::string>& held, std::string text) {
+  held = std::make_shared<const std::string>(std::move(text));
+  return *held;
 }
 
 // The sheet path of one record at a time: a group's candidates mostly come
@@ -64,8 +80,10 @@ std::expected<void, CoreError> offer_driver(Walk& walk, std::uint64_t r, const N
         c.prefix.size() > inputs.limits.max_design_net_name_bytes - d.name.size()) {
       return limit_error(inputs, "design driver name bytes exceed their limit");
     }
-    c.full_name.reserve(c.prefix.size() + d.name.size());
-    c.full_name.append(c.prefix).append(d.name);
+    std::string full;
+    full.reserve(c.prefix.size() + d.name.size());
+    full.append(c.prefix).append(d.name);
+    c.full_name = made_text(c.made_full, std::move(full));
   }
   c.depth = inputs.records[r].sheet_depth;
   c.output_rank = d.kind == kSheetPinDriver && d.shape == "output" ? 0 : 1;
@@ -90,16 +108,19 @@ std::expected<void, CoreError> offer_pin(Walk& walk, std::uint64_t r, const PinR
   }
   if (name.size() > limit) return limit_error(inputs, "design net name bytes exceed their limit");
   DriverCandidate c;
+  if (!(p.is_power && (p.rank == 5 || p.rank == 6)) && sheet_path.size() > limit - name.size()) {
+    return limit_error(inputs, "design driver name bytes exceed their limit");
+  }
+  c.raw_name = made_text(c.made_raw, std::move(name));
   if (p.is_power && (p.rank == 5 || p.rank == 6)) {
-    c.full_name = name;
+    c.full_name = c.raw_name;
   } else {
-    if (sheet_path.size() > limit - name.size()) {
-      return limit_error(inputs, "design driver name bytes exceed their limit");
-    }
-    c.full_name = sheet_path + name;
+    std::string full;
+    full.reserve(sheet_path.size() + c.raw_name.size());
+    full.append(sheet_path).append(c.raw_name);
+    c.full_name = made_text(c.made_full, std::move(full));
   }
   c.prefix = sheet_path;
-  c.raw_name = std::move(name);
   c.depth = inputs.records[r].sheet_depth;
   c.implicit_power = p.implicit_power ? 1 : 0;
   c.kind = p.kind;
@@ -156,10 +177,55 @@ std::expected<void, CoreError> check_merged_drivers(const DesignInputs& inputs, 
   return {};
 }
 
+bool is_component_pin(const PinRecord& pin) {
+  return !pin.reference().empty() && !pin.reference().starts_with('#');
+}
+
+// The escaped form of each label text that names an unrouted net, by where
+// the text is: its bytes, and once charged its text, kept by the unrouted
+// names. The texts stay in place while the nets are named.
+struct EscapedLabel {
+  std::size_t raw_size = 0;
+  std::uint64_t bytes = 0;
+  std::optional<std::string_view> text;
+};
+using EscapedLabels = std::unordered_map<const char*, EscapedLabel>;
+
+// A long label's net that reaches no component pin keeps only its name: its
+// sheet path, then the label's escaped text, which every occurrence of a
+// reused sheet shares (a short one is copied whole, as its entry here would
+// cost about as much). The checks and the charge are local_net_name's and
+// emit_design_net's, in their order, with the name's bytes counted, not made.
+std::expected<void, CoreError> name_unrouted_label_net(DesignInputs& inputs, NetGroup group,
+                                                       const NetNamingContext& naming, std::string_view label,
+                                                       EscapedLabels& escaped_labels, std::uint64_t& work_bytes,
+                                                       EmittedNets& out) {
+  auto [at, added] = escaped_labels.try_emplace(label.data());
+  EscapedLabel& escaped = at->second;
+  if (added || escaped.raw_size != label.size()) {
+    auto bytes = escaped_name_bytes(naming, label);
+    if (!bytes) return std::unexpected(std::move(bytes.error()));
+    escaped = EscapedLabel{label.size(), *bytes, std::nullopt};
+  }
+  auto size = sheet_local_name_bytes(naming, escaped.bytes);
+  if (!size) return std::unexpected(std::move(size.error()));
+  SARVEL_TRY(charge_unrouted_name(inputs, group, *size, work_bytes));
+  if (!escaped.text) {
+    std::string text;
+    text.reserve(static_cast<std::size_t>(escaped.bytes));
+    append_escaped_name(text, label);
+    escaped.text = out.unrouted_net_names.texts().add(text);
+  }
+  std::string head(naming.sheet_path);
+  if (!head.ends_with('/')) head += '/';
+  out.unrouted_net_names.name_group(head, *escaped.text, group, inputs.first_design_subgraph);
+  return {};
+}
+
 }  // namespace
 
 void choose_better_driver(std::optional<DriverCandidate>& best, DriverCandidate candidate) {
-  if (!best || preference(candidate) < preference(*best)) best = std::move(candidate);
+  if (!best || preferred_to(candidate, *best)) best = std::move(candidate);
 }
 
 std::expected<EmittedNets, CoreError> name_and_emit_design_nets(DesignInputs& inputs, NetGroups groups,
@@ -183,6 +249,7 @@ std::expected<EmittedNets, CoreError> name_and_emit_design_nets(DesignInputs& in
   std::unordered_map<std::string, std::uint64_t, KeyedTextHash, std::equal_to<>> suffix_counters;
   const std::uint64_t name_limit = inputs.limits.max_design_net_name_bytes;
   SheetPathCache sheet_paths(inputs);
+  EscapedLabels escaped_labels;
   for (const NetGroup group : groups) {
     Walk walk{inputs, sheet_paths, std::nullopt, 0};
     for (std::uint64_t id : group) {
@@ -223,6 +290,11 @@ std::expected<EmittedNets, CoreError> name_and_emit_design_nets(DesignInputs& in
     }
     const std::uint64_t first_record = inputs.design_subgraphs[group.front()].first;
     const NetNamingContext naming{inputs.records[first_record].source_path, best.prefix, name_limit};
+    if ((best.kind == kLocalLabelDriver || best.kind == kHierarchicalLabelDriver) &&
+        best.raw_name.size() >= TextArena::kOnceBytes && std::none_of(pins.begin(), pins.end(), is_component_pin)) {
+      SARVEL_TRY(name_unrouted_label_net(inputs, group, naming, best.raw_name, escaped_labels, work_bytes, out));
+      continue;
+    }
     auto local = local_net_name(naming, NetNameSubject{pins, best.raw_name, best.kind, no_connect});
     if (!local) return std::unexpected(std::move(local.error()));
     std::string name = std::move(local->name);

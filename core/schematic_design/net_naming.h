@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -17,11 +19,18 @@
 
 namespace sarvel {
 
+// Its names view the texts they are (a label's or an override's, which
+// outlive the naming), or names made for it: a net of one long global label
+// placed many times offers that text once per occurrence, and a copy each
+// time cost its bytes per occurrence.
 struct DriverCandidate {
   std::optional<std::pair<std::uint64_t, std::uint64_t>> sheet_pin_ref;  // (record index, driver sequence)
-  std::string full_name;
+  std::string_view full_name;
   std::string prefix;
-  std::string raw_name;
+  std::string_view raw_name;
+  // What a made name views; shared, so that a moved or copied candidate keeps the views.
+  std::shared_ptr<const std::string> made_full;
+  std::shared_ptr<const std::string> made_raw;
   std::uint64_t depth = 0;
   std::uint64_t output_rank = 1;  // 0 for a sheet pin of shape "output"
   std::uint64_t sequence = 0;

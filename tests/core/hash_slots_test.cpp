@@ -5,7 +5,10 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "contracts/keyed_hash.h"
 
 namespace sarvel {
 namespace {
@@ -39,6 +42,28 @@ TEST(KeyedValues, KeepsEveryValueThroughGrowthAndCollisions) {
   EXPECT_EQ(values.find(keys[7]), 99u);
   EXPECT_EQ(values.find("new"), 5u);
   EXPECT_EQ(values.size(), keys.size() + 1);
+}
+
+// Long text keys are found again by where they are viewed: a view of a
+// stored key's place with another length, and an equal text elsewhere, are
+// keys of their own or the same key by their bytes, as any other key.
+TEST(KeyedValues, ALongKeyViewedInPlaceIsTheKeyOfThoseBytes) {
+  const std::string text(200, 'k');
+  const std::string copy = text;
+  const std::string_view whole(text);
+  const std::string_view head = whole.substr(0, 100);
+  KeyedValues<std::string_view, KeyedTextHash> values;
+  EXPECT_TRUE(values.try_emplace(whole, 1));
+  EXPECT_EQ(values.find(whole), 1u);
+  EXPECT_EQ(values.find(copy), 1u);
+  EXPECT_EQ(values.find(head), std::nullopt);
+  EXPECT_FALSE(values.try_emplace(copy, 2));
+  EXPECT_TRUE(values.try_emplace(head, 3));
+  EXPECT_EQ(values.find(head), 3u);
+  EXPECT_EQ(values.find(copy.substr(0, 100)), 3u);
+  values.insert_or_assign(whole, 4);
+  EXPECT_EQ(values.find(copy), 4u);
+  EXPECT_EQ(values.size(), 2u);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "core/compiled_schematic_graph/producer/build_compiled_graph.h"
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -11,8 +12,10 @@ namespace sarvel {
 
 std::expected<CompiledSchematicGraph, CoreError> produce_design_graph_rows(GraphProducer producer,
                                                                            const SchematicDesign& design) {
+  // A name in two parts is made here, read before the next one is asked for.
+  std::string buffer;
   const auto unrouted = [&](std::uint64_t occurrence, std::size_t subgraph) -> std::optional<std::string_view> {
-    return design.unrouted_net_names.find(DesignMember{occurrence, subgraph});
+    return design.unrouted_net_names.find(DesignMember{occurrence, subgraph}, buffer);
   };
   return produce_graph_rows(std::move(producer), design, unrouted);
 }

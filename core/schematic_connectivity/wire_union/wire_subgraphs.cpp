@@ -44,8 +44,60 @@ std::string pin_candidate_name(const PinRecord& pin) {
 
 }  // namespace
 
+namespace {
+
+bool joined_by_name(const NetDriver& driver) {
+  return driver.kind == kLocalLabelDriver || driver.kind == kHierarchicalLabelDriver;
+}
+
+bool any_bus_members(const std::vector<BusSubgraph>& buses) {
+  return std::any_of(buses.begin(), buses.end(), [](const BusSubgraph& bus) { return !bus.members.empty(); });
+}
+
+LabelTextFacts name_hashes(const std::vector<NetDriver>& drivers) {
+  LabelTextFacts facts;
+  facts.name_hashes.resize(drivers.size());
+  for (std::size_t d = 0; d < drivers.size(); ++d) {
+    if (joined_by_name(drivers[d]) && !drivers[d].name.empty()) facts.name_hashes[d] = keyed_hash(drivers[d].name);
+  }
+  return facts;
+}
+
+}  // namespace
+
+LabelTextFacts label_text_facts(const std::vector<NetDriver>& drivers, const std::vector<BusSubgraph>& buses,
+                                const BusMemberTable& members) {
+  LabelTextFacts facts = name_hashes(drivers);
+  if (buses.empty()) return facts;
+  facts.name_classes.resize(drivers.size());
+  {
+    std::unordered_map<std::string, std::uint32_t, KeyedTextHash, std::equal_to<>> classes;
+    for (std::size_t d = 0; d < drivers.size(); ++d) {
+      if (!joined_by_name(drivers[d])) continue;
+      std::string name = unescape_slash(drivers[d].name);
+      const auto [at, added] = classes.try_emplace(std::move(name), static_cast<std::uint32_t>(classes.size()));
+      if (added) {
+        facts.class_bytes.push_back(at->first.size());
+        facts.class_member_names.push_back(members.find_name(at->first));
+      }
+      facts.name_classes[d] = at->second;
+    }
+  }
+  if (!any_bus_members(buses)) return facts;
+  facts.member_names.resize(drivers.size());
+  for (std::size_t d = 0; d < drivers.size(); ++d) {
+    if (drivers[d].kind == kLocalLabelDriver) facts.member_names[d] = facts.class_member_names[facts.name_classes[d]];
+  }
+  return facts;
+}
+
 void join_labels_by_name(WireGraph& graph, const std::vector<NetDriver>& drivers,
                          const std::vector<PinRecord>& pins) {
+  join_labels_by_name(graph, drivers, pins, name_hashes(drivers));
+}
+
+void join_labels_by_name(WireGraph& graph, const std::vector<NetDriver>& drivers,
+                         const std::vector<PinRecord>& pins, const LabelTextFacts& facts) {
   // The texts joined: the drivers' local and hierarchical label names, then
   // the power pins' names; an item is a driver's place, or a pin's after
   // all drivers. The first item of each text on a point keeps the root its
@@ -54,8 +106,7 @@ void join_labels_by_name(WireGraph& graph, const std::vector<NetDriver>& drivers
   const auto text_of = [&](std::size_t item) -> std::string_view {
     if (item < driver_count) {
       const NetDriver& driver = drivers[item];
-      const bool named = driver.kind == kLocalLabelDriver || driver.kind == kHierarchicalLabelDriver;
-      return named ? driver.name : std::string_view();
+      return joined_by_name(driver) ? driver.name : std::string_view();
     }
     const PinRecord& pin = pins[item - driver_count];
     return pin.is_power ? std::string_view(pin.driver_name) : std::string_view();
@@ -77,7 +128,7 @@ void join_labels_by_name(WireGraph& graph, const std::vector<NetDriver>& drivers
                                                                    pins[item - driver_count].y};
     const auto root = find_wire_root(graph, at.x, at.y);
     if (!root) continue;
-    const std::uint64_t hash = keyed_hash(text);
+    const std::uint64_t hash = item < driver_count ? facts.name_hashes[item] : keyed_hash(text);
     const std::size_t slot = slots.probe(hash, [&](std::uint32_t earlier) { return text_of(earlier) == text; });
     if (slots.used(slot)) {
       union_wire_roots(graph, first_root[slots.entry(slot)], *root);
@@ -90,17 +141,24 @@ void join_labels_by_name(WireGraph& graph, const std::vector<NetDriver>& drivers
 
 void join_bus_tap_labels(WireGraph& graph, const std::vector<NetDriver>& drivers,
                          const std::vector<BusSubgraph>& buses, BusMemberTable& members) {
+  join_bus_tap_labels(graph, drivers, buses, members, label_text_facts(drivers, buses, members));
+}
+
+void join_bus_tap_labels(WireGraph& graph, const std::vector<NetDriver>& drivers,
+                         const std::vector<BusSubgraph>& buses, BusMemberTable& members,
+                         const LabelTextFacts& facts) {
   // Without a bus of members nothing is joined: the roots' labels are not
   // looked up, where a sheet of lone labels made a map node for each.
-  if (std::none_of(buses.begin(), buses.end(), [](const BusSubgraph& bus) { return !bus.members.empty(); })) return;
+  if (!any_bus_members(buses)) return;
   // Point numbers follow the source's order, so an input picks the roots.
   // Each root's first local label, as the member name of its unescaped text
   // (none when no member has it, so it can join nothing).
   std::unordered_map<std::uint64_t, std::optional<std::uint32_t>, KeyedWordHash> first_label;
-  for (const NetDriver& driver : drivers) {
+  for (std::size_t d = 0; d < drivers.size(); ++d) {
+    const NetDriver& driver = drivers[d];
     if (driver.kind != kLocalLabelDriver) continue;
     const auto root = find_wire_root(graph, driver.x, driver.y);
-    if (root && !first_label.contains(*root)) first_label.emplace(*root, members.find_name(unescape_slash(driver.name)));
+    if (root && !first_label.contains(*root)) first_label.emplace(*root, facts.member_names[d]);
   }
   for (const BusSubgraph& bus : buses) {
     if (bus.members.empty()) continue;
@@ -406,6 +464,8 @@ std::expected<WireSubgraphs, CoreError> build_wire_subgraphs(ConnectivityContext
     TextList hierarchical;
     TextList sheet_pins;
     TextList power_symbols;
+    std::string trial_name;  // a pin's name while offered, then the kept one's
+    std::string preferred_name;
     for (std::uint64_t slot = 0; slot < roots; ++slot) {
       WireSubgraph& subgraph = out.subgraphs[slot];
       std::sort(pools.points.begin() + static_cast<std::ptrdiff_t>(point_start[slot]),
@@ -440,19 +500,27 @@ std::expected<WireSubgraphs, CoreError> build_wire_subgraphs(ConnectivityContext
       const std::uint64_t driver_count = group_drivers.size();
       for (std::uint64_t i = 0; i < driver_count; ++i) {
         const NetDriver& driver = group_drivers[i];
-        keep_preferred_candidate(preferred, {std::string(driver.name), i, false, driver.kind, driver.rank});
+        keep_preferred_candidate(preferred, {driver.name, i, false, driver.kind, driver.rank});
       }
       for (std::uint64_t i = 0; i < group_pins.size(); ++i) {
         const PinRecord& pin = group_pins[i];
-        keep_preferred_candidate(preferred,
-                                 {pin_candidate_name(pin), driver_count + i, pin.implicit_power, pin.kind, pin.rank});
+        trial_name = pin_candidate_name(pin);
+        keep_preferred_candidate(preferred, {trial_name, driver_count + i, pin.implicit_power, pin.kind, pin.rank});
+        if (preferred->ordinal == driver_count + i) {
+          // The kept pin's name moves out of the buffer the next pin fills.
+          std::swap(trial_name, preferred_name);
+          preferred->name = preferred_name;
+        }
       }
       SARVEL_TRY(charge_connectivity_strings(context, preferred ? preferred->name.size() : 0));
       subgraph.no_connect = std::any_of(group_points.begin(), group_points.end(),
                                         [&](const SchematicPoint& p) { return no_connects.contains(p); });
       if (preferred) {
-        // Every occurrence of a reused sheet names its subgraph alike.
-        subgraph.driver_name = context.texts->add_once(preferred->name);
+        // A driver's text lives as long as the drivers that view it, and is
+        // the same text in every occurrence of its sheet; a pin's name is
+        // made per occurrence, alike in each one of a reused sheet.
+        subgraph.driver_name = preferred->ordinal < driver_count ? preferred->name
+                                                                 : context.texts->add_once(preferred->name);
         subgraph.driver_kind = preferred->kind;
         subgraph.driver_rank = preferred->rank;
       }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/core_error.h"
+#include "core/same_text.h"
 #include "core/schematic_bus/bus_records.h"
 #include "core/schematic_connectivity/connectivity_context.h"
 #include "core/schematic_connectivity/net_driver.h"
@@ -137,7 +138,7 @@ inline bool WireSubgraph::same_places(const WireSubgraphPools& pools, const Wire
          at(late_texts_, pools.texts.data()) == at(other.late_texts_, other_pools.texts.data()) &&
          point_count_ == other.point_count_ && pin_count_ == other.pin_count_ &&
          driver_count_ == other.driver_count_ && text_counts_ == other.text_counts_ &&
-         driver_name == other.driver_name && no_connect == other.no_connect && driver_kind == other.driver_kind &&
+         same_text(driver_name, other.driver_name) && no_connect == other.no_connect && driver_kind == other.driver_kind &&
          driver_rank == other.driver_rank;
 }
 
@@ -146,21 +147,48 @@ struct WireSubgraphs {
   WireSubgraphPools pools;  // moving it keeps the views valid
 };
 
+// Its name views the driver's text, or a pin's name built by the caller.
 struct NameCandidate {
-  std::string name;
+  std::string_view name;
   std::uint64_t ordinal = 0;
   bool implicit_power = false;
   std::uint8_t kind = 0;
   std::uint8_t rank = 0;
 };
 
+// What the joins below take from a sheet's label drivers' texts alone, in
+// driver order: made once for every occurrence of the sheet, where a long
+// label was hashed and unescaped again in each one.
+struct LabelTextFacts {
+  std::vector<std::uint64_t> name_hashes;  // keyed hash of each text the name join reads, else 0
+  // Each local label's bus member name (none when no member has it); empty
+  // when no bus has members.
+  std::vector<std::optional<std::uint32_t>> member_names;
+  // With a bus on the sheet: each local and hierarchical label's unescaped
+  // text as its number among the sheet's distinct ones (by driver), and by
+  // number the text's bytes and its member name.
+  std::vector<std::uint32_t> name_classes;
+  std::vector<std::uint64_t> class_bytes;
+  std::vector<std::optional<std::uint32_t>> class_member_names;
+};
+
+// The buses' members are ids into `members`, which already names them all.
+LabelTextFacts label_text_facts(const std::vector<NetDriver>& drivers, const std::vector<BusSubgraph>& buses,
+                                const BusMemberTable& members);
+
 // Local labels, hierarchical labels and power pins of one text end in one set;
-// texts compare as stored.
+// texts compare as stored. `facts` are those of `drivers`.
+void join_labels_by_name(WireGraph& graph, const std::vector<NetDriver>& drivers,
+                         const std::vector<PinRecord>& pins, const LabelTextFacts& facts);
 void join_labels_by_name(WireGraph& graph, const std::vector<NetDriver>& drivers,
                          const std::vector<PinRecord>& pins);
 
 // Wires tapped off one bus whose first local labels name one member of that
-// bus are joined. The buses' members are ids into `members`.
+// bus are joined. The buses' members are ids into `members`; `facts` are
+// those of `drivers` and `buses`.
+void join_bus_tap_labels(WireGraph& graph, const std::vector<NetDriver>& drivers,
+                         const std::vector<BusSubgraph>& buses, BusMemberTable& members,
+                         const LabelTextFacts& facts);
 void join_bus_tap_labels(WireGraph& graph, const std::vector<NetDriver>& drivers,
                          const std::vector<BusSubgraph>& buses, BusMemberTable& members);
 

@@ -261,6 +261,42 @@ TEST(DesignInputs, LabelNameWorkCountsEachUnescapedNameOnce) {
   }
 }
 
+// A bus in a sheet placed twice: each placement maps the members to its own
+// subgraphs, the tapped wire's label first and a label elsewhere next, and
+// charges the mapping work of its own labels, "A{slash}B" and "A/B" once.
+TEST(DesignInputs, EachPlacementMapsTheMembersOfItsBus) {
+  const SchematicBundle bundle = bundle_placing_twice(
+      bus(0, 0, 50, 0) + label("label", "D[0..1]", 40, 0, "bl") + "(bus_entry (at 10 0) (size 0 10) (uuid \"be\"))\n" +
+      wire(10, 10, 30, 10) + label("label", "D0", 30, 10, "t0") + resistor("R1", 0, 30) +
+      label("label", "D1", 0, 30, "l1") + label("label", "A{slash}B", 10, 30, "l2") + label("label", "A/B", 0, 60, "l3"));
+  // Labels 7 + 2 + 2 + 3 bytes, the members 2 + 2 kept, then one more name
+  // looked up at a time.
+  for (const auto& [limit, fits] : {std::pair{19, false}, {20, true}}) {
+    DesignLimits limits = roomy_design_limits();
+    limits.max_design_bus_mapping_work_bytes = limit;
+    auto inputs = collect(bundle, limits);
+    ASSERT_EQ(inputs.has_value(), fits) << limit;
+    if (!fits) {
+      EXPECT_EQ(inputs.error().message, "design bus mapping work bytes exceed their limit");
+      EXPECT_EQ(inputs.error().source_path, "child.vodur_sch");
+      continue;
+    }
+    ASSERT_EQ(inputs->records.size(), 3u);
+    for (std::size_t r : {1, 2}) {
+      const ConnectivityRecord& record = inputs->records[r];
+      const auto subgraph_at = [&](SchematicPoint p) -> std::optional<std::uint64_t> {
+        const auto at = record.point_subgraphs.find(p);
+        if (at == record.point_subgraphs.end()) return std::nullopt;
+        return at->second;
+      };
+      ASSERT_EQ(record.bus_member_subgraphs.size(), 1u);
+      EXPECT_EQ(record.bus_member_subgraphs[0],
+                (std::vector<std::optional<std::uint64_t>>{subgraph_at({100000, 100000}), subgraph_at({0, 300000})}));
+      EXPECT_TRUE(record.bus_member_subgraphs[0][0] && record.bus_member_subgraphs[0][1]);
+    }
+  }
+}
+
 TEST(BusMemberMapping, TapsFirstThenLabelsAnywhere) {
   // Subgraph 0 at the tap carries local label "A/B" and hierarchical "C";
   // subgraph 1 elsewhere carries labels "A/B" and "C".

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -186,9 +187,10 @@ TEST(SchematicDesign, GroupsWithoutComponentPinsLeaveOnlyTheirNames) {
   ASSERT_TRUE(design) << design.error().display();
   // The bus's own wire subgraphs (sheet pin and bus labels) reach no pin.
   std::vector<std::string> unrouted;
+  std::string buffer;
   for (const ConnectivityRecord& record : design->occurrence_records) {
     for (std::uint64_t s = 0; s < record.wire_subgraphs.size(); ++s) {
-      const auto name = design->unrouted_net_names.find({record.occurrence_number, s});
+      const auto name = design->unrouted_net_names.find({record.occurrence_number, s}, buffer);
       if (name) unrouted.push_back(std::to_string(record.occurrence_number) + " " + std::string(*name));
     }
   }
@@ -201,7 +203,35 @@ TEST(SchematicDesign, GroupsWithoutComponentPinsLeaveOnlyTheirNames) {
   EXPECT_EQ(dump_nets(*lone), (std::vector<std::string>{"1 unconnected-(R1-Pad1) k0 r1 auto | R1/1 | o1",
                                                         "2 unconnected-(R1-Pad2) k0 r1 auto | R1/2 | o1"}));
   EXPECT_EQ(lone->unrouted_net_names.size(), 1u);
-  EXPECT_EQ(lone->unrouted_net_names.names(), std::vector<std::string_view>{"GND"});
+  EXPECT_EQ(lone->unrouted_net_names.names(), std::vector<std::string>{"GND"});
+}
+
+// The labels of a sheet placed twice name a net under each placement's
+// sheet path, with the label's text escaped as in every other name; a long
+// one's escaped text is kept once for both.
+TEST(SchematicDesign, UnroutedLabelsOfAReusedSheetNameEachPlacement) {
+  const std::string long_text = "X/Y" + std::string(300, 'L');
+  const std::string long_name = "X{slash}Y" + std::string(300, 'L');
+  Files files = placed_twice("");
+  files[1].text = sheet_file("C", label("label", "X/Y", 0, 0, "x") + label("hierarchical_label", "H", 10, 0, "h") +
+                                      label("label", "Z\nZ", 20, 0, "z") +
+                                      label("hierarchical_label", long_text, 30, 0, "l"));
+  auto design = build_design(files);
+  ASSERT_TRUE(design) << design.error().display();
+  std::vector<std::string> names = design->unrouted_net_names.names();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"/A/H", "/A/X{slash}Y", "/A/" + long_name, "/A/ZZ", "/B/H",
+                                             "/B/X{slash}Y", "/B/" + long_name, "/B/ZZ"}));
+  std::string buffer;
+  const std::vector<ConnectivityRecord>& records = design->occurrence_records;
+  ASSERT_EQ(records.size(), 3u);
+  for (const auto& [r, prefix] : {std::pair{1, "/A/"}, {2, "/B/"}}) {
+    for (std::uint64_t s = 0; s < records[r].wire_subgraphs.size(); ++s) {
+      const auto name = design->unrouted_net_names.find({records[r].occurrence_number, s}, buffer);
+      ASSERT_TRUE(name);
+      EXPECT_TRUE(name->starts_with(prefix)) << *name;
+    }
+  }
 }
 
 // Occurrences of one sheet that connect alike keep their subgraphs and pin
@@ -247,6 +277,29 @@ TEST(SchematicDesign, OccurrencesThatConnectAlikeShareTheirSubgraphs) {
     }
     EXPECT_EQ(pins, c.pins);
   }
+}
+
+// What derives from the child's texts is made once for both placements;
+// what derives from their instance data is each one's own. The point
+// (10, 0) holds the pins of two resistors, the one whose name wins offered
+// first in the first placement and last in the second, which renames it.
+TEST(SchematicDesign, PlacementsOfOneSheetNameTheirSubgraphsByTheirOwnPins) {
+  Files files = placed_twice("");
+  files[0].text.insert(files[0].text.rfind(')'), "(symbol_instances (path \"/SB/u-R3\" (reference \"R9\")))\n");
+  files[1].text = sheet_file("C", resistor("R3", 10, 0) + resistor("R5", 0, 0) + bus(0, 30, 50, 30) +
+                                      label("label", "D[0..1]", 10, 30, "bl"));
+  auto design = build_design(files);
+  ASSERT_TRUE(design) << design.error().display();
+  const std::vector<ConnectivityRecord>& records = design->occurrence_records;
+  ASSERT_EQ(records.size(), 3u);
+  const auto names = [&](const ConnectivityRecord& record) {
+    std::vector<std::string> out;
+    for (const WireSubgraph& subgraph : record.wire_subgraphs) out.emplace_back(subgraph.driver_name);
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  EXPECT_EQ(names(records[1]), (std::vector<std::string>{"D[0..1]", "R3-1", "R3-2", "R5-1"}));
+  EXPECT_EQ(names(records[2]), (std::vector<std::string>{"D[0..1]", "R5-1", "R5-2", "R9-2"}));
 }
 
 TEST(SchematicDesign, NetlistRunGivesTheGraphRunsNetsAndBindings) {
