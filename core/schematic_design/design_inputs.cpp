@@ -350,7 +350,7 @@ std::expected<ConnectivityRecord, CoreError> connect_occurrence(const SchematicB
   auto pins = name_pins(context, graph);
   if (!pins) return std::unexpected(std::move(pins.error()));
   SARVEL_TRY(union_jumper_pins(source, limits.max_jumper_union_work, graph, pins->records));
-  join_labels_by_name(graph, drivers, pins->records, definition.label_facts);
+  join_labels_by_name(graph, drivers, pins->records, definition.label_facts, source.derived_texts);
   join_bus_tap_labels(graph, drivers, buses, bus_members, definition.label_facts);
   auto built =
       build_wire_subgraphs(context, graph, std::move(pins->records), std::move(drivers), definition.elements);

@@ -99,19 +99,21 @@ std::expected<void, CoreError> offer_pin(Walk& walk, std::uint64_t r, const PinR
   const DesignInputs& inputs = walk.inputs;
   const std::uint64_t limit = inputs.limits.max_design_net_name_bytes;
   const std::string& sheet_path = walk.sheet_paths.of(r);
-  std::string name;
+  DriverCandidate c;
+  // A power pin's name views its sheet's text, the same in every occurrence
+  // of the sheet, where a copy per pin cost the text's length each time.
   if (p.is_power && !p.driver_name.empty()) {
-    name = p.driver_name;
+    c.raw_name = p.driver_name;
   } else {
+    std::string name;
     name.reserve(p.reference().size() + 1 + p.number.size());
     name.append(p.reference()).append("-").append(p.number);
+    c.raw_name = made_text(c.made_raw, std::move(name));
   }
-  if (name.size() > limit) return limit_error(inputs, "design net name bytes exceed their limit");
-  DriverCandidate c;
-  if (!(p.is_power && (p.rank == 5 || p.rank == 6)) && sheet_path.size() > limit - name.size()) {
+  if (c.raw_name.size() > limit) return limit_error(inputs, "design net name bytes exceed their limit");
+  if (!(p.is_power && (p.rank == 5 || p.rank == 6)) && sheet_path.size() > limit - c.raw_name.size()) {
     return limit_error(inputs, "design driver name bytes exceed their limit");
   }
-  c.raw_name = made_text(c.made_raw, std::move(name));
   if (p.is_power && (p.rank == 5 || p.rank == 6)) {
     c.full_name = c.raw_name;
   } else {

@@ -6,6 +6,7 @@
 #include "core/schematic_bundle_indexes/library_lookup_index.h"
 #include "core/schematic_source/readers.h"
 #include "core/schematic_source/symbols/placed_symbol_reader.h"
+#include "core/text_arena.h"
 
 namespace sarvel {
 namespace {
@@ -217,6 +218,13 @@ std::string_view DerivedSheetTexts::keep(std::uint64_t symbol, std::string_view 
   // A table's values stay where they are as it grows; one kept before is
   // never replaced, as records view it.
   return texts_.try_emplace(Key{symbol, from.data(), from.size()}, std::move(text)).first->second;
+}
+
+std::uint64_t DerivedSheetTexts::hash_of(std::string_view text) {
+  if (text.size() < TextArena::kOnceBytes) return keyed_hash(text);
+  const auto [at, added] = hashes_.try_emplace(Key{0, text.data(), text.size()}, 0);
+  if (added) at->second = keyed_hash(text);
+  return at->second;
 }
 
 }  // namespace sarvel

@@ -46,6 +46,7 @@ class DerivedSheetTexts {
   DerivedSheetTexts(const DerivedSheetTexts&) {}
   DerivedSheetTexts& operator=(const DerivedSheetTexts&) {
     texts_.clear();
+    hashes_.clear();
     return *this;
   }
   DerivedSheetTexts(DerivedSheetTexts&&) = default;
@@ -56,6 +57,10 @@ class DerivedSheetTexts {
   // Keeps `text` for (`symbol`, `from`), unless one is kept already, and
   // views the one kept.
   std::string_view keep(std::uint64_t symbol, std::string_view from, std::string text);
+  // The keyed hash of `text`, a text of the sheet's (a pin's name, a
+  // symbol's value): one as long as a text arena keeps once is hashed at
+  // the sheet's first occurrence and found again by its address.
+  std::uint64_t hash_of(std::string_view text);
 
  private:
   struct Key {
@@ -68,6 +73,7 @@ class DerivedSheetTexts {
     std::size_t operator()(const Key& key) const;
   };
   std::unordered_map<Key, std::string, KeyHash> texts_;
+  std::unordered_map<Key, std::uint64_t, KeyHash> hashes_;  // symbol 0
 };
 
 struct SchematicSource {

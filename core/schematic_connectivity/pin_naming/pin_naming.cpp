@@ -9,6 +9,7 @@
 #include "contracts/text/unicode.h"
 #include "contracts/keyed_hash.h"
 #include "core/core_result.h"
+#include "core/same_text.h"
 #include "core/schematic_bundle_indexes/library_lookup_index.h"
 #include "core/schematic_bundle_indexes/occurrence_definitions.h"
 #include "core/schematic_connectivity/stacked_pins/stacked_pins.h"
@@ -25,15 +26,6 @@ constexpr std::string_view kNoConnectType = "no_connect";
 
 std::unexpected<CoreError> failure(CoreErrorKind kind, std::string_view source_path, std::string_view message) {
   return std::unexpected(make_core_error(kind, source_path, message));
-}
-
-// Lookup key of a (placed symbol, text) pair; the index's eight bytes keep
-// the text from running into it.
-std::string symbol_key(std::uint64_t symbol_index, std::string_view text, char flag = 0) {
-  std::string key(reinterpret_cast<const char*>(&symbol_index), sizeof symbol_index);
-  key.push_back(flag);
-  key.append(text);
-  return key;
 }
 
 // What the naming pass settles for one terminal before any record is made.
@@ -191,13 +183,30 @@ std::expected<NamedPins, CoreError> name_pins(ConnectivityContext& context, Wire
   // and a key for each name, is gone before the records are made.
   std::vector<bool> name_shared(terminals.size(), false);
   {
-    std::unordered_map<std::string, NameUse, KeyedTextHash, std::equal_to<>> name_uses;
+    // Keyed by views of the names, hashed through the sheet's texts: a long
+    // name was copied and hashed again in every occurrence of its sheet.
+    struct NameKey {
+      std::uint64_t symbol_index;
+      std::string_view name;
+      bool no_connect;
+      bool operator==(const NameKey& other) const {
+        return symbol_index == other.symbol_index && no_connect == other.no_connect && same_text(name, other.name);
+      }
+    };
+    struct NameKeyHash {
+      DerivedSheetTexts* texts;
+      std::size_t operator()(const NameKey& key) const {
+        const std::uint64_t seed = keyed_hash_words(key.symbol_index, key.no_connect ? 1 : 0);
+        return static_cast<std::size_t>(keyed_hash_combine(seed, texts->hash_of(key.name)));
+      }
+    };
+    std::unordered_map<NameKey, NameUse, NameKeyHash> name_uses(0, NameKeyHash{&source.derived_texts});
     std::vector<const NameUse*> use_of;
     use_of.reserve(terminals.size());
     for (const SymbolTerminal& terminal : terminals) {
       if (terminal.symbol_index < symbol_count) ++pin_counts[terminal.symbol_index];
-      const char no_connect = terminal.pin_type == kNoConnectType ? 1 : 0;
-      auto [use, added] = name_uses.try_emplace(symbol_key(terminal.symbol_index, terminal.pin_name, no_connect),
+      const bool no_connect = terminal.pin_type == kNoConnectType;
+      auto [use, added] = name_uses.try_emplace(NameKey{terminal.symbol_index, terminal.pin_name, no_connect},
                                                 NameUse{terminal.pin_number, false});
       if (!added && use->second.first_number != terminal.pin_number) use->second.shared = true;
       use_of.push_back(&use->second);

@@ -32,8 +32,11 @@ struct TextList {
   }
 };
 
+// A power pin is named by its power net's name, a text of its sheet that
+// outlives the records; any other pin by a name made for it.
+bool named_by_power(const PinRecord& pin) { return pin.is_power && !pin.driver_name.empty(); }
+
 std::string pin_candidate_name(const PinRecord& pin) {
-  if (pin.is_power && !pin.driver_name.empty()) return std::string(pin.driver_name);
   std::string name;
   name.reserve(pin.reference().size() + 1 + pin.number.size());
   name += pin.reference();
@@ -93,11 +96,13 @@ LabelTextFacts label_text_facts(const std::vector<NetDriver>& drivers, const std
 
 void join_labels_by_name(WireGraph& graph, const std::vector<NetDriver>& drivers,
                          const std::vector<PinRecord>& pins) {
-  join_labels_by_name(graph, drivers, pins, name_hashes(drivers));
+  DerivedSheetTexts pin_texts;
+  join_labels_by_name(graph, drivers, pins, name_hashes(drivers), pin_texts);
 }
 
 void join_labels_by_name(WireGraph& graph, const std::vector<NetDriver>& drivers,
-                         const std::vector<PinRecord>& pins, const LabelTextFacts& facts) {
+                         const std::vector<PinRecord>& pins, const LabelTextFacts& facts,
+                         DerivedSheetTexts& pin_texts) {
   // The texts joined: the drivers' local and hierarchical label names, then
   // the power pins' names; an item is a driver's place, or a pin's after
   // all drivers. The first item of each text on a point keeps the root its
@@ -128,8 +133,9 @@ void join_labels_by_name(WireGraph& graph, const std::vector<NetDriver>& drivers
                                                                    pins[item - driver_count].y};
     const auto root = find_wire_root(graph, at.x, at.y);
     if (!root) continue;
-    const std::uint64_t hash = item < driver_count ? facts.name_hashes[item] : keyed_hash(text);
-    const std::size_t slot = slots.probe(hash, [&](std::uint32_t earlier) { return text_of(earlier) == text; });
+    const std::uint64_t hash = item < driver_count ? facts.name_hashes[item] : pin_texts.hash_of(text);
+    const std::size_t slot =
+        slots.probe(hash, [&](std::uint32_t earlier) { return same_text(text_of(earlier), text); });
     if (slots.used(slot)) {
       union_wire_roots(graph, first_root[slots.entry(slot)], *root);
     } else {
@@ -193,7 +199,7 @@ void keep_preferred_candidate(std::optional<NameCandidate>& preferred, NameCandi
     replace = candidate.rank > p.rank;
   } else if (candidate.implicit_power != p.implicit_power) {
     replace = !candidate.implicit_power;
-  } else if (candidate.name != p.name) {
+  } else if (!same_text(candidate.name, p.name)) {
     replace = candidate.name < p.name;
   } else {
     replace = candidate.ordinal < p.ordinal;
@@ -504,6 +510,11 @@ std::expected<WireSubgraphs, CoreError> build_wire_subgraphs(ConnectivityContext
       }
       for (std::uint64_t i = 0; i < group_pins.size(); ++i) {
         const PinRecord& pin = group_pins[i];
+        if (named_by_power(pin)) {
+          keep_preferred_candidate(preferred,
+                                   {pin.driver_name, driver_count + i, pin.implicit_power, pin.kind, pin.rank});
+          continue;
+        }
         trial_name = pin_candidate_name(pin);
         keep_preferred_candidate(preferred, {trial_name, driver_count + i, pin.implicit_power, pin.kind, pin.rank});
         if (preferred->ordinal == driver_count + i) {
@@ -516,11 +527,13 @@ std::expected<WireSubgraphs, CoreError> build_wire_subgraphs(ConnectivityContext
       subgraph.no_connect = std::any_of(group_points.begin(), group_points.end(),
                                         [&](const SchematicPoint& p) { return no_connects.contains(p); });
       if (preferred) {
-        // A driver's text lives as long as the drivers that view it, and is
-        // the same text in every occurrence of its sheet; a pin's name is
-        // made per occurrence, alike in each one of a reused sheet.
-        subgraph.driver_name = preferred->ordinal < driver_count ? preferred->name
-                                                                 : context.texts->add_once(preferred->name);
+        // A driver's text, or a power pin's, lives as long as the records
+        // that view it, and is the same text in every occurrence of its
+        // sheet; another pin's name is made per occurrence, alike in each
+        // one of a reused sheet.
+        const bool viewed = preferred->ordinal < driver_count ||
+                            named_by_power(group_pins[preferred->ordinal - driver_count]);
+        subgraph.driver_name = viewed ? preferred->name : context.texts->add_once(preferred->name);
         subgraph.driver_kind = preferred->kind;
         subgraph.driver_rank = preferred->rank;
       }

@@ -177,9 +177,11 @@ LabelTextFacts label_text_facts(const std::vector<NetDriver>& drivers, const std
                                 const BusMemberTable& members);
 
 // Local labels, hierarchical labels and power pins of one text end in one set;
-// texts compare as stored. `facts` are those of `drivers`.
+// texts compare as stored. `facts` are those of `drivers`; the power pins'
+// names are hashed through `pin_texts`, their sheet's.
 void join_labels_by_name(WireGraph& graph, const std::vector<NetDriver>& drivers,
-                         const std::vector<PinRecord>& pins, const LabelTextFacts& facts);
+                         const std::vector<PinRecord>& pins, const LabelTextFacts& facts,
+                         DerivedSheetTexts& pin_texts);
 void join_labels_by_name(WireGraph& graph, const std::vector<NetDriver>& drivers,
                          const std::vector<PinRecord>& pins);
 

@@ -205,6 +205,17 @@ TEST(PinNaming, SubpartSettings) {
   }
 }
 
+// The root places the sheet of `child` twice, as occurrences 2 and 3.
+SchematicBundle bundle_placing_twice(const std::string& child) {
+  auto bundle = build_schematic_bundle(
+      make_sources("top.vodur_sch", {{"top.vodur_sch", schematic("R", testing::sheet("SA", "A", "child.vodur_sch") +
+                                                                           testing::sheet("SB", "B", "child.vodur_sch"))},
+                                     {"child.vodur_sch", schematic("C", child)}}),
+      testing::fixture_limits());
+  EXPECT_TRUE(bundle.has_value()) << bundle.error().display();
+  return bundle ? std::move(*bundle) : SchematicBundle{};
+}
+
 TEST(PinNaming, EveryOccurrenceOfASheetViewsTheIdOfALongNumberMadeOnce) {
   // A sheet placed twice; its symbol's first pin has a number as long as
   // the arena keeps once, its second a short one.
@@ -214,17 +225,13 @@ TEST(PinNaming, EveryOccurrenceOfASheetViewsTheIdOfALongNumberMadeOnce) {
       " (pin passive line (at 0 0 0) (length 1) (name \"~\") (number \"" + number + "\"))"
       " (pin passive line (at 1 0 0) (length 1) (name \"~\") (number \"2\")))))\n" +
       placed("Dev:Long", "u", "U1", 1);
-  auto bundle = build_schematic_bundle(
-      make_sources("top.vodur_sch", {{"top.vodur_sch", schematic("R", testing::sheet("SA", "A", "child.vodur_sch") +
-                                                                           testing::sheet("SB", "B", "child.vodur_sch"))},
-                                     {"child.vodur_sch", schematic("C", child)}}),
-      testing::fixture_limits());
-  ASSERT_TRUE(bundle) << bundle.error().display();
+  const SchematicBundle bundle = bundle_placing_twice(child);
+  ASSERT_EQ(bundle.schematics.size(), 2u);
   // Each context keeps the texts it makes in an arena of its own.
   std::vector<std::vector<std::string>> ids;
   std::vector<const char*> long_ids;
   for (const std::uint64_t occurrence : {2, 3}) {
-    ConnectivityContext context = make_connectivity_context(*bundle, bundle->schematics[1], occurrence, request_limits());
+    ConnectivityContext context = make_connectivity_context(bundle, bundle.schematics[1], occurrence, request_limits());
     WireGraph graph;
     auto records = name_pins(context, graph);
     ASSERT_TRUE(records) << records.error().display();
@@ -236,6 +243,36 @@ TEST(PinNaming, EveryOccurrenceOfASheetViewsTheIdOfALongNumberMadeOnce) {
   EXPECT_EQ(ids[0], expected);
   EXPECT_EQ(ids[1], expected);
   EXPECT_EQ(long_ids[0], long_ids[1]);
+}
+
+TEST(PinNaming, LongPinNamesAreSharedByTheirTextsInEveryOccurrence) {
+  // A sheet placed twice. U1's pins 1 and 2 write one long name apart, pin 3
+  // a name one byte off it, pin 4 the name again as a no-connect pin; U2's
+  // one pin has the name too, of a symbol of its own.
+  const std::string name(TextArena::kOnceBytes, 'n');
+  const std::string off = name.substr(1) + "m";
+  const auto pin = [](std::string_view type, std::string_view pin_name, int number) {
+    return " (pin " + std::string(type) + " line (at " + std::to_string(number) + " 0 0) (length 1) (name \"" +
+           std::string(pin_name) + "\") (number \"" + std::to_string(number) + "\"))";
+  };
+  const std::string child = "(lib_symbols (symbol \"Dev:Long\" (symbol \"Long_0_1\"" + pin("passive", name, 1) +
+                            pin("passive", name, 2) + pin("passive", off, 3) + pin("no_connect", name, 4) +
+                            "))\n (symbol \"Dev:One\" (symbol \"One_0_1\"" + pin("passive", name, 1) + ")))\n" +
+                            placed("Dev:Long", "u", "U1", 1) + placed("Dev:One", "w", "U2", 1);
+  const SchematicBundle bundle = bundle_placing_twice(child);
+  ASSERT_EQ(bundle.schematics.size(), 2u);
+  for (const std::uint64_t occurrence : {2, 3}) {
+    ConnectivityContext context = make_connectivity_context(bundle, bundle.schematics[1], occurrence, request_limits());
+    WireGraph graph;
+    auto records = name_pins(context, graph);
+    ASSERT_TRUE(records) << records.error().display();
+    std::vector<std::string> shared;
+    for (const PinRecord& r : records->records) {
+      shared.push_back(std::string(r.reference()) + "-" + std::string(r.number) + (r.name_shared ? " shared" : ""));
+    }
+    EXPECT_EQ(shared, (std::vector<std::string>{"U1-1 shared", "U1-2 shared", "U1-3", "U1-4", "U2-1"}))
+        << occurrence;
+  }
 }
 
 TEST(PinNaming, Limits) {

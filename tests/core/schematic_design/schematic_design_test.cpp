@@ -143,6 +143,33 @@ TEST(SchematicDesign, WorkedDesignsNameNumberAndJoinTheirNets) {
   }
 }
 
+TEST(SchematicDesign, ALongPowerNameJoinsItsLabelsInEveryPlacementOfItsSheet) {
+  // A sheet placed twice: a global power symbol whose value V is as long as
+  // a text arena keeps once, apart from R3's first pin, where a local label
+  // V sits; R4's first pin carries a label one byte off V.
+  const std::string name(TextArena::kOnceBytes, 'v');
+  const std::string off = name.substr(1) + "w";
+  const Files files = {
+      {"top.vodur_sch", sheet_file("R", placed_sheet("SA", "A", "a.vodur_sch", {}) +
+                                            placed_sheet("SB", "B", "a.vodur_sch", {}))},
+      {"a.vodur_sch", sheet_file("A", resistor("R3", 0, 0) + label("label", name, 0, 0, "l1") +
+                                          part("power:GND", "#PWR1", 50, 50, name) + resistor("R4", 100, 0) +
+                                          label("label", off, 100, 0, "l2"))}};
+  auto design = build_design(files);
+  ASSERT_TRUE(design) << design.error().display();
+  std::vector<std::string> nets = dump_nets(*design);
+  for (std::string& net : nets) {
+    for (const auto& [text, shown] : {std::pair{off, std::string("OFF")}, {name, std::string("V")}}) {
+      for (std::size_t at; (at = net.find(text)) != std::string::npos;) net.replace(at, text.size(), shown);
+    }
+  }
+  EXPECT_EQ(nets, (std::vector<std::string>{
+                      "1 unconnected-(R3-Pad2) k0 r1 auto | R3/2 | o2", "2 unconnected-(R4-Pad2) k0 r1 auto | R4/2 | o2",
+                      "3 V k2 r6 | R3/1 | o23", "4 /A/OFF k3 r4 | R4/1 | o2",
+                      "5 unconnected-(R3-Pad2) k0 r1 auto | R3/2 | o3", "6 unconnected-(R4-Pad2) k0 r1 auto | R4/2 | o3",
+                      "7 /B/OFF k3 r4 | R4/1 | o3"}));
+}
+
 TEST(SchematicDesign, HierarchyBindingCarriesBothSidesAndTheLabel) {
   auto design = build_design(hierarchical_design());
   ASSERT_TRUE(design) << design.error().display();
