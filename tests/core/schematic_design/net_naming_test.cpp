@@ -14,7 +14,8 @@
 namespace sarvel {
 namespace {
 
-DriverCandidate candidate(const std::string& full_name, std::uint8_t rank) {
+// Candidates view their names: `full_name` outlives them.
+DriverCandidate candidate(std::string_view full_name, std::uint8_t rank) {
   DriverCandidate c;
   c.full_name = full_name;
   c.prefix = "/";
