@@ -84,8 +84,6 @@ class OccurrenceSubgraphs {
 class OccurrenceBuses {
  public:
   OccurrenceBuses() = default;
-  OccurrenceBuses(std::vector<BusSubgraph> own)
-      : buses_(std::make_shared<const std::vector<BusSubgraph>>(std::move(own))) {}
   OccurrenceBuses(std::shared_ptr<const std::vector<BusSubgraph>> shared) : buses_(std::move(shared)) {}
 
   const std::vector<BusSubgraph>& all() const {

@@ -102,7 +102,7 @@ std::expected<void, CoreError> offer_pin(Walk& walk, std::uint64_t r, const PinR
   DriverCandidate c;
   // A power pin's name views its sheet's text, the same in every occurrence
   // of the sheet, where a copy per pin cost the text's length each time.
-  if (p.is_power && !p.driver_name.empty()) {
+  if (p.named_by_power()) {
     c.raw_name = p.driver_name;
   } else {
     std::string name;

@@ -245,8 +245,9 @@ std::expected<SchematicDesign, CoreError> build_schematic_design(DesignInputs in
   // The buses and the subgraphs' points are read by the design stages
   // alone: the graph and the netlist read the wire subgraphs and their pools.
   for (ConnectivityRecord& record : inputs.records) {
-    // New empty vectors, not `= {}`: assigning an empty list keeps the capacity.
-    record.bus_subgraphs = std::vector<BusSubgraph>();
+    // Drops the record's share of its sheet's buses.
+    record.bus_subgraphs = OccurrenceBuses();
+    // A new empty vector, not `= {}`: assigning an empty list keeps the capacity.
     record.bus_member_subgraphs = decltype(record.bus_member_subgraphs)();
     // A subgraph another record shares is one of its owner's.
     for (WireSubgraph& subgraph : record.wire_subgraphs.own()) subgraph.set_points({});

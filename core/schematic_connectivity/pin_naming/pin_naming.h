@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/core_error.h"
+#include "core/same_text.h"
 #include "core/schematic_connectivity/connectivity_context.h"
 #include "core/schematic_connectivity/net_driver.h"
 #include "core/schematic_connectivity/stacked_pins/stacked_pins.h"
@@ -76,15 +77,20 @@ struct PinRecord {
   std::string_view unit_reference() const { return symbol->unit_reference; }
   std::uint64_t symbol_pin_count() const { return symbol->pin_count; }
   std::uint64_t symbol_index() const { return symbol->symbol_index; }
+  // A power pin is named by its power net's name, a text of its sheet that
+  // outlives the records; any other pin by a name made for it.
+  bool named_by_power() const { return is_power && !driver_name.empty(); }
 
   // Two records are equal when what they name is: the symbols they point to
-  // compare by value.
+  // compare by value, and texts that view one place (those of a reused
+  // sheet) compare unread.
   friend bool operator==(const PinRecord& a, const PinRecord& b) {
-    const auto own = [](const PinRecord& r) {
-      return std::tie(r.number, r.pin_name, r.electrical_type, r.driver_name, r.pin_uuid, r.svg_id, r.x, r.y,
-                      r.sequence, r.hidden, r.name_shared, r.is_power, r.implicit_power, r.kind, r.rank);
+    const auto scalars = [](const PinRecord& r) {
+      return std::tie(r.x, r.y, r.sequence, r.hidden, r.name_shared, r.is_power, r.implicit_power, r.kind, r.rank);
     };
-    return *a.symbol == *b.symbol && own(a) == own(b);
+    return *a.symbol == *b.symbol && same_text(a.number, b.number) && same_text(a.pin_name, b.pin_name) &&
+           same_text(a.electrical_type, b.electrical_type) && same_text(a.driver_name, b.driver_name) &&
+           same_text(a.pin_uuid, b.pin_uuid) && same_text(a.svg_id, b.svg_id) && scalars(a) == scalars(b);
   }
 };
 

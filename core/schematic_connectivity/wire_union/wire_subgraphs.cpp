@@ -32,10 +32,6 @@ struct TextList {
   }
 };
 
-// A power pin is named by its power net's name, a text of its sheet that
-// outlives the records; any other pin by a name made for it.
-bool named_by_power(const PinRecord& pin) { return pin.is_power && !pin.driver_name.empty(); }
-
 std::string pin_candidate_name(const PinRecord& pin) {
   std::string name;
   name.reserve(pin.reference().size() + 1 + pin.number.size());
@@ -510,7 +506,7 @@ std::expected<WireSubgraphs, CoreError> build_wire_subgraphs(ConnectivityContext
       }
       for (std::uint64_t i = 0; i < group_pins.size(); ++i) {
         const PinRecord& pin = group_pins[i];
-        if (named_by_power(pin)) {
+        if (pin.named_by_power()) {
           keep_preferred_candidate(preferred,
                                    {pin.driver_name, driver_count + i, pin.implicit_power, pin.kind, pin.rank});
           continue;
@@ -532,7 +528,7 @@ std::expected<WireSubgraphs, CoreError> build_wire_subgraphs(ConnectivityContext
         // sheet; another pin's name is made per occurrence, alike in each
         // one of a reused sheet.
         const bool viewed = preferred->ordinal < driver_count ||
-                            named_by_power(group_pins[preferred->ordinal - driver_count]);
+                            group_pins[preferred->ordinal - driver_count].named_by_power();
         subgraph.driver_name = viewed ? preferred->name : context.texts->add_once(preferred->name);
         subgraph.driver_kind = preferred->kind;
         subgraph.driver_rank = preferred->rank;
