@@ -20,6 +20,7 @@ CoreError limit_error(const NetNamingContext& context, std::string_view message)
 
 // Bytes of the escaped form, counted before any text is built.
 std::expected<std::uint64_t, CoreError> escaped_size(const NetNamingContext& context, std::string_view text) {
+  if (context.escaped != nullptr && text.size() >= EscapedTexts::kLongBytes) return context.escaped->of(text).bytes;
   std::uint64_t size = 0;
   for (char c : text) {
     const std::uint64_t add = (c == '\n' || c == '\r') ? 0 : c == '/' ? kSlashEscape.size() : 1;
@@ -41,7 +42,33 @@ std::expected<void, CoreError> within_limit(const NetNamingContext& context, std
   return {};
 }
 
+// The escaped form of `text` appended to `out`, its size counted before.
+void append_escaped(const NetNamingContext& context, std::string& out, std::string_view text) {
+  if (context.escaped != nullptr && text.size() >= EscapedTexts::kLongBytes) {
+    if (const std::optional<std::string>& kept = context.escaped->of(text).text) {
+      out += *kept;
+      return;
+    }
+  }
+  append_escaped_name(out, text);
+}
+
 }  // namespace
+
+const EscapedTexts::Escaped& EscapedTexts::of(std::string_view text) {
+  const auto [at, added] = by_place_.try_emplace(ViewKey(text));
+  Escaped& escaped = at->second;
+  if (added) {
+    // A text in memory escapes to at most seven times its size: no overflow.
+    for (char c : text) escaped.bytes += (c == '\n' || c == '\r') ? 0 : c == '/' ? kSlashEscape.size() : 1;
+    if (escaped.bytes < text.size()) {
+      escaped.text.emplace();
+      escaped.text->reserve(static_cast<std::size_t>(escaped.bytes));
+      append_escaped_name(*escaped.text, text);
+    }
+  }
+  return escaped;
+}
 
 void append_escaped_name(std::string& buffer, std::string_view text) {
   // Line feed, carriage return and "/" are single bytes that never occur
@@ -62,7 +89,7 @@ std::expected<std::string, CoreError> escape_net_name(const NetNamingContext& co
   SARVEL_TRY(within_limit(context, *size));
   std::string out;
   out.reserve(*size);
-  append_escaped_name(out, text);
+  append_escaped(context, out, text);
   return out;
 }
 
@@ -78,9 +105,9 @@ std::expected<std::string, CoreError> join_escaped_name(const NetNamingContext& 
   SARVEL_TRY(within_limit(context, *total));
   std::string out;
   out.reserve(*total);
-  append_escaped_name(out, first);
+  append_escaped(context, out, first);
   out += middle;
-  append_escaped_name(out, last);
+  append_escaped(context, out, last);
   return out;
 }
 
@@ -198,7 +225,7 @@ std::expected<LocalNetName, CoreError> local_net_name(const NetNamingContext& co
       name.reserve(*size);
       name += context.sheet_path;
       if (!context.sheet_path.ends_with('/')) name += '/';
-      append_escaped_name(name, net.driver_name);
+      append_escaped(context, name, net.driver_name);
       return LocalNetName{std::move(name), false};
     }
     default: return automatic_name(context, net);

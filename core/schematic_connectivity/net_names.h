@@ -6,11 +6,14 @@
 
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "core/core_error.h"
+#include "core/text_ids.h"
 
 namespace sarvel {
 
@@ -22,10 +25,31 @@ inline constexpr std::string_view kAutoNameSuffixBytesOverflowMessage = "auto-na
 inline constexpr std::string_view kLocalNetNameBytesLimitMessage = "local net name bytes exceed their limit";
 inline constexpr std::string_view kAutoNameNoCandidateMessage = "auto-named net has no pin candidate";
 
+// The escaped size of each long text by its place, and its escaped form
+// where that is shorter: a label of a reused sheet is named in every
+// occurrence, and one that is mostly line breaks gives a short name that no
+// budget charges for the text's length. A longer form is made from the text
+// each time, at the cost of the name it is part of. Only texts that stay put
+// while the table lives may be fed to it.
+class EscapedTexts {
+ public:
+  static constexpr std::size_t kLongBytes = 256;
+  struct Escaped {
+    std::uint64_t bytes = 0;
+    std::optional<std::string> text;  // when shorter than the text it escapes
+  };
+  const Escaped& of(std::string_view text);
+
+ private:
+  std::unordered_map<ViewKey, Escaped, ViewKeyHash> by_place_;
+};
+
 struct NetNamingContext {
   std::string_view source_path;  // attached to every error
   std::string_view sheet_path;   // prefix of sheet-local names
   std::uint64_t name_byte_limit = 0;
+  // When given, texts of EscapedTexts::kLongBytes or more are escaped through it.
+  EscapedTexts* escaped = nullptr;
 };
 
 // What naming reads of a net: a wire subgraph, or several merged.

@@ -22,22 +22,38 @@ std::unexpected<CoreError> limit_error(const DesignInputs& inputs, std::string_v
   return std::unexpected(make_core_error(CoreErrorKind::ResourceLimit, root_source_path(inputs.records), message));
 }
 
+// The bytewise order of a's full name against b's, as memcmp gives it.
+// Raw names that view one place under equal heads are equal unread.
+int compare_full_names(const DriverCandidate& a, const DriverCandidate& b) {
+  std::string_view parts_a[2] = {a.prefixed ? std::string_view(a.prefix) : std::string_view(), a.raw_name};
+  std::string_view parts_b[2] = {b.prefixed ? std::string_view(b.prefix) : std::string_view(), b.raw_name};
+  if (parts_a[0] == parts_b[0]) {
+    if (same_text(a.raw_name, b.raw_name)) return 0;
+    return a.raw_name.compare(b.raw_name);
+  }
+  std::size_t i = 0;
+  std::size_t j = 0;
+  for (;;) {
+    while (i < 2 && parts_a[i].empty()) ++i;
+    while (j < 2 && parts_b[j].empty()) ++j;
+    if (i == 2 || j == 2) return (i == 2 ? 0 : 1) - (j == 2 ? 0 : 1);
+    const std::size_t n = std::min(parts_a[i].size(), parts_b[j].size());
+    if (const int order = parts_a[i].substr(0, n).compare(parts_b[j].substr(0, n)); order != 0) return order;
+    parts_a[i].remove_prefix(n);
+    parts_b[j].remove_prefix(n);
+  }
+}
+
 // Field by field in the order of choose_better_driver's rules; whether `c`
-// is preferred to `best`. Texts that view one place are equal unread.
+// is preferred to `best`.
 bool preferred_to(const DriverCandidate& c, const DriverCandidate& best) {
   const auto scalars = [](const DriverCandidate& x) {
     return std::tuple(-static_cast<int>(x.rank), x.depth, x.output_rank, x.implicit_power);
   };
   if (scalars(c) != scalars(best)) return scalars(c) < scalars(best);
-  if (!same_text(c.full_name, best.full_name)) return c.full_name < best.full_name;
+  if (const int order = compare_full_names(c, best); order != 0) return order < 0;
   if (c.prefix != best.prefix) return c.prefix < best.prefix;
   return c.sequence < best.sequence;
-}
-
-// `text` made for `c`: its view stays where the string is kept.
-std::string_view made_text(std::shared_ptr<const std::string>& held, std::string text) {
-  held = std::make_shared<const std::string>(std::move(text));
-  return *held;
 }
 
 // The sheet path of one record at a time: a group's candidates mostly come
@@ -73,17 +89,12 @@ std::expected<void, CoreError> offer_driver(Walk& walk, std::uint64_t r, const N
   const std::string* target = find_sheet_pin_target(inputs, r, d);
   c.prefix = target != nullptr ? *target : walk.sheet_paths.of(r);
   c.raw_name = d.name;
-  if (d.kind == kGlobalLabelDriver) {
-    c.full_name = d.name;
-  } else {
+  if (d.kind != kGlobalLabelDriver) {
     if (d.name.size() > inputs.limits.max_design_net_name_bytes ||
         c.prefix.size() > inputs.limits.max_design_net_name_bytes - d.name.size()) {
       return limit_error(inputs, "design driver name bytes exceed their limit");
     }
-    std::string full;
-    full.reserve(c.prefix.size() + d.name.size());
-    full.append(c.prefix).append(d.name);
-    c.full_name = made_text(c.made_full, std::move(full));
+    c.prefixed = true;
   }
   c.depth = inputs.records[r].sheet_depth;
   c.output_rank = d.kind == kSheetPinDriver && d.shape == "output" ? 0 : 1;
@@ -108,20 +119,14 @@ std::expected<void, CoreError> offer_pin(Walk& walk, std::uint64_t r, const PinR
     std::string name;
     name.reserve(p.reference().size() + 1 + p.number.size());
     name.append(p.reference()).append("-").append(p.number);
-    c.raw_name = made_text(c.made_raw, std::move(name));
+    c.made_raw = std::make_shared<const std::string>(std::move(name));
+    c.raw_name = *c.made_raw;
   }
   if (c.raw_name.size() > limit) return limit_error(inputs, "design net name bytes exceed their limit");
   if (!(p.is_power && (p.rank == 5 || p.rank == 6)) && sheet_path.size() > limit - c.raw_name.size()) {
     return limit_error(inputs, "design driver name bytes exceed their limit");
   }
-  if (p.is_power && (p.rank == 5 || p.rank == 6)) {
-    c.full_name = c.raw_name;
-  } else {
-    std::string full;
-    full.reserve(sheet_path.size() + c.raw_name.size());
-    full.append(sheet_path).append(c.raw_name);
-    c.full_name = made_text(c.made_full, std::move(full));
-  }
+  c.prefixed = !(p.is_power && (p.rank == 5 || p.rank == 6));
   c.prefix = sheet_path;
   c.depth = inputs.records[r].sheet_depth;
   c.implicit_power = p.implicit_power ? 1 : 0;
@@ -165,7 +170,7 @@ std::expected<void, CoreError> check_merged_drivers(const DesignInputs& inputs, 
     }
   }
   if (best) {
-    add(bytes, best->full_name.size());
+    add(bytes, full_name_size(*best));
     add(bytes, best->prefix.size());
     add(bytes, best->raw_name.size());
   }
@@ -226,13 +231,22 @@ std::expected<void, CoreError> name_unrouted_label_net(DesignInputs& inputs, Net
 
 }  // namespace
 
+std::uint64_t full_name_size(const DriverCandidate& candidate) {
+  return (candidate.prefixed ? candidate.prefix.size() : 0) + candidate.raw_name.size();
+}
+
 void choose_better_driver(std::optional<DriverCandidate>& best, DriverCandidate candidate) {
   if (!best || preferred_to(candidate, *best)) best = std::move(candidate);
 }
 
 std::expected<EmittedNets, CoreError> name_and_emit_design_nets(DesignInputs& inputs, NetGroups groups,
                                                                 const SheetPinSuffixOrders& suffixes,
-                                                                const DesignIndex& index, std::uint64_t net_count) {
+                                                                const DesignIndex& index, std::uint64_t net_count,
+                                                                EscapedTexts* escaped) {
+  // A label of a reused sheet names a net in every occurrence; its escaped
+  // form is made once.
+  EscapedTexts own;
+  if (escaped == nullptr) escaped = &own;
   EmittedNets out;
   out.nets.reserve(static_cast<std::size_t>(net_count));
   // Every component pin ends in at most one net: the pool is sized once.
@@ -267,7 +281,6 @@ std::expected<EmittedNets, CoreError> name_and_emit_design_nets(DesignInputs& in
       for (std::uint64_t k : listed->second) {
         const BusOverride& o = index.bus_overrides[k];
         DriverCandidate c;
-        c.full_name = o.member_name;
         c.raw_name = o.member_name;
         c.prefix = o.sheet_path;
         c.depth = o.depth;
@@ -291,7 +304,11 @@ std::expected<EmittedNets, CoreError> name_and_emit_design_nets(DesignInputs& in
       no_connect = no_connect || subgraph.no_connect;
     }
     const std::uint64_t first_record = inputs.design_subgraphs[group.front()].first;
-    const NetNamingContext naming{inputs.records[first_record].source_path, best.prefix, name_limit};
+    // A pin's name made for the candidate is gone with it: only texts that
+    // stay put are escaped through the table. A plain pin's is never escaped.
+    const bool raw_stays = best.made_raw == nullptr || best.kind == kPlainPinDriver;
+    const NetNamingContext naming{inputs.records[first_record].source_path, best.prefix, name_limit,
+                                  raw_stays ? escaped : nullptr};
     if ((best.kind == kLocalLabelDriver || best.kind == kHierarchicalLabelDriver) &&
         best.raw_name.size() >= TextArena::kOnceBytes && std::none_of(pins.begin(), pins.end(), is_component_pin)) {
       SARVEL_TRY(name_unrouted_label_net(inputs, group, naming, best.raw_name, escaped_labels, work_bytes, out));

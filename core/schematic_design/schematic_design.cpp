@@ -47,6 +47,16 @@ std::expected<std::vector<HierarchyBinding>, CoreError> bind_hierarchy(DesignInp
   IdPairs pairs;
   const std::uint64_t budget = union_budget(inputs);
   std::uint64_t retained = 0;
+  // Label and pin names by number, each place read once: the labels of a
+  // reused sheet are keyed again in every occurrence, and hashing a long
+  // one each time cost its length per occurrence.
+  TextIds name_ids;
+  struct Label {
+    std::uint64_t occurrence = 0;  // the record whose label map holds it, plus one
+    std::uint64_t subgraph = 0;
+    const std::string_view* uuid = nullptr;
+  };
+  std::vector<Label> labels;  // by name number
   for (std::uint64_t i = 0; i < inputs.records.size(); ++i) {
     const ConnectivityRecord& record = inputs.records[i];
     const std::uint64_t number = record.occurrence_number;
@@ -64,18 +74,23 @@ std::expected<std::vector<HierarchyBinding>, CoreError> bind_hierarchy(DesignInp
     }
     const SchematicSheet& sheet = definition->sheets[*occurrence.sheet_index];
 
-    struct Label {
-      std::uint64_t subgraph;
-      const std::string_view* uuid;
+    // The child's label map: the first label of each name, for this record.
+    const auto label_of = [&](std::string_view name) -> Label* {
+      const std::uint32_t id = name_ids.of(name);
+      if (id >= labels.size()) labels.resize(id + 1);
+      return &labels[id];
     };
-    std::unordered_map<std::string_view, Label, KeyedTextHash> labels;
+    std::uint64_t keys = 0;
     for (std::uint64_t s = 0; s < record.wire_subgraphs.size(); ++s) {
       for (const NetDriver& d : record.wire_subgraphs[s].drivers()) {
-        if (d.kind != kHierarchicalLabelDriver || labels.contains(d.name)) continue;
-        if (labels.size() >= limits.max_merge_keys) {
+        if (d.kind != kHierarchicalLabelDriver) continue;
+        Label* label = label_of(d.name);
+        if (label->occurrence == i + 1) continue;
+        if (keys >= limits.max_merge_keys) {
           return fail(inputs, CoreErrorKind::ResourceLimit, "hierarchy label merge-key count exceeds its limit");
         }
-        labels.emplace(d.name, Label{s, &d.uuid});
+        ++keys;
+        *label = Label{i + 1, s, &d.uuid};
       }
     }
     for (const SheetPin& pin : sheet.pins) {
@@ -86,10 +101,9 @@ std::expected<std::vector<HierarchyBinding>, CoreError> bind_hierarchy(DesignInp
       if (const auto at = parent.point_subgraphs.find(pin.at); at != parent.point_subgraphs.end()) {
         binding.parent_subgraph = at->second;
       }
-      const auto label = labels.find(pin.name);
-      if (label != labels.end()) {
-        binding.child_subgraph = label->second.subgraph;
-        binding.label_uuid = *label->second.uuid;
+      if (const Label* label = label_of(pin.name); label->occurrence == i + 1) {
+        binding.child_subgraph = label->subgraph;
+        binding.label_uuid = *label->uuid;
       }
       if (binding.parent_subgraph && binding.child_subgraph) {
         if (pairs.size() >= budget) {
@@ -234,9 +248,10 @@ std::expected<SchematicDesign, CoreError> build_schematic_design(DesignInputs in
   NetGroups groups = group_subgraphs_by_root(inputs);
   auto net_count = build_design_nets(inputs, groups);
   if (!net_count) return std::unexpected(std::move(net_count.error()));
-  auto suffixes = assign_sheet_pin_suffixes(inputs);
+  EscapedTexts escaped;
+  auto suffixes = assign_sheet_pin_suffixes(inputs, &escaped);
   if (!suffixes) return std::unexpected(std::move(suffixes.error()));
-  auto emitted = name_and_emit_design_nets(inputs, std::move(groups), *suffixes, *index, *net_count);
+  auto emitted = name_and_emit_design_nets(inputs, std::move(groups), *suffixes, *index, *net_count, &escaped);
   if (!emitted) return std::unexpected(std::move(emitted.error()));
   SchematicDesign design;
   design.nets = std::move(emitted->nets);

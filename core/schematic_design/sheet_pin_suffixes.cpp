@@ -31,7 +31,12 @@ std::string lookup_sheet_pin_override_name(const DesignInputs& inputs, std::uint
   return target != nullptr ? *target : record_sheet_path(inputs, record_index);
 }
 
-std::expected<SheetPinSuffixOrders, CoreError> assign_sheet_pin_suffixes(const DesignInputs& inputs) {
+std::expected<SheetPinSuffixOrders, CoreError> assign_sheet_pin_suffixes(const DesignInputs& inputs,
+                                                                         EscapedTexts* escaped) {
+  // A sheet pin of a reused sheet is named in every occurrence; its name,
+  // a text of the bundle, is escaped once.
+  EscapedTexts own;
+  if (escaped == nullptr) escaped = &own;
   struct Element {
     std::uint64_t sequence;
     std::uint64_t discovery;
@@ -50,7 +55,7 @@ std::expected<SheetPinSuffixOrders, CoreError> assign_sheet_pin_suffixes(const D
       for (const NetDriver& driver : subgraph.drivers()) {
         if (driver.kind != kSheetPinDriver) continue;
         const std::string prefix = lookup_sheet_pin_override_name(inputs, r, driver);
-        const NetNamingContext naming{record.source_path, prefix, inputs.limits.max_design_net_name_bytes};
+        const NetNamingContext naming{record.source_path, prefix, inputs.limits.max_design_net_name_bytes, escaped};
         auto name = local_net_name(naming, NetNameSubject{{}, driver.name, driver.kind, false});
         if (!name) return std::unexpected(std::move(name.error()));
         SARVEL_TRY(charge_design_bytes(bytes, name->name.size(), inputs.limits.max_design_work_string_bytes,

@@ -11,6 +11,7 @@
 
 #include "core/core_error.h"
 #include "core/schematic_connectivity/net_driver.h"
+#include "core/schematic_connectivity/net_names.h"
 #include "core/schematic_design/design_records.h"
 
 namespace sarvel {
@@ -28,6 +29,8 @@ const std::string* find_sheet_pin_target(const DesignInputs& inputs, std::uint64
 std::string lookup_sheet_pin_override_name(const DesignInputs& inputs, std::uint64_t record_index,
                                            const NetDriver& driver);
 
-std::expected<SheetPinSuffixOrders, CoreError> assign_sheet_pin_suffixes(const DesignInputs& inputs);
+// `escaped`, when given, keeps the escaped sheet-pin names for net naming.
+std::expected<SheetPinSuffixOrders, CoreError> assign_sheet_pin_suffixes(const DesignInputs& inputs,
+                                                                         EscapedTexts* escaped = nullptr);
 
 }  // namespace sarvel

@@ -14,10 +14,10 @@
 namespace sarvel {
 namespace {
 
-// Candidates view their names: `full_name` outlives them.
+// Candidates view their names: `full_name` outlives them. Unprefixed, the
+// raw name is the full name.
 DriverCandidate candidate(std::string_view full_name, std::uint8_t rank) {
   DriverCandidate c;
-  c.full_name = full_name;
   c.prefix = "/";
   c.raw_name = full_name;
   c.rank = rank;
@@ -34,13 +34,13 @@ TEST(NetNaming, EachKeyDecidesBeforeTheNext) {
   } cases[] = {
       {"higher rank beats everything after it", [](DriverCandidate& b) { b.depth = 0; },
        [](DriverCandidate& c) { c.rank = 5; }, true},
-      {"smaller depth", [](DriverCandidate&) {}, [](DriverCandidate& c) { c.depth = 0; c.full_name = "/Z"; }, true},
+      {"smaller depth", [](DriverCandidate&) {}, [](DriverCandidate& c) { c.depth = 0; c.raw_name = "/Z"; }, true},
       {"output shape first", [](DriverCandidate&) {},
-       [](DriverCandidate& c) { c.output_rank = 0; c.full_name = "/Z"; c.sequence = 9; }, true},
+       [](DriverCandidate& c) { c.output_rank = 0; c.raw_name = "/Z"; c.sequence = 9; }, true},
       {"explicit power before implicit", [](DriverCandidate& b) { b.implicit_power = 1; },
-       [](DriverCandidate& c) { c.full_name = "/Z"; }, true},
-      {"smaller full name; a proper prefix is smaller", [](DriverCandidate& b) { b.full_name = "/AB"; },
-       [](DriverCandidate& c) { c.full_name = "/A"; }, true},
+       [](DriverCandidate& c) { c.raw_name = "/Z"; }, true},
+      {"smaller full name; a proper prefix is smaller", [](DriverCandidate& b) { b.raw_name = "/AB"; },
+       [](DriverCandidate& c) { c.raw_name = "/A"; }, true},
       {"smaller prefix", [](DriverCandidate& b) { b.prefix = "/b/"; }, [](DriverCandidate& c) { c.prefix = "/a/"; },
        true},
       {"smaller sequence", [](DriverCandidate& b) { b.sequence = 3; }, [](DriverCandidate& c) { c.sequence = 2; },
@@ -51,25 +51,67 @@ TEST(NetNaming, EachKeyDecidesBeforeTheNext) {
        [](DriverCandidate& c) { c.depth = 0; }, true},
       {"output shape before explicit power", [](DriverCandidate&) {},
        [](DriverCandidate& c) { c.output_rank = 0; c.implicit_power = 1; }, true},
-      {"smaller full name before prefix", [](DriverCandidate& b) { b.full_name = "/B"; },
+      {"smaller full name before prefix", [](DriverCandidate& b) { b.raw_name = "/B"; },
        [](DriverCandidate& c) { c.prefix = "/z/"; }, true},
       {"smaller prefix before sequence", [](DriverCandidate& b) { b.prefix = "/b/"; },
        [](DriverCandidate& c) { c.prefix = "/a/"; c.sequence = 9; }, true},
       {"a full tie keeps the first", [](DriverCandidate&) {}, [](DriverCandidate&) {}, false},
-      {"lower rank loses whatever follows", [](DriverCandidate& b) { b.depth = 5; b.full_name = "/Z"; },
+      {"lower rank loses whatever follows", [](DriverCandidate& b) { b.depth = 5; b.raw_name = "/Z"; },
        [](DriverCandidate& c) { c.rank = 3; }, false},
   };
   for (const Case& c : cases) {
+    // The sheet-pin reference is no key: it tells the two apart.
     DriverCandidate first = candidate("/A", 4);
     c.edit_best(first);
-    first.raw_name = "first";
+    first.sheet_pin_ref = std::pair(0, 1);
     DriverCandidate second = candidate("/A", 4);
     c.edit_challenger(second);
-    second.raw_name = "second";
+    second.sheet_pin_ref = std::pair(0, 2);
     std::optional<DriverCandidate> best;
     choose_better_driver(best, first);
     choose_better_driver(best, second);
-    EXPECT_EQ(best->raw_name, c.challenger_wins ? "second" : "first") << c.what;
+    EXPECT_EQ(best->sheet_pin_ref->second, c.challenger_wins ? 2u : 1u) << c.what;
+  }
+}
+
+// A full name is the raw name, or the prefix then the raw name, compared as
+// one text wherever the two split.
+TEST(NetNaming, FullNamesCompareAsOneTextAcrossTheirParts) {
+  struct Side {
+    std::string_view prefix;
+    bool prefixed;
+    std::string_view raw;
+  };
+  struct Case {
+    Side best;
+    Side challenger;
+    bool challenger_wins;
+  } cases[] = {
+      {{"/a/", true, "B"}, {"/b/", false, "/a/A"}, true},
+      {{"/a/", true, "A"}, {"/b/", false, "/a/B"}, false},
+      {{"/a", true, "b/C"}, {"/", true, "ab/B"}, true},
+      {{"/a", true, "b/B"}, {"/", true, "ab/C"}, false},
+      // "/a/" then "" is "/a/": a proper prefix of "/a/A", so smaller.
+      {{"/z/", false, "/a/A"}, {"/a/", true, ""}, true},
+      {{"/a/", true, ""}, {"/z/", false, "/a/A"}, false},
+      // Equal full names go on to the prefix.
+      {{"/b/", true, "X"}, {"/a/", false, "/b/X"}, true},
+      {{"/a/", false, "/b/X"}, {"/b/", true, "X"}, false},
+      {{"", true, "/q"}, {"/q", true, ""}, false},
+  };
+  for (const Case& c : cases) {
+    const auto make = [](const Side& side, std::uint64_t tag) {
+      DriverCandidate d = candidate(side.raw, 4);
+      d.prefix = side.prefix;
+      d.prefixed = side.prefixed;
+      d.sheet_pin_ref = std::pair(0, tag);
+      return d;
+    };
+    std::optional<DriverCandidate> best;
+    choose_better_driver(best, make(c.best, 1));
+    choose_better_driver(best, make(c.challenger, 2));
+    EXPECT_EQ(best->sheet_pin_ref->second, c.challenger_wins ? 2u : 1u)
+        << c.best.prefix << "|" << c.best.raw << " against " << c.challenger.prefix << "|" << c.challenger.raw;
   }
 }
 
