@@ -182,5 +182,57 @@ TEST(NetNames, NameLimitIsInclusive) {
   }
 }
 
+// Long texts escaped through the table name their nets as without it, each
+// by its own place: texts of one length apart, one text the same however
+// often it is named; a limit on a name from the table is as inclusive.
+TEST(NetNames, LongTextsEscapeThroughTheTableAsWithoutIt) {
+  const std::size_t n = EscapedTexts::kLongBytes;
+  const std::string breaks = "N" + std::string(n, '\n') + "\rM";
+  const std::string breaks_too = "Q" + std::string(n, '\n') + "\rM";
+  const std::string slashes = std::string(n, '/');
+  const std::string plain = std::string(n, 'p');
+  const std::string plain_too = std::string(n - 1, 'p') + "q";
+  const std::string number = "7" + std::string(n, '\n');
+  const std::vector<PinRecord> pins{pin("U1", number, breaks), pin("U2", "2", "~", "passive")};
+  const std::vector<PinRecord> pad{pin("U1", number), pin("U2", "2", "~", "passive")};
+  struct Case {
+    NetNameSubject net;
+    std::string_view sheet_path;
+  };
+  const Case cases[] = {
+      {{{}, breaks, kLocalLabelDriver, false}, "/x"},
+      {{{}, breaks, kGlobalLabelDriver, false}, "/x"},
+      {{{}, breaks_too, kGlobalLabelDriver, false}, "/x"},
+      {{{}, slashes, kSheetPinDriver, false}, "/x/"},
+      {{{}, slashes, kLocalPowerPinDriver, false}, "/"},
+      {{{}, plain, kHierarchicalLabelDriver, false}, "/x/"},
+      {{{}, plain_too, kHierarchicalLabelDriver, false}, "/x/"},
+      {{{}, plain, kGlobalPowerPinDriver, false}, "/"},
+      {{pins, "", kNoDriverKind, false}, "/"},
+      {{pins, "", kPlainPinDriver, true}, "/"},
+      {{pad, "", kPlainPinDriver, false}, "/"},
+  };
+  EscapedTexts table;
+  for (int round = 0; round < 2; ++round) {
+    for (const Case& c : cases) {
+      auto plainly = local_net_name(naming(c.sheet_path, 1u << 20), c.net);
+      ASSERT_TRUE(plainly);
+      NetNamingContext through = naming(c.sheet_path, 1u << 20);
+      through.escaped = &table;
+      auto kept = local_net_name(through, c.net);
+      ASSERT_TRUE(kept);
+      EXPECT_EQ(*kept, *plainly) << int(c.net.driver_kind) << " " << c.net.driver_name.substr(0, 8);
+      through.name_byte_limit = plainly->name.size();
+      EXPECT_TRUE(local_net_name(through, c.net));
+      through.name_byte_limit = plainly->name.size() - 1;
+      auto over = local_net_name(through, c.net);
+      ASSERT_FALSE(over);
+      EXPECT_EQ(over.error().message, "local net name bytes exceed their limit");
+    }
+  }
+  EXPECT_EQ(*local_net_name(naming("/", 1u << 20), {{}, breaks, kGlobalLabelDriver, false}),
+            (LocalNetName{"NM", false}));
+}
+
 }  // namespace
 }  // namespace sarvel

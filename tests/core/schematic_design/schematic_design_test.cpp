@@ -197,6 +197,68 @@ TEST(SchematicDesign, HierarchyBindingCarriesBothSidesAndTheLabel) {
             "/S/");
 }
 
+// Each placement binds its sheet pins to the labels of the sheet it
+// places, and to no label another placement's sheet holds: a sheet placed
+// twice binds in both placements, a sheet without the label in none,
+// however long the name and whichever placement came first.
+TEST(SchematicDesign, EachPlacementBindsItsPinsToItsOwnSheetsLabels) {
+  for (const std::string& name : {std::string("H"), std::string(300, 'H') + "/x"}) {
+    const std::string off = name.substr(0, name.size() - 1) + "y";
+    const Files files = {
+        {"top.vodur_sch",
+         sheet_file("R", resistor("R1", 0, 0) + resistor("R2", 0, 50) + resistor("R5", 0, 100) +
+                             wire(10, 0, 20, 0) + wire(10, 50, 20, 50) + wire(10, 100, 20, 100) +
+                             placed_sheet("SA", "A", "a.vodur_sch", {{name, {20, 0}}}) +
+                             placed_sheet("SC", "C", "b.vodur_sch", {{name, {20, 100}}, {off, {20, 150}}}) +
+                             placed_sheet("SB", "B", "a.vodur_sch", {{name, {20, 50}}}) +
+                             placed_sheet("SD", "D", "d.vodur_sch", {{name, {20, 200}}}))},
+        {"a.vodur_sch", sheet_file("A", resistor("R3", 0, 0) + label("hierarchical_label", name, 0, 0, "h1"))},
+        {"b.vodur_sch", sheet_file("B", resistor("R4", 0, 0) + label("hierarchical_label", "other", 0, 0, "h2") +
+                                            label("hierarchical_label", off + "z", 10, 0, "h3"))},
+        {"d.vodur_sch", sheet_file("D", resistor("R6", 0, 0) + resistor("R7", 0, 50) +
+                                            label("hierarchical_label", name, 0, 50, "h4"))}};
+    auto design = build_design(files);
+    ASSERT_TRUE(design) << design.error().display();
+    std::vector<std::string> bound;
+    for (const HierarchyBinding& b : design->hierarchy_bindings) {
+      bound.push_back(std::to_string(b.child_occurrence) + (b.pin_name == name ? " name" : " off") +
+                      (b.child_subgraph ? " to " + std::string(b.label_uuid.value_or("?")) : " unbound"));
+    }
+    EXPECT_EQ(bound, (std::vector<std::string>{"2 name to h1", "3 name unbound", "3 off unbound", "4 name to h1",
+                                               "5 name to h4"}))
+        << name.size();
+  }
+}
+
+// Two sibling sheets joined through their sheet pins, each naming the net
+// at one depth: labels compare by their sheet path and text, local power
+// names by their text alone.
+TEST(SchematicDesign, NamesOfEqualRankAndDepthCompareByTheirFullNames) {
+  struct Case {
+    const char* what;
+    std::string a;
+    std::string b;
+    std::string name;
+  } cases[] = {
+      {"local labels", label("label", "Z", 0, 0, "la"), label("label", "Y", 0, 0, "lb"), "/A/Z k3 r4"},
+      {"local power names", part("power:LOC", "#PWR1", 0, 0, "Z"), part("power:LOC", "#PWR2", 0, 0, "Y"),
+       "Y k1 r5"},
+  };
+  for (const Case& c : cases) {
+    const Files files = {
+        {"top.vodur_sch", sheet_file("R", wire(20, 0, 40, 0) + placed_sheet("SA", "A", "a.vodur_sch", {{"P", {20, 0}}}) +
+                                              placed_sheet("SB", "B", "b.vodur_sch", {{"P", {40, 0}}}))},
+        {"a.vodur_sch", sheet_file("A", resistor("R2", 0, 0) + label("hierarchical_label", "P", 0, 0, "ha") + c.a)},
+        {"b.vodur_sch", sheet_file("B", resistor("R3", 0, 0) + label("hierarchical_label", "P", 0, 0, "hb") + c.b)}};
+    auto design = build_design(files);
+    ASSERT_TRUE(design) << c.what << ": " << design.error().display();
+    const std::vector<std::string> nets = dump_nets(*design);
+    EXPECT_TRUE(std::any_of(nets.begin(), nets.end(),
+                            [&](const std::string& net) { return net.find(" " + c.name + " | R2/1 R3/1") != std::string::npos; }))
+        << c.what << ": " << ::testing::PrintToString(nets);
+  }
+}
+
 TEST(SchematicDesign, ABindingWithNeitherSideStillCounts) {
   Files files = placed_twice("");
   auto design = build_design(files);
