@@ -218,13 +218,14 @@ SchematicBundle bundle_placing_twice(const std::string& child) {
 
 TEST(PinNaming, EveryOccurrenceOfASheetViewsTheIdOfALongNumberMadeOnce) {
   // A sheet placed twice; its symbol's first pin has a number as long as
-  // the arena keeps once, its second a short one.
+  // the arena keeps once, its second a short one. A second symbol of the
+  // library symbol has the same number, with an id of its own.
   const std::string number = "A/" + std::string(TextArena::kOnceBytes, 'x') + "/";
   const std::string child =
       "(lib_symbols (symbol \"Dev:Long\" (symbol \"Long_0_1\""
       " (pin passive line (at 0 0 0) (length 1) (name \"~\") (number \"" + number + "\"))"
       " (pin passive line (at 1 0 0) (length 1) (name \"~\") (number \"2\")))))\n" +
-      placed("Dev:Long", "u", "U1", 1);
+      placed("Dev:Long", "u", "U1", 1) + placed("Dev:Long", "v", "U2", 1);
   const SchematicBundle bundle = bundle_placing_twice(child);
   ASSERT_EQ(bundle.schematics.size(), 2u);
   // Each context keeps the texts it makes in an arena of its own.
@@ -239,7 +240,8 @@ TEST(PinNaming, EveryOccurrenceOfASheetViewsTheIdOfALongNumberMadeOnce) {
     for (const PinRecord& r : records->records) own.emplace_back(r.svg_id);
     long_ids.push_back(records->records.front().svg_id.data());
   }
-  const std::vector<std::string> expected = {"u__pin__A_" + std::string(TextArena::kOnceBytes, 'x'), "u__pin__2"};
+  const std::vector<std::string> expected = {"u__pin__A_" + std::string(TextArena::kOnceBytes, 'x'), "u__pin__2",
+                                             "v__pin__A_" + std::string(TextArena::kOnceBytes, 'x'), "v__pin__2"};
   EXPECT_EQ(ids[0], expected);
   EXPECT_EQ(ids[1], expected);
   EXPECT_EQ(long_ids[0], long_ids[1]);

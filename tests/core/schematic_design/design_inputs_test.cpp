@@ -297,6 +297,30 @@ TEST(DesignInputs, EachPlacementMapsTheMembersOfItsBus) {
   }
 }
 
+// A label on a wire tapped off a bus is looked up by its unescaped name,
+// whichever way its text writes the slashes: the labels D[0..1] and A/B/C
+// (7 + 5 bytes) and the members D0 and D1 (2 + 2) are kept, then A/B/C is
+// looked up at the tap.
+TEST(DesignInputs, ATappedLabelIsLookedUpByItsUnescapedName) {
+  for (const char* text : {"A/B/C", "A{slash}B{slash}C"}) {
+    const SchematicBundle bundle = make_bundle(
+        {{"top.vodur_sch",
+          sheet_file("R", bus(0, 0, 50, 0) + label("label", "D[0..1]", 40, 0, "bl") +
+                              "(bus_entry (at 10 0) (size 0 10) (uuid \"be\"))\n" + wire(10, 10, 30, 10) +
+                              label("label", text, 30, 10, "t"))}});
+    for (const auto& [limit, fits] : {std::pair{20, false}, {21, true}}) {
+      DesignLimits limits = roomy_design_limits();
+      limits.max_design_bus_mapping_work_bytes = limit;
+      auto inputs = collect(bundle, limits);
+      ASSERT_EQ(inputs.has_value(), fits) << text << " " << limit;
+      if (!fits) {
+        EXPECT_EQ(inputs.error().message, "design bus mapping work bytes exceed their limit");
+        EXPECT_EQ(inputs.error().source_path, "top.vodur_sch");
+      }
+    }
+  }
+}
+
 TEST(BusMemberMapping, TapsFirstThenLabelsAnywhere) {
   // Subgraph 0 at the tap carries local label "A/B" and hierarchical "C";
   // subgraph 1 elsewhere carries labels "A/B" and "C".

@@ -87,6 +87,34 @@ Files input_parts_after_a_pinless_one() {
                                                  part("Dev:In2", "U2", 0, 50))}};
 }
 
+// Two buses of one sheet that share the member D1, which R1's first pin
+// carries: one bus labelled D[0..1] locally, the other D[1..2] globally;
+// `global_first` puts the global label on the bus read first.
+Files buses_sharing_a_member(bool global_first) {
+  const std::string local = label("label", "D[0..1]", 10, global_first ? 100 : 0, "bl");
+  const std::string global = label("global_label", "D[1..2]", 10, global_first ? 0 : 100, "bg");
+  return {{"top.vodur_sch", sheet_file("R", bus(0, 0, 50, 0) + bus(0, 100, 50, 100) + local + global +
+                                                resistor("R1", 0, 30) + label("label", "D1", 0, 30, "l1"))}};
+}
+
+// Two sheets of one bus each, its member 0 on the sheet's resistor: A's bus
+// is labelled D[0..1] locally and globally, B's E[0..1] globally and
+// hierarchically. Each sheet's global label is its bus's label, the second
+// of A's labels and the first of B's.
+Files sheets_of_one_bus_each() {
+  return two_sheets(bus(0, 30, 50, 30) + label("label", "D[0..1]", 10, 30, "al") +
+                        label("global_label", "D[0..1]", 20, 30, "ag") + label("label", "D0", 0, 0, "a0"),
+                    bus(0, 30, 50, 30) + label("global_label", "E[0..1]", 10, 30, "bg") +
+                        label("hierarchical_label", "E[0..1]", 20, 30, "bh") + label("label", "E0", 0, 0, "b0"));
+}
+
+// A bus whose group label names X twice, with X labelled on R1's first pin:
+// the two members are one group, and both carry that pin's subgraph.
+Files bus_naming_a_member_twice() {
+  return {{"top.vodur_sch", sheet_file("R", bus(0, 0, 50, 0) + label("label", "{X X}", 10, 0, "bl") +
+                                                resistor("R1", 0, 30) + label("label", "X", 0, 30, "lx"))}};
+}
+
 TEST(SchematicDesign, WorkedDesignsNameNumberAndJoinTheirNets) {
   struct Case {
     const char* what;
@@ -135,6 +163,22 @@ TEST(SchematicDesign, WorkedDesignsNameNumberAndJoinTheirNets) {
        input_parts_after_a_pinless_one(),
        {"1 unconnected-(U1-Pad1) k0 r1 auto | U1/1 | o1", "2 Net-(U2-Pad1) k0 r1 auto | U2/1 | o1",
         "3 Net-(U2-Pad2) k0 r1 auto | U2/2 | o1"}},
+      {"a power symbol of no value names its net by its own pin",
+       {{"top.vodur_sch", sheet_file("R", resistor("R1", 0, 0) + part("power:GND", "#PWR9", 0, 0))}},
+       {"1 #PWR9-1 k2 r6 | R1/1 | o1", "2 unconnected-(R1-Pad2) k0 r1 auto | R1/2 | o1"}},
+      {"a member two buses of a sheet share is named by the better label, the first bus's",
+       buses_sharing_a_member(true),
+       {"1 D1 k4 r7 | R1/1 | o1", "2 unconnected-(R1-Pad2) k0 r1 auto | R1/2 | o1"}},
+      {"a member two buses of a sheet share is named by the better label, the second bus's",
+       buses_sharing_a_member(false),
+       {"1 D1 k4 r7 | R1/1 | o1", "2 unconnected-(R1-Pad2) k0 r1 auto | R1/2 | o1"}},
+      {"sheets of one bus each name its members by their own bus's label",
+       sheets_of_one_bus_each(),
+       {"1 D0 k4 r7 | R2/1 | o2", "2 unconnected-(R2-Pad2) k0 r1 auto | R2/2 | o2", "3 E0 k4 r7 | R3/1 | o3",
+        "4 unconnected-(R3-Pad2) k0 r1 auto | R3/2 | o3"}},
+      {"a member named twice in one bus is one net",
+       bus_naming_a_member_twice(),
+       {"1 unconnected-(R1-Pad2) k0 r1 auto | R1/2 | o1", "2 /X k3 r5 | R1/1 | o1"}},
   };
   for (const Case& c : cases) {
     auto design = build_design(c.files);
@@ -297,29 +341,79 @@ TEST(SchematicDesign, GroupsWithoutComponentPinsLeaveOnlyTheirNames) {
 
 // The labels of a sheet placed twice name a net under each placement's
 // sheet path, with the label's text escaped as in every other name; a long
-// one's escaped text is kept once for both.
+// one's escaped text is kept once for both. Two long labels of one length
+// keep their own texts, and each subgraph finds its group's whole name.
 TEST(SchematicDesign, UnroutedLabelsOfAReusedSheetNameEachPlacement) {
   const std::string long_text = "X/Y" + std::string(300, 'L');
   const std::string long_name = "X{slash}Y" + std::string(300, 'L');
+  const std::string other_text = "W/" + std::string(301, 'M');
+  const std::string other_name = "W{slash}" + std::string(301, 'M');
   Files files = placed_twice("");
   files[1].text = sheet_file("C", label("label", "X/Y", 0, 0, "x") + label("hierarchical_label", "H", 10, 0, "h") +
                                       label("label", "Z\nZ", 20, 0, "z") +
-                                      label("hierarchical_label", long_text, 30, 0, "l"));
+                                      label("hierarchical_label", long_text, 30, 0, "l") +
+                                      label("label", other_text, 40, 0, "o"));
   auto design = build_design(files);
   ASSERT_TRUE(design) << design.error().display();
   std::vector<std::string> names = design->unrouted_net_names.names();
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"/A/H", "/A/X{slash}Y", "/A/" + long_name, "/A/ZZ", "/B/H",
-                                             "/B/X{slash}Y", "/B/" + long_name, "/B/ZZ"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"/A/H", "/A/" + other_name, "/A/X{slash}Y", "/A/" + long_name, "/A/ZZ",
+                                             "/B/H", "/B/" + other_name, "/B/X{slash}Y", "/B/" + long_name,
+                                             "/B/ZZ"}));
   std::string buffer;
   const std::vector<ConnectivityRecord>& records = design->occurrence_records;
   ASSERT_EQ(records.size(), 3u);
+  std::vector<std::string> found;
   for (const auto& [r, prefix] : {std::pair{1, "/A/"}, {2, "/B/"}}) {
     for (std::uint64_t s = 0; s < records[r].wire_subgraphs.size(); ++s) {
       const auto name = design->unrouted_net_names.find({records[r].occurrence_number, s}, buffer);
       ASSERT_TRUE(name);
       EXPECT_TRUE(name->starts_with(prefix)) << *name;
+      found.emplace_back(*name);
     }
+  }
+  // Each group here is one subgraph.
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, names);
+}
+
+// A net that reaches no component pin charges its name to the work string
+// bytes once for each member subgraph, the sheet path with it: a limit equal
+// to the sum passes, one byte less fails.
+TEST(SchematicDesign, UnroutedNamesChargeTheirWholeNameForEveryMember) {
+  const std::string long_text(300, 'L');
+  Files bound = hierarchical_design();
+  bound[0].text = sheet_file("R", placed_sheet("S1", "S", "child.vodur_sch", {{long_text, {20, 0}}}));
+  bound[1].text = sheet_file("C", label("hierarchical_label", long_text, 0, 0, "h1"));
+  struct Case {
+    const char* what;
+    Files files;
+    std::vector<std::string> names;
+    std::uint64_t need;
+  } cases[] = {
+      {"a global label on two sheets: SIG for each member",
+       two_sheets(label("global_label", "SIG", 50, 50, "g1"), label("global_label", "SIG", 50, 50, "g2")),
+       {"SIG"},
+       2 * 3},
+      {"a long label alone on each of two sheets: its sheet path and text, once each",
+       two_sheets(label("label", long_text, 50, 50, "l1"), label("label", long_text, 50, 50, "l2")),
+       {"/A/" + long_text, "/B/" + long_text},
+       2 * (3 + 300)},
+      {"a long hierarchical label bound to its sheet pin: the child's name for both members",
+       bound,
+       {"/S/" + long_text},
+       2 * (3 + 300)},
+  };
+  for (const Case& c : cases) {
+    DesignLimits limits = roomy_design_limits();
+    limits.max_design_work_string_bytes = c.need;
+    auto design = build_design(c.files, limits);
+    ASSERT_TRUE(design) << c.what << ": " << design.error().display();
+    EXPECT_EQ(design->unrouted_net_names.names(), c.names) << c.what;
+    limits.max_design_work_string_bytes = c.need - 1;
+    auto over = build_design(c.files, limits);
+    ASSERT_FALSE(over) << c.what;
+    EXPECT_EQ(over.error().message, "design work string bytes exceed their limit") << c.what;
   }
 }
 
@@ -471,6 +565,32 @@ TEST(SchematicDesign, APinRepeatingAPromotionChargesItsUnionsAgain) {
   auto over = build_design(files, limits);
   ASSERT_FALSE(over);
   EXPECT_EQ(over.error().message, "design bus union work exceeds its limit");
+}
+
+// Both members X of "{X X}" carry R1's subgraph: the override counts two
+// refs, and the union work is one unit for the merge by name and one for the
+// override's second ref. A limit equal to the need passes, one less fails.
+TEST(SchematicDesign, EveryMemberOfABusMemberGroupCountsItsRef) {
+  struct Case {
+    const char* message;
+    void (*set)(DesignLimits&, std::uint64_t);
+    std::uint64_t need;
+  } cases[] = {
+      {"design bus override refs exceed their limit",
+       [](DesignLimits& l, std::uint64_t n) { l.max_design_bus_override_refs = n; }, 2},
+      {"design bus union work exceeds its limit",
+       [](DesignLimits& l, std::uint64_t n) { l.max_design_bus_union_work = n; }, 2},
+  };
+  for (const Case& c : cases) {
+    DesignLimits limits = roomy_design_limits();
+    c.set(limits, c.need);
+    auto design = build_design(bus_naming_a_member_twice(), limits);
+    EXPECT_TRUE(design) << c.message << ": " << design.error().display();
+    c.set(limits, c.need - 1);
+    auto over = build_design(bus_naming_a_member_twice(), limits);
+    ASSERT_FALSE(over) << c.message;
+    EXPECT_EQ(over.error().message, c.message);
+  }
 }
 
 TEST(SchematicDesign, LimitsEqualToTheNeedPass) {
