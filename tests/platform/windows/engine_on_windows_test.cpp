@@ -141,13 +141,15 @@ TEST(WindowsEngineRoots, APipeServerSeesNoClient) {
 // wildcard's or a network provider's, a server without a share, a share of
 // dots or with a colon, and a "." or ".." left in the full path, however
 // written. Under wine a folder stands where those of a host's name would be
-// opened, so such a root that is opened at all answers otherwise.
+// opened (and where the full path of x\...\pipe, formed once more, names
+// x\pipe), so such a root that is opened at all answers otherwise.
 TEST(WindowsEngineRoots, UncRootsOfNoShareOfFilesAreRefusedUnopened) {
   const std::string name = "sarvel-unc-" + std::to_string(::GetCurrentProcessId());
   const WineUncFolder witnesses[] = {WineUncFolder("localhost/pipe/" + name), WineUncFolder("127.0.0.1/pipe/" + name),
                                      WineUncFolder("localhost/mailslot/" + name),
                                      WineUncFolder("localhost/IPC$/" + name),
-                                     WineUncFolder(";LanmanRedirector/localhost/pipe/" + name)};
+                                     WineUncFolder(";LanmanRedirector/localhost/pipe/" + name),
+                                     WineUncFolder("localhost/" + name + "/pipe/" + name)};
   for (const std::string& root :
        {"\\\\localhost\\pipe\\" + name, "\\\\127.0.0.1\\pipe\\" + name, "//localhost/PIPE/" + name,
         "\\\\?\\UNC\\localhost\\pipe\\" + name, "//?/UNC/localhost/pipe/" + name,
@@ -159,7 +161,7 @@ TEST(WindowsEngineRoots, UncRootsOfNoShareOfFilesAreRefusedUnopened) {
         "\\\\?\\UNC\\;LanmanRedirector\\localhost\\pipe\\" + name, "\\\\localhost\\.\\pipe\\" + name,
         "\\\\localhost\\..\\pipe\\" + name, "\\\\?\\UNC\\localhost\\...\\pipe\\" + name,
         "\\\\?\\UNC\\localhost\\" + name + "\\..\\pipe\\" + name,
-        "\\\\?\\UNC\\localhost\\" + name + "\\.. \\pipe\\" + name,
+        "\\\\?\\UNC\\localhost\\" + name + "\\.. \\pipe\\" + name, "\\\\localhost\\" + name + "\\...\\pipe\\" + name,
         "\\\\localhost\\pipe::$DATA\\" + name, "\\\\localhost\\IPC$::$DATA\\" + name}) {
     SCOPED_TRACE(root);
     expect_not_a_directory(run_on_root(root));
