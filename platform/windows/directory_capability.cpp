@@ -186,9 +186,11 @@ bool is_absolute_path(std::string_view path) { return windows::is_absolute_windo
 std::expected<std::string, std::string> canonical_path(std::string_view path) {
   auto formed = formed_path(path);
   if (!formed) return std::unexpected(failure(formed.error()));
-  // A device is no directory: its text is all that is given, and
-  // is_directory says no to it without looking.
-  if (!formed->extended) return utf8_text(formed->full);
+  // A device is no directory: its text as given is all that is returned, so
+  // that is_directory forms the same full path of it and says no without
+  // looking. Its full path, formed again, can name another: wine forms
+  // \\h\s\...\x as \\h\s\..\x, and that as \\h\s\x.
+  if (!formed->extended) return std::string(path);
   // Without FILE_FLAG_OPEN_REPARSE_POINT: every link on the way is followed.
   HANDLE opened = open_path(*formed->extended, FILE_READ_ATTRIBUTES, kShareFile, 0);
   if (opened == INVALID_HANDLE_VALUE) return std::unexpected(failure(::GetLastError()));

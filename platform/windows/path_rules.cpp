@@ -51,24 +51,42 @@ bool is_word(std::wstring_view text, std::wstring_view word) {
   return text.size() == word.size() && starts_with_word(text, word);
 }
 
+// A name that dropping trailing dots and spaces can leave as "." or "..".
+// The \\?\UNC\ form a root is opened in is passed on as written, so such a
+// name reaches the redirector unresolved; and normalisation can make one
+// (wine's turns "..." into "..").
+bool is_dot_name(std::wstring_view name) {
+  return name.starts_with(L'.') && name.find_first_not_of(L". ") == std::wstring_view::npos;
+}
+
 // Whether `unc`, what follows \\ or \\?\UNC\, names a share of files when
-// split into server and share at the separators `separates` takes. A server
-// of no name or a wildcard's, or the host's pipes, mailslots and their IPC$
-// share, are reached through the redirector as devices are.
+// split into server, share and folders at the separators `separates` takes.
+// A server of no name or a wildcard's, a network provider's name (";name")
+// before the host's, the host's pipes, mailslots and their IPC$ share, and a
+// "." or ".." anywhere, which can climb out of the share, are reached
+// through the redirector as devices are.
 bool names_file_share(std::wstring_view unc, bool (*separates)(wchar_t)) {
   const auto first_name = [separates](std::wstring_view text) {
     std::size_t end = 0;
     while (end < text.size() && !separates(text[end])) ++end;
     return text.substr(0, end);
   };
+  for (std::wstring_view rest = unc;;) {
+    const std::wstring_view name = first_name(rest);
+    if (is_dot_name(name)) return false;
+    if (name.size() == rest.size()) break;
+    rest.remove_prefix(name.size() + 1);
+  }
   const std::wstring_view server = first_name(unc);
-  if (server.empty() || server == L"." || server == L".." || server == L"?" || server == L"*") return false;
+  if (server.empty() || server.starts_with(L';') || server == L"?" || server == L"*") return false;
   if (server.size() == unc.size()) return false;
   std::wstring_view share = first_name(unc.substr(server.size() + 1));
-  if (share.empty()) return false;
+  // A colon starts a stream's name: no share of files is named so.
+  if (share.find(L':') != std::wstring_view::npos) return false;
   // Windows' path normalisation drops a name's trailing dots and spaces, so
-  // "pipe." and "pipe " can reach the pipe share too.
+  // "pipe." and "pipe " can reach the pipe share too, and ". " no share.
   while (!share.empty() && (share.back() == L'.' || share.back() == L' ')) share.remove_suffix(1);
+  if (share.empty()) return false;
   return !is_word(share, L"pipe") && !is_word(share, L"mailslot") && !is_word(share, L"IPC$");
 }
 

@@ -31,9 +31,12 @@ bool is_absolute_windows_path(std::string_view path);
 // GLOBALROOT, the device of a drive or volume itself) names a device, which
 // is not opened at all: opening one can connect to a pipe's server or
 // start a device. So does a UNC path that names no share of files: one
-// without a server's name or a share, one whose server is ".", "..", "?"
-// or "*", and one on a host's pipe, mailslot or IPC$ share, which connects
-// to that host's pipes and mailslots.
+// without a server's name or a share, one whose server is "?" or "*" or a
+// network provider's name (";name", before the host's), one whose share is
+// only dots and spaces or holds a colon, one with a "." or ".." (or a name
+// that trailing dots and spaces make one) anywhere, and one on a host's
+// pipe, mailslot or IPC$ share, which connects to that host's pipes and
+// mailslots.
 std::optional<std::wstring> extended_path(std::wstring_view full);
 
 // Whether `name`, opened relative to a directory, can only name an entry

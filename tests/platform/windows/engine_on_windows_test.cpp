@@ -138,14 +138,18 @@ TEST(WindowsEngineRoots, APipeServerSeesNoClient) {
 }
 
 // A host's pipes, mailslots and IPC$ share, a server of no name or a
-// wildcard's, and a server without a share, however written. Under wine a
-// folder stands where those of a host's name would be opened, so such a
-// root that is opened at all answers otherwise.
+// wildcard's or a network provider's, a server without a share, a share of
+// dots or with a colon, and a "." or ".." left in the full path, however
+// written. Under wine a folder stands where those of a host's name would be
+// opened (and where the full path of x\...\pipe, formed once more, names
+// x\pipe), so such a root that is opened at all answers otherwise.
 TEST(WindowsEngineRoots, UncRootsOfNoShareOfFilesAreRefusedUnopened) {
   const std::string name = "sarvel-unc-" + std::to_string(::GetCurrentProcessId());
   const WineUncFolder witnesses[] = {WineUncFolder("localhost/pipe/" + name), WineUncFolder("127.0.0.1/pipe/" + name),
                                      WineUncFolder("localhost/mailslot/" + name),
-                                     WineUncFolder("localhost/IPC$/" + name)};
+                                     WineUncFolder("localhost/IPC$/" + name),
+                                     WineUncFolder(";LanmanRedirector/localhost/pipe/" + name),
+                                     WineUncFolder("localhost/" + name + "/pipe/" + name)};
   for (const std::string& root :
        {"\\\\localhost\\pipe\\" + name, "\\\\127.0.0.1\\pipe\\" + name, "//localhost/PIPE/" + name,
         "\\\\?\\UNC\\localhost\\pipe\\" + name, "//?/UNC/localhost/pipe/" + name,
@@ -153,7 +157,12 @@ TEST(WindowsEngineRoots, UncRootsOfNoShareOfFilesAreRefusedUnopened) {
         "\\\\localhost\\MailSlot\\" + name, "\\\\*\\mailslot\\" + name, "\\\\localhost\\IPC$\\" + name,
         std::string("\\\\?\\UNC\\localhost\\Ipc$"), "\\\\?\\UNC\\.\\pipe\\" + name,
         std::string("\\\\?\\UNC\\?\\share"), std::string("\\\\..\\com1"), std::string("\\\\localhost"),
-        std::string("\\\\?\\UNC\\localhost\\")}) {
+        std::string("\\\\?\\UNC\\localhost\\"), "\\\\;LanmanRedirector\\localhost\\pipe\\" + name,
+        "\\\\?\\UNC\\;LanmanRedirector\\localhost\\pipe\\" + name, "\\\\localhost\\.\\pipe\\" + name,
+        "\\\\localhost\\..\\pipe\\" + name, "\\\\?\\UNC\\localhost\\...\\pipe\\" + name,
+        "\\\\?\\UNC\\localhost\\" + name + "\\..\\pipe\\" + name,
+        "\\\\?\\UNC\\localhost\\" + name + "\\.. \\pipe\\" + name, "\\\\localhost\\" + name + "\\...\\pipe\\" + name,
+        "\\\\localhost\\pipe::$DATA\\" + name, "\\\\localhost\\IPC$::$DATA\\" + name}) {
     SCOPED_TRACE(root);
     expect_not_a_directory(run_on_root(root));
   }
@@ -172,7 +181,8 @@ TEST(WindowsEngineRoots, AShareRootAnswersAsTheDriveRootDoes) {
     const EngineRun plain = run_on_root(example_bundle(), command);
     ASSERT_EQ(plain.status, 0) << plain.stderr_text;
     for (const std::string& form : {"\\\\" + host + "\\share", "//" + host + "/share/",
-                                    "\\\\?\\UNC\\" + host + "\\share\\", "\\\\" + host + "\\Share"}) {
+                                    "\\\\?\\UNC\\" + host + "\\share\\", "\\\\" + host + "\\Share",
+                                    "\\\\" + host + "\\share\\.", "\\\\" + host + "\\share\\x\\..\\"}) {
       SCOPED_TRACE(form);
       const EngineRun run = run_on_root(form, command);
       EXPECT_EQ(run.stdout_text, plain.stdout_text);

@@ -107,6 +107,19 @@ TEST(WindowsPathRules, ExtendedFormsOfFullPaths) {
       {L"\\\\pipe\\mailslot2", L"\\\\?\\UNC\\pipe\\mailslot2"},
       {L"\\\\server\\share\\pipe\\x", L"\\\\?\\UNC\\server\\share\\pipe\\x"},
       {L"\\\\?\\UNC\\server\\share\\IPC$", L"\\\\?\\UNC\\server\\share\\IPC$"},
+      // Names that only start or end like the refused ones below: a ";" after
+      // a server's first character, a share with a dot and a name, dots
+      // before or after a folder's name or after a space, and a folder's
+      // stream.
+      {L"\\\\server;x\\share", L"\\\\?\\UNC\\server;x\\share"},
+      {L"\\\\server\\;share\\x", L"\\\\?\\UNC\\server\\;share\\x"},
+      {L"\\\\server\\.share\\x", L"\\\\?\\UNC\\server\\.share\\x"},
+      {L"\\\\server\\...x\\y", L"\\\\?\\UNC\\server\\...x\\y"},
+      {L"\\\\?\\UNC\\server\\share\\.x\\y", L"\\\\?\\UNC\\server\\share\\.x\\y"},
+      {L"\\\\?\\UNC\\server\\share\\x..\\y", L"\\\\?\\UNC\\server\\share\\x..\\y"},
+      {L"\\\\?\\UNC\\server\\share\\ .\\y", L"\\\\?\\UNC\\server\\share\\ .\\y"},
+      {L"\\\\server\\share\\x:y", L"\\\\?\\UNC\\server\\share\\x:y"},
+      {L"\\\\?\\UNC\\server\\share\\x::$DATA", L"\\\\?\\UNC\\server\\share\\x::$DATA"},
       // A host's pipes and mailslots and their share, in either form, any
       // case and any separators.
       {L"\\\\localhost\\pipe\\x", std::nullopt},
@@ -153,6 +166,40 @@ TEST(WindowsPathRules, ExtendedFormsOfFullPaths) {
       {L"\\\\?\\UNC\\localhost", std::nullopt},
       {L"\\\\?\\UNC\\localhost\\", std::nullopt},
       {L"\\\\?\\UNC\\localhost\\\\share", std::nullopt},
+      // A network provider's name before the host's: the share read would be
+      // the host's name.
+      {L"\\\\;LanmanRedirector\\localhost\\IPC$", std::nullopt},
+      {L"\\\\?\\UNC\\;LanmanRedirector\\localhost\\pipe\\x", std::nullopt},
+      {L"\\\\?\\UNC\\;LanmanRedirector/localhost\\share", std::nullopt},
+      {L"\\\\?\\UNC\\;\\share", std::nullopt},
+      // A share of dots and spaces only, none when they are dropped.
+      {L"\\\\localhost\\.\\pipe", std::nullopt},
+      {L"\\\\localhost\\..\\pipe", std::nullopt},
+      {L"\\\\?\\UNC\\localhost\\...\\pipe", std::nullopt},
+      {L"\\\\localhost\\. \\pipe", std::nullopt},
+      {L"\\\\localhost\\ .\\pipe", std::nullopt},
+      {L"\\\\server\\ \\x", std::nullopt},
+      // A "." or ".." anywhere, or a name that dropping trailing dots and
+      // spaces makes one, at either separator: what is opened is passed on
+      // unresolved. A full path holds one where normalisation made it: wine
+      // makes share\...\x share\..\x, and share\. .\x share\. \x.
+      {L"\\\\?\\UNC\\localhost\\x\\..\\pipe", std::nullopt},
+      {L"\\\\?\\UNC\\server\\share\\.\\x", std::nullopt},
+      {L"\\\\?\\UNC\\server\\share\\x\\..", std::nullopt},
+      {L"\\\\?\\UNC\\server\\share/../x", std::nullopt},
+      {L"\\\\?\\UNC\\server\\share\\.. \\x", std::nullopt},
+      {L"\\\\?\\UNC\\server\\share\\. .\\x", std::nullopt},
+      {L"\\\\?\\UNC\\server\\share\\...\\x", std::nullopt},
+      {L"\\\\server\\share\\..\\x", std::nullopt},
+      {L"\\\\server\\share\\. \\x", std::nullopt},
+      {L"\\\\. \\share", std::nullopt},
+      {L"\\\\?\\UNC\\.. \\share", std::nullopt},
+      // A share holding a colon: a stream's name.
+      {L"\\\\localhost\\pipe::$DATA", std::nullopt},
+      {L"\\\\localhost\\pipe:stream", std::nullopt},
+      {L"\\\\localhost\\IPC$::$DATA", std::nullopt},
+      {L"\\\\?\\UNC\\localhost\\pipe:x\\y", std::nullopt},
+      {L"\\\\server\\share:x", std::nullopt},
       // No full path at all.
       {L"", std::nullopt},
       {L"\\\\\\x", std::nullopt},
