@@ -87,7 +87,8 @@ class HashSlots {
 
 // A value by key, kept in one array with HashSlots over it: no node and no
 // allocation per entry. `Hash` gives the key's 64-bit keyed hash; each
-// entry keeps it, so growing hashes no key again.
+// entry keeps it, so growing hashes no key again. A text key, found or
+// added, must stay put while the table lives.
 template <class Key, class Hash>
 class KeyedValues {
  public:
@@ -98,6 +99,7 @@ class KeyedValues {
     }
     const std::size_t slot = probe(Hash{}(key), key);
     if (!slots_.used(slot)) return std::nullopt;
+    view_at(key, slots_.entry(slot));
     return entries_[slots_.entry(slot)].value;
   }
   // Adds `key` with `value` unless the key is there; true when added.
@@ -114,11 +116,17 @@ class KeyedValues {
   std::size_t probe(std::uint64_t hash, const Key& key) const {
     return slots_.probe(hash, [&](std::uint32_t e) { return entries_[e].key == key; });
   }
-  // A long text key by where the entry's own key views it: a text that
-  // many records view in one place (the label of a reused sheet) is found
-  // again without being hashed and compared. The entry's key views those
-  // bytes while the table lives, so the same place and size is the same key.
+  // A long text key by where it was given: a text that many records view
+  // in one place (the label of a reused sheet) is found again without being
+  // hashed and compared, and so is another place of the same bytes once it
+  // was found. The keys stay put while the table lives, so the same place
+  // and size is the same key.
   static constexpr std::size_t kViewedKeyBytes = 64;
+  void view_at(const Key& key, std::uint32_t entry) const {
+    if constexpr (std::is_same_v<Key, std::string_view>) {
+      if (key.size() >= kViewedKeyBytes) viewed_.try_emplace(key.data(), entry);
+    }
+  }
   std::optional<std::uint32_t> viewed_entry(const Key& key) const {
     if (key.size() < kViewedKeyBytes) return std::nullopt;
     const auto it = viewed_.find(key.data());
@@ -135,21 +143,21 @@ class KeyedValues {
     const std::uint64_t hash = Hash{}(key);
     std::size_t slot = probe(hash, key);
     if (slots_.used(slot)) {
+      view_at(key, slots_.entry(slot));
       if (assign) entries_[slots_.entry(slot)].value = value;
       return false;
     }
     slot = slots_.room_for(entries_.size(), slot, hash, [&](std::uint32_t e) { return entries_[e].hash; });
     slots_.set(slot, static_cast<std::uint32_t>(entries_.size()), hash);
-    if constexpr (std::is_same_v<Key, std::string_view>) {
-      if (key.size() >= kViewedKeyBytes) viewed_.try_emplace(key.data(), static_cast<std::uint32_t>(entries_.size()));
-    }
+    view_at(key, static_cast<std::uint32_t>(entries_.size()));
     entries_.push_back(Entry{key, hash, value});
     return true;
   }
 
   std::vector<Entry> entries_;
   HashSlots slots_;
-  std::unordered_map<const char*, std::uint32_t> viewed_;  // text keys only
+  // Text keys only; a lookup adds the places it finds.
+  mutable std::unordered_map<const char*, std::uint32_t> viewed_;
 };
 
 }  // namespace sarvel

@@ -12,6 +12,7 @@ ConnectivityContext make_connectivity_context(const SchematicBundle& bundle, con
       .bundle = bundle,
       .source = source,
       .texts = std::make_shared<TextArena>(),
+      .long_texts = std::make_shared<LongTextMemo>(),
       .occurrence_number = occurrence_number,
       .subpart_first_id = bundle.settings.subpart_first_id,
       .subpart_id_separator = bundle.settings.subpart_id_separator,

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "core/core_error.h"
+#include "core/long_text_memo.h"
 #include "core/schematic_bundle/schematic_bundle.h"
 #include "core/schematic_source/schematic_source.h"
 #include "core/stage_limits.h"
@@ -31,6 +32,8 @@ struct ConnectivityContext {
   // Where the texts the stages make are kept: the design's, which outlive
   // the occurrence's records; a context of its own otherwise.
   std::shared_ptr<TextArena> texts;
+  // What is done once for long texts of the design: its labels', pins' and those above.
+  std::shared_ptr<LongTextMemo> long_texts;
   std::uint64_t occurrence_number = 0;  // 1-based
   std::uint32_t subpart_first_id = 0;
   std::uint32_t subpart_id_separator = 0;

@@ -320,10 +320,12 @@ std::expected<ConnectivityRecord, CoreError> connect_occurrence(const SchematicB
                                                                 BusMemberTable& bus_members,
                                                                 const DesignLimits& limits, DesignTotals& totals,
                                                                 const std::shared_ptr<TextArena>& texts,
+                                                                const std::shared_ptr<LongTextMemo>& long_texts,
                                                                 DefinitionEntry& definition) {
   const std::string& path = source.path;
   ConnectivityContext context = make_connectivity_context(bundle, source, occurrence.id, limits);
   context.texts = texts;
+  context.long_texts = long_texts;
   context.subpart_first_id = subpart_first_id;
   context.subpart_id_separator = subpart_id_separator;
 
@@ -350,7 +352,8 @@ std::expected<ConnectivityRecord, CoreError> connect_occurrence(const SchematicB
   auto pins = name_pins(context, graph);
   if (!pins) return std::unexpected(std::move(pins.error()));
   SARVEL_TRY(union_jumper_pins(source, limits.max_jumper_union_work, graph, pins->records));
-  join_labels_by_name(graph, drivers, pins->records, definition.label_facts, source.derived_texts);
+  join_labels_by_name(graph, drivers, pins->records, definition.label_facts, source.derived_texts,
+                      context.long_texts.get());
   join_bus_tap_labels(graph, drivers, buses, bus_members, definition.label_facts);
   auto built =
       build_wire_subgraphs(context, graph, std::move(pins->records), std::move(drivers), definition.elements);
@@ -612,7 +615,8 @@ std::expected<DesignInputs, CoreError> collect_inputs(const SchematicBundle& bun
                           "schematic occurrence definition is missing");
     }
     auto record = connect_occurrence(bundle, *occurrence, *source, subpart_first_id, subpart_id_separator,
-                                     *inputs.bus_members, limits, totals, inputs.texts, definitions.at(source));
+                                     *inputs.bus_members, limits, totals, inputs.texts, inputs.long_texts,
+                                     definitions.at(source));
     if (!record) return std::unexpected(std::move(record.error()));
     const auto owner = pin_owner.find(source);
     if (owner == pin_owner.end() || (!share_equal_subgraphs(*record, inputs.records[owner->second]) &&

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/core_error.h"
+#include "core/long_text_memo.h"
 #include "core/schematic_bundle/schematic_bundle.h"
 #include "core/schematic_bus/bus_members.h"
 #include "core/schematic_bus/bus_records.h"
@@ -150,6 +151,8 @@ struct DesignInputs {
   // connectivity stages make per occurrence, and the occurrence paths of the
   // endpoints (see record_occurrence_path).
   std::shared_ptr<TextArena> texts = std::make_shared<TextArena>();
+  // Orders and joins of long texts of the records, made once for all occurrences.
+  std::shared_ptr<LongTextMemo> long_texts = std::make_shared<LongTextMemo>();
   std::vector<std::string_view> occurrence_paths;  // per record, empty until asked for
 };
 

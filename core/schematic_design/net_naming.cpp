@@ -23,13 +23,14 @@ std::unexpected<CoreError> limit_error(const DesignInputs& inputs, std::string_v
 }
 
 // The bytewise order of a's full name against b's, as memcmp gives it.
-// Raw names that view one place under equal heads are equal unread.
-int compare_full_names(const DriverCandidate& a, const DriverCandidate& b) {
+// Under equal heads, raw names that view one place are equal unread, and
+// long ones that stay put are compared once through `long_texts`.
+int compare_full_names(const DriverCandidate& a, const DriverCandidate& b, LongTextMemo* long_texts) {
   std::string_view parts_a[2] = {a.prefixed ? std::string_view(a.prefix) : std::string_view(), a.raw_name};
   std::string_view parts_b[2] = {b.prefixed ? std::string_view(b.prefix) : std::string_view(), b.raw_name};
   if (parts_a[0] == parts_b[0]) {
-    if (same_text(a.raw_name, b.raw_name)) return 0;
-    return a.raw_name.compare(b.raw_name);
+    if (long_texts != nullptr && !a.made_raw && !b.made_raw) return long_texts->compare(a.raw_name, b.raw_name);
+    return same_text(a.raw_name, b.raw_name) ? 0 : a.raw_name.compare(b.raw_name);
   }
   std::size_t i = 0;
   std::size_t j = 0;
@@ -46,12 +47,12 @@ int compare_full_names(const DriverCandidate& a, const DriverCandidate& b) {
 
 // Field by field in the order of choose_better_driver's rules; whether `c`
 // is preferred to `best`.
-bool preferred_to(const DriverCandidate& c, const DriverCandidate& best) {
+bool preferred_to(const DriverCandidate& c, const DriverCandidate& best, LongTextMemo* long_texts) {
   const auto scalars = [](const DriverCandidate& x) {
     return std::tuple(-static_cast<int>(x.rank), x.depth, x.output_rank, x.implicit_power);
   };
   if (scalars(c) != scalars(best)) return scalars(c) < scalars(best);
-  if (const int order = compare_full_names(c, best); order != 0) return order < 0;
+  if (const int order = compare_full_names(c, best, long_texts); order != 0) return order < 0;
   if (c.prefix != best.prefix) return c.prefix < best.prefix;
   return c.sequence < best.sequence;
 }
@@ -102,7 +103,7 @@ std::expected<void, CoreError> offer_driver(Walk& walk, std::uint64_t r, const N
   c.rank = d.rank;
   if (d.kind == kSheetPinDriver) c.sheet_pin_ref = std::pair(r, d.sequence);
   c.sequence = walk.sequence++;
-  choose_better_driver(walk.best, std::move(c));
+  choose_better_driver(walk.best, std::move(c), walk.inputs.long_texts.get());
   return {};
 }
 
@@ -115,6 +116,11 @@ std::expected<void, CoreError> offer_pin(Walk& walk, std::uint64_t r, const PinR
   // of the sheet, where a copy per pin cost the text's length each time.
   if (p.named_by_power()) {
     c.raw_name = p.driver_name;
+  } else if (const auto kept = p.reference().size() + 1 + p.number.size() >= LongTextMemo::kLongBytes
+                                   ? inputs.long_texts->joined(p.reference(), p.number)
+                                   : std::nullopt) {
+    // A long pin name its subgraph kept, the same in every occurrence.
+    c.raw_name = *kept;
   } else {
     std::string name;
     name.reserve(p.reference().size() + 1 + p.number.size());
@@ -133,7 +139,7 @@ std::expected<void, CoreError> offer_pin(Walk& walk, std::uint64_t r, const PinR
   c.kind = p.kind;
   c.rank = p.rank;
   c.sequence = walk.sequence++;
-  choose_better_driver(walk.best, std::move(c));
+  choose_better_driver(walk.best, std::move(c), walk.inputs.long_texts.get());
   return {};
 }
 
@@ -235,8 +241,9 @@ std::uint64_t full_name_size(const DriverCandidate& candidate) {
   return (candidate.prefixed ? candidate.prefix.size() : 0) + candidate.raw_name.size();
 }
 
-void choose_better_driver(std::optional<DriverCandidate>& best, DriverCandidate candidate) {
-  if (!best || preferred_to(candidate, *best)) best = std::move(candidate);
+void choose_better_driver(std::optional<DriverCandidate>& best, DriverCandidate candidate,
+                          LongTextMemo* long_texts) {
+  if (!best || preferred_to(candidate, *best, long_texts)) best = std::move(candidate);
 }
 
 std::expected<EmittedNets, CoreError> name_and_emit_design_nets(DesignInputs& inputs, NetGroups groups,
@@ -288,7 +295,7 @@ std::expected<EmittedNets, CoreError> name_and_emit_design_nets(DesignInputs& in
         c.rank = o.rank < 5 ? 5 : o.rank;
         if (override_sequence == kMax) return limit_error(inputs, "design bus override order overflows");
         c.sequence = override_sequence++;
-        choose_better_driver(walk.best, std::move(c));
+        choose_better_driver(walk.best, std::move(c), walk.inputs.long_texts.get());
       }
     }
     SARVEL_TRY(check_merged_drivers(inputs, group, walk.best));

@@ -45,7 +45,9 @@ std::uint64_t full_name_size(const DriverCandidate& candidate);
 
 // Higher rank, smaller depth, output first, explicit power first, smaller
 // full name, smaller prefix, smaller sequence; on a full tie `best` stays.
-void choose_better_driver(std::optional<DriverCandidate>& best, DriverCandidate candidate);
+// Raw names not made for a candidate are compared through `long_texts` when given.
+void choose_better_driver(std::optional<DriverCandidate>& best, DriverCandidate candidate,
+                          LongTextMemo* long_texts = nullptr);
 
 // `net_count`: the census's count of the nets to come, for the list's room;
 // `escaped`, when given, the escaped texts the sheet-pin suffixes kept.

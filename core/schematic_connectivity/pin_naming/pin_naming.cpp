@@ -307,19 +307,33 @@ std::expected<NamedPins, CoreError> name_pins(ConnectivityContext& context, Wire
     const std::uint64_t byte_room = floor_sub(limits.max_expanded_pin_bytes, context.expanded_pin_bytes);
     const std::uint64_t item_room = std::min(driver_room, count_room);
     const std::string_view count_message = driver_room < count_room ? kPinDriverCountMessage : kExpandedPinCountMessage;
-    auto expanded = terminal.stacked != nullptr
-                        ? expand_compact_stacked_pins(terminal.stacked->compact, terminal.pin_number, item_room,
-                                                      byte_room, path, count_message)
-                        : expand_stacked_pins(terminal.pin_number, item_room, byte_room, path, count_message);
-    if (!expanded) return std::unexpected(std::move(expanded.error()));
+    // A number that is not stacked is its own expansion, viewed as written:
+    // a long one was copied and compared again in every occurrence.
+    std::vector<std::string> stacked;
+    std::vector<std::string_view> expanded;
+    if (terminal.stacked != nullptr || is_stacked_pin_number(terminal.pin_number)) {
+      auto numbers = terminal.stacked != nullptr
+                         ? expand_compact_stacked_pins(terminal.stacked->compact, terminal.pin_number, item_room,
+                                                       byte_room, path, count_message)
+                         : expand_stacked_pins(terminal.pin_number, item_room, byte_room, path, count_message);
+      if (!numbers) return std::unexpected(std::move(numbers.error()));
+      stacked = std::move(*numbers);
+      expanded.assign(stacked.begin(), stacked.end());
+    } else {
+      if (item_room == 0) return failure(CoreErrorKind::ResourceLimit, path, count_message);
+      if (terminal.pin_number.size() > byte_room) {
+        return failure(CoreErrorKind::ResourceLimit, path, kExpandedPinBytesMessage);
+      }
+      expanded.push_back(terminal.pin_number);
+    }
 
     std::uint64_t expanded_bytes = 0;
-    for (const std::string& number : *expanded) {
+    for (std::string_view number : expanded) {
       if (__builtin_add_overflow(expanded_bytes, number.size(), &expanded_bytes)) {
         return failure(CoreErrorKind::ResourceLimit, path, kExpandedPinBytesOverflowMessage);
       }
     }
-    if (__builtin_add_overflow(context.expanded_pins, expanded->size(), &context.expanded_pins)) {
+    if (__builtin_add_overflow(context.expanded_pins, expanded.size(), &context.expanded_pins)) {
       return failure(CoreErrorKind::ResourceLimit, path, kExpandedPinCountOverflowMessage);
     }
     if (__builtin_add_overflow(context.expanded_pin_bytes, expanded_bytes, &context.expanded_pin_bytes)) {
@@ -332,18 +346,19 @@ std::expected<NamedPins, CoreError> name_pins(ConnectivityContext& context, Wire
       return failure(CoreErrorKind::ResourceLimit, path, kExpandedPinBytesMessage);
     }
 
-    for (std::string& number : *expanded) {
+    for (std::string_view number : expanded) {
       if (records.size() >= limits.max_pin_drivers) {
         return failure(CoreErrorKind::ResourceLimit, path, kPinDriverCountMessage);
       }
       PinRecord record;
       // An expanded number, and a name made from it, are kept once; the
       // texts as written are the sources' own.
-      const std::string_view own_number = number == terminal.pin_number ? terminal.pin_number : kept.add_once(number);
-      if (number == terminal.pin_number) {
+      const bool as_written = same_text(number, terminal.pin_number);
+      const std::string_view own_number = as_written ? terminal.pin_number : kept.add_once(number);
+      if (as_written) {
         record.pin_name = terminal.pin_name;
       } else if (!terminal.pin_name.empty()) {
-        record.pin_name = kept.add_once(std::string(terminal.pin_name) + "_" + number);
+        record.pin_name = kept.add_once(std::string(terminal.pin_name).append("_").append(number));
       } else {
         record.pin_name = own_number;
       }

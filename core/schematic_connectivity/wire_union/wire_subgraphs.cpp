@@ -32,6 +32,12 @@ struct TextList {
   }
 };
 
+// A pin's name as a candidate, when one as long as the memo keeps was kept.
+std::optional<std::string_view> long_pin_name(const LongTextMemo& long_texts, const PinRecord& pin) {
+  if (pin.reference().size() + 1 + pin.number.size() < LongTextMemo::kLongBytes) return std::nullopt;
+  return long_texts.joined(pin.reference(), pin.number);
+}
+
 std::string pin_candidate_name(const PinRecord& pin) {
   std::string name;
   name.reserve(pin.reference().size() + 1 + pin.number.size());
@@ -98,7 +104,7 @@ void join_labels_by_name(WireGraph& graph, const std::vector<NetDriver>& drivers
 
 void join_labels_by_name(WireGraph& graph, const std::vector<NetDriver>& drivers,
                          const std::vector<PinRecord>& pins, const LabelTextFacts& facts,
-                         DerivedSheetTexts& pin_texts) {
+                         DerivedSheetTexts& pin_texts, LongTextMemo* long_texts) {
   // The texts joined: the drivers' local and hierarchical label names, then
   // the power pins' names; an item is a driver's place, or a pin's after
   // all drivers. The first item of each text on a point keeps the root its
@@ -130,8 +136,9 @@ void join_labels_by_name(WireGraph& graph, const std::vector<NetDriver>& drivers
     const auto root = find_wire_root(graph, at.x, at.y);
     if (!root) continue;
     const std::uint64_t hash = item < driver_count ? facts.name_hashes[item] : pin_texts.hash_of(text);
-    const std::size_t slot =
-        slots.probe(hash, [&](std::uint32_t earlier) { return same_text(text_of(earlier), text); });
+    const std::size_t slot = slots.probe(hash, [&](std::uint32_t earlier) {
+      return long_texts != nullptr ? long_texts->equal(text_of(earlier), text) : same_text(text_of(earlier), text);
+    });
     if (slots.used(slot)) {
       union_wire_roots(graph, first_root[slots.entry(slot)], *root);
     } else {
@@ -184,19 +191,24 @@ void join_bus_tap_labels(WireGraph& graph, const std::vector<NetDriver>& drivers
   }
 }
 
-void keep_preferred_candidate(std::optional<NameCandidate>& preferred, NameCandidate candidate) {
+void keep_preferred_candidate(std::optional<NameCandidate>& preferred, NameCandidate candidate,
+                              LongTextMemo* long_texts) {
   if (!preferred) {
     preferred = std::move(candidate);
     return;
   }
   const NameCandidate& p = *preferred;
+  const auto names = [&] {
+    if (long_texts != nullptr && !candidate.made && !p.made) return long_texts->compare(candidate.name, p.name);
+    return same_text(candidate.name, p.name) ? 0 : candidate.name.compare(p.name);
+  };
   bool replace = false;
   if (candidate.rank != p.rank) {
     replace = candidate.rank > p.rank;
   } else if (candidate.implicit_power != p.implicit_power) {
     replace = !candidate.implicit_power;
-  } else if (!same_text(candidate.name, p.name)) {
-    replace = candidate.name < p.name;
+  } else if (const int order = names(); order != 0) {
+    replace = order < 0;
   } else {
     replace = candidate.ordinal < p.ordinal;
   }
@@ -307,13 +319,14 @@ SlotTexts texts_by_slot(const std::vector<std::pair<SchematicPoint, std::string_
 
 // By driver name, then by smallest point. The order is sorted, not the
 // subgraphs: a buffer of half of them stood beside them at the sheet's peak.
-void sort_subgraphs(std::vector<WireSubgraph>& subgraphs) {
+// The names stay put: long ones are compared through `long_texts`.
+void sort_subgraphs(std::vector<WireSubgraph>& subgraphs, LongTextMemo& long_texts) {
   std::vector<std::size_t> order(subgraphs.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
     const WireSubgraph& x = subgraphs[a];
     const WireSubgraph& y = subgraphs[b];
-    if (x.driver_name != y.driver_name) return x.driver_name < y.driver_name;
+    if (const int names = long_texts.compare(x.driver_name, y.driver_name); names != 0) return names < 0;
     return x.points().front() < y.points().front();
   });
   // Place i takes subgraph order[i], one cycle of places at a time; a place
@@ -499,20 +512,29 @@ std::expected<WireSubgraphs, CoreError> build_wire_subgraphs(ConnectivityContext
       subgraph.set_text_counts(counts);
 
       std::optional<NameCandidate> preferred;
+      LongTextMemo& long_texts = *context.long_texts;
       const std::uint64_t driver_count = group_drivers.size();
       for (std::uint64_t i = 0; i < driver_count; ++i) {
         const NetDriver& driver = group_drivers[i];
-        keep_preferred_candidate(preferred, {driver.name, i, false, driver.kind, driver.rank});
+        keep_preferred_candidate(preferred, {driver.name, i, false, driver.kind, driver.rank}, &long_texts);
       }
       for (std::uint64_t i = 0; i < group_pins.size(); ++i) {
         const PinRecord& pin = group_pins[i];
         if (pin.named_by_power()) {
-          keep_preferred_candidate(preferred,
-                                   {pin.driver_name, driver_count + i, pin.implicit_power, pin.kind, pin.rank});
+          keep_preferred_candidate(
+              preferred, {pin.driver_name, driver_count + i, pin.implicit_power, pin.kind, pin.rank}, &long_texts);
+          continue;
+        }
+        // A long pin name kept before, in an earlier occurrence of the
+        // sheet, is viewed where it is kept.
+        if (const auto kept = long_pin_name(long_texts, pin)) {
+          keep_preferred_candidate(preferred, {*kept, driver_count + i, pin.implicit_power, pin.kind, pin.rank},
+                                   &long_texts);
           continue;
         }
         trial_name = pin_candidate_name(pin);
-        keep_preferred_candidate(preferred, {trial_name, driver_count + i, pin.implicit_power, pin.kind, pin.rank});
+        keep_preferred_candidate(
+            preferred, {trial_name, driver_count + i, pin.implicit_power, pin.kind, pin.rank, true}, &long_texts);
         if (preferred->ordinal == driver_count + i) {
           // The kept pin's name moves out of the buffer the next pin fills.
           std::swap(trial_name, preferred_name);
@@ -527,9 +549,14 @@ std::expected<WireSubgraphs, CoreError> build_wire_subgraphs(ConnectivityContext
         // that view it, and is the same text in every occurrence of its
         // sheet; another pin's name is made per occurrence, alike in each
         // one of a reused sheet.
-        const bool viewed = preferred->ordinal < driver_count ||
-                            group_pins[preferred->ordinal - driver_count].named_by_power();
-        subgraph.driver_name = viewed ? preferred->name : context.texts->add_once(preferred->name);
+        if (preferred->made) {
+          const PinRecord& pin = group_pins[preferred->ordinal - driver_count];
+          preferred->name = context.texts->add_once(preferred->name);
+          if (preferred->name.size() >= LongTextMemo::kLongBytes) {
+            long_texts.keep_joined(pin.reference(), pin.number, preferred->name);
+          }
+        }
+        subgraph.driver_name = preferred->name;
         subgraph.driver_kind = preferred->kind;
         subgraph.driver_rank = preferred->rank;
       }
@@ -549,7 +576,7 @@ std::expected<WireSubgraphs, CoreError> build_wire_subgraphs(ConnectivityContext
       later += std::size_t{counts[2]} + counts[3] + counts[4] + counts[5];
     }
   }
-  sort_subgraphs(out.subgraphs);
+  sort_subgraphs(out.subgraphs, *context.long_texts);
   return out;
 }
 

@@ -154,6 +154,7 @@ struct NameCandidate {
   bool implicit_power = false;
   std::uint8_t kind = 0;
   std::uint8_t rank = 0;
+  bool made = false;  // a name built for the offer, gone after it
 };
 
 // What the joins below take from a sheet's label drivers' texts alone, in
@@ -179,9 +180,10 @@ LabelTextFacts label_text_facts(const std::vector<NetDriver>& drivers, const std
 // Local labels, hierarchical labels and power pins of one text end in one set;
 // texts compare as stored. `facts` are those of `drivers`; the power pins'
 // names are hashed through `pin_texts`, their sheet's.
+// Long texts are compared through `long_texts` when given.
 void join_labels_by_name(WireGraph& graph, const std::vector<NetDriver>& drivers,
                          const std::vector<PinRecord>& pins, const LabelTextFacts& facts,
-                         DerivedSheetTexts& pin_texts);
+                         DerivedSheetTexts& pin_texts, LongTextMemo* long_texts = nullptr);
 void join_labels_by_name(WireGraph& graph, const std::vector<NetDriver>& drivers,
                          const std::vector<PinRecord>& pins);
 
@@ -229,6 +231,8 @@ std::expected<void, CoreError> retain_connectivity_strings(ConnectivityContext& 
 
 // Higher rank, then explicit over implicit power, then the smaller name, then
 // the smaller ordinal; otherwise the preferred one stays.
-void keep_preferred_candidate(std::optional<NameCandidate>& preferred, NameCandidate candidate);
+// Names not made for the offer are compared through `long_texts` when given.
+void keep_preferred_candidate(std::optional<NameCandidate>& preferred, NameCandidate candidate,
+                              LongTextMemo* long_texts = nullptr);
 
 }  // namespace sarvel

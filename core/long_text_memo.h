@@ -1,0 +1,45 @@
+// Work on long texts done once per pair of places: the texts of a reused
+// sheet are viewed in one place by every occurrence, and comparing two of
+// them, or joining a pin's reference and number, cost their length again
+// in each occurrence, where the name it decides may be short or nothing.
+// Every text given must stay put while the memo lives.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+
+namespace sarvel {
+
+class LongTextMemo {
+ public:
+  // Shorter texts are compared as they come: their entries would cost about as much.
+  static constexpr std::size_t kLongBytes = 256;
+
+  // The bytewise order of `a` against `b`: negative, 0 or positive.
+  int compare(std::string_view a, std::string_view b);
+  bool equal(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && (a.data() == b.data() || compare(a, b) == 0);
+  }
+
+  // The text kept for `first` "-" `second`, when one is.
+  std::optional<std::string_view> joined(std::string_view first, std::string_view second) const;
+  void keep_joined(std::string_view first, std::string_view second, std::string_view kept);
+
+ private:
+  struct Places {
+    const char* a;
+    std::size_t a_size;
+    const char* b;
+    std::size_t b_size;
+    friend bool operator==(const Places&, const Places&) = default;
+  };
+  struct PlacesHash {
+    std::size_t operator()(const Places& places) const;
+  };
+  std::unordered_map<Places, int, PlacesHash> orders_;
+  std::unordered_map<Places, std::string_view, PlacesHash> joined_;
+};
+
+}  // namespace sarvel
