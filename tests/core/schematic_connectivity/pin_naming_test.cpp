@@ -318,6 +318,44 @@ TEST(PinNaming, Limits) {
   }
 }
 
+// A number that is not stacked is one expanded pin of its own bytes, under
+// the same limits as a stacked one's items.
+TEST(PinNaming, APlainNumberIsOneExpandedPin) {
+  const std::string library = R"((lib_symbols (symbol "Dev:S" (symbol "S_0_1"
+      (pin passive line (at 0 0 0) (length 1) (name "A") (number "123"))))))";
+  const SchematicBundle bundle = make_bundle(library + placed("Dev:S", "u", "R1", 1));
+  struct Case {
+    std::function<void(DesignLimits&)> tighten;
+    std::string_view message;  // empty: passes
+  } cases[] = {
+      {[](DesignLimits& l) { l.max_pin_drivers = 1; }, ""},
+      {[](DesignLimits& l) { l.max_pin_drivers = 0; }, kPinDriverCountMessage},
+      {[](DesignLimits& l) { l.max_expanded_pins = 1; }, ""},
+      {[](DesignLimits& l) { l.max_expanded_pins = 0; }, kExpandedPinCountMessage},
+      {[](DesignLimits& l) { l.max_expanded_pin_bytes = 3; }, ""},
+      {[](DesignLimits& l) { l.max_expanded_pin_bytes = 2; }, "expanded pin bytes exceed their limit"},
+  };
+  for (const Case& c : cases) {
+    DesignLimits limits = request_limits();
+    c.tighten(limits);
+    ConnectivityContext context = make_connectivity_context(bundle, bundle.schematics[0], 1, limits);
+    WireGraph graph;
+    auto records = name_pins(context, graph);
+    if (c.message.empty()) {
+      ASSERT_TRUE(records) << records.error().display();
+      ASSERT_EQ(records->records.size(), 1u);
+      EXPECT_EQ(records->records[0].number, "123");
+      EXPECT_EQ(records->records[0].pin_name, "A");
+      EXPECT_EQ(context.expanded_pins, 1u);
+      EXPECT_EQ(context.expanded_pin_bytes, 3u);
+      continue;
+    }
+    ASSERT_FALSE(records) << c.message;
+    EXPECT_EQ(records.error().message, c.message);
+    EXPECT_EQ(records.error().kind, CoreErrorKind::ResourceLimit);
+  }
+}
+
 }  // namespace
 }  // namespace sarvel
 

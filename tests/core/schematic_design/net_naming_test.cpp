@@ -115,6 +115,30 @@ TEST(NetNaming, FullNamesCompareAsOneTextAcrossTheirParts) {
   }
 }
 
+// Raw names compare through the memo, but one made for its candidate is
+// compared as it is: the place of a made name is another's once it is gone.
+TEST(NetNaming, MadeRawNamesAreComparedAsTheyAre) {
+  const std::size_t n = LongTextMemo::kLongBytes;
+  const std::string kept = "/B" + std::string(n, '1');
+  LongTextMemo memo;
+  auto buffer = std::make_shared<std::string>("/C" + std::string(n, '1'));
+  const auto offer = [&](std::optional<DriverCandidate>& best, std::string_view raw, bool made, std::uint64_t tag) {
+    DriverCandidate c = candidate(raw, 4);
+    if (made) c.made_raw = buffer;
+    c.sheet_pin_ref = std::pair(0, tag);
+    choose_better_driver(best, std::move(c), &memo);
+  };
+  std::optional<DriverCandidate> best;
+  offer(best, kept, false, 1);
+  offer(best, *buffer, true, 2);
+  EXPECT_EQ(best->sheet_pin_ref->second, 1u);
+  (*buffer)[1] = 'A';
+  std::optional<DriverCandidate> again;
+  offer(again, kept, false, 1);
+  offer(again, *buffer, true, 3);
+  EXPECT_EQ(again->sheet_pin_ref->second, 3u);
+}
+
 NetDriver sheet_pin(std::string_view name, std::uint64_t sequence) {
   NetDriver d;
   d.name = name;

@@ -214,6 +214,35 @@ TEST(SchematicDesign, ALongPowerNameJoinsItsLabelsInEveryPlacementOfItsSheet) {
                       "7 /B/OFF k3 r4 | R4/1 | o3"}));
 }
 
+// Local power symbols of no value, one library symbol whose pin number is
+// long, in a sheet placed twice: each net is named by its own symbol's
+// reference and the number, in both placements, though the name each
+// subgraph made is kept once for all.
+TEST(SchematicDesign, PowerPinsOfNoValueAreNamedByTheirOwnReference) {
+  const std::string number(300, '7');
+  const std::string library = R"((lib_symbols
+  (symbol "Dev:R" (symbol "R_0_1"
+    (pin passive line (at 0 0 0) (length 1) (name "~") (number "1"))
+    (pin passive line (at 10 0 0) (length 1) (name "~") (number "2"))))
+  (symbol "power:P" (power local) (symbol "P_0_1"
+    (pin power_in line (at 0 0 0) (length 0) (name "P") (number ")" + number + R"(") hide))))
+)";
+  const Files files = {
+      {"top.vodur_sch", sheet_file("R", placed_sheet("SA", "A", "a.vodur_sch", {}) +
+                                            placed_sheet("SB", "B", "a.vodur_sch", {}))},
+      {"a.vodur_sch", schematic("A", library + resistor("R1", 0, 0) + part("power:P", "#PWR10", 0, 0) +
+                                         resistor("R2", 0, 50) + part("power:P", "#PWR1", 0, 50))}};
+  auto design = build_design(files);
+  ASSERT_TRUE(design) << design.error().display();
+  std::vector<std::string> named;
+  for (const std::string& net : dump_nets(*design)) {
+    if (net.find(number) != std::string::npos) named.push_back(net.substr(0, net.find(number)) + "N" +
+                                                                net.substr(net.find(number) + number.size()));
+  }
+  EXPECT_EQ(named, (std::vector<std::string>{"1 #PWR1-N k1 r5 | R2/1 | o2", "2 #PWR10-N k1 r5 | R1/1 | o2",
+                                             "5 #PWR1-N k1 r5 | R2/1 | o3", "6 #PWR10-N k1 r5 | R1/1 | o3"}));
+}
+
 TEST(SchematicDesign, HierarchyBindingCarriesBothSidesAndTheLabel) {
   auto design = build_design(hierarchical_design());
   ASSERT_TRUE(design) << design.error().display();
