@@ -277,38 +277,24 @@ TEST(PinNaming, LongPinNamesAreSharedByTheirTextsInEveryOccurrence) {
   }
 }
 
-TEST(PinNaming, Limits) {
-  // One drawn pin "[1-3]" named "A" on R1 (uuid "u"): the naming total is
-  // "R1" + "u__pin__1-3" = 13 bytes; each record retains 27 bytes.
-  const std::string library = R"((lib_symbols (symbol "Dev:S" (symbol "S_0_1"
-      (pin passive line (at 0 0 0) (length 1) (name "A") (number "[1-3]"))))))";
-  const SchematicBundle bundle = make_bundle(library + placed("Dev:S", "u", "R1", 1));
-  struct Case {
-    std::function<void(DesignLimits&)> tighten;
-    std::string_view message;  // empty: passes
-  } cases[] = {
-      {[](DesignLimits& l) { l.max_pin_drivers = 3; }, ""},
-      {[](DesignLimits& l) { l.max_pin_drivers = 2; }, kPinDriverCountMessage},
-      {[](DesignLimits& l) { l.max_expanded_pins = 3; }, ""},
-      {[](DesignLimits& l) { l.max_expanded_pins = 2; }, kExpandedPinCountMessage},
-      {[](DesignLimits& l) { l.max_pin_drivers = 2, l.max_expanded_pins = 2; }, kExpandedPinCountMessage},
-      {[](DesignLimits& l) { l.max_expanded_pin_bytes = 3; }, ""},
-      {[](DesignLimits& l) { l.max_expanded_pin_bytes = 2; }, "expanded pin bytes exceed their limit"},
-      {[](DesignLimits& l) { l.max_connectivity_retained_string_bytes = 81; }, ""},
-      {[](DesignLimits& l) { l.max_connectivity_retained_string_bytes = 80; }, kConnectivityStringBytesLimitMessage},
-      {[](DesignLimits& l) { l.max_connectivity_retained_string_bytes = 13; }, kConnectivityStringBytesLimitMessage},
-      {[](DesignLimits& l) { l.max_connectivity_retained_string_bytes = 12; }, kPinNamingBytesMessage},
-      {[](DesignLimits& l) { l.max_wire_graph_points = 1; }, ""},
-      {[](DesignLimits& l) { l.max_wire_graph_points = 0; }, kWireGraphPointLimitMessage},
-  };
-  for (const Case& c : cases) {
+struct LimitCase {
+  std::function<void(DesignLimits&)> tighten;
+  std::string_view message;  // empty: passes
+};
+
+// Names the pins of `bundle` under each case's limits; `passed` sees the
+// records and the context of each case that passes.
+void check_limits(const SchematicBundle& bundle, const std::vector<LimitCase>& cases,
+                  const std::function<void(const NamedPins&, const ConnectivityContext&)>& passed) {
+  for (const LimitCase& c : cases) {
     DesignLimits limits = request_limits();
     c.tighten(limits);
     ConnectivityContext context = make_connectivity_context(bundle, bundle.schematics[0], 1, limits);
     WireGraph graph;
     auto records = name_pins(context, graph);
     if (c.message.empty()) {
-      EXPECT_TRUE(records) << records.error().display();
+      ASSERT_TRUE(records) << records.error().display();
+      passed(*records, context);
       continue;
     }
     ASSERT_FALSE(records) << c.message;
@@ -318,42 +304,55 @@ TEST(PinNaming, Limits) {
   }
 }
 
+TEST(PinNaming, Limits) {
+  // One drawn pin "[1-3]" named "A" on R1 (uuid "u"): the naming total is
+  // "R1" + "u__pin__1-3" = 13 bytes; each record retains 27 bytes.
+  const std::string library = R"((lib_symbols (symbol "Dev:S" (symbol "S_0_1"
+      (pin passive line (at 0 0 0) (length 1) (name "A") (number "[1-3]"))))))";
+  const SchematicBundle bundle = make_bundle(library + placed("Dev:S", "u", "R1", 1));
+  check_limits(bundle,
+               {
+                   {[](DesignLimits& l) { l.max_pin_drivers = 3; }, ""},
+                   {[](DesignLimits& l) { l.max_pin_drivers = 2; }, kPinDriverCountMessage},
+                   {[](DesignLimits& l) { l.max_expanded_pins = 3; }, ""},
+                   {[](DesignLimits& l) { l.max_expanded_pins = 2; }, kExpandedPinCountMessage},
+                   {[](DesignLimits& l) { l.max_pin_drivers = 2, l.max_expanded_pins = 2; }, kExpandedPinCountMessage},
+                   {[](DesignLimits& l) { l.max_expanded_pin_bytes = 3; }, ""},
+                   {[](DesignLimits& l) { l.max_expanded_pin_bytes = 2; }, "expanded pin bytes exceed their limit"},
+                   {[](DesignLimits& l) { l.max_connectivity_retained_string_bytes = 81; }, ""},
+                   {[](DesignLimits& l) { l.max_connectivity_retained_string_bytes = 80; },
+                    kConnectivityStringBytesLimitMessage},
+                   {[](DesignLimits& l) { l.max_connectivity_retained_string_bytes = 13; },
+                    kConnectivityStringBytesLimitMessage},
+                   {[](DesignLimits& l) { l.max_connectivity_retained_string_bytes = 12; }, kPinNamingBytesMessage},
+                   {[](DesignLimits& l) { l.max_wire_graph_points = 1; }, ""},
+                   {[](DesignLimits& l) { l.max_wire_graph_points = 0; }, kWireGraphPointLimitMessage},
+               },
+               [](const NamedPins&, const ConnectivityContext&) {});
+}
+
 // A number that is not stacked is one expanded pin of its own bytes, under
 // the same limits as a stacked one's items.
 TEST(PinNaming, APlainNumberIsOneExpandedPin) {
   const std::string library = R"((lib_symbols (symbol "Dev:S" (symbol "S_0_1"
       (pin passive line (at 0 0 0) (length 1) (name "A") (number "123"))))))";
   const SchematicBundle bundle = make_bundle(library + placed("Dev:S", "u", "R1", 1));
-  struct Case {
-    std::function<void(DesignLimits&)> tighten;
-    std::string_view message;  // empty: passes
-  } cases[] = {
-      {[](DesignLimits& l) { l.max_pin_drivers = 1; }, ""},
-      {[](DesignLimits& l) { l.max_pin_drivers = 0; }, kPinDriverCountMessage},
-      {[](DesignLimits& l) { l.max_expanded_pins = 1; }, ""},
-      {[](DesignLimits& l) { l.max_expanded_pins = 0; }, kExpandedPinCountMessage},
-      {[](DesignLimits& l) { l.max_expanded_pin_bytes = 3; }, ""},
-      {[](DesignLimits& l) { l.max_expanded_pin_bytes = 2; }, "expanded pin bytes exceed their limit"},
-  };
-  for (const Case& c : cases) {
-    DesignLimits limits = request_limits();
-    c.tighten(limits);
-    ConnectivityContext context = make_connectivity_context(bundle, bundle.schematics[0], 1, limits);
-    WireGraph graph;
-    auto records = name_pins(context, graph);
-    if (c.message.empty()) {
-      ASSERT_TRUE(records) << records.error().display();
-      ASSERT_EQ(records->records.size(), 1u);
-      EXPECT_EQ(records->records[0].number, "123");
-      EXPECT_EQ(records->records[0].pin_name, "A");
-      EXPECT_EQ(context.expanded_pins, 1u);
-      EXPECT_EQ(context.expanded_pin_bytes, 3u);
-      continue;
-    }
-    ASSERT_FALSE(records) << c.message;
-    EXPECT_EQ(records.error().message, c.message);
-    EXPECT_EQ(records.error().kind, CoreErrorKind::ResourceLimit);
-  }
+  check_limits(bundle,
+               {
+                   {[](DesignLimits& l) { l.max_pin_drivers = 1; }, ""},
+                   {[](DesignLimits& l) { l.max_pin_drivers = 0; }, kPinDriverCountMessage},
+                   {[](DesignLimits& l) { l.max_expanded_pins = 1; }, ""},
+                   {[](DesignLimits& l) { l.max_expanded_pins = 0; }, kExpandedPinCountMessage},
+                   {[](DesignLimits& l) { l.max_expanded_pin_bytes = 3; }, ""},
+                   {[](DesignLimits& l) { l.max_expanded_pin_bytes = 2; }, "expanded pin bytes exceed their limit"},
+               },
+               [](const NamedPins& pins, const ConnectivityContext& context) {
+                 ASSERT_EQ(pins.records.size(), 1u);
+                 EXPECT_EQ(pins.records[0].number, "123");
+                 EXPECT_EQ(pins.records[0].pin_name, "A");
+                 EXPECT_EQ(context.expanded_pins, 1u);
+                 EXPECT_EQ(context.expanded_pin_bytes, 3u);
+               });
 }
 
 }  // namespace
