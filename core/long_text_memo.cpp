@@ -15,8 +15,9 @@ std::size_t LongTextMemo::PlacesHash::operator()(const Places& places) const {
 }
 
 int LongTextMemo::compare(std::string_view a, std::string_view b) {
-  if (a.size() < kLongBytes || b.size() < kLongBytes) return a.compare(b);
+  if (a.size() <= kComparedBytes || b.size() <= kComparedBytes) return a.compare(b);
   if (a.data() == b.data()) return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+  if (const int head = a.substr(0, kComparedBytes).compare(b.substr(0, kComparedBytes)); head != 0) return head;
   // One entry for both orders of a pair.
   const bool swapped = b.data() < a.data();
   if (swapped) std::swap(a, b);

@@ -14,8 +14,12 @@ namespace sarvel {
 
 class LongTextMemo {
  public:
-  // Shorter texts are compared as they come: their entries would cost about as much.
+  // Joins of fewer bytes are made as they come: their entries would cost about as much.
   static constexpr std::size_t kLongBytes = 256;
+  // Two texts are compared as they come up to this many bytes; only a pair
+  // that far alike is compared once, so that an entry is paid for by the
+  // bytes its first compare read.
+  static constexpr std::size_t kComparedBytes = 4096;
 
   // The bytewise order of `a` against `b`: negative, 0 or positive.
   int compare(std::string_view a, std::string_view b);

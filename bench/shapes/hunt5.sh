@@ -70,3 +70,55 @@ for kind in $hunt5_kinds; do
   shape_case hunt5_${kind}_2000 design-facts hunt5_${kind}_1
   shape_case hunt5_${kind}_4000 design-facts - hunt5_${kind}_2000
 done
+
+# The root places <outer> copies of a middle sheet that places the leaf
+# once by a sheet form whose one pin, on no wire, is named "P" and
+# 1,000,000 line feeds; with <label> set the leaf's hierarchical label of
+# that text binds it, on a resistor's pin. The control places the middle
+# sheet once and gives the root <outer> sheets of an empty file.
+gen_hunt5_middle() {
+  name=$1 outer=$2 label=${3:-} control=${4:-}
+  [ -s "$dir/$name.json" ] && return
+  mkdir -p "$dir/$name"
+  {
+    schematic_head R
+    if [ -n "$control" ]; then
+      sheet_copies 1 m.vodur_sch m%05d m%05d
+      sheet_copies "$outer" e.vodur_sch e%05d e%05d
+    else
+      sheet_copies "$outer" m.vodur_sch m%05d m%05d
+    fi
+    printf ')\n'
+  } >"$dir/$name/a_top.vodur_sch"
+  {
+    schematic_head M
+    printf '(sheet (at 10 10) (size 20 20) (uuid "x1") (property "Sheetname" "leaf") (property "Sheetfile" "l.vodur_sch") (pin "'
+    broken_text P 1000000 ''
+    printf '" input (at 10 10 0) (uuid "x1p")))\n)\n'
+  } >"$dir/$name/m.vodur_sch"
+  {
+    schematic_head L
+    printf '%s\n' "$resistor_library"
+    printf '(symbol (lib_id "Device:R") (at 0 0 0) (unit 1) (uuid "r1") (property "Reference" "R1") (property "Value" "1k"))\n'
+    if [ -n "$label" ]; then
+      printf '(hierarchical_label "'
+      broken_text P 1000000 ''
+      printf '" (shape input) (at 0 0 0) (uuid "h1"))\n'
+    fi
+    printf ')\n'
+  } >"$dir/$name/l.vodur_sch"
+  { schematic_head E; printf ')\n'; } >"$dir/$name/e.vodur_sch"
+  write_design_request "$name" a_top.vodur_sch
+}
+for outer in 1000 2000 4000; do
+  eval "gen_hunt5_sheet_pin_$outer() { gen_hunt5_middle hunt5_sheet_pin_$outer $outer; }"
+  eval "gen_hunt5_bound_pin_$outer() { gen_hunt5_middle hunt5_bound_pin_$outer $outer 1; }"
+done
+gen_hunt5_sheet_pin_2000_control() { gen_hunt5_middle hunt5_sheet_pin_2000_control 2000 '' 1; }
+gen_hunt5_bound_pin_2000_control() { gen_hunt5_middle hunt5_bound_pin_2000_control 2000 1 1; }
+
+for kind in sheet_pin bound_pin; do
+  shape_case hunt5_${kind}_1000 design-facts
+  shape_case hunt5_${kind}_2000 design-facts hunt5_${kind}_2000_control hunt5_${kind}_1000
+  shape_case hunt5_${kind}_4000 design-facts - hunt5_${kind}_2000
+done

@@ -12,14 +12,16 @@ int sign(int order) { return (order > 0) - (order < 0); }
 
 // Orders through the memo are those of the bytes, whichever text comes
 // first, asked once or again; equal texts at two places are equal, a view
-// and a shorter view of one place are a text and its prefix.
+// and a shorter view of one place are a text and its prefix; texts alike
+// past the bytes compared as they come, and texts apart before them.
 TEST(LongTextMemo, OrdersAreThoseOfTheBytesInEitherOrder) {
-  const std::size_t n = LongTextMemo::kLongBytes;
+  const std::size_t n = LongTextMemo::kComparedBytes;
   const std::string a = std::string(n, '\n') + "A";
   const std::string a_too = a;  // the same bytes elsewhere
   const std::string b = std::string(n, '\n') + "B";
   const std::string longer = a + "x";
   const std::string short_a = "A";
+  const std::string early = "@" + a.substr(1);
   const std::vector<std::string_view> texts = {a,
                                                a_too,
                                                b,
@@ -27,7 +29,9 @@ TEST(LongTextMemo, OrdersAreThoseOfTheBytesInEitherOrder) {
                                                std::string_view(longer).substr(0, a.size()),
                                                std::string_view(longer).substr(0, n),
                                                std::string_view(a).substr(0, n),
+                                               std::string_view(longer).substr(0, n + 1),
                                                short_a,
+                                               early,
                                                ""};
   LongTextMemo memo;
   for (int round = 0; round < 2; ++round) {

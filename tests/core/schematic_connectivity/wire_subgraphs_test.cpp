@@ -375,18 +375,18 @@ TEST(WireSubgraphs, CandidateTiesKeepTheFirstOffered) {
 // Long names compare through the memo; a name made for its offer, in a
 // buffer the next offer fills again, is compared as it is each time.
 TEST(WireSubgraphs, MadeCandidateNamesAreComparedAsTheyAre) {
-  const std::size_t n = LongTextMemo::kLongBytes;
-  const std::string kept = "B" + std::string(n, '1');
+  const std::size_t n = LongTextMemo::kComparedBytes;
+  const std::string kept = std::string(n, '1') + "B";
   const std::string kept_too = kept;
   LongTextMemo memo;
   std::optional<NameCandidate> preferred;
   keep_preferred_candidate(preferred, {kept, 0, false, kPlainPinDriver, 1}, &memo);
   keep_preferred_candidate(preferred, {kept_too, 1, false, kPlainPinDriver, 1}, &memo);
   EXPECT_EQ(preferred->ordinal, 0u) << "equal names at two places tie";
-  std::string buffer = "C" + std::string(n, '1');
+  std::string buffer = std::string(n, '1') + "C";
   keep_preferred_candidate(preferred, {buffer, 2, false, kPlainPinDriver, 1, true}, &memo);
   EXPECT_EQ(preferred->ordinal, 0u);
-  buffer[0] = 'A';
+  buffer[n] = 'A';
   keep_preferred_candidate(preferred, {buffer, 3, false, kPlainPinDriver, 1, true}, &memo);
   EXPECT_EQ(preferred->ordinal, 3u);
 }

@@ -118,10 +118,10 @@ TEST(NetNaming, FullNamesCompareAsOneTextAcrossTheirParts) {
 // Raw names compare through the memo, but one made for its candidate is
 // compared as it is: the place of a made name is another's once it is gone.
 TEST(NetNaming, MadeRawNamesAreComparedAsTheyAre) {
-  const std::size_t n = LongTextMemo::kLongBytes;
-  const std::string kept = "/B" + std::string(n, '1');
+  const std::size_t n = LongTextMemo::kComparedBytes;
+  const std::string kept = "/" + std::string(n, '1') + "B";
   LongTextMemo memo;
-  auto buffer = std::make_shared<std::string>("/C" + std::string(n, '1'));
+  auto buffer = std::make_shared<std::string>("/" + std::string(n, '1') + "C");
   const auto offer = [&](std::optional<DriverCandidate>& best, std::string_view raw, bool made, std::uint64_t tag) {
     DriverCandidate c = candidate(raw, 4);
     if (made) c.made_raw = buffer;
@@ -132,7 +132,7 @@ TEST(NetNaming, MadeRawNamesAreComparedAsTheyAre) {
   offer(best, kept, false, 1);
   offer(best, *buffer, true, 2);
   EXPECT_EQ(best->sheet_pin_ref->second, 1u);
-  (*buffer)[1] = 'A';
+  (*buffer)[n + 1] = 'A';
   std::optional<DriverCandidate> again;
   offer(again, kept, false, 1);
   offer(again, *buffer, true, 3);
