@@ -47,16 +47,17 @@ std::expected<std::vector<HierarchyBinding>, CoreError> bind_hierarchy(DesignInp
   IdPairs pairs;
   const std::uint64_t budget = union_budget(inputs);
   std::uint64_t retained = 0;
-  // Label and pin names by number, each place read once: the labels of a
-  // reused sheet are keyed again in every occurrence, and hashing a long
-  // one each time cost its length per occurrence.
-  TextIds name_ids;
+  // Long label and pin names by number, each place read once: the labels
+  // of a reused sheet are keyed again in every occurrence, and hashing a
+  // long one each time cost its length per occurrence. A short one is keyed
+  // by its bytes, as its number would cost about as much.
+  TextIds long_ids;
   struct Label {
     std::uint64_t occurrence = 0;  // the record whose label map holds it, plus one
     std::uint64_t subgraph = 0;
     const std::string_view* uuid = nullptr;
   };
-  std::vector<Label> labels;  // by name number
+  std::vector<Label> long_labels;  // by name number
   for (std::uint64_t i = 0; i < inputs.records.size(); ++i) {
     const ConnectivityRecord& record = inputs.records[i];
     const std::uint64_t number = record.occurrence_number;
@@ -75,16 +76,22 @@ std::expected<std::vector<HierarchyBinding>, CoreError> bind_hierarchy(DesignInp
     const SchematicSheet& sheet = definition->sheets[*occurrence.sheet_index];
 
     // The child's label map: the first label of each name, for this record.
-    const auto label_of = [&](std::string_view name) -> Label* {
-      const std::uint32_t id = name_ids.of(name);
-      if (id >= labels.size()) labels.resize(id + 1);
-      return &labels[id];
+    std::unordered_map<std::string_view, Label, KeyedTextHash> short_labels;
+    const auto label_of = [&](std::string_view name, bool add) -> Label* {
+      if (name.size() >= TextArena::kOnceBytes) {
+        const std::uint32_t id = long_ids.of(name);
+        if (id >= long_labels.size()) long_labels.resize(id + 1);
+        return &long_labels[id];
+      }
+      if (add) return &short_labels[name];
+      const auto at = short_labels.find(name);
+      return at == short_labels.end() ? nullptr : &at->second;
     };
     std::uint64_t keys = 0;
     for (std::uint64_t s = 0; s < record.wire_subgraphs.size(); ++s) {
       for (const NetDriver& d : record.wire_subgraphs[s].drivers()) {
         if (d.kind != kHierarchicalLabelDriver) continue;
-        Label* label = label_of(d.name);
+        Label* label = label_of(d.name, true);
         if (label->occurrence == i + 1) continue;
         if (keys >= limits.max_merge_keys) {
           return fail(inputs, CoreErrorKind::ResourceLimit, "hierarchy label merge-key count exceeds its limit");
@@ -101,7 +108,7 @@ std::expected<std::vector<HierarchyBinding>, CoreError> bind_hierarchy(DesignInp
       if (const auto at = parent.point_subgraphs.find(pin.at); at != parent.point_subgraphs.end()) {
         binding.parent_subgraph = at->second;
       }
-      if (const Label* label = label_of(pin.name); label->occurrence == i + 1) {
+      if (const Label* label = label_of(pin.name, false); label != nullptr && label->occurrence == i + 1) {
         binding.child_subgraph = label->subgraph;
         binding.label_uuid = *label->uuid;
       }
