@@ -146,6 +146,23 @@ sheet_copies() {
   }'
 }
 
+# The root of a bundle <1> that places <2> copies of a middle sheet
+# m.vodur_sch, or with <3> set (a control) one copy and <2> copies of an
+# empty e.vodur_sch, written beside it.
+write_middle_root() {
+  {
+    schematic_head R
+    if [ -n "$3" ]; then
+      sheet_copies 1 m.vodur_sch m%05d m%05d
+      sheet_copies "$2" e.vodur_sch e%05d e%05d
+    else
+      sheet_copies "$2" m.vodur_sch m%05d m%05d
+    fi
+    printf ')\n'
+  } >"$1/a_top.vodur_sch"
+  { schematic_head E; printf ')\n'; } >"$1/e.vodur_sch"
+}
+
 # 17 levels below the root, each sheet placing the next level twice, with
 # 230-byte uuids and names: 2^18 - 1 occurrences, past the occurrence limit.
 gen_hier_19k() {

@@ -1,6 +1,5 @@
 #include "core/long_text_memo.h"
 
-#include <cstdint>
 #include <utility>
 
 #include "contracts/keyed_hash.h"
@@ -8,10 +7,7 @@
 namespace sarvel {
 
 std::size_t LongTextMemo::PlacesHash::operator()(const Places& places) const {
-  // Addresses and sizes, which no input picks.
-  const std::uint64_t a = keyed_hash_words(reinterpret_cast<std::uintptr_t>(places.a), places.a_size);
-  return static_cast<std::size_t>(
-      keyed_hash_combine(a, keyed_hash_words(reinterpret_cast<std::uintptr_t>(places.b), places.b_size)));
+  return static_cast<std::size_t>(keyed_hash_combine(ViewKeyHash{}(places.a), ViewKeyHash{}(places.b)));
 }
 
 int LongTextMemo::compare(std::string_view a, std::string_view b) {
@@ -21,7 +17,7 @@ int LongTextMemo::compare(std::string_view a, std::string_view b) {
   // One entry for both orders of a pair.
   const bool swapped = b.data() < a.data();
   if (swapped) std::swap(a, b);
-  const auto [at, added] = orders_.try_emplace(Places{a.data(), a.size(), b.data(), b.size()}, 0);
+  const auto [at, added] = orders_.try_emplace(Places{ViewKey(a), ViewKey(b)}, 0);
   if (added) {
     const int order = a.compare(b);
     at->second = (order > 0) - (order < 0);
@@ -30,13 +26,14 @@ int LongTextMemo::compare(std::string_view a, std::string_view b) {
 }
 
 std::optional<std::string_view> LongTextMemo::joined(std::string_view first, std::string_view second) const {
-  const auto at = joined_.find(Places{first.data(), first.size(), second.data(), second.size()});
+  if (!long_join(first, second)) return std::nullopt;
+  const auto at = joined_.find(Places{ViewKey(first), ViewKey(second)});
   if (at == joined_.end()) return std::nullopt;
   return at->second;
 }
 
 void LongTextMemo::keep_joined(std::string_view first, std::string_view second, std::string_view kept) {
-  joined_.try_emplace(Places{first.data(), first.size(), second.data(), second.size()}, kept);
+  if (long_join(first, second)) joined_.try_emplace(Places{ViewKey(first), ViewKey(second)}, kept);
 }
 
 }  // namespace sarvel

@@ -10,11 +10,15 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "core/same_text.h"
+#include "core/text_ids.h"
+
 namespace sarvel {
 
 class LongTextMemo {
  public:
-  // Joins of fewer bytes are made as they come: their entries would cost about as much.
+  // Joins of fewer bytes are made as they come: their entries would cost
+  // about as much. None is kept, so none is looked up.
   static constexpr std::size_t kLongBytes = 256;
   // Two texts are compared as they come up to this many bytes; only a pair
   // that far alike is compared once, so that an entry is paid for by the
@@ -32,11 +36,12 @@ class LongTextMemo {
   void keep_joined(std::string_view first, std::string_view second, std::string_view kept);
 
  private:
+  static bool long_join(std::string_view first, std::string_view second) {
+    return first.size() + 1 + second.size() >= kLongBytes;
+  }
   struct Places {
-    const char* a;
-    std::size_t a_size;
-    const char* b;
-    std::size_t b_size;
+    ViewKey a;
+    ViewKey b;
     friend bool operator==(const Places&, const Places&) = default;
   };
   struct PlacesHash {
@@ -45,5 +50,13 @@ class LongTextMemo {
   std::unordered_map<Places, int, PlacesHash> orders_;
   std::unordered_map<Places, std::string_view, PlacesHash> joined_;
 };
+
+// The order of two texts, through `memo` when one is given and both stay
+// put (`stay`) while it lives; else as they come, unread when they view
+// one place.
+inline int compare_texts(LongTextMemo* memo, bool stay, std::string_view a, std::string_view b) {
+  if (memo != nullptr && stay) return memo->compare(a, b);
+  return same_text(a, b) ? 0 : a.compare(b);
+}
 
 }  // namespace sarvel

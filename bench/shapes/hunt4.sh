@@ -86,19 +86,9 @@ gen_hunt4_middle() {
     fi
     printf ')\n'
   }
-  {
-    schematic_head R
-    if [ -n "$control" ]; then
-      sheet_copies 1 m.vodur_sch m%05d m%05d
-      sheet_copies "$outer" e.vodur_sch e%05d e%05d
-    else
-      sheet_copies "$outer" m.vodur_sch m%05d m%05d
-    fi
-    printf ')\n'
-  } >"$dir/$name/a_top.vodur_sch"
+  write_middle_root "$dir/$name" "$outer" "$control"
   { schematic_head M; long_form; printf ')\n'; } >"$dir/$name/m.vodur_sch"
   { schematic_head L; printf '%s\n' "$resistor_library"; printf "$resistor_format" 0 1 1; printf ')\n'; } >"$dir/$name/l.vodur_sch"
-  { schematic_head E; printf ')\n'; } >"$dir/$name/e.vodur_sch"
   write_design_request "$name" a_top.vodur_sch
 }
 # <name> under an output ceiling of 4 MiB, as <name>_out4: the request

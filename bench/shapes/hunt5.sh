@@ -80,16 +80,7 @@ gen_hunt5_middle() {
   name=$1 outer=$2 label=${3:-} control=${4:-}
   [ -s "$dir/$name.json" ] && return
   mkdir -p "$dir/$name"
-  {
-    schematic_head R
-    if [ -n "$control" ]; then
-      sheet_copies 1 m.vodur_sch m%05d m%05d
-      sheet_copies "$outer" e.vodur_sch e%05d e%05d
-    else
-      sheet_copies "$outer" m.vodur_sch m%05d m%05d
-    fi
-    printf ')\n'
-  } >"$dir/$name/a_top.vodur_sch"
+  write_middle_root "$dir/$name" "$outer" "$control"
   {
     schematic_head M
     printf '(sheet (at 10 10) (size 20 20) (uuid "x1") (property "Sheetname" "leaf") (property "Sheetfile" "l.vodur_sch") (pin "'
@@ -107,7 +98,6 @@ gen_hunt5_middle() {
     fi
     printf ')\n'
   } >"$dir/$name/l.vodur_sch"
-  { schematic_head E; printf ')\n'; } >"$dir/$name/e.vodur_sch"
   write_design_request "$name" a_top.vodur_sch
 }
 for outer in 1000 2000 4000; do

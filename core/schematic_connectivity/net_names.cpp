@@ -18,16 +18,9 @@ CoreError limit_error(const NetNamingContext& context, std::string_view message)
   return make_core_error(CoreErrorKind::ResourceLimit, context.source_path, message);
 }
 
-// Bytes of the escaped form, counted before any text is built.
-std::expected<std::uint64_t, CoreError> escaped_size(const NetNamingContext& context, std::string_view text) {
-  if (context.escaped != nullptr && text.size() >= EscapedTexts::kLongBytes) return context.escaped->of(text).bytes;
-  std::uint64_t size = 0;
-  for (char c : text) {
-    const std::uint64_t add = (c == '\n' || c == '\r') ? 0 : c == '/' ? kSlashEscape.size() : 1;
-    if (add > kU64Max - size) return std::unexpected(limit_error(context, kEscapedNameBytesOverflowMessage));
-    size += add;
-  }
-  return size;
+// The bytes a character of a name escapes to: line breaks are dropped.
+constexpr std::uint64_t escaped_bytes(char c) {
+  return (c == '\n' || c == '\r') ? 0 : c == '/' ? kSlashEscape.size() : 1;
 }
 
 // a + b, or `message` on overflow.
@@ -55,12 +48,23 @@ void append_escaped(const NetNamingContext& context, std::string& out, std::stri
 
 }  // namespace
 
+std::expected<std::uint64_t, CoreError> escaped_name_bytes(const NetNamingContext& context, std::string_view text) {
+  if (context.escaped != nullptr && text.size() >= EscapedTexts::kLongBytes) return context.escaped->of(text).bytes;
+  std::uint64_t size = 0;
+  for (char c : text) {
+    const std::uint64_t add = escaped_bytes(c);
+    if (add > kU64Max - size) return std::unexpected(limit_error(context, kEscapedNameBytesOverflowMessage));
+    size += add;
+  }
+  return size;
+}
+
 const EscapedTexts::Escaped& EscapedTexts::of(std::string_view text) {
   const auto [at, added] = by_place_.try_emplace(ViewKey(text));
   Escaped& escaped = at->second;
   if (added) {
     // A text in memory escapes to at most seven times its size: no overflow.
-    for (char c : text) escaped.bytes += (c == '\n' || c == '\r') ? 0 : c == '/' ? kSlashEscape.size() : 1;
+    for (char c : text) escaped.bytes += escaped_bytes(c);
     if (escaped.bytes < text.size()) {
       escaped.text.emplace();
       escaped.text->reserve(static_cast<std::size_t>(escaped.bytes));
@@ -84,7 +88,7 @@ void append_escaped_name(std::string& buffer, std::string_view text) {
 }
 
 std::expected<std::string, CoreError> escape_net_name(const NetNamingContext& context, std::string_view text) {
-  auto size = escaped_size(context, text);
+  auto size = escaped_name_bytes(context, text);
   if (!size) return std::unexpected(std::move(size.error()));
   SARVEL_TRY(within_limit(context, *size));
   std::string out;
@@ -95,9 +99,9 @@ std::expected<std::string, CoreError> escape_net_name(const NetNamingContext& co
 
 std::expected<std::string, CoreError> join_escaped_name(const NetNamingContext& context, std::string_view first,
                                                         std::string_view middle, std::string_view last) {
-  auto first_size = escaped_size(context, first);
+  auto first_size = escaped_name_bytes(context, first);
   if (!first_size) return std::unexpected(std::move(first_size.error()));
-  auto last_size = escaped_size(context, last);
+  auto last_size = escaped_name_bytes(context, last);
   if (!last_size) return std::unexpected(std::move(last_size.error()));
   auto total = add_bytes(context, middle.size(), *first_size, kAutoNameSuffixBytesOverflowMessage);
   if (total) total = add_bytes(context, *total, *last_size, kAutoNameSuffixBytesOverflowMessage);
@@ -190,10 +194,6 @@ std::expected<LocalNetName, CoreError> automatic_name(const NetNamingContext& co
 }
 
 }  // namespace
-
-std::expected<std::uint64_t, CoreError> escaped_name_bytes(const NetNamingContext& context, std::string_view text) {
-  return escaped_size(context, text);
-}
 
 std::expected<std::uint64_t, CoreError> sheet_local_name_bytes(const NetNamingContext& context,
                                                                std::uint64_t escaped) {

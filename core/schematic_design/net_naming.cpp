@@ -8,8 +8,8 @@
 #include <unordered_map>
 
 #include "core/core_result.h"
-#include "core/same_text.h"
 #include "core/schematic_connectivity/net_names.h"
+#include "core/text_ids.h"
 
 namespace sarvel {
 namespace {
@@ -28,10 +28,7 @@ std::unexpected<CoreError> limit_error(const DesignInputs& inputs, std::string_v
 int compare_full_names(const DriverCandidate& a, const DriverCandidate& b, LongTextMemo* long_texts) {
   std::string_view parts_a[2] = {a.prefixed ? std::string_view(a.prefix) : std::string_view(), a.raw_name};
   std::string_view parts_b[2] = {b.prefixed ? std::string_view(b.prefix) : std::string_view(), b.raw_name};
-  if (parts_a[0] == parts_b[0]) {
-    if (long_texts != nullptr && !a.made_raw && !b.made_raw) return long_texts->compare(a.raw_name, b.raw_name);
-    return same_text(a.raw_name, b.raw_name) ? 0 : a.raw_name.compare(b.raw_name);
-  }
+  if (parts_a[0] == parts_b[0]) return compare_texts(long_texts, !a.made_raw && !b.made_raw, a.raw_name, b.raw_name);
   std::size_t i = 0;
   std::size_t j = 0;
   for (;;) {
@@ -116,9 +113,7 @@ std::expected<void, CoreError> offer_pin(Walk& walk, std::uint64_t r, const PinR
   // of the sheet, where a copy per pin cost the text's length each time.
   if (p.named_by_power()) {
     c.raw_name = p.driver_name;
-  } else if (const auto kept = p.reference().size() + 1 + p.number.size() >= LongTextMemo::kLongBytes
-                                   ? inputs.long_texts->joined(p.reference(), p.number)
-                                   : std::nullopt) {
+  } else if (const auto kept = inputs.long_texts->joined(p.reference(), p.number)) {
     // A long pin name its subgraph kept, the same in every occurrence.
     c.raw_name = *kept;
   } else {
@@ -194,44 +189,35 @@ bool is_component_pin(const PinRecord& pin) {
   return !pin.reference().empty() && !pin.reference().starts_with('#');
 }
 
-// The escaped form of each label text that names an unrouted net, by where
-// the text is: its bytes, and once charged its text, kept by the unrouted
-// names. The texts stay in place while the nets are named.
-struct EscapedLabel {
-  std::size_t raw_size = 0;
-  std::uint64_t bytes = 0;
-  std::optional<std::string_view> text;
-};
-using EscapedLabels = std::unordered_map<const char*, EscapedLabel>;
+// The escaped text of each long label that names an unrouted net, by the
+// label's place, kept by the unrouted names once charged. The labels stay
+// in place while the nets are named.
+using EscapedLabels = std::unordered_map<ViewKey, std::string_view, ViewKeyHash>;
 
 // A long label's net that reaches no component pin keeps only its name: its
 // sheet path, then the label's escaped text, which every occurrence of a
 // reused sheet shares (a short one is copied whole, as its entry here would
 // cost about as much). The checks and the charge are local_net_name's and
-// emit_design_net's, in their order, with the name's bytes counted, not made.
+// emit_design_net's, in their order, with the name's bytes counted, not
+// made; `naming` escapes the label through its table, once per text.
 std::expected<void, CoreError> name_unrouted_label_net(DesignInputs& inputs, NetGroup group,
                                                        const NetNamingContext& naming, std::string_view label,
                                                        EscapedLabels& escaped_labels, std::uint64_t& work_bytes,
                                                        EmittedNets& out) {
-  auto [at, added] = escaped_labels.try_emplace(label.data());
-  EscapedLabel& escaped = at->second;
-  if (added || escaped.raw_size != label.size()) {
-    auto bytes = escaped_name_bytes(naming, label);
-    if (!bytes) return std::unexpected(std::move(bytes.error()));
-    escaped = EscapedLabel{label.size(), *bytes, std::nullopt};
-  }
-  auto size = sheet_local_name_bytes(naming, escaped.bytes);
+  auto bytes = escaped_name_bytes(naming, label);
+  if (!bytes) return std::unexpected(std::move(bytes.error()));
+  auto size = sheet_local_name_bytes(naming, *bytes);
   if (!size) return std::unexpected(std::move(size.error()));
   SARVEL_TRY(charge_unrouted_name(inputs, group, *size, work_bytes));
-  if (!escaped.text) {
-    std::string text;
-    text.reserve(static_cast<std::size_t>(escaped.bytes));
-    append_escaped_name(text, label);
-    escaped.text = out.unrouted_net_names.texts().add(text);
+  const auto [at, added] = escaped_labels.try_emplace(ViewKey(label));
+  if (added) {
+    auto text = escape_net_name(naming, label);
+    if (!text) return std::unexpected(std::move(text.error()));
+    at->second = out.unrouted_net_names.texts().add(*text);
   }
   std::string head(naming.sheet_path);
   if (!head.ends_with('/')) head += '/';
-  out.unrouted_net_names.name_group(head, *escaped.text, group, inputs.first_design_subgraph);
+  out.unrouted_net_names.name_group(head, at->second, group, inputs.first_design_subgraph);
   return {};
 }
 

@@ -32,12 +32,6 @@ struct TextList {
   }
 };
 
-// A pin's name as a candidate, when one as long as the memo keeps was kept.
-std::optional<std::string_view> long_pin_name(const LongTextMemo& long_texts, const PinRecord& pin) {
-  if (pin.reference().size() + 1 + pin.number.size() < LongTextMemo::kLongBytes) return std::nullopt;
-  return long_texts.joined(pin.reference(), pin.number);
-}
-
 std::string pin_candidate_name(const PinRecord& pin) {
   std::string name;
   name.reserve(pin.reference().size() + 1 + pin.number.size());
@@ -198,16 +192,13 @@ void keep_preferred_candidate(std::optional<NameCandidate>& preferred, NameCandi
     return;
   }
   const NameCandidate& p = *preferred;
-  const auto names = [&] {
-    if (long_texts != nullptr && !candidate.made && !p.made) return long_texts->compare(candidate.name, p.name);
-    return same_text(candidate.name, p.name) ? 0 : candidate.name.compare(p.name);
-  };
   bool replace = false;
   if (candidate.rank != p.rank) {
     replace = candidate.rank > p.rank;
   } else if (candidate.implicit_power != p.implicit_power) {
     replace = !candidate.implicit_power;
-  } else if (const int order = names(); order != 0) {
+  } else if (const int order = compare_texts(long_texts, !candidate.made && !p.made, candidate.name, p.name);
+             order != 0) {
     replace = order < 0;
   } else {
     replace = candidate.ordinal < p.ordinal;
@@ -527,7 +518,7 @@ std::expected<WireSubgraphs, CoreError> build_wire_subgraphs(ConnectivityContext
         }
         // A long pin name kept before, in an earlier occurrence of the
         // sheet, is viewed where it is kept.
-        if (const auto kept = long_pin_name(long_texts, pin)) {
+        if (const auto kept = long_texts.joined(pin.reference(), pin.number)) {
           keep_preferred_candidate(preferred, {*kept, driver_count + i, pin.implicit_power, pin.kind, pin.rank},
                                    &long_texts);
           continue;
@@ -552,9 +543,7 @@ std::expected<WireSubgraphs, CoreError> build_wire_subgraphs(ConnectivityContext
         if (preferred->made) {
           const PinRecord& pin = group_pins[preferred->ordinal - driver_count];
           preferred->name = context.texts->add_once(preferred->name);
-          if (preferred->name.size() >= LongTextMemo::kLongBytes) {
-            long_texts.keep_joined(pin.reference(), pin.number, preferred->name);
-          }
+          long_texts.keep_joined(pin.reference(), pin.number, preferred->name);
         }
         subgraph.driver_name = preferred->name;
         subgraph.driver_kind = preferred->kind;
