@@ -275,6 +275,32 @@ TEST(WireSubgraphs, SameTextJoinsAmongManyTextsButNotEmptyOnesOrLabelsOffTheGrap
   EXPECT_EQ(roots.size(), 102u);
 }
 
+// The hashes a sheet's facts give only find candidates: texts of one length
+// whose hashes agree still join only when their bytes do, short ones and
+// long ones alike past the bytes compared as they come, with the memo of
+// orders and without.
+TEST(WireSubgraphs, LabelsWhoseHashesAgreeJoinOnlyByTheirBytes) {
+  const std::string tail(LongTextMemo::kComparedBytes, 'L');
+  const std::vector<std::string> texts = {"A", "B", "A", tail + "A", tail + "B", tail + "A"};
+  for (const bool with_memo : {true, false}) {
+    Sheet s;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      s.drivers.push_back(label(texts[i], kLocalLabelDriver, 10 * static_cast<std::int64_t>(i), 0));
+    }
+    s.attach();
+    LabelTextFacts facts;
+    facts.name_hashes.assign(s.drivers.size(), 7);
+    DerivedSheetTexts pin_texts;
+    LongTextMemo memo;
+    join_labels_by_name(s.graph, s.drivers, s.pins, facts, pin_texts, with_memo ? &memo : nullptr);
+    const auto root = [&](std::int64_t i) { return find_wire_root(s.graph, 10 * i, 0); };
+    EXPECT_EQ(root(0), root(2)) << with_memo;
+    EXPECT_EQ(root(3), root(5)) << with_memo;
+    const std::set<std::optional<std::uint64_t>> roots = {root(0), root(1), root(3), root(4)};
+    EXPECT_EQ(roots.size(), 4u) << with_memo;
+  }
+}
+
 TEST(WireSubgraphs, BusTapLabelsJoinOnlyMembersOfThatBus) {
   // With a bus of no members beside them, and with every bus having members.
   for (const bool with_empty : {true, false}) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -78,8 +79,10 @@ inline DesignLimits roomy_design_limits() {
   return build_design_limits({4096, 67108864, 268435456, 4096, 268435456});
 }
 
-inline std::expected<SchematicDesign, CoreError> build_design(const std::vector<FixtureFile>& files,
-                                                              const DesignLimits& limits = roomy_design_limits()) {
+// `adjust`, when given, sees the inputs before the design is built from them.
+inline std::expected<SchematicDesign, CoreError> build_design(
+    const std::vector<FixtureFile>& files, const DesignLimits& limits = roomy_design_limits(),
+    const std::function<void(DesignInputs&)>& adjust = {}) {
   auto built = build(make_sources(files.front().path, files));
   if (!built) return std::unexpected(built.error());
   // The design views the bundle's texts: the bundle stays for the whole run.
@@ -88,6 +91,7 @@ inline std::expected<SchematicDesign, CoreError> build_design(const std::vector<
   auto inputs = collect_design_inputs(*bundle, 1, bundle->settings.subpart_first_id,
                                       bundle->settings.subpart_id_separator, limits);
   if (!inputs) return std::unexpected(inputs.error());
+  if (adjust) adjust(*inputs);
   return build_schematic_design(std::move(*inputs));
 }
 

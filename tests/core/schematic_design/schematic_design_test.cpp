@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -214,19 +215,25 @@ TEST(SchematicDesign, ALongPowerNameJoinsItsLabelsInEveryPlacementOfItsSheet) {
                       "7 /B/OFF k3 r4 | R4/1 | o3"}));
 }
 
+// A resistor and a local power symbol whose one pin has `number`.
+std::string power_library(const std::string& number) {
+  return R"((lib_symbols
+  (symbol "Dev:R" (symbol "R_0_1"
+    (pin passive line (at 0 0 0) (length 1) (name "~") (number "1"))
+    (pin passive line (at 10 0 0) (length 1) (name "~") (number "2"))))
+  (symbol "power:P" (power local) (symbol "P_0_1"
+    (pin power_in line (at 0 0 0) (length 0) (name "P") (number ")" +
+         number + R"(") hide))))
+)";
+}
+
 // Local power symbols of no value, one library symbol whose pin number is
 // long, in a sheet placed twice: each net is named by its own symbol's
 // reference and the number, in both placements, though the name each
 // subgraph made is kept once for all.
 TEST(SchematicDesign, PowerPinsOfNoValueAreNamedByTheirOwnReference) {
   const std::string number(300, '7');
-  const std::string library = R"((lib_symbols
-  (symbol "Dev:R" (symbol "R_0_1"
-    (pin passive line (at 0 0 0) (length 1) (name "~") (number "1"))
-    (pin passive line (at 10 0 0) (length 1) (name "~") (number "2"))))
-  (symbol "power:P" (power local) (symbol "P_0_1"
-    (pin power_in line (at 0 0 0) (length 0) (name "P") (number ")" + number + R"(") hide))))
-)";
+  const std::string library = power_library(number);
   const Files files = {
       {"top.vodur_sch", sheet_file("R", placed_sheet("SA", "A", "a.vodur_sch", {}) +
                                             placed_sheet("SB", "B", "a.vodur_sch", {}))},
@@ -241,6 +248,35 @@ TEST(SchematicDesign, PowerPinsOfNoValueAreNamedByTheirOwnReference) {
   }
   EXPECT_EQ(named, (std::vector<std::string>{"1 #PWR1-N k1 r5 | R2/1 | o2", "2 #PWR10-N k1 r5 | R1/1 | o2",
                                              "5 #PWR1-N k1 r5 | R2/1 | o3", "6 #PWR10-N k1 r5 | R1/1 | o3"}));
+}
+
+// Power pins of no value named by a long number of line breaks, each on a
+// net of its own: a name the design makes, when no earlier stage kept it,
+// is escaped by its own bytes, not by what an earlier net's name, gone
+// from the same place, escaped to. The nets are named alike either way.
+TEST(SchematicDesign, NamesMadeInNamingAreEscapedByTheirOwnBytes) {
+  std::string number = "7";
+  for (int i = 0; i < 300; ++i) number += "\n7";
+  const std::string library = power_library(number);
+  const Files files = {{"top.vodur_sch", schematic("R", library + resistor("R1", 0, 0) + part("power:P", "#PWR1", 0, 0) +
+                                                         resistor("R2", 0, 50) + part("power:P", "#PWR2", 0, 50) +
+                                                         resistor("R3", 0, 100) + part("power:P", "#PWR3", 0, 100))}};
+  std::vector<std::string> expected;
+  for (const char* reference : {"#PWR1", "#PWR2", "#PWR3"}) {
+    expected.push_back(std::string(reference) + "-" + std::string(301, '7'));
+  }
+  for (const bool kept : {true, false}) {
+    auto design = build_design(files, roomy_design_limits(), [&](DesignInputs& inputs) {
+      if (!kept) inputs.long_texts = std::make_shared<LongTextMemo>();
+    });
+    ASSERT_TRUE(design) << design.error().display();
+    std::vector<std::string> named;
+    for (const DesignNet& net : design->nets) {
+      if (net.name.starts_with("#PWR")) named.emplace_back(net.name);
+    }
+    std::sort(named.begin(), named.end());
+    EXPECT_EQ(named, expected) << (kept ? "names kept before" : "names made in naming");
+  }
 }
 
 TEST(SchematicDesign, HierarchyBindingCarriesBothSidesAndTheLabel) {
