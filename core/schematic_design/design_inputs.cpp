@@ -157,11 +157,44 @@ struct DefinitionConnectivity {
   std::uint64_t retained_string_bytes = 0;
 };
 
+std::uint64_t occurrence_sheet_depth(const SchematicBundle& bundle, const HierarchyOccurrence& occurrence) {
+  std::string sheet_path;
+  append_occurrence_name_path(sheet_path, bundle, occurrence);
+  return sheet_depth(sheet_path);
+}
+
+// What the pin stage gave the occurrence whose subgraphs are the
+// definition's own (the record that keeps them): its pin records, the
+// points its pins added to the wire graph, and its counters. The rest of an
+// occurrence's subgraphs is its definition's, so an occurrence whose pin
+// stage gives the same builds the same subgraphs, and views these.
+struct PinStage {
+  std::vector<PinRecord> records;
+  std::vector<SchematicPoint> added_points;
+  std::uint64_t retained_string_bytes = 0;
+  std::uint64_t expanded_pins = 0;
+  std::uint64_t expanded_pin_bytes = 0;
+  std::uint64_t wire_query_work = 0;
+
+  // Whether this stage, whose records are `pins`, gave what `other` did.
+  bool same_as(const PinStage& other, const std::vector<PinRecord>& pins) const {
+    return retained_string_bytes == other.retained_string_bytes && expanded_pins == other.expanded_pins &&
+           expanded_pin_bytes == other.expanded_pin_bytes && wire_query_work == other.wire_query_work &&
+           added_points == other.added_points && pins == other.records;
+  }
+};
+
+struct SubgraphOwner {
+  std::size_t record = 0;
+  PinStage pins;
+};
+
 // Per definition: its connectivity once its first occurrence built it, and
 // the occurrences still to take it (the last one takes it over). What
 // derives from its label texts alone is held here for every occurrence.
 struct DefinitionEntry {
   std::optional<DefinitionConnectivity> connectivity;
+  std::optional<SubgraphOwner> owner;
   std::shared_ptr<const std::vector<BusSubgraph>> buses;
   LabelTextFacts label_facts;
   SheetElements elements;  // read in place by every occurrence
@@ -312,16 +345,51 @@ std::expected<void, CoreError> charge_label_names(const std::vector<WireSubgraph
   return {};
 }
 
-std::expected<ConnectivityRecord, CoreError> connect_occurrence(const SchematicBundle& bundle,
-                                                                const HierarchyOccurrence& occurrence,
-                                                                const SchematicSource& source,
-                                                                std::uint32_t subpart_first_id,
-                                                                std::uint32_t subpart_id_separator,
-                                                                BusMemberTable& bus_members,
-                                                                const DesignLimits& limits, DesignTotals& totals,
-                                                                const std::shared_ptr<TextArena>& texts,
-                                                                const std::shared_ptr<LongTextMemo>& long_texts,
-                                                                DefinitionEntry& definition) {
+// An occurrence's record, and what its pin stage gave when it built
+// subgraphs of its own (none when it views its owner's).
+struct ConnectedOccurrence {
+  ConnectivityRecord record;
+  std::optional<PinStage> pins;
+};
+
+// The design totals an occurrence's subgraphs and buses add, in the order
+// they are counted.
+std::expected<void, CoreError> count_occurrence(DesignTotals& totals, std::span<const WireSubgraph> subgraphs,
+                                                const std::vector<BusSubgraph>& buses, const DesignLimits& limits,
+                                                const std::string& path) {
+  SARVEL_TRY(count_into(totals.subgraphs, subgraphs.size(), limits.max_design_subgraphs, path,
+                        "design subgraph count"));
+  std::uint64_t points = 0;
+  for (const WireSubgraph& subgraph : subgraphs) {
+    if (subgraph.points().size() > kMax - points) {
+      return std::unexpected(make_overflow_error(path, "indexed coordinate count"));
+    }
+    points += subgraph.points().size();
+  }
+  SARVEL_TRY(count_into(totals.indexed_coordinates, points, limits.max_indexed_coordinates, path,
+                        "indexed coordinate count"));
+  SARVEL_TRY(count_into(totals.bus_subgraphs, buses.size(), limits.max_design_bus_subgraphs, path,
+                        "design bus subgraph count"));
+  for (const BusSubgraph& bus : buses) {
+    SARVEL_TRY(count_into(totals.bus_members, bus.members.size(), limits.max_design_bus_members, path,
+                          "design bus member count"));
+    SARVEL_TRY(count_into(totals.bus_indexed_coordinates, bus.points.size(),
+                          limits.max_design_bus_indexed_coordinates, path, "design bus indexed coordinate count"));
+  }
+  return {};
+}
+
+std::expected<ConnectedOccurrence, CoreError> connect_occurrence(const SchematicBundle& bundle,
+                                                                 const HierarchyOccurrence& occurrence,
+                                                                 const SchematicSource& source,
+                                                                 std::uint32_t subpart_first_id,
+                                                                 std::uint32_t subpart_id_separator,
+                                                                 BusMemberTable& bus_members,
+                                                                 const DesignLimits& limits, DesignTotals& totals,
+                                                                 const std::shared_ptr<TextArena>& texts,
+                                                                 const std::shared_ptr<LongTextMemo>& long_texts,
+                                                                 DefinitionEntry& definition,
+                                                                 const std::vector<ConnectivityRecord>& records) {
   const std::string& path = source.path;
   ConnectivityContext context = make_connectivity_context(bundle, source, occurrence.id, limits);
   context.texts = texts;
@@ -339,18 +407,49 @@ std::expected<ConnectivityRecord, CoreError> connect_occurrence(const SchematicB
     if (definition.labels != nullptr) *definition.labels = std::vector<SchematicLabel>();
   }
   // The last occurrence of the definition takes its connectivity over; every
-  // other one works on a copy.
+  // other one works on a copy, of its drivers only when it builds its own
+  // subgraphs.
   const bool last_use = --definition.uses_left == 0;
-  DefinitionConnectivity base =
-      last_use ? std::move(*definition.connectivity) : DefinitionConnectivity(*definition.connectivity);
-  if (last_use) definition.connectivity.reset();
+  DefinitionConnectivity& base = *definition.connectivity;
+  WireGraph graph = last_use ? std::move(base.graph) : base.graph;
+  const std::size_t definition_points = graph.points.size();
   context.wire_query_work = base.wire_query_work;
   context.retained_string_bytes = base.retained_string_bytes;
-  WireGraph& graph = base.graph;
-  std::vector<NetDriver>& drivers = base.drivers;
   const std::vector<BusSubgraph>& buses = *definition.buses;
   auto pins = name_pins(context, graph);
-  if (!pins) return std::unexpected(std::move(pins.error()));
+  if (!pins) {
+    if (last_use) definition.connectivity.reset();
+    return std::unexpected(std::move(pins.error()));
+  }
+  PinStage stage;
+  stage.added_points.assign(graph.points.begin() + static_cast<std::ptrdiff_t>(definition_points), graph.points.end());
+  stage.retained_string_bytes = context.retained_string_bytes;
+  stage.expanded_pins = context.expanded_pins;
+  stage.expanded_pin_bytes = context.expanded_pin_bytes;
+  stage.wire_query_work = context.wire_query_work;
+  if (definition.owner && stage.same_as(definition.owner->pins, pins->records)) {
+    // The joins, the subgraphs and their charges would come out as the
+    // owner's: it views them, and adds the design totals they add.
+    if (last_use) definition.connectivity.reset();
+    const ConnectivityRecord& owner = records[definition.owner->record];
+    ConnectivityRecord record;
+    record.source_path = path;
+    record.sheet_depth = occurrence_sheet_depth(bundle, occurrence);
+    record.occurrence_number = occurrence.id;
+    SARVEL_TRY(count_occurrence(totals, owner.wire_subgraphs.all(), buses, limits, path));
+    if (!owner.wire_subgraphs.empty()) {
+      record.wire_subgraphs.share(owner.wire_subgraphs.all());
+      record.wire_pools.shared_pins = owner.wire_pools.pin_pool();
+    }
+    record.point_subgraphs = owner.point_subgraphs;
+    record.point_bus_subgraphs = owner.point_bus_subgraphs;
+    record.bus_member_subgraphs = owner.bus_member_subgraphs;
+    record.bus_subgraphs = definition.buses;
+    return ConnectedOccurrence{std::move(record), std::nullopt};
+  }
+  stage.records = pins->records;
+  std::vector<NetDriver> drivers = last_use ? std::move(base.drivers) : base.drivers;
+  if (last_use) definition.connectivity.reset();
   SARVEL_TRY(union_jumper_pins(source, limits.max_jumper_union_work, graph, pins->records));
   join_labels_by_name(graph, drivers, pins->records, definition.label_facts, source.derived_texts,
                       context.long_texts.get());
@@ -363,37 +462,17 @@ std::expected<ConnectivityRecord, CoreError> connect_occurrence(const SchematicB
 
   ConnectivityRecord record;
   record.source_path = path;
-  {
-    std::string sheet_path;
-    append_occurrence_name_path(sheet_path, bundle, occurrence);
-    record.sheet_depth = sheet_depth(sheet_path);
-  }
+  record.sheet_depth = occurrence_sheet_depth(bundle, occurrence);
   record.occurrence_number = occurrence.id;
 
-  SARVEL_TRY(count_into(totals.subgraphs, subgraphs->size(), limits.max_design_subgraphs, path,
-                        "design subgraph count"));
-  std::uint64_t points = 0;
-  for (const WireSubgraph& subgraph : *subgraphs) {
-    if (subgraph.points().size() > kMax - points) {
-      return std::unexpected(make_overflow_error(path, "indexed coordinate count"));
-    }
-    points += subgraph.points().size();
-  }
-  SARVEL_TRY(count_into(totals.indexed_coordinates, points, limits.max_indexed_coordinates, path,
-                        "indexed coordinate count"));
+  SARVEL_TRY(count_occurrence(totals, *subgraphs, buses, limits, path));
+  std::size_t points = 0;
+  for (const WireSubgraph& subgraph : *subgraphs) points += subgraph.points().size();
   record.point_subgraphs.reserve(points);
   for (std::uint64_t s = 0; s < subgraphs->size(); ++s) {
     for (const SchematicPoint& p : (*subgraphs)[s].points()) record.point_subgraphs.try_emplace(p, s);
   }
   record.point_subgraphs.finish();
-  SARVEL_TRY(count_into(totals.bus_subgraphs, buses.size(), limits.max_design_bus_subgraphs, path,
-                        "design bus subgraph count"));
-  for (const BusSubgraph& bus : buses) {
-    SARVEL_TRY(count_into(totals.bus_members, bus.members.size(), limits.max_design_bus_members, path,
-                          "design bus member count"));
-    SARVEL_TRY(count_into(totals.bus_indexed_coordinates, bus.points.size(),
-                          limits.max_design_bus_indexed_coordinates, path, "design bus indexed coordinate count"));
-  }
   for (std::uint64_t b = 0; b < buses.size(); ++b) {
     for (const SchematicPoint& p : buses[b].points) record.point_bus_subgraphs.try_emplace(p, b);
   }
@@ -435,7 +514,7 @@ std::expected<ConnectivityRecord, CoreError> connect_occurrence(const SchematicB
   record.wire_subgraphs = std::move(built->subgraphs);
   record.wire_pools = std::move(built->pools);
   record.bus_subgraphs = definition.buses;
-  return record;
+  return ConnectedOccurrence{std::move(record), std::move(stage)};
 }
 
 }  // namespace
@@ -614,16 +693,22 @@ std::expected<DesignInputs, CoreError> collect_inputs(const SchematicBundle& bun
       return core_failure(CoreErrorKind::MissingSource, occurrence_definition_path(bundle, *occurrence),
                           "schematic occurrence definition is missing");
     }
-    auto record = connect_occurrence(bundle, *occurrence, *source, subpart_first_id, subpart_id_separator,
-                                     *inputs.bus_members, limits, totals, inputs.texts, inputs.long_texts,
-                                     definitions.at(source));
-    if (!record) return std::unexpected(std::move(record.error()));
-    const auto owner = pin_owner.find(source);
-    if (owner == pin_owner.end() || (!share_equal_subgraphs(*record, inputs.records[owner->second]) &&
-                                     !share_equal_pins(*record, inputs.records[owner->second]))) {
-      pin_owner.insert_or_assign(source, inputs.records.size());
+    DefinitionEntry& definition = definitions.at(source);
+    auto connected = connect_occurrence(bundle, *occurrence, *source, subpart_first_id, subpart_id_separator,
+                                        *inputs.bus_members, limits, totals, inputs.texts, inputs.long_texts,
+                                        definition, inputs.records);
+    if (!connected) return std::unexpected(std::move(connected.error()));
+    ConnectivityRecord& record = connected->record;
+    if (connected->pins) {
+      const auto owner = pin_owner.find(source);
+      if (owner == pin_owner.end() || (!share_equal_subgraphs(record, inputs.records[owner->second]) &&
+                                       !share_equal_pins(record, inputs.records[owner->second]))) {
+        pin_owner.insert_or_assign(source, inputs.records.size());
+        // Only a record that keeps its own subgraphs and pins is viewed.
+        definition.owner = SubgraphOwner{inputs.records.size(), std::move(*connected->pins)};
+      }
     }
-    inputs.records.push_back(std::move(*record));
+    inputs.records.push_back(std::move(record));
   }
 
   inputs.first_design_subgraph.reserve(inputs.records.size() + 1);

@@ -23,6 +23,7 @@
 #include "core/schematic_bus/bus_records.h"
 #include "core/schematic_connectivity/point_graph.h"
 #include "core/schematic_connectivity/wire_union/wire_subgraphs.h"
+#include "core/schematic_design/subgraph_facts.h"
 #include "core/schematic_design/union_find.h"
 #include "core/stage_limits.h"
 #include "core/text_arena.h"
@@ -154,6 +155,8 @@ struct DesignInputs {
   // Orders and joins of long texts of the records, made once for all occurrences.
   std::shared_ptr<LongTextMemo> long_texts = std::make_shared<LongTextMemo>();
   std::vector<std::string_view> occurrence_paths;  // per record, empty until asked for
+  // Sums over the drivers and elements of subgraphs that hold many, by subgraph.
+  SubgraphFactsTable subgraph_facts;
 };
 
 // The sheet path of record `r`'s occurrence, appended to `out`.

@@ -146,6 +146,20 @@ enum NetElementList : std::size_t {
   kNetElementListCount,
 };
 
+// A subgraph's list of the net element list's kind: no empty text, no repeat.
+inline std::span<const std::string_view> subgraph_elements(const WireSubgraph& subgraph, NetElementList list) {
+  switch (list) {
+    case kNetWireUuids: return subgraph.wire_uuids();
+    case kNetJunctionUuids: return subgraph.junction_uuids();
+    case kNetLabelUuids: return subgraph.label_uuids();
+    case kNetPowerSymbolUuids: return subgraph.power_symbol_uuids();
+    case kNetHierarchicalLabelUuids: return subgraph.hierarchical_label_uuids();
+    case kNetSheetPinKeys: return subgraph.sheet_pin_keys();
+    case kNetElementListCount: break;
+  }
+  return {};
+}
+
 // What the nets' runs address: most nets hold one or two pins and no
 // element or port, so per-net vectors would cost more than the items.
 struct DesignNetPools {
@@ -171,6 +185,9 @@ struct DesignNet {
   // have no element and no bounds.
   std::uint32_t element_bounds = kNoElementBounds;
   static constexpr std::uint32_t kNoElementBounds = UINT32_MAX;
+  // A net of one subgraph views that subgraph's element lists, which are
+  // its own: a reused sheet's subgraph is not copied into each occurrence's net.
+  bool elements_viewed = false;
   bool automatic = false;
   std::uint8_t driver_kind = 0;
   std::uint8_t driver_rank = 0;
@@ -278,6 +295,10 @@ struct SchematicDesign {
     return run(net_pools.port_endpoints, net.port_endpoints);
   }
   std::span<const std::string_view> elements(const DesignNet& net, NetElementList list) const {
+    if (net.elements_viewed) {
+      const DesignMember& member = members(net).front();
+      return subgraph_elements(occurrence_records[member.first - 1].wire_subgraphs[member.second], list);
+    }
     if (net.element_bounds == DesignNet::kNoElementBounds) return {};
     const std::uint32_t* bounds = net_pools.element_bounds.data() + net.element_bounds + list;
     return std::span(net_pools.elements).subspan(bounds[0], bounds[1] - bounds[0]);

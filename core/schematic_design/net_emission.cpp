@@ -109,6 +109,31 @@ std::expected<void, CoreError> charge_unrouted_name(const DesignInputs& inputs, 
                              root_source_path(inputs.records), "design work string bytes");
 }
 
+// The element lists of a net of several subgraphs, list by list, so that
+// each list's run follows the one before; each text once.
+std::expected<void, CoreError> collect_net_elements(DesignInputs& inputs, NetGroup group, DesignNet& net,
+                                                    DesignNetPools& pools) {
+  const std::size_t elements_begin = pools.elements.size();
+  std::array<std::uint32_t, kNetElementListCount + 1> bounds{};
+  for (std::size_t list = 0; list < kNetElementListCount; ++list) {
+    bounds[list] = static_cast<std::uint32_t>(pools.elements.size());
+    NameSet present;
+    for (std::uint64_t id : group) {
+      const auto [r, s] = inputs.design_subgraphs[id];
+      collect_name_set(pools.elements, present,
+                       subgraph_elements(inputs.records[r].wire_subgraphs[s], static_cast<NetElementList>(list)));
+    }
+  }
+  bounds[kNetElementListCount] = static_cast<std::uint32_t>(pools.elements.size());
+  if (pools.elements.size() != elements_begin) {
+    net.element_bounds = static_cast<std::uint32_t>(pools.element_bounds.size());
+    pools.element_bounds.insert(pools.element_bounds.end(), bounds.begin(), bounds.end());
+  }
+  const auto list_bytes = sum_lengths(0, std::span(pools.elements).subspan(elements_begin));
+  if (!list_bytes) return limit_error(inputs, "design graphical output bytes overflow");
+  return charge_retained(inputs, *list_bytes);
+}
+
 std::expected<void, CoreError> emit_design_net(DesignInputs& inputs, NamedGroup named, std::uint64_t& work_bytes,
                                                EmittedNets& out) {
   const std::vector<ConnectivityRecord>& records = inputs.records;
@@ -160,29 +185,25 @@ std::expected<void, CoreError> emit_design_net(DesignInputs& inputs, NamedGroup 
   }
   net.pin_endpoints = run_since(pools.pin_endpoints, pins_begin);
 
-  // List by list, so that each list's run follows the one before.
-  const std::size_t elements_begin = pools.elements.size();
-  std::array<std::uint32_t, kNetElementListCount + 1> bounds{};
-  for (std::size_t list = 0; list < kNetElementListCount; ++list) {
-    bounds[list] = static_cast<std::uint32_t>(pools.elements.size());
-    NameSet present;
-    for (std::uint64_t id : named.group) {
-      const auto [r, s] = inputs.design_subgraphs[id];
-      const WireSubgraph& subgraph = records[r].wire_subgraphs[s];
-      const std::span<const std::string_view> sources[kNetElementListCount] = {
-          subgraph.wire_uuids(),         subgraph.junction_uuids(),           subgraph.label_uuids(),
-          subgraph.power_symbol_uuids(), subgraph.hierarchical_label_uuids(), subgraph.sheet_pin_keys()};
-      collect_name_set(pools.elements, present, sources[list]);
+  if (named.group.size() == 1) {
+    // A subgraph's lists hold each text once already: the net views them.
+    const auto [r, s] = inputs.design_subgraphs[named.group.front()];
+    const WireSubgraph& subgraph = records[r].wire_subgraphs[s];
+    std::optional<std::uint64_t> list_bytes = 0;
+    if (const SubgraphFacts* facts = inputs.subgraph_facts.of(subgraph)) {
+      list_bytes = facts->element_bytes;
+    } else {
+      for (std::size_t list = 0; list < kNetElementListCount && list_bytes; ++list) {
+        list_bytes = sum_lengths(*list_bytes, subgraph_elements(subgraph, static_cast<NetElementList>(list)));
+      }
     }
+    if (!list_bytes) return limit_error(inputs, "design graphical output bytes overflow");
+    const auto& counts = subgraph.text_counts();
+    net.elements_viewed = std::any_of(counts.begin(), counts.end(), [](std::uint32_t n) { return n != 0; });
+    SARVEL_TRY(charge_retained(inputs, *list_bytes));
+  } else {
+    SARVEL_TRY(collect_net_elements(inputs, named.group, net, pools));
   }
-  bounds[kNetElementListCount] = static_cast<std::uint32_t>(pools.elements.size());
-  if (pools.elements.size() != elements_begin) {
-    net.element_bounds = static_cast<std::uint32_t>(pools.element_bounds.size());
-    pools.element_bounds.insert(pools.element_bounds.end(), bounds.begin(), bounds.end());
-  }
-  const auto list_bytes = sum_lengths(0, std::span(pools.elements).subspan(elements_begin));
-  if (!list_bytes) return limit_error(inputs, "design graphical output bytes overflow");
-  SARVEL_TRY(charge_retained(inputs, *list_bytes));
 
   const std::size_t ports_begin = pools.port_endpoints.size();
   PortEndpointSeen seen;
@@ -190,7 +211,9 @@ std::expected<void, CoreError> emit_design_net(DesignInputs& inputs, NamedGroup 
     const auto [r, s] = inputs.design_subgraphs[id];
     const ConnectivityRecord& record = records[r];
     const WireSubgraph& subgraph = record.wire_subgraphs[s];
-    for (const NetDriver& d : subgraph.drivers()) {
+    const SubgraphFacts* facts = inputs.subgraph_facts.of(subgraph);
+    const bool no_ports = facts != nullptr && !facts->has(kHierarchicalLabelDriver) && !facts->has(kSheetPinDriver);
+    for (const NetDriver& d : no_ports ? std::span<const NetDriver>() : subgraph.drivers()) {
       if (d.kind != kHierarchicalLabelDriver && d.kind != kSheetPinDriver) continue;
       const std::string_view role = d.kind == kHierarchicalLabelDriver ? "port" : "sheet_entry";
       insert_design_name_record(pools.port_endpoints, seen,

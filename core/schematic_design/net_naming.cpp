@@ -16,7 +16,6 @@ namespace {
 
 constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
 constexpr std::uint64_t kPinRecordOverhead = 264;
-constexpr std::uint64_t kNetDriverOverhead = 128;
 
 std::unexpected<CoreError> limit_error(const DesignInputs& inputs, std::string_view message) {
   return std::unexpected(make_core_error(CoreErrorKind::ResourceLimit, root_source_path(inputs.records), message));
@@ -81,7 +80,8 @@ struct Walk {
   std::uint64_t sequence = 0;
 };
 
-std::expected<void, CoreError> offer_driver(Walk& walk, std::uint64_t r, const NetDriver& d) {
+std::expected<void, CoreError> offer_driver(Walk& walk, std::uint64_t r, const NetDriver& d,
+                                            std::optional<std::uint64_t> sequence = std::nullopt) {
   const DesignInputs& inputs = walk.inputs;
   DriverCandidate c;
   const std::string* target = find_sheet_pin_target(inputs, r, d);
@@ -99,9 +99,55 @@ std::expected<void, CoreError> offer_driver(Walk& walk, std::uint64_t r, const N
   c.kind = d.kind;
   c.rank = d.rank;
   if (d.kind == kSheetPinDriver) c.sheet_pin_ref = std::pair(r, d.sequence);
-  c.sequence = walk.sequence++;
+  c.sequence = sequence ? *sequence : walk.sequence++;
   choose_better_driver(walk.best, std::move(c), walk.inputs.long_texts.get());
   return {};
+}
+
+// The index of the driver of `drivers` that naming prefers among them. Its
+// drivers share one record, so one sheet path heads all the names that have
+// one; and drivers of one rank are of one kind, so a name with that head
+// never meets one without it: the choice is the same in every occurrence.
+std::uint32_t preferred_driver(std::span<const NetDriver> drivers, LongTextMemo* long_texts) {
+  std::optional<DriverCandidate> best;
+  for (std::size_t i = 0; i < drivers.size(); ++i) {
+    const NetDriver& d = drivers[i];
+    DriverCandidate c;
+    c.raw_name = d.name;
+    c.prefixed = d.kind != kGlobalLabelDriver;
+    c.kind = d.kind;
+    c.rank = d.rank;
+    c.sequence = i;
+    choose_better_driver(best, std::move(c), long_texts);
+  }
+  return static_cast<std::uint32_t>(best->sequence);
+}
+
+// The drivers of a subgraph without sheet pins, offered as one by their
+// sums: the same limit check, the same choice and the same sequence as
+// each offered in turn.
+std::expected<void, CoreError> offer_drivers(Walk& walk, std::uint64_t r, std::span<const NetDriver> drivers,
+                                             SubgraphFacts& facts) {
+  if (drivers.empty()) return {};
+  const DesignInputs& inputs = walk.inputs;
+  if (const std::optional<std::uint64_t> longest = facts.longest_prefixed_name) {
+    const std::uint64_t limit = inputs.limits.max_design_net_name_bytes;
+    if (*longest > limit || walk.sheet_paths.of(r).size() > limit - *longest) {
+      return limit_error(inputs, "design driver name bytes exceed their limit");
+    }
+  }
+  if (facts.best_driver == SubgraphFacts::kUnknown) {
+    facts.best_driver = preferred_driver(drivers, walk.inputs.long_texts.get());
+  }
+  const std::uint64_t first = walk.sequence;
+  walk.sequence += drivers.size();
+  return offer_driver(walk, r, drivers[facts.best_driver], first + facts.best_driver);
+}
+
+// The subgraph's facts when its drivers can be offered as one.
+SubgraphFacts* offered_as_one(DesignInputs& inputs, const WireSubgraph& subgraph) {
+  SubgraphFacts* facts = inputs.subgraph_facts.of(subgraph);
+  return facts != nullptr && facts->ranks_by_kind && !facts->has(kSheetPinDriver) ? facts : nullptr;
 }
 
 std::expected<void, CoreError> offer_pin(Walk& walk, std::uint64_t r, const PinRecord& p) {
@@ -139,7 +185,7 @@ std::expected<void, CoreError> offer_pin(Walk& walk, std::uint64_t r, const PinR
 }
 
 // Step 3 of a group: the merged driver count and bytes.
-std::expected<void, CoreError> check_merged_drivers(const DesignInputs& inputs, NetGroup group,
+std::expected<void, CoreError> check_merged_drivers(DesignInputs& inputs, NetGroup group,
                                                     const std::optional<DriverCandidate>& best) {
   std::uint64_t count = 0;
   std::uint64_t bytes = 0;
@@ -161,6 +207,11 @@ std::expected<void, CoreError> check_merged_drivers(const DesignInputs& inputs, 
         add(bytes, text.size());
       }
       add(bytes, kPinRecordOverhead);
+    }
+    if (const SubgraphFacts* facts = inputs.subgraph_facts.of(subgraph)) {
+      add(bytes, facts->driver_bytes);
+      overflow = overflow || facts->driver_bytes_overflow;
+      continue;
     }
     for (const NetDriver& d : subgraph.drivers()) {
       for (std::string_view text : {std::string_view(d.name), std::string_view(d.shape), std::string_view(d.uuid),
@@ -264,7 +315,11 @@ std::expected<EmittedNets, CoreError> name_and_emit_design_nets(DesignInputs& in
     for (std::uint64_t id : group) {
       const auto [r, s] = inputs.design_subgraphs[id];
       const WireSubgraph& subgraph = inputs.records[r].wire_subgraphs[s];
-      for (const NetDriver& d : subgraph.drivers()) SARVEL_TRY(offer_driver(walk, r, d));
+      if (SubgraphFacts* facts = offered_as_one(inputs, subgraph)) {
+        SARVEL_TRY(offer_drivers(walk, r, subgraph.drivers(), *facts));
+      } else {
+        for (const NetDriver& d : subgraph.drivers()) SARVEL_TRY(offer_driver(walk, r, d));
+      }
       for (const PinRecord& p : subgraph.pins()) SARVEL_TRY(offer_pin(walk, r, p));
     }
     std::uint64_t override_sequence = 0;

@@ -89,7 +89,12 @@ std::expected<std::vector<HierarchyBinding>, CoreError> bind_hierarchy(DesignInp
     };
     std::uint64_t keys = 0;
     for (std::uint64_t s = 0; s < record.wire_subgraphs.size(); ++s) {
-      for (const NetDriver& d : record.wire_subgraphs[s].drivers()) {
+      const WireSubgraph& subgraph = record.wire_subgraphs[s];
+      if (const SubgraphFacts* facts = inputs.subgraph_facts.of(subgraph);
+          facts != nullptr && !facts->has(kHierarchicalLabelDriver)) {
+        continue;
+      }
+      for (const NetDriver& d : subgraph.drivers()) {
         if (d.kind != kHierarchicalLabelDriver) continue;
         Label* label = label_of(d.name, true);
         if (label->occurrence == i + 1) continue;
@@ -150,7 +155,7 @@ std::expected<void, CoreError> merge_by_name(DesignInputs& inputs, std::string_v
   for (std::uint64_t id = 0; id < inputs.design_subgraphs.size(); ++id) {
     const auto [r, s] = inputs.design_subgraphs[id];
     std::optional<CoreError> error;
-    visit(inputs.records[r].wire_subgraphs[s], [&](std::string_view name) {
+    visit(inputs, inputs.records[r].wire_subgraphs[s], [&](std::string_view name) {
       if (error) return;
       if (const std::optional<std::size_t> earlier = first.find(name)) {
         if (pairs.size() >= budget) {
@@ -232,13 +237,17 @@ std::expected<SchematicDesign, CoreError> build_schematic_design(DesignInputs in
   auto bindings = bind_hierarchy(inputs);
   if (!bindings) return std::unexpected(std::move(bindings.error()));
   SARVEL_TRY(merge_by_name(inputs, "global-label merge-key count exceeds its limit",
-                           [](const WireSubgraph& subgraph, auto&& take) {
+                           [](DesignInputs& inputs, const WireSubgraph& subgraph, auto&& take) {
+                             if (const SubgraphFacts* facts = inputs.subgraph_facts.of(subgraph);
+                                 facts != nullptr && !facts->has(kGlobalLabelDriver)) {
+                               return;
+                             }
                              for (const NetDriver& d : subgraph.drivers()) {
                                if (d.kind == kGlobalLabelDriver) take(d.name);
                              }
                            }));
   SARVEL_TRY(merge_by_name(inputs, "global-power merge-key count exceeds its limit",
-                           [](const WireSubgraph& subgraph, auto&& take) {
+                           [](DesignInputs&, const WireSubgraph& subgraph, auto&& take) {
                              for (const PinRecord& p : subgraph.pins()) {
                                if (p.is_power && p.rank == driver_rank(kGlobalPowerPinDriver)) take(p.driver_name);
                              }

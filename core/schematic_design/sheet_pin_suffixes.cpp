@@ -52,6 +52,10 @@ std::expected<SheetPinSuffixOrders, CoreError> assign_sheet_pin_suffixes(const D
   for (std::uint64_t r = 0; r < inputs.records.size(); ++r) {
     const ConnectivityRecord& record = inputs.records[r];
     for (const WireSubgraph& subgraph : record.wire_subgraphs) {
+      if (const SubgraphFacts* facts = inputs.subgraph_facts.of(subgraph);
+          facts != nullptr && !facts->has(kSheetPinDriver)) {
+        continue;
+      }
       for (const NetDriver& driver : subgraph.drivers()) {
         if (driver.kind != kSheetPinDriver) continue;
         const std::string prefix = lookup_sheet_pin_override_name(inputs, r, driver);

@@ -1,0 +1,49 @@
+#include "core/schematic_design/subgraph_facts.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "core/schematic_connectivity/net_driver.h"
+
+namespace sarvel {
+namespace {
+
+SubgraphFacts gather(const WireSubgraph& subgraph) {
+  SubgraphFacts facts;
+  for (const NetDriver& d : subgraph.drivers()) {
+    facts.kinds = static_cast<std::uint8_t>(facts.kinds | (1U << d.kind));
+    facts.ranks_by_kind = facts.ranks_by_kind && d.kind < kDriverRanks.size() && d.rank == driver_rank(d.kind);
+    for (std::string_view text : {d.name, d.shape, d.uuid, d.source_key}) {
+      facts.driver_bytes_overflow =
+          __builtin_add_overflow(facts.driver_bytes, text.size(), &facts.driver_bytes) || facts.driver_bytes_overflow;
+    }
+    facts.driver_bytes_overflow =
+        __builtin_add_overflow(facts.driver_bytes, kNetDriverOverhead, &facts.driver_bytes) ||
+        facts.driver_bytes_overflow;
+    if (d.kind != kGlobalLabelDriver) {
+      facts.longest_prefixed_name = std::max<std::uint64_t>(facts.longest_prefixed_name.value_or(0), d.name.size());
+    }
+  }
+  std::uint64_t bytes = 0;
+  bool overflow = false;
+  for (const auto list : {subgraph.wire_uuids(), subgraph.junction_uuids(), subgraph.label_uuids(),
+                          subgraph.power_symbol_uuids(), subgraph.hierarchical_label_uuids(),
+                          subgraph.sheet_pin_keys()}) {
+    for (std::string_view text : list) overflow = __builtin_add_overflow(bytes, text.size(), &bytes) || overflow;
+  }
+  if (!overflow) facts.element_bytes = bytes;
+  return facts;
+}
+
+}  // namespace
+
+SubgraphFacts* SubgraphFactsTable::of(const WireSubgraph& subgraph) const {
+  std::size_t items = subgraph.drivers().size();
+  for (std::uint32_t count : subgraph.text_counts()) items += count;
+  if (items < kManyItems) return nullptr;
+  auto [at, added] = facts_.try_emplace(&subgraph);
+  if (added) at->second = gather(subgraph);
+  return &at->second;
+}
+
+}  // namespace sarvel

@@ -1,0 +1,49 @@
+// What the design stages read of a wire subgraph's many drivers and
+// elements, summed once per subgraph. The occurrences of a reused sheet view
+// one set of subgraphs, so each occurrence reads these sums, not the
+// drivers again.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+
+#include "core/schematic_connectivity/wire_union/wire_subgraphs.h"
+
+namespace sarvel {
+
+struct SubgraphFacts {
+  static constexpr std::uint32_t kUnknown = UINT32_MAX;
+  std::uint8_t kinds = 0;  // bit k: a driver of kind k
+  // Every driver's rank is that of its kind: drivers of one rank are of one kind.
+  bool ranks_by_kind = true;
+  // The driver texts and overheads the merged-driver check adds, and whether their sum overflowed.
+  std::uint64_t driver_bytes = 0;
+  bool driver_bytes_overflow = false;
+  // The longest name of a driver named under its sheet path (any but a global label).
+  std::optional<std::uint64_t> longest_prefixed_name;
+  // The bytes of the six element lists; none past 64 bits.
+  std::optional<std::uint64_t> element_bytes;
+  // The subgraph's preferred driver, set by the first net naming that needs it.
+  std::uint32_t best_driver = kUnknown;
+
+  bool has(std::uint8_t kind) const { return (kinds >> kind) & 1U; }
+};
+
+class SubgraphFactsTable {
+ public:
+  // Fewer items than this are read as fast as they are looked up.
+  static constexpr std::size_t kManyItems = 16;
+
+  // The facts of `subgraph` when it holds many drivers or elements, else
+  // none. A memo: gathering them changes no answer, so a reader may.
+  SubgraphFacts* of(const WireSubgraph& subgraph) const;
+
+ private:
+  mutable std::unordered_map<const WireSubgraph*, SubgraphFacts> facts_;
+};
+
+// The bytes the merged-driver check counts for one driver beside its texts.
+inline constexpr std::uint64_t kNetDriverOverhead = 128;
+
+}  // namespace sarvel
