@@ -66,5 +66,26 @@ TEST(KeyedValues, ALongKeyViewedInPlaceIsTheKeyOfThoseBytes) {
   EXPECT_EQ(values.size(), 2u);
 }
 
+// Two long keys of one length, each hashed to the other's entry number as
+// its slot: a key found at another place is then found there again as its
+// own entry, not as the entry whose number is its slot's.
+struct SwappedSlotHash {
+  std::size_t operator()(std::string_view key) const { return key.back() == 'a' ? 1 : 0; }
+};
+
+TEST(KeyedValues, ALongKeyFoundElsewhereIsFoundThereAgainAsItsOwnEntry) {
+  const std::string a = std::string(100, 'k') + "a";
+  const std::string b = std::string(100, 'k') + "b";
+  // Keys stay put while the table lives: the copies outlive it.
+  const std::string copies[] = {a, b};
+  KeyedValues<std::string_view, SwappedSlotHash> values;
+  EXPECT_TRUE(values.try_emplace(a, 10));  // entry 0, slot 1
+  EXPECT_TRUE(values.try_emplace(b, 20));  // entry 1, slot 0
+  for (const auto& [copy, value] : {std::pair{&copies[0], 10u}, {&copies[1], 20u}}) {
+    EXPECT_EQ(values.find(*copy), value) << "by its bytes";
+    EXPECT_EQ(values.find(*copy), value) << "by its place";
+  }
+}
+
 }  // namespace
 }  // namespace sarvel

@@ -215,6 +215,42 @@ TEST(SchematicDesign, ALongPowerNameJoinsItsLabelsInEveryPlacementOfItsSheet) {
                       "7 /B/OFF k3 r4 | R4/1 | o3"}));
 }
 
+// Long global labels of one length, distinct texts, on the first pins of
+// R1..R16 in sheet A and of S1..S16 in sheet B, placed twice: each text is
+// one net of the three occurrences' pins. The second placement looks each
+// text up where the first found it, so a wrong entry kept for that place
+// joins it to another text's net.
+TEST(SchematicDesign, LongGlobalLabelsOfOneLengthJoinByTheirOwnText) {
+  const auto text = [](int i) { return "G" + std::string(300, 'g') + (i < 10 ? "0" : "") + std::to_string(i); };
+  std::string a;
+  std::string b;
+  std::vector<std::string> expected;
+  for (int i = 1; i <= 16; ++i) {
+    const std::string n = std::to_string(i);
+    a += resistor("R" + n, 0, 50 * i) + label("global_label", text(i), 0, 50 * i, "ga" + n);
+    b += resistor("S" + n, 0, 50 * i) + label("global_label", text(i), 0, 50 * i, "gb" + n);
+    expected.push_back("T" + n + " | R" + n + "/1 S" + n + "/1 | o234");
+  }
+  const Files files = {{"top.vodur_sch", sheet_file("R", placed_sheet("SA", "A", "a.vodur_sch", {}) +
+                                                             placed_sheet("SB", "B", "b.vodur_sch", {}) +
+                                                             placed_sheet("SC", "C", "b.vodur_sch", {}))},
+                       {"a.vodur_sch", sheet_file("A", a)},
+                       {"b.vodur_sch", sheet_file("B", b)}};
+  auto design = build_design(files);
+  ASSERT_TRUE(design) << design.error().display();
+  std::vector<std::string> named;
+  for (const DesignNet& net : design->nets) {
+    if (!net.name.starts_with("G")) continue;
+    const std::string shown = dump_net(*design, net);
+    const int i = std::stoi(std::string(net.name.substr(301)));
+    named.push_back("T" + std::to_string(i) + shown.substr(shown.find(" k4 r7") + 6));
+  }
+  std::sort(named.begin(), named.end(), [](const std::string& x, const std::string& y) {
+    return std::stoi(x.substr(1)) < std::stoi(y.substr(1));
+  });
+  EXPECT_EQ(named, expected);
+}
+
 // A resistor and a local power symbol whose one pin has `number`.
 std::string power_library(const std::string& number) {
   return R"((lib_symbols
@@ -339,9 +375,29 @@ TEST(SchematicDesign, EachPlacementBindsItsPinsToItsOwnSheetsLabels) {
   }
 }
 
+// A sheet whose hierarchical label H is placed twice, on R2's and on R3's
+// first pin, which the name joins: the sheet pin binds to the first label,
+// whether H is keyed by its bytes or, long, by its number.
+TEST(SchematicDesign, ASheetPinBindsToTheFirstLabelOfItsName) {
+  for (const std::string& name : {std::string("H"), std::string(300, 'H')}) {
+    const Files files = {
+        {"top.vodur_sch", sheet_file("R", resistor("R1", 0, 0) + wire(10, 0, 20, 0) +
+                                              placed_sheet("S1", "S", "child.vodur_sch", {{name, {20, 0}}}))},
+        {"child.vodur_sch", sheet_file("C", resistor("R2", 0, 0) + resistor("R3", 0, 50) +
+                                                label("hierarchical_label", name, 0, 0, "h1") +
+                                                label("hierarchical_label", name, 0, 50, "h2"))}};
+    auto design = build_design(files);
+    ASSERT_TRUE(design) << design.error().display();
+    ASSERT_EQ(design->hierarchy_bindings.size(), 1u);
+    const HierarchyBinding& b = design->hierarchy_bindings[0];
+    EXPECT_TRUE(b.parent_subgraph && b.child_subgraph) << name.size();
+    EXPECT_EQ(b.label_uuid.value_or("none"), "h1") << name.size();
+  }
+}
+
 // Two sibling sheets joined through their sheet pins, each naming the net
-// at one depth: labels compare by their sheet path and text, local power
-// names by their text alone.
+// at one depth: local labels compare by their sheet path and text, global
+// labels and local power names by their text alone.
 TEST(SchematicDesign, NamesOfEqualRankAndDepthCompareByTheirFullNames) {
   struct Case {
     const char* what;
@@ -352,6 +408,9 @@ TEST(SchematicDesign, NamesOfEqualRankAndDepthCompareByTheirFullNames) {
       {"local labels", label("label", "Z", 0, 0, "la"), label("label", "Y", 0, 0, "lb"), "/A/Z k3 r4"},
       {"local power names", part("power:LOC", "#PWR1", 0, 0, "Z"), part("power:LOC", "#PWR2", 0, 0, "Y"),
        "Y k1 r5"},
+      // By sheet path and text "/A/Z" would come before "/B/Y".
+      {"global labels", label("global_label", "Z", 0, 0, "ga"), label("global_label", "Y", 0, 0, "gb"),
+       "Y k4 r7"},
   };
   for (const Case& c : cases) {
     const Files files = {
@@ -655,6 +714,33 @@ TEST(SchematicDesign, EveryMemberOfABusMemberGroupCountsItsRef) {
     auto over = build_design(bus_naming_a_member_twice(), limits);
     ASSERT_FALSE(over) << c.message;
     EXPECT_EQ(over.error().message, c.message);
+  }
+}
+
+// A label alone in the root, one group of one driver: the driver's texts
+// ("SIG", its uuid "g" as uuid and key) and 128 bytes, then the winner's
+// full name, prefix "/" and raw name. A global label's full name is its
+// text alone, a local one's carries the sheet path. A limit equal to the
+// need passes, one byte less fails.
+TEST(SchematicDesign, MergedDriverBytesCountTheWinnersFullName) {
+  struct Case {
+    const char* what;
+    std::string kind;
+    std::uint64_t need;
+  } cases[] = {
+      {"local label: /SIG", "label", 3 + 1 + 1 + 128 + 4 + 1 + 3},
+      {"global label: SIG", "global_label", 3 + 1 + 1 + 128 + 3 + 1 + 3},
+  };
+  for (const Case& c : cases) {
+    const Files files = {{"top.vodur_sch", sheet_file("R", label(c.kind, "SIG", 0, 0, "g"))}};
+    DesignLimits limits = roomy_design_limits();
+    limits.max_merged_design_driver_bytes = c.need;
+    auto design = build_design(files, limits);
+    EXPECT_TRUE(design) << c.what << ": " << design.error().display();
+    limits.max_merged_design_driver_bytes = c.need - 1;
+    auto over = build_design(files, limits);
+    ASSERT_FALSE(over) << c.what;
+    EXPECT_EQ(over.error().message, "merged design driver bytes exceed their limit") << c.what;
   }
 }
 
