@@ -138,6 +138,9 @@ std::optional<TerminalSource> driver_terminal(const NetDriverView& d) {
                         d.kind == kHierarchicalLabel};
 }
 
+// Fewer aliases than this are sorted as fast as they are looked up.
+constexpr std::size_t kManyAliases = 16;
+
 template <class T>
 void sort_unique(std::vector<T>& items) {
   std::sort(items.begin(), items.end());
@@ -251,13 +254,23 @@ std::expected<void, CoreError> produce_local_net_occurrences(GraphProducer& prod
       return r;
     }
     const std::string_view display_name = net ? net->name : unrouted ? *unrouted : s.driver_name;
-    aliases.clear();
-    for (const NetDriverView& d : s.drivers) {
-      if (!d.name.empty()) aliases.push_back(d.name);
+    const auto sort_aliases = [&s](std::vector<std::string_view>& out) {
+      out.clear();
+      for (const NetDriverView& d : s.drivers) {
+        if (!d.name.empty()) out.push_back(d.name);
+      }
+      sort_unique(out);
+    };
+    const std::vector<std::string_view>* sorted = &aliases;
+    if (s.subgraph != nullptr && s.drivers.size() >= kManyAliases) {
+      const auto [at, added] = producer.sorted_aliases.try_emplace(s.subgraph);
+      if (added) sort_aliases(at->second);
+      sorted = &at->second;
+    } else {
+      sort_aliases(aliases);
     }
-    sort_unique(aliases);
     std::uint64_t alias_bytes = 0;
-    for (std::string_view a : aliases) alias_bytes += a.size();
+    for (std::string_view a : *sorted) alias_bytes += a.size();
     const std::string net_uid = net ? net_uid_of(net->code) : std::string();
     const HierarchyOccurrence* occurrence = occurrence_of(*producer.bundle, n);
     if (!occurrence) return graph_schematic_error("compiled graph local-net occurrence is missing");
@@ -277,8 +290,8 @@ std::expected<void, CoreError> produce_local_net_occurrences(GraphProducer& prod
     if (!id) return std::unexpected(std::move(id.error()));
 
     LocalNetOccurrenceRow row;
-    row.aliases.reserve(aliases.size());
-    for (std::string_view a : aliases) row.aliases.push_back(keep(producer, a));
+    row.aliases.reserve(sorted->size());
+    for (std::string_view a : *sorted) row.aliases.push_back(keep(producer, a));
     row.display_name = keep(producer, display_name);
     row.id = *id;
     row.page_occurrence_ref = page_id;

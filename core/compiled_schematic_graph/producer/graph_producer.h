@@ -61,6 +61,9 @@ struct GraphProducer {
   // copies): a text every occurrence of a reused sheet shows, such as a
   // designator or the net name made from it, is kept once.
   ViewKeyedMap<Text> long_texts;
+  // The aliases of a subgraph of many drivers, sorted once for every
+  // occurrence that shares it (by WireSubgraphView::subgraph).
+  std::unordered_map<const void*, std::vector<std::string_view>> sorted_aliases;
 };
 
 // Everything the graph build does before the design stages: the design
