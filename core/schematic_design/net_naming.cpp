@@ -106,8 +106,8 @@ std::expected<void, CoreError> offer_driver(Walk& walk, std::uint64_t r, const N
 
 // The index of the driver of `drivers` that naming prefers among them. Its
 // drivers share one record, so one sheet path heads all the names that have
-// one; and drivers of one rank are of one kind, so a name with that head
-// never meets one without it: the choice is the same in every occurrence.
+// one; and a driver's rank is its kind's, so a name with that head never
+// meets one without it: the choice is the same in every occurrence.
 std::uint32_t preferred_driver(std::span<const NetDriver> drivers, LongTextMemo* long_texts) {
   std::optional<DriverCandidate> best;
   for (std::size_t i = 0; i < drivers.size(); ++i) {
@@ -147,7 +147,7 @@ std::expected<void, CoreError> offer_drivers(Walk& walk, std::uint64_t r, std::s
 // The subgraph's facts when its drivers can be offered as one.
 SubgraphFacts* offered_as_one(DesignInputs& inputs, const WireSubgraph& subgraph) {
   SubgraphFacts* facts = inputs.subgraph_facts.of(subgraph);
-  return facts != nullptr && facts->ranks_by_kind && !facts->has(kSheetPinDriver) ? facts : nullptr;
+  return facts != nullptr && !facts->has(kSheetPinDriver) ? facts : nullptr;
 }
 
 std::expected<void, CoreError> offer_pin(Walk& walk, std::uint64_t r, const PinRecord& p) {

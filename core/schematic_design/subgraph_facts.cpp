@@ -12,7 +12,6 @@ SubgraphFacts gather(const WireSubgraph& subgraph) {
   SubgraphFacts facts;
   for (const NetDriver& d : subgraph.drivers()) {
     facts.kinds = static_cast<std::uint8_t>(facts.kinds | (1U << d.kind));
-    facts.ranks_by_kind = facts.ranks_by_kind && d.kind < kDriverRanks.size() && d.rank == driver_rank(d.kind);
     for (std::string_view text : {d.name, d.shape, d.uuid, d.source_key}) {
       facts.driver_bytes_overflow =
           __builtin_add_overflow(facts.driver_bytes, text.size(), &facts.driver_bytes) || facts.driver_bytes_overflow;
@@ -40,7 +39,7 @@ SubgraphFacts gather(const WireSubgraph& subgraph) {
 SubgraphFacts* SubgraphFactsTable::of(const WireSubgraph& subgraph) const {
   std::size_t items = subgraph.drivers().size();
   for (std::uint32_t count : subgraph.text_counts()) items += count;
-  if (items < kManyItems) return nullptr;
+  if (items < many_items_) return nullptr;
   auto [at, added] = facts_.try_emplace(&subgraph);
   if (added) at->second = gather(subgraph);
   return &at->second;

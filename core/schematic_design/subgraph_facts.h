@@ -15,8 +15,6 @@ namespace sarvel {
 struct SubgraphFacts {
   static constexpr std::uint32_t kUnknown = UINT32_MAX;
   std::uint8_t kinds = 0;  // bit k: a driver of kind k
-  // Every driver's rank is that of its kind: drivers of one rank are of one kind.
-  bool ranks_by_kind = true;
   // The driver texts and overheads the merged-driver check adds, and whether their sum overflowed.
   std::uint64_t driver_bytes = 0;
   bool driver_bytes_overflow = false;
@@ -35,11 +33,15 @@ class SubgraphFactsTable {
   // Fewer items than this are read as fast as they are looked up.
   static constexpr std::size_t kManyItems = 16;
 
-  // The facts of `subgraph` when it holds many drivers or elements, else
-  // none. A memo: gathering them changes no answer, so a reader may.
+  explicit SubgraphFactsTable(std::size_t many_items = kManyItems) : many_items_(many_items) {}
+
+  // The facts of `subgraph` when it holds `many_items` drivers and elements
+  // or more, else none. A memo: gathering them changes no answer, so a
+  // reader may.
   SubgraphFacts* of(const WireSubgraph& subgraph) const;
 
  private:
+  std::size_t many_items_;
   mutable std::unordered_map<const WireSubgraph*, SubgraphFacts> facts_;
 };
 
