@@ -164,23 +164,19 @@ std::uint64_t occurrence_sheet_depth(const SchematicBundle& bundle, const Hierar
 }
 
 // What the pin stage gave the occurrence whose subgraphs are the
-// definition's own (the record that keeps them): its pin records, the
-// points its pins added to the wire graph, and its counters. The rest of an
-// occurrence's subgraphs is its definition's, so an occurrence whose pin
-// stage gives the same builds the same subgraphs, and views these.
+// definition's own (the record that keeps them): its pin records, and the
+// points its pins added to the wire graph (a pin that makes no record adds
+// one too). The rest of an occurrence's subgraphs is its definition's, and
+// what the stage charged follows from its records, so an occurrence whose
+// pin stage gives the same builds the same subgraphs with the same charges,
+// and views these.
 struct PinStage {
   std::vector<PinRecord> records;
   std::vector<SchematicPoint> added_points;
-  std::uint64_t retained_string_bytes = 0;
-  std::uint64_t expanded_pins = 0;
-  std::uint64_t expanded_pin_bytes = 0;
-  std::uint64_t wire_query_work = 0;
 
   // Whether this stage, whose records are `pins`, gave what `other` did.
   bool same_as(const PinStage& other, const std::vector<PinRecord>& pins) const {
-    return retained_string_bytes == other.retained_string_bytes && expanded_pins == other.expanded_pins &&
-           expanded_pin_bytes == other.expanded_pin_bytes && wire_query_work == other.wire_query_work &&
-           added_points == other.added_points && pins == other.records;
+    return added_points == other.added_points && pins == other.records;
   }
 };
 
@@ -423,10 +419,6 @@ std::expected<ConnectedOccurrence, CoreError> connect_occurrence(const Schematic
   }
   PinStage stage;
   stage.added_points.assign(graph.points.begin() + static_cast<std::ptrdiff_t>(definition_points), graph.points.end());
-  stage.retained_string_bytes = context.retained_string_bytes;
-  stage.expanded_pins = context.expanded_pins;
-  stage.expanded_pin_bytes = context.expanded_pin_bytes;
-  stage.wire_query_work = context.wire_query_work;
   if (definition.owner && stage.same_as(definition.owner->pins, pins->records)) {
     // The joins, the subgraphs and their charges would come out as the
     // owner's: it views them, and adds the design totals they add.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -148,6 +149,40 @@ TEST(LocalNetOccurrencesTest, Failures) {
     NetRun run;
     EXPECT_EQ(run.nets_of(9, amp_subgraphs()).error().display(),
               "Schematic: compiled graph occurrence ownership is missing");
+  }
+}
+
+// Aliases of a subgraph of many drivers are sorted once and read again in
+// every occurrence that shows the same subgraph; each subgraph keeps its own.
+TEST(LocalNetOccurrencesTest, ManyAliasesAreEachSubgraphsOwnInEveryOccurrence) {
+  const auto labels = [](const std::string& stem, int count) {
+    Subgraph s;
+    for (int i = count - 1; i >= 0; --i) {
+      const std::string text = stem + std::to_string(i % (count / 2) + 10);  // each text twice, from the last
+      s.driver_list.push_back({text, "", "", 3});
+      s.label_uuid_list.push_back(s.driver_list.back().name);
+    }
+    s.driver_name = stem;
+    return s;
+  };
+  std::vector<Subgraph> subgraphs = {labels("A", 40), labels("B", 20), labels("C", 4)};
+  for (Subgraph& s : subgraphs) {
+    for (Driver& d : s.driver_list) d.uuid = d.source_key = "u" + d.name;
+    s.label_uuid_list.clear();
+    for (const Driver& d : s.driver_list) s.label_uuid_list.push_back(d.uuid);
+  }
+  NetRun run;
+  for (std::uint64_t n : {2, 3}) ASSERT_TRUE(run.nets_of(n, subgraphs).has_value()) << n;
+  const auto& rows = run.producer.graph.local_net_occurrences;
+  ASSERT_EQ(rows.size(), 6u);
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    const Subgraph& s = subgraphs[r % 3];
+    std::vector<std::string_view> expected;
+    for (const Driver& d : s.driver_list) expected.push_back(d.name);
+    std::sort(expected.begin(), expected.end());
+    expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+    const std::vector<std::string_view> aliases(rows[r].aliases.begin(), rows[r].aliases.end());
+    EXPECT_EQ(aliases, expected) << "row " << r;
   }
 }
 

@@ -761,3 +761,203 @@ TEST(SchematicDesign, LimitsEqualToTheNeedPass) {
 
 }  // namespace
 }  // namespace sarvel
+
+namespace sarvel {
+namespace {
+
+using namespace sarvel::testing;
+using Files = std::vector<FixtureFile>;
+
+// `count` labels of `kind` at (x, y), texts "<stem>NN" in an order whose
+// smallest text is neither first nor last.
+std::string labels_at(const std::string& kind, const std::string& stem, int count, int x, int y) {
+  std::string out;
+  for (int i = 0; i < count; ++i) {
+    const int n = (i * 7 + 3) % count;
+    out += label(kind, stem + (n < 10 ? "0" : "") + std::to_string(n), x, y, stem + "u" + std::to_string(i));
+  }
+  return out;
+}
+
+// A leaf of many drivers on each pin of its resistor: local labels (the
+// longest not preferred) and the hierarchical label P on pin 1, local labels
+// and a global label a little longer than that on pin 2, and local labels
+// alone on a second resistor; placed by the root and by a middle sheet whose label Y is on the wire to
+// the leaf's pin P. The root's wires to the leaves' pins carry a placed
+// sheet's 16 pins at one point.
+Files many_drivers() {
+  const std::string leaf = resistor("R3", 0, 0) + labels_at("label", "M", 18, 0, 0) +
+                           label("label", std::string(50, 'Z'), 0, 0, "lz") +
+                           label("hierarchical_label", "P", 0, 0, "hp") + labels_at("label", "N", 16, 10, 0) +
+                           label("global_label", std::string(53, 'G'), 10, 0, "gg") + resistor("R6", 0, 30) +
+                           labels_at("label", "L", 16, 0, 30);
+  std::vector<std::pair<std::string, std::pair<int, int>>> pins;
+  for (int i = 0; i < 16; ++i) pins.push_back({"Q" + std::to_string(i), {20, 100}});
+  return {{"top.vodur_sch",
+           sheet_file("R", resistor("R1", 0, 0) + resistor("R2", 0, 100) + wire(10, 0, 20, 0) +
+                               wire(10, 100, 20, 100) +
+                               placed_sheet("SA", "A", "child.vodur_sch", {{"P", {20, 0}}}) +
+                               placed_sheet("SM", "M", "middle.vodur_sch", {}) +
+                               placed_sheet("SQ", "Q", "pins.vodur_sch", pins))},
+          {"middle.vodur_sch",
+           sheet_file("MID", resistor("R4", 0, 0) + wire(10, 0, 20, 0) + label("label", "Y", 15, 0, "ly") +
+                                 placed_sheet("SC", "C", "child.vodur_sch", {{"P", {20, 0}}}))},
+          {"child.vodur_sch", sheet_file("C", leaf)},
+          {"pins.vodur_sch", sheet_file("PS", resistor("R5", 0, 0) + labels_at("hierarchical_label", "Q", 16, 0, 0))}};
+}
+
+// Two pins P of one sheet A off the board, each at the end of a wire of 16
+// segments from its own resistor, the first beside the pin P of a sheet B
+// written before A: each pin is named under the sheet it leads into, so the
+// two nets are named by A's pins, "/A/P" and its suffixed twin.
+Files sheet_pins_named_alike() {
+  std::string root = resistor("R1", 0, 0) + resistor("R2", 0, 50);
+  for (int x = 10; x < 26; ++x) root += wire(x, 0, x + 1, 0) + wire(x, 50, x + 1, 50);
+  root += placed_sheet("SB", "B", "child.vodur_sch", {{"P", {26, 0}}}, " (on_board no)");
+  root += placed_sheet("SA", "A", "child.vodur_sch", {{"P", {26, 0}}, {"P", {26, 50}}}, " (on_board no)");
+  return {{"top.vodur_sch", sheet_file("R", root)}, {"child.vodur_sch", sheet_file("C", resistor("R3", 0, 0))}};
+}
+
+// Everything the design hands on, or its error.
+std::string dump_design(const std::expected<SchematicDesign, CoreError>& design) {
+  if (!design) return "error: " + design.error().message;
+  std::string out;
+  for (const DesignNet& net : design->nets) {
+    out += dump_net(*design, net) + "\n ";
+    for (std::size_t list = 0; list < kNetElementListCount; ++list) {
+      for (std::string_view e : design->elements(net, static_cast<NetElementList>(list))) out.append(e) += ' ';
+      out += ";";
+    }
+    for (const NetPortEndpoint& e : design->port_endpoints(net)) {
+      out.append(" ").append(e.key).append("@").append(e.occurrence_path);
+    }
+    out += "\n";
+  }
+  for (const HierarchyBinding& b : design->hierarchy_bindings) {
+    out += "binding " + b.sheet_pin_key + " " + b.label_uuid.value_or("-") + " " +
+           std::to_string(b.child_subgraph.value_or(99)) + "\n";
+  }
+  std::string buffer;
+  for (const ConnectivityRecord& record : design->occurrence_records) {
+    for (std::uint64_t s = 0; s < record.wire_subgraphs.size(); ++s) {
+      if (const auto name = design->unrouted_net_names.find({record.occurrence_number, s}, buffer)) {
+        out += "unrouted " + std::to_string(record.occurrence_number) + " " + std::string(*name) + "\n";
+      }
+    }
+  }
+  return out;
+}
+
+// The design stages read a subgraph of many drivers or elements through its
+// sums: summing every subgraph must give what reading each driver gives, in
+// the answer and at each limit the sums charge, to the byte.
+TEST(SubgraphFacts, SumsGiveWhatEachDriverGives) {
+  const auto built = [](const Files& files, const DesignLimits& limits, std::size_t many) {
+    return dump_design(build_design(files, limits, [many](DesignInputs& inputs) {
+      inputs.subgraph_facts = SubgraphFactsTable(many);
+    }));
+  };
+  constexpr std::size_t kAll = 0;
+  constexpr std::size_t kNone = SIZE_MAX;
+  struct Limit {
+    const char* name;
+    std::uint64_t DesignLimits::*field;
+  } limits[] = {
+      {"merged driver bytes", &DesignLimits::max_merged_design_driver_bytes},
+      {"net name bytes", &DesignLimits::max_design_net_name_bytes},
+      {"retained string bytes", &DesignLimits::max_design_retained_string_bytes},
+      {"merged drivers", &DesignLimits::max_merged_design_drivers},
+      {"merge keys", &DesignLimits::max_merge_keys},
+  };
+  const Files designs[] = {many_drivers(), sheet_pins_named_alike(), hierarchical_design(), promoted_bus(), group_bus_promotion(),
+                           sheets_of_one_bus_each(), placed_twice("")};
+  for (const Files& files : designs) {
+    const std::string path = files.front().path + " of " + std::to_string(files.size()) + " files";
+    const std::string expected = built(files, roomy_design_limits(), kNone);
+    ASSERT_EQ(expected.find("error"), std::string::npos) << path << ": " << expected;
+    EXPECT_EQ(built(files, roomy_design_limits(), kAll), expected) << path;
+    for (const Limit& limit : limits) {
+      // The least limit that reading each driver passes, then that one and
+      // one below it under the sums.
+      std::uint64_t low = 0;
+      std::uint64_t high = roomy_design_limits().*limit.field;
+      while (low < high) {
+        const std::uint64_t mid = low + (high - low) / 2;
+        DesignLimits l = roomy_design_limits();
+        l.*limit.field = mid;
+        if (built(files, l, kNone).starts_with("error")) {
+          low = mid + 1;
+        } else {
+          high = mid;
+        }
+      }
+      for (const std::uint64_t value : {low, low == 0 ? 0 : low - 1}) {
+        DesignLimits l = roomy_design_limits();
+        l.*limit.field = value;
+        EXPECT_EQ(built(files, l, kAll), built(files, l, kNone)) << path << ": " << limit.name << " " << value;
+      }
+    }
+  }
+}
+
+// The second placement of the leaf, two sheets deep, views the subgraphs of
+// the first, one deep: its labels still rank at its own depth, so the
+// middle sheet's label Y, one level up, names the net they share.
+TEST(SubgraphFacts, AViewedOccurrenceKeepsItsOwnDepth) {
+  auto design = build_design(many_drivers());
+  ASSERT_TRUE(design) << design.error().display();
+  ASSERT_EQ(design->occurrence_records.size(), 5u);
+  const std::vector<ConnectivityRecord>& records = design->occurrence_records;
+  const auto leaf = std::find_if(records.begin() + 2, records.end(),
+                                 [](const ConnectivityRecord& r) { return r.source_path == "child.vodur_sch"; });
+  ASSERT_NE(leaf, records.end());
+  ASSERT_EQ(records[1].source_path, "child.vodur_sch");
+  EXPECT_EQ(leaf->wire_subgraphs.all().data(), records[1].wire_subgraphs.all().data()) << "the leaf is viewed";
+  const std::vector<std::string> nets = dump_nets(*design);
+  EXPECT_TRUE(std::any_of(nets.begin(), nets.end(), [](const std::string& net) {
+    return net.find(" /M/Y k3 r4 | R3/1 R4/2 | ") != std::string::npos;
+  })) << ::testing::PrintToString(nets);
+
+  // Its subgraphs count in the design's totals as its own.
+  std::uint64_t subgraphs = 0;
+  for (const ConnectivityRecord& record : records) subgraphs += record.wire_subgraphs.size();
+  for (const std::uint64_t limit : {subgraphs, subgraphs - 1}) {
+    DesignLimits limits = roomy_design_limits();
+    limits.max_design_subgraphs = limit;
+    auto counted = build_design(many_drivers(), limits);
+    EXPECT_EQ(counted ? std::string("ok") : counted.error().message,
+              limit == subgraphs ? "ok" : "design subgraph count exceeds its limit");
+  }
+}
+
+// A net lists each element of its subgraphs once, list by list: a net of
+// one subgraph its subgraph's lists, in each placement of the leaf; a net of
+// the root's and the leaf's subgraphs theirs in turn; a net of the leaf's
+// subgraph in both placements each text once.
+TEST(SubgraphFacts, NetsListEachElementOnce) {
+  auto design = build_design(many_drivers());
+  ASSERT_TRUE(design) << design.error().display();
+  const auto lists = [&](std::string_view name) {
+    std::string out;
+    for (const DesignNet& net : design->nets) {
+      if (net.name != name) continue;
+      for (std::size_t list = 0; list < kNetElementListCount; ++list) {
+        for (std::string_view e : design->elements(net, static_cast<NetElementList>(list))) out.append(e) += ' ';
+        out += ';';
+      }
+    }
+    return out;
+  };
+  const auto uuids = [](const std::string& stem, int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) out += stem + "u" + std::to_string(i) + " ";
+    return out;
+  };
+  EXPECT_EQ(lists("/A/L00"), ";;" + uuids("L", 16) + ";;;;");
+  EXPECT_EQ(lists("/M/C/L00"), ";;" + uuids("L", 16) + ";;;;");
+  EXPECT_EQ(lists("/A/M00"), "w10_0_20_0 ;;" + uuids("M", 18) + "lz ;;hp ;SA-P ;");
+  EXPECT_EQ(lists(std::string(53, 'G')), ";;" + uuids("N", 16) + "gg ;;;;");
+}
+
+}  // namespace
+}  // namespace sarvel
