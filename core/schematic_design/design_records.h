@@ -188,6 +188,8 @@ struct DesignNet {
   // A net of one subgraph views that subgraph's element lists, which are
   // its own: a reused sheet's subgraph is not copied into each occurrence's net.
   bool elements_viewed = false;
+  // And its sheet entries, ports and power ports, made again when asked for.
+  bool ports_viewed = false;
   bool automatic = false;
   std::uint8_t driver_kind = 0;
   std::uint8_t driver_rank = 0;
@@ -291,9 +293,8 @@ struct SchematicDesign {
     return {p.reference(), p.number, p.pin_name, p.electrical_type, occurrence_paths[endpoint.record],
             p.pin_uuid, p.svg_id.empty() ? p.symbol_uuid() : p.svg_id};
   }
-  std::span<const NetPortEndpoint> port_endpoints(const DesignNet& net) const {
-    return run(net_pools.port_endpoints, net.port_endpoints);
-  }
+  // Made anew for a net that views its subgraph's.
+  std::vector<NetPortEndpoint> port_endpoints(const DesignNet& net) const;
   std::span<const std::string_view> elements(const DesignNet& net, NetElementList list) const {
     if (net.elements_viewed) {
       const DesignMember& member = members(net).front();

@@ -109,6 +109,61 @@ std::expected<void, CoreError> charge_unrouted_name(const DesignInputs& inputs, 
                              root_source_path(inputs.records), "design work string bytes");
 }
 
+namespace {
+
+// The sheet entries, ports and power ports of one subgraph, each appended
+// to `list` unless its key, role and occurrence path were seen; `path`
+// gives the occurrence path, asked for at the first endpoint.
+template <class Path>
+void append_port_endpoints(const WireSubgraph& subgraph, const SubgraphFacts* facts, const Path& path,
+                           std::vector<NetPortEndpoint>& list, PortEndpointSeen& seen) {
+  std::optional<std::string_view> occurrence_path;
+  const auto path_of = [&] {
+    if (!occurrence_path) occurrence_path = path();
+    return *occurrence_path;
+  };
+  const bool no_ports = facts != nullptr && !facts->has(kHierarchicalLabelDriver) && !facts->has(kSheetPinDriver);
+  for (const NetDriver& d : no_ports ? std::span<const NetDriver>() : subgraph.drivers()) {
+    if (d.kind != kHierarchicalLabelDriver && d.kind != kSheetPinDriver) continue;
+    const std::string_view role = d.kind == kHierarchicalLabelDriver ? "port" : "sheet_entry";
+    insert_design_name_record(list, seen,
+                              format_design_key(role, first_non_empty(d.source_key, d.uuid),
+                                                first_non_empty(d.uuid, d.source_key), d.name, path_of(), d.x,
+                                                d.y));
+  }
+  for (const PinRecord& p : subgraph.pins()) {
+    if (!p.is_power || !p.reference().starts_with('#')) continue;
+    insert_design_name_record(
+        list, seen,
+        format_design_key("power_port", first_non_empty(p.symbol_uuid(), p.pin_uuid),
+                          first_non_empty(p.pin_uuid, p.symbol_uuid()),
+                          first_non_empty(first_non_empty(p.driver_name, p.pin_name), p.reference()), path_of(),
+                          p.x, p.y));
+  }
+}
+
+// A subgraph's endpoints when its occurrence path is left out: their
+// count and their bytes but the path's (none past 64 bits). The path is
+// one for all of them, so they are told apart as with it.
+PortSums port_sums(const WireSubgraph& subgraph, const SubgraphFacts& facts) {
+  std::vector<NetPortEndpoint> endpoints;
+  PortEndpointSeen seen;
+  append_port_endpoints(subgraph, &facts, [] { return std::string_view(); }, endpoints, seen);
+  PortSums sums;
+  sums.count = endpoints.size();
+  sums.template_bytes = 0;
+  for (const NetPortEndpoint& e : endpoints) {
+    const std::string_view texts[] = {e.key, e.role, e.source_key, e.uuid, e.name};
+    if (sums.template_bytes) sums.template_bytes = sum_lengths(*sums.template_bytes, texts);
+  }
+  return sums;
+}
+
+const PortSums& facts_port_sums(SubgraphFacts& facts, const WireSubgraph& subgraph) {
+  if (!facts.ports) facts.ports = port_sums(subgraph, facts);
+  return *facts.ports;
+}
+
 // The element lists of a net of several subgraphs, list by list, so that
 // each list's run follows the one before; each text once.
 std::expected<void, CoreError> collect_net_elements(DesignInputs& inputs, NetGroup group, DesignNet& net,
@@ -133,6 +188,8 @@ std::expected<void, CoreError> collect_net_elements(DesignInputs& inputs, NetGro
   if (!list_bytes) return limit_error(inputs, "design graphical output bytes overflow");
   return charge_retained(inputs, *list_bytes);
 }
+
+}  // namespace
 
 std::expected<void, CoreError> emit_design_net(DesignInputs& inputs, NamedGroup named, std::uint64_t& work_bytes,
                                                EmittedNets& out) {
@@ -185,60 +242,53 @@ std::expected<void, CoreError> emit_design_net(DesignInputs& inputs, NamedGroup 
   }
   net.pin_endpoints = run_since(pools.pin_endpoints, pins_begin);
 
+  // A net of one subgraph of many elements or drivers views its lists and
+  // its ports, which that subgraph holds once for every occurrence that
+  // shows it, and charges them by their sums; any other collects its own.
+  SubgraphFacts* facts = nullptr;
   if (named.group.size() == 1) {
-    // A subgraph's lists hold each text once already: the net views them.
+    const auto [r, s] = inputs.design_subgraphs[named.group.front()];
+    facts = inputs.subgraph_facts.of(records[r].wire_subgraphs[s]);
+  }
+  if (facts != nullptr) {
     const auto [r, s] = inputs.design_subgraphs[named.group.front()];
     const WireSubgraph& subgraph = records[r].wire_subgraphs[s];
-    std::optional<std::uint64_t> list_bytes = 0;
-    if (const SubgraphFacts* facts = inputs.subgraph_facts.of(subgraph)) {
-      list_bytes = facts->element_bytes;
-    } else {
-      for (std::size_t list = 0; list < kNetElementListCount && list_bytes; ++list) {
-        list_bytes = sum_lengths(*list_bytes, subgraph_elements(subgraph, static_cast<NetElementList>(list)));
-      }
-    }
-    if (!list_bytes) return limit_error(inputs, "design graphical output bytes overflow");
+    // A subgraph's lists hold each text once already.
+    if (!facts->element_bytes) return limit_error(inputs, "design graphical output bytes overflow");
     const auto& counts = subgraph.text_counts();
     net.elements_viewed = std::any_of(counts.begin(), counts.end(), [](std::uint32_t n) { return n != 0; });
-    SARVEL_TRY(charge_retained(inputs, *list_bytes));
+    SARVEL_TRY(charge_retained(inputs, *facts->element_bytes));
+    const PortSums& sums = facts_port_sums(*facts, subgraph);
+    if (sums.count != 0) {
+      const std::string_view path = record_occurrence_path(inputs, r);
+      std::uint64_t path_bytes = 0;
+      std::uint64_t bytes = 0;
+      if (!sums.template_bytes || __builtin_mul_overflow(sums.count, path.size(), &path_bytes) ||
+          __builtin_add_overflow(*sums.template_bytes, path_bytes, &bytes)) {
+        return limit_error(inputs, "design endpoint output bytes overflow");
+      }
+      SARVEL_TRY(charge_retained(inputs, bytes));
+      net.ports_viewed = true;
+    }
   } else {
     SARVEL_TRY(collect_net_elements(inputs, named.group, net, pools));
-  }
-
-  const std::size_t ports_begin = pools.port_endpoints.size();
-  PortEndpointSeen seen;
-  for (std::uint64_t id : named.group) {
-    const auto [r, s] = inputs.design_subgraphs[id];
-    const ConnectivityRecord& record = records[r];
-    const WireSubgraph& subgraph = record.wire_subgraphs[s];
-    const SubgraphFacts* facts = inputs.subgraph_facts.of(subgraph);
-    const bool no_ports = facts != nullptr && !facts->has(kHierarchicalLabelDriver) && !facts->has(kSheetPinDriver);
-    for (const NetDriver& d : no_ports ? std::span<const NetDriver>() : subgraph.drivers()) {
-      if (d.kind != kHierarchicalLabelDriver && d.kind != kSheetPinDriver) continue;
-      const std::string_view role = d.kind == kHierarchicalLabelDriver ? "port" : "sheet_entry";
-      insert_design_name_record(pools.port_endpoints, seen,
-                                format_design_key(role, first_non_empty(d.source_key, d.uuid),
-                                                  first_non_empty(d.uuid, d.source_key), d.name,
-                                                  record_occurrence_path(inputs, r), d.x, d.y));
+    const std::size_t ports_begin = pools.port_endpoints.size();
+    PortEndpointSeen seen;
+    for (std::uint64_t id : named.group) {
+      const auto [r, s] = inputs.design_subgraphs[id];
+      const WireSubgraph& subgraph = records[r].wire_subgraphs[s];
+      append_port_endpoints(subgraph, inputs.subgraph_facts.of(subgraph),
+                            [&] { return record_occurrence_path(inputs, r); }, pools.port_endpoints, seen);
     }
-    for (const PinRecord& p : subgraph.pins()) {
-      if (!p.is_power || !p.reference().starts_with('#')) continue;
-      insert_design_name_record(
-          pools.port_endpoints, seen,
-          format_design_key("power_port", first_non_empty(p.symbol_uuid(), p.pin_uuid),
-                            first_non_empty(p.pin_uuid, p.symbol_uuid()),
-                            first_non_empty(first_non_empty(p.driver_name, p.pin_name), p.reference()),
-                            record_occurrence_path(inputs, r), p.x, p.y));
+    net.port_endpoints = run_since(pools.port_endpoints, ports_begin);
+    std::optional<std::uint64_t> port_bytes = 0;
+    for (const NetPortEndpoint& e : std::span(pools.port_endpoints).subspan(ports_begin)) {
+      const std::string_view texts[] = {e.key, e.role, e.source_key, e.uuid, e.name, e.occurrence_path};
+      if (port_bytes) port_bytes = sum_lengths(*port_bytes, texts);
     }
+    if (!port_bytes) return limit_error(inputs, "design endpoint output bytes overflow");
+    SARVEL_TRY(charge_retained(inputs, *port_bytes));
   }
-  net.port_endpoints = run_since(pools.port_endpoints, ports_begin);
-  std::optional<std::uint64_t> port_bytes = 0;
-  for (const NetPortEndpoint& e : std::span(pools.port_endpoints).subspan(ports_begin)) {
-    const std::string_view texts[] = {e.key, e.role, e.source_key, e.uuid, e.name, e.occurrence_path};
-    if (port_bytes) port_bytes = sum_lengths(*port_bytes, texts);
-  }
-  if (!port_bytes) return limit_error(inputs, "design endpoint output bytes overflow");
-  SARVEL_TRY(charge_retained(inputs, *port_bytes));
 
   const std::size_t members_begin = pools.members.size();
   for (std::uint64_t id : named.group) {
@@ -260,6 +310,20 @@ std::expected<void, CoreError> emit_design_net(DesignInputs& inputs, NamedGroup 
   net.driver_rank = named.rank;
   out.nets.push_back(std::move(net));
   return {};
+}
+
+std::vector<NetPortEndpoint> SchematicDesign::port_endpoints(const DesignNet& net) const {
+  if (!net.ports_viewed) {
+    const std::span<const NetPortEndpoint> run = std::span(net_pools.port_endpoints).subspan(
+        net.port_endpoints.begin, net.port_endpoints.count);
+    return {run.begin(), run.end()};
+  }
+  const DesignMember& member = members(net).front();
+  std::vector<NetPortEndpoint> out;
+  PortEndpointSeen seen;
+  append_port_endpoints(occurrence_records[member.first - 1].wire_subgraphs[member.second], nullptr,
+                        [&] { return occurrence_paths[member.first - 1]; }, out, seen);
+  return out;
 }
 
 }  // namespace sarvel

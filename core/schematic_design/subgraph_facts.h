@@ -12,6 +12,14 @@
 
 namespace sarvel {
 
+// A subgraph's sheet entries, ports and power ports as a net of it alone
+// gives them, left without their occurrence path: their count, and their
+// bytes but the path's (none past 64 bits).
+struct PortSums {
+  std::uint64_t count = 0;
+  std::optional<std::uint64_t> template_bytes;
+};
+
 struct SubgraphFacts {
   static constexpr std::uint32_t kUnknown = UINT32_MAX;
   std::uint8_t kinds = 0;  // bit k: a driver of kind k
@@ -22,6 +30,8 @@ struct SubgraphFacts {
   std::optional<std::uint64_t> longest_prefixed_name;
   // The bytes of the six element lists; none past 64 bits.
   std::optional<std::uint64_t> element_bytes;
+  // Set by the first net emission that needs them.
+  std::optional<PortSums> ports;
   // The subgraph's preferred driver, set by the first net naming that needs it.
   std::uint32_t best_driver = kUnknown;
 
