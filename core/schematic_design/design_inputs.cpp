@@ -191,6 +191,10 @@ struct SubgraphOwner {
 struct DefinitionEntry {
   std::optional<DefinitionConnectivity> connectivity;
   std::optional<SubgraphOwner> owner;
+  // No symbol of the sheet has an instance, and no legacy instance is
+  // anywhere: its symbols resolve to their own fields in every occurrence,
+  // and the pin stage reads nothing else of the occurrence.
+  bool instance_free = false;
   std::shared_ptr<const std::vector<BusSubgraph>> buses;
   LabelTextFacts label_facts;
   SheetElements elements;  // read in place by every occurrence
@@ -394,6 +398,10 @@ std::expected<ConnectedOccurrence, CoreError> connect_occurrence(const Schematic
   context.subpart_id_separator = subpart_id_separator;
 
   if (!definition.connectivity) {
+    definition.instance_free =
+        bundle.legacy_instance_index.empty() &&
+        std::all_of(source.placed_symbols.begin(), source.placed_symbols.end(),
+                    [](const PlacedSymbol& symbol) { return symbol.instances.empty(); });
     auto built = connect_definition(context, bus_members, limits);
     if (!built) return std::unexpected(std::move(built.error()));
     definition.connectivity = std::move(built->first);
@@ -406,6 +414,28 @@ std::expected<ConnectedOccurrence, CoreError> connect_occurrence(const Schematic
   // other one works on a copy, of its drivers only when it builds its own
   // subgraphs.
   const bool last_use = --definition.uses_left == 0;
+  const auto view_owner = [&]() -> std::expected<ConnectedOccurrence, CoreError> {
+    // The joins, the subgraphs and their charges would come out as the
+    // owner's: it views them, and adds the design totals they add.
+    if (last_use) definition.connectivity.reset();
+    const ConnectivityRecord& owner = records[definition.owner->record];
+    ConnectivityRecord record;
+    record.source_path = path;
+    record.sheet_depth = occurrence_sheet_depth(bundle, occurrence);
+    record.occurrence_number = occurrence.id;
+    SARVEL_TRY(count_occurrence(totals, owner.wire_subgraphs.all(), *definition.buses, limits, path));
+    if (!owner.wire_subgraphs.empty()) {
+      record.wire_subgraphs.share(owner.wire_subgraphs.all());
+      record.wire_pools.shared_pins = owner.wire_pools.pin_pool();
+    }
+    record.point_subgraphs = owner.point_subgraphs;
+    record.point_bus_subgraphs = owner.point_bus_subgraphs;
+    record.bus_member_subgraphs = owner.bus_member_subgraphs;
+    record.bus_subgraphs = definition.buses;
+    return ConnectedOccurrence{std::move(record), std::nullopt};
+  };
+  // Its pins would come out as the owner's, unmade.
+  if (definition.owner && definition.instance_free) return view_owner();
   DefinitionConnectivity& base = *definition.connectivity;
   WireGraph graph = last_use ? std::move(base.graph) : base.graph;
   const std::size_t definition_points = graph.points.size();
@@ -419,26 +449,7 @@ std::expected<ConnectedOccurrence, CoreError> connect_occurrence(const Schematic
   }
   PinStage stage;
   stage.added_points.assign(graph.points.begin() + static_cast<std::ptrdiff_t>(definition_points), graph.points.end());
-  if (definition.owner && stage.same_as(definition.owner->pins, pins->records)) {
-    // The joins, the subgraphs and their charges would come out as the
-    // owner's: it views them, and adds the design totals they add.
-    if (last_use) definition.connectivity.reset();
-    const ConnectivityRecord& owner = records[definition.owner->record];
-    ConnectivityRecord record;
-    record.source_path = path;
-    record.sheet_depth = occurrence_sheet_depth(bundle, occurrence);
-    record.occurrence_number = occurrence.id;
-    SARVEL_TRY(count_occurrence(totals, owner.wire_subgraphs.all(), buses, limits, path));
-    if (!owner.wire_subgraphs.empty()) {
-      record.wire_subgraphs.share(owner.wire_subgraphs.all());
-      record.wire_pools.shared_pins = owner.wire_pools.pin_pool();
-    }
-    record.point_subgraphs = owner.point_subgraphs;
-    record.point_bus_subgraphs = owner.point_bus_subgraphs;
-    record.bus_member_subgraphs = owner.bus_member_subgraphs;
-    record.bus_subgraphs = definition.buses;
-    return ConnectedOccurrence{std::move(record), std::nullopt};
-  }
+  if (definition.owner && stage.same_as(definition.owner->pins, pins->records)) return view_owner();
   stage.records = pins->records;
   std::vector<NetDriver> drivers = last_use ? std::move(base.drivers) : base.drivers;
   if (last_use) definition.connectivity.reset();
