@@ -160,16 +160,11 @@ inline std::span<const std::string_view> subgraph_elements(const WireSubgraph& s
   return {};
 }
 
-// What the nets' runs address: most nets hold one or two pins and no
-// element or port, so per-net vectors would cost more than the items.
+// What the nets' runs address: most nets hold one or two pins, so per-net
+// vectors would cost more than the items.
 struct DesignNetPools {
   std::vector<DesignMember> members;
   std::vector<NetPinEndpoint> pin_endpoints;
-  std::vector<std::string_view> elements;  // views of the records' texts, as the endpoints' are
-  // Per net with any element: where its first list starts in `elements`,
-  // then where each list ends.
-  std::vector<std::uint32_t> element_bounds;
-  std::vector<NetPortEndpoint> port_endpoints;
 
   friend bool operator==(const DesignNetPools&, const DesignNetPools&) = default;
 };
@@ -179,17 +174,7 @@ struct DesignNet {
   std::string_view name;  // kept in the design's texts
   NetPoolRun members;  // in group order
   NetPoolRun pin_endpoints;
-  NetPoolRun port_endpoints;
   std::uint64_t code = 0;
-  // Where the net's bounds start in the element bounds pool; most nets
-  // have no element and no bounds.
-  std::uint32_t element_bounds = kNoElementBounds;
-  static constexpr std::uint32_t kNoElementBounds = UINT32_MAX;
-  // A net of one subgraph views that subgraph's element lists, which are
-  // its own: a reused sheet's subgraph is not copied into each occurrence's net.
-  bool elements_viewed = false;
-  // And its sheet entries, ports and power ports, made again when asked for.
-  bool ports_viewed = false;
   bool automatic = false;
   std::uint8_t driver_kind = 0;
   std::uint8_t driver_rank = 0;
@@ -293,17 +278,10 @@ struct SchematicDesign {
     return {p.reference(), p.number, p.pin_name, p.electrical_type, occurrence_paths[endpoint.record],
             p.pin_uuid, p.svg_id.empty() ? p.symbol_uuid() : p.svg_id};
   }
-  // Made anew for a net that views its subgraph's.
+  // A net's element lists and ports are its subgraphs', each text and
+  // endpoint once, made when asked for.
   std::vector<NetPortEndpoint> port_endpoints(const DesignNet& net) const;
-  std::span<const std::string_view> elements(const DesignNet& net, NetElementList list) const {
-    if (net.elements_viewed) {
-      const DesignMember& member = members(net).front();
-      return subgraph_elements(occurrence_records[member.first - 1].wire_subgraphs[member.second], list);
-    }
-    if (net.element_bounds == DesignNet::kNoElementBounds) return {};
-    const std::uint32_t* bounds = net_pools.element_bounds.data() + net.element_bounds + list;
-    return std::span(net_pools.elements).subspan(bounds[0], bounds[1] - bounds[0]);
-  }
+  std::vector<std::string_view> elements(const DesignNet& net, NetElementList list) const;
 
  private:
   template <class T>

@@ -164,35 +164,26 @@ const PortSums& facts_port_sums(SubgraphFacts& facts, const WireSubgraph& subgra
   return *facts.ports;
 }
 
-// The element lists of a net of several subgraphs, list by list, so that
-// each list's run follows the one before; each text once.
-std::expected<void, CoreError> collect_net_elements(DesignInputs& inputs, NetGroup group, DesignNet& net,
-                                                    DesignNetPools& pools) {
-  const std::size_t elements_begin = pools.elements.size();
-  std::array<std::uint32_t, kNetElementListCount + 1> bounds{};
+// The element lists of a net's subgraphs, list by list, each text once:
+// each list follows the one before in `out`, and `bounds` says where each
+// starts, then where the last ends.
+void net_elements(const std::vector<ConnectivityRecord>& records, std::span<const DesignMember> members,
+                  std::vector<std::string_view>& out, std::array<std::size_t, kNetElementListCount + 1>& bounds) {
   for (std::size_t list = 0; list < kNetElementListCount; ++list) {
-    bounds[list] = static_cast<std::uint32_t>(pools.elements.size());
+    bounds[list] = out.size();
     NameSet present;
-    for (std::uint64_t id : group) {
-      const auto [r, s] = inputs.design_subgraphs[id];
-      collect_name_set(pools.elements, present,
-                       subgraph_elements(inputs.records[r].wire_subgraphs[s], static_cast<NetElementList>(list)));
+    for (const auto& [occurrence, s] : members) {
+      collect_name_set(out, present,
+                       subgraph_elements(records[occurrence - 1].wire_subgraphs[s], static_cast<NetElementList>(list)));
     }
   }
-  bounds[kNetElementListCount] = static_cast<std::uint32_t>(pools.elements.size());
-  if (pools.elements.size() != elements_begin) {
-    net.element_bounds = static_cast<std::uint32_t>(pools.element_bounds.size());
-    pools.element_bounds.insert(pools.element_bounds.end(), bounds.begin(), bounds.end());
-  }
-  const auto list_bytes = sum_lengths(0, std::span(pools.elements).subspan(elements_begin));
-  if (!list_bytes) return limit_error(inputs, "design graphical output bytes overflow");
-  return charge_retained(inputs, *list_bytes);
+  bounds[kNetElementListCount] = out.size();
 }
 
 }  // namespace
 
 std::expected<void, CoreError> emit_design_net(DesignInputs& inputs, NamedGroup named, std::uint64_t& work_bytes,
-                                               EmittedNets& out) {
+                                               EmittedNets& out, NetScratch& scratch) {
   const std::vector<ConnectivityRecord>& records = inputs.records;
   std::vector<EndpointRef> refs;
   for (std::uint64_t id : named.group) {
@@ -242,9 +233,11 @@ std::expected<void, CoreError> emit_design_net(DesignInputs& inputs, NamedGroup 
   }
   net.pin_endpoints = run_since(pools.pin_endpoints, pins_begin);
 
-  // A net of one subgraph of many elements or drivers views its lists and
-  // its ports, which that subgraph holds once for every occurrence that
-  // shows it, and charges them by their sums; any other collects its own.
+  // The net keeps neither its element lists nor its ports: both are its
+  // subgraphs', made again when asked for, and a reused sheet's subgraph is
+  // not copied into each occurrence's net. Their bytes are charged here: by
+  // the sums a subgraph of many elements or drivers keeps, when the net is
+  // that subgraph alone, else made once into the scratch lists.
   SubgraphFacts* facts = nullptr;
   if (named.group.size() == 1) {
     const auto [r, s] = inputs.design_subgraphs[named.group.front()];
@@ -255,8 +248,6 @@ std::expected<void, CoreError> emit_design_net(DesignInputs& inputs, NamedGroup 
     const WireSubgraph& subgraph = records[r].wire_subgraphs[s];
     // A subgraph's lists hold each text once already.
     if (!facts->element_bytes) return limit_error(inputs, "design graphical output bytes overflow");
-    const auto& counts = subgraph.text_counts();
-    net.elements_viewed = std::any_of(counts.begin(), counts.end(), [](std::uint32_t n) { return n != 0; });
     SARVEL_TRY(charge_retained(inputs, *facts->element_bytes));
     const PortSums& sums = facts_port_sums(*facts, subgraph);
     if (sums.count != 0) {
@@ -268,21 +259,29 @@ std::expected<void, CoreError> emit_design_net(DesignInputs& inputs, NamedGroup 
         return limit_error(inputs, "design endpoint output bytes overflow");
       }
       SARVEL_TRY(charge_retained(inputs, bytes));
-      net.ports_viewed = true;
     }
   } else {
-    SARVEL_TRY(collect_net_elements(inputs, named.group, net, pools));
-    const std::size_t ports_begin = pools.port_endpoints.size();
+    scratch.elements.clear();
+    std::array<std::size_t, kNetElementListCount + 1> bounds{};
+    scratch.members.clear();
+    for (std::uint64_t id : named.group) {
+      const auto [r, s] = inputs.design_subgraphs[id];
+      scratch.members.emplace_back(records[r].occurrence_number, s);
+    }
+    net_elements(records, scratch.members, scratch.elements, bounds);
+    const auto list_bytes = sum_lengths(0, scratch.elements);
+    if (!list_bytes) return limit_error(inputs, "design graphical output bytes overflow");
+    SARVEL_TRY(charge_retained(inputs, *list_bytes));
+    scratch.ports.clear();
     PortEndpointSeen seen;
     for (std::uint64_t id : named.group) {
       const auto [r, s] = inputs.design_subgraphs[id];
       const WireSubgraph& subgraph = records[r].wire_subgraphs[s];
       append_port_endpoints(subgraph, inputs.subgraph_facts.of(subgraph),
-                            [&] { return record_occurrence_path(inputs, r); }, pools.port_endpoints, seen);
+                            [&] { return record_occurrence_path(inputs, r); }, scratch.ports, seen);
     }
-    net.port_endpoints = run_since(pools.port_endpoints, ports_begin);
     std::optional<std::uint64_t> port_bytes = 0;
-    for (const NetPortEndpoint& e : std::span(pools.port_endpoints).subspan(ports_begin)) {
+    for (const NetPortEndpoint& e : scratch.ports) {
       const std::string_view texts[] = {e.key, e.role, e.source_key, e.uuid, e.name, e.occurrence_path};
       if (port_bytes) port_bytes = sum_lengths(*port_bytes, texts);
     }
@@ -297,8 +296,7 @@ std::expected<void, CoreError> emit_design_net(DesignInputs& inputs, NamedGroup 
   }
   net.members = run_since(pools.members, members_begin);
   // The runs address their pools by 32-bit offsets.
-  for (std::size_t size : {pools.members.size(), pools.pin_endpoints.size(), pools.elements.size(),
-                           pools.element_bounds.size(), pools.port_endpoints.size()}) {
+  for (std::size_t size : {pools.members.size(), pools.pin_endpoints.size()}) {
     if (size > std::numeric_limits<std::uint32_t>::max()) return limit_error(inputs, "design net count overflows");
   }
   if (out.nets.size() > kMax - inputs.first_net_code) return limit_error(inputs, "design net code overflows");
@@ -313,17 +311,21 @@ std::expected<void, CoreError> emit_design_net(DesignInputs& inputs, NamedGroup 
 }
 
 std::vector<NetPortEndpoint> SchematicDesign::port_endpoints(const DesignNet& net) const {
-  if (!net.ports_viewed) {
-    const std::span<const NetPortEndpoint> run = std::span(net_pools.port_endpoints).subspan(
-        net.port_endpoints.begin, net.port_endpoints.count);
-    return {run.begin(), run.end()};
-  }
-  const DesignMember& member = members(net).front();
   std::vector<NetPortEndpoint> out;
   PortEndpointSeen seen;
-  append_port_endpoints(occurrence_records[member.first - 1].wire_subgraphs[member.second], nullptr,
-                        [&] { return occurrence_paths[member.first - 1]; }, out, seen);
+  for (const auto& [occurrence, s] : members(net)) {
+    append_port_endpoints(occurrence_records[occurrence - 1].wire_subgraphs[s], nullptr,
+                          [&] { return occurrence_paths[occurrence - 1]; }, out, seen);
+  }
   return out;
+}
+
+std::vector<std::string_view> SchematicDesign::elements(const DesignNet& net, NetElementList list) const {
+  std::vector<std::string_view> all;
+  std::array<std::size_t, kNetElementListCount + 1> bounds{};
+  net_elements(occurrence_records, members(net), all, bounds);
+  return {all.begin() + static_cast<std::ptrdiff_t>(bounds[list]),
+          all.begin() + static_cast<std::ptrdiff_t>(bounds[list + 1])};
 }
 
 }  // namespace sarvel

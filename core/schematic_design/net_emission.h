@@ -68,7 +68,14 @@ std::expected<void, CoreError> charge_unrouted_name(const DesignInputs& inputs, 
                                                     std::uint64_t name_bytes, std::uint64_t& work_bytes);
 
 // `work_bytes` is the naming call's work-string counter.
+// What emitting a net makes only to charge it, kept from net to net for its room.
+struct NetScratch {
+  std::vector<DesignMember> members;
+  std::vector<std::string_view> elements;
+  std::vector<NetPortEndpoint> ports;
+};
+
 std::expected<void, CoreError> emit_design_net(DesignInputs& inputs, NamedGroup named, std::uint64_t& work_bytes,
-                                               EmittedNets& out);
+                                               EmittedNets& out, NetScratch& scratch);
 
 }  // namespace sarvel

@@ -310,6 +310,7 @@ std::expected<EmittedNets, CoreError> name_and_emit_design_nets(DesignInputs& in
   const std::uint64_t name_limit = inputs.limits.max_design_net_name_bytes;
   SheetPathCache sheet_paths(inputs);
   EscapedLabels escaped_labels;
+  NetScratch scratch;
   for (const NetGroup group : groups) {
     Walk walk{inputs, sheet_paths, std::nullopt, 0};
     for (std::uint64_t id : group) {
@@ -387,7 +388,7 @@ std::expected<EmittedNets, CoreError> name_and_emit_design_nets(DesignInputs& in
       }
     }
     SARVEL_TRY(emit_design_net(inputs, NamedGroup{group, std::move(name), local->automatic, best.kind, best.rank},
-                               work_bytes, out));
+                               work_bytes, out, scratch));
   }
   return out;
 }
