@@ -43,7 +43,7 @@ std::size_t PortKeyHash::operator()(const PortKey& k) const { return mix(k.occur
 
 std::size_t TerminalKeyHash::operator()(const TerminalKey& k) const {
   std::size_t h = mix(static_cast<std::size_t>(k.role), RowIdHash{}(k.component_ref));
-  return mix(mix(h, text_hash(k.source_uuid)), text_hash(k.source_subobject));
+  return mix(mix(h, static_cast<std::size_t>(k.uuid_hash)), text_hash(k.source_subobject));
 }
 
 std::expected<void, CoreError> produce_terminal_occurrences(GraphProducer& producer, const TerminalSource& source,
@@ -52,7 +52,8 @@ std::expected<void, CoreError> produce_terminal_occurrences(GraphProducer& produ
   const HierarchyOccurrence* occurrence = occurrence_of(*producer.bundle, context.occurrence);
   const bool needs_binding = source.hierarchy_port && occurrence && occurrence->parent;
   const RowId component_ref = source.component_ref.value_or(RowId());
-  const TerminalKey key{source.role, component_ref, source.source_uuid, source.source_subobject};
+  const TerminalKey key{source.role, component_ref, source.source_uuid, source.source_subobject,
+                        text_hash_of(producer, source.source_uuid)};
 
   if (const std::optional<std::size_t> found = context.terminal_keys.find(key)) {
     TerminalOccurrenceRow& row = terminals[*found];
@@ -145,6 +146,19 @@ template <class T>
 void sort_unique(std::vector<T>& items) {
   std::sort(items.begin(), items.end());
   items.erase(std::unique(items.begin(), items.end()), items.end());
+}
+
+// Texts at one place are equal unread: the labels of a reused sheet that
+// share one long uuid are many views of one text.
+void sort_unique(std::vector<std::string_view>& items) {
+  const auto same_place = [](std::string_view a, std::string_view b) {
+    return a.data() == b.data() && a.size() == b.size();
+  };
+  std::sort(items.begin(), items.end(),
+            [&](std::string_view a, std::string_view b) { return !same_place(a, b) && a < b; });
+  items.erase(std::unique(items.begin(), items.end(),
+                          [&](std::string_view a, std::string_view b) { return same_place(a, b) || a == b; }),
+              items.end());
 }
 
 // "net-uid:" and the code in lowercase hexadecimal, at least twelve digits.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/compiled_schematic_graph/producer/graph_producer.h"
+#include "core/same_text.h"
 #include "core/hash_slots.h"
 
 namespace sarvel {
@@ -89,7 +90,12 @@ struct TerminalKey {
   RowId component_ref;
   std::string_view source_uuid;
   std::string_view source_subobject;
-  friend bool operator==(const TerminalKey&, const TerminalKey&) = default;
+  std::uint64_t uuid_hash = 0;  // keyed_hash of source_uuid, made by whoever makes the key
+  // Texts that view one place compare unread.
+  friend bool operator==(const TerminalKey& a, const TerminalKey& b) {
+    return a.role == b.role && a.component_ref == b.component_ref && same_text(a.source_uuid, b.source_uuid) &&
+           same_text(a.source_subobject, b.source_subobject);
+  }
 };
 struct TerminalKeyHash {
   std::size_t operator()(const TerminalKey& k) const;

@@ -1,5 +1,7 @@
 #include "core/compiled_schematic_graph/producer/graph_producer.h"
 
+#include "core/text_arena.h"
+
 namespace sarvel {
 
 std::size_t RowIdHash::operator()(const RowId& id) const { return static_cast<std::size_t>(row_id_hash(id)); }
@@ -34,6 +36,13 @@ std::expected<GraphProducer, CoreError> start_graph_producer(const SchematicBund
   producer.limits = limits;
   producer.budget = RetainedStringBudget{kGraphLiteralBytes, limits.max_graph_retained_string_bytes};
   return producer;
+}
+
+std::uint64_t text_hash_of(GraphProducer& producer, std::string_view text) {
+  if (text.size() < TextArena::kOnceBytes) return keyed_hash(text);
+  const auto [at, added] = producer.long_text_hashes.try_emplace(ViewKey(text), 0);
+  if (added) at->second = keyed_hash(text);
+  return at->second;
 }
 
 }  // namespace sarvel

@@ -19,6 +19,7 @@
 #include "core/schematic_bundle/occurrence_paths.h"
 #include "core/schematic_bundle/schematic_bundle.h"
 #include "core/stage_limits.h"
+#include "core/text_ids.h"
 
 namespace sarvel {
 
@@ -64,7 +65,14 @@ struct GraphProducer {
   // The aliases of a subgraph of many drivers, sorted once for every
   // occurrence that shares it (by WireSubgraphView::subgraph).
   std::unordered_map<const void*, std::vector<std::string_view>> sorted_aliases;
+  // The keyed hashes of long texts by their place: the uuid that the labels
+  // of a reused sheet share is hashed once, not for each label of each
+  // occurrence.
+  std::unordered_map<ViewKey, std::uint64_t, ViewKeyHash> long_text_hashes;
 };
+
+// The keyed hash of `text`, a text of the bundle's; found by its place when long.
+std::uint64_t text_hash_of(GraphProducer& producer, std::string_view text);
 
 // Everything the graph build does before the design stages: the design
 // scope and allocator, the empty graph, and the literals charged against
