@@ -193,6 +193,13 @@ std::expected<std::uint64_t, CoreError> build_design_nets(const DesignInputs& in
   for (const NetGroup group : groups) {
     std::uint64_t drivers = 0;
     bool any = false;
+    // A group of one subgraph of many pins counts its terminals once for
+    // every occurrence that shows that subgraph.
+    SubgraphFacts* facts = nullptr;
+    if (group.size() == 1) {
+      const auto [r, s] = inputs.design_subgraphs[group.front()];
+      facts = inputs.subgraph_facts.of(inputs.records[r].wire_subgraphs[s]);
+    }
     for (std::uint64_t id : group) {
       const auto [r, s] = inputs.design_subgraphs[id];
       const WireSubgraph& subgraph = inputs.records[r].wire_subgraphs[s];
@@ -201,12 +208,14 @@ std::expected<std::uint64_t, CoreError> build_design_nets(const DesignInputs& in
         return fail(inputs, CoreErrorKind::ResourceLimit, "merged design driver count overflows");
       }
       any = any || !subgraph.pins().empty() || !subgraph.drivers().empty();
+      if (facts != nullptr && facts->terminals) continue;
       for (const PinRecord& p : subgraph.pins()) {
         if (p.reference().empty() || p.reference().starts_with('#')) continue;
         pairs.add(p.reference(), p.number);
       }
     }
-    const std::size_t group_terminals = pairs.take_count();
+    if (facts != nullptr && !facts->terminals) facts->terminals = pairs.take_count();
+    const std::size_t group_terminals = facts != nullptr ? *facts->terminals : pairs.take_count();
     if (drivers > limits.max_merged_design_drivers) {
       return fail(inputs, CoreErrorKind::ResourceLimit, "merged design driver count exceeds its limit");
     }

@@ -37,7 +37,7 @@ SubgraphFacts gather(const WireSubgraph& subgraph) {
 }  // namespace
 
 SubgraphFacts* SubgraphFactsTable::of(const WireSubgraph& subgraph) const {
-  std::size_t items = subgraph.drivers().size();
+  std::size_t items = subgraph.pins().size() + subgraph.drivers().size();
   for (std::uint32_t count : subgraph.text_counts()) items += count;
   if (items < many_items_) return nullptr;
   auto [at, added] = facts_.try_emplace(&subgraph);

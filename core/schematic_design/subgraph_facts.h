@@ -1,4 +1,4 @@
-// What the design stages read of a wire subgraph's many drivers and
+// What the design stages read of a wire subgraph's many pins, drivers and
 // elements, summed once per subgraph. The occurrences of a reused sheet view
 // one set of subgraphs, so each occurrence reads these sums, not the
 // drivers again.
@@ -32,6 +32,8 @@ struct SubgraphFacts {
   std::optional<std::uint64_t> element_bytes;
   // Set by the first net emission that needs them.
   std::optional<PortSums> ports;
+  // Its distinct component pin (reference, number) pairs, set by the first net census that needs them.
+  std::optional<std::uint64_t> terminals;
   // The subgraph's preferred driver, set by the first net naming that needs it.
   std::uint32_t best_driver = kUnknown;
 
@@ -45,9 +47,9 @@ class SubgraphFactsTable {
 
   explicit SubgraphFactsTable(std::size_t many_items = kManyItems) : many_items_(many_items) {}
 
-  // The facts of `subgraph` when it holds `many_items` drivers and elements
-  // or more, else none. A memo: gathering them changes no answer, so a
-  // reader may.
+  // The facts of `subgraph` when it holds `many_items` pins, drivers and
+  // elements or more, else none. A memo: gathering them changes no answer,
+  // so a reader may.
   SubgraphFacts* of(const WireSubgraph& subgraph) const;
 
  private:

@@ -868,6 +868,7 @@ TEST(SubgraphFacts, SumsGiveWhatEachDriverGives) {
       {"retained string bytes", &DesignLimits::max_design_retained_string_bytes},
       {"merged drivers", &DesignLimits::max_merged_design_drivers},
       {"merge keys", &DesignLimits::max_merge_keys},
+      {"design terminals", &DesignLimits::max_design_terminals},
   };
   const Files designs[] = {many_drivers(), sheet_pins_named_alike(), hierarchical_design(), promoted_bus(), group_bus_promotion(),
                            sheets_of_one_bus_each(), placed_twice("")};
