@@ -91,6 +91,29 @@ TEST(TerminalOccurrencesTest, RowsDiagnosticsAndRegistrations) {
   EXPECT_EQ(p.lookups.ports_to_bind.size(), 1u);
 }
 
+// A terminal's key compares its texts, wherever they are kept: a long uuid
+// is hashed once by its place, yet the same uuid kept elsewhere finds the
+// same terminal.
+TEST(TerminalOccurrencesTest, KeysCompareTextsNotPlaces) {
+  const std::string uuid(300, 'u');
+  const std::string wide = "elsewhere" + uuid;
+  const std::string_view same = std::string_view(wide).substr(9);
+  std::string other = uuid;
+  other.back() = 'v';
+  const TerminalKey key{TerminalRole::Port, RowId(), uuid, "s"};
+  EXPECT_EQ(key, (TerminalKey{TerminalRole::Port, RowId(), same, "s"}));
+  EXPECT_NE(key, (TerminalKey{TerminalRole::Port, RowId(), other, "s"}));
+  EXPECT_NE(key, (TerminalKey{TerminalRole::Port, RowId(), uuid, "t"}));
+
+  Produced p;
+  TerminalBuildContext c = p.context(2);
+  for (const std::string_view text : {std::string_view(uuid), same, std::string_view(other)}) {
+    ASSERT_TRUE(produce_terminal_occurrences(p.producer, label(TerminalRole::Port, text, "A"), c));
+  }
+  EXPECT_EQ(p.terminals().size(), 2u);
+  EXPECT_EQ(c.current_net.terminal_indexes, (std::vector<std::size_t>{0, 0, 1}));
+}
+
 TEST(TerminalOccurrencesTest, Failures) {
   {
     Produced p;
