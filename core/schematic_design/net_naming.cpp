@@ -107,14 +107,14 @@ std::expected<void, CoreError> offer_driver(Walk& walk, std::uint64_t r, const N
 // The index of the driver of `drivers` that naming prefers among them. Its
 // drivers share one record, so one sheet path heads all the names that have
 // one; and a driver's rank is its kind's, so a name with that head never
-// meets one without it: the choice is the same in every occurrence.
+// meets one without it: names compare without the path, and the choice is
+// the same in every occurrence.
 std::uint32_t preferred_driver(std::span<const NetDriver> drivers, LongTextMemo* long_texts) {
   std::optional<DriverCandidate> best;
   for (std::size_t i = 0; i < drivers.size(); ++i) {
     const NetDriver& d = drivers[i];
     DriverCandidate c;
     c.raw_name = d.name;
-    c.prefixed = d.kind != kGlobalLabelDriver;
     c.kind = d.kind;
     c.rank = d.rank;
     c.sequence = i;
