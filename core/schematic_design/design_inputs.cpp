@@ -353,8 +353,8 @@ struct ConnectedOccurrence {
 };
 
 // The design totals an occurrence's subgraphs and buses add, in the order
-// they are counted.
-std::expected<void, CoreError> count_occurrence(DesignTotals& totals, std::span<const WireSubgraph> subgraphs,
+// they are counted; its subgraphs' points.
+std::expected<std::uint64_t, CoreError> count_occurrence(DesignTotals& totals, std::span<const WireSubgraph> subgraphs,
                                                 const std::vector<BusSubgraph>& buses, const DesignLimits& limits,
                                                 const std::string& path) {
   SARVEL_TRY(count_into(totals.subgraphs, subgraphs.size(), limits.max_design_subgraphs, path,
@@ -376,7 +376,7 @@ std::expected<void, CoreError> count_occurrence(DesignTotals& totals, std::span<
     SARVEL_TRY(count_into(totals.bus_indexed_coordinates, bus.points.size(),
                           limits.max_design_bus_indexed_coordinates, path, "design bus indexed coordinate count"));
   }
-  return {};
+  return points;
 }
 
 std::expected<ConnectedOccurrence, CoreError> connect_occurrence(const SchematicBundle& bundle,
@@ -468,10 +468,9 @@ std::expected<ConnectedOccurrence, CoreError> connect_occurrence(const Schematic
   record.sheet_depth = occurrence_sheet_depth(bundle, occurrence);
   record.occurrence_number = occurrence.id;
 
-  SARVEL_TRY(count_occurrence(totals, *subgraphs, buses, limits, path));
-  std::size_t points = 0;
-  for (const WireSubgraph& subgraph : *subgraphs) points += subgraph.points().size();
-  record.point_subgraphs.reserve(points);
+  const auto points = count_occurrence(totals, *subgraphs, buses, limits, path);
+  if (!points) return std::unexpected(std::move(points.error()));
+  record.point_subgraphs.reserve(*points);
   for (std::uint64_t s = 0; s < subgraphs->size(); ++s) {
     for (const SchematicPoint& p : (*subgraphs)[s].points()) record.point_subgraphs.try_emplace(p, s);
   }

@@ -164,20 +164,13 @@ const PortSums& facts_port_sums(SubgraphFacts& facts, const WireSubgraph& subgra
   return *facts.ports;
 }
 
-// The element lists of a net's subgraphs, list by list, each text once:
-// each list follows the one before in `out`, and `bounds` says where each
-// starts, then where the last ends.
-void net_elements(const std::vector<ConnectivityRecord>& records, std::span<const DesignMember> members,
-                  std::vector<std::string_view>& out, std::array<std::size_t, kNetElementListCount + 1>& bounds) {
-  for (std::size_t list = 0; list < kNetElementListCount; ++list) {
-    bounds[list] = out.size();
-    NameSet present;
-    for (const auto& [occurrence, s] : members) {
-      collect_name_set(out, present,
-                       subgraph_elements(records[occurrence - 1].wire_subgraphs[s], static_cast<NetElementList>(list)));
-    }
+// One element list of a net's subgraphs, each text once, appended to `out`.
+void append_net_elements(const std::vector<ConnectivityRecord>& records, std::span<const DesignMember> members,
+                         NetElementList list, std::vector<std::string_view>& out) {
+  NameSet present;
+  for (const auto& [occurrence, s] : members) {
+    collect_name_set(out, present, subgraph_elements(records[occurrence - 1].wire_subgraphs[s], list));
   }
-  bounds[kNetElementListCount] = out.size();
 }
 
 }  // namespace
@@ -238,20 +231,15 @@ std::expected<void, CoreError> emit_design_net(DesignInputs& inputs, NamedGroup 
   // not copied into each occurrence's net. Their bytes are charged here: by
   // the sums a subgraph of many elements or drivers keeps, when the net is
   // that subgraph alone, else made once into the scratch lists.
-  SubgraphFacts* facts = nullptr;
-  if (named.group.size() == 1) {
-    const auto [r, s] = inputs.design_subgraphs[named.group.front()];
-    facts = inputs.subgraph_facts.of(records[r].wire_subgraphs[s]);
-  }
-  if (facts != nullptr) {
-    const auto [r, s] = inputs.design_subgraphs[named.group.front()];
-    const WireSubgraph& subgraph = records[r].wire_subgraphs[s];
+  const auto [front_record, front_subgraph] = inputs.design_subgraphs[named.group.front()];
+  const WireSubgraph& front = records[front_record].wire_subgraphs[front_subgraph];
+  if (SubgraphFacts* facts = named.group.size() == 1 ? inputs.subgraph_facts.of(front) : nullptr) {
     // A subgraph's lists hold each text once already.
     if (!facts->element_bytes) return limit_error(inputs, "design graphical output bytes overflow");
     SARVEL_TRY(charge_retained(inputs, *facts->element_bytes));
-    const PortSums& sums = facts_port_sums(*facts, subgraph);
+    const PortSums& sums = facts_port_sums(*facts, front);
     if (sums.count != 0) {
-      const std::string_view path = record_occurrence_path(inputs, r);
+      const std::string_view path = record_occurrence_path(inputs, front_record);
       std::uint64_t path_bytes = 0;
       std::uint64_t bytes = 0;
       if (!sums.template_bytes || __builtin_mul_overflow(sums.count, path.size(), &path_bytes) ||
@@ -262,13 +250,14 @@ std::expected<void, CoreError> emit_design_net(DesignInputs& inputs, NamedGroup 
     }
   } else {
     scratch.elements.clear();
-    std::array<std::size_t, kNetElementListCount + 1> bounds{};
     scratch.members.clear();
     for (std::uint64_t id : named.group) {
       const auto [r, s] = inputs.design_subgraphs[id];
       scratch.members.emplace_back(records[r].occurrence_number, s);
     }
-    net_elements(records, scratch.members, scratch.elements, bounds);
+    for (std::size_t list = 0; list < kNetElementListCount; ++list) {
+      append_net_elements(records, scratch.members, static_cast<NetElementList>(list), scratch.elements);
+    }
     const auto list_bytes = sum_lengths(0, scratch.elements);
     if (!list_bytes) return limit_error(inputs, "design graphical output bytes overflow");
     SARVEL_TRY(charge_retained(inputs, *list_bytes));
@@ -321,11 +310,9 @@ std::vector<NetPortEndpoint> SchematicDesign::port_endpoints(const DesignNet& ne
 }
 
 std::vector<std::string_view> SchematicDesign::elements(const DesignNet& net, NetElementList list) const {
-  std::vector<std::string_view> all;
-  std::array<std::size_t, kNetElementListCount + 1> bounds{};
-  net_elements(occurrence_records, members(net), all, bounds);
-  return {all.begin() + static_cast<std::ptrdiff_t>(bounds[list]),
-          all.begin() + static_cast<std::ptrdiff_t>(bounds[list + 1])};
+  std::vector<std::string_view> out;
+  append_net_elements(occurrence_records, members(net), list, out);
+  return out;
 }
 
 }  // namespace sarvel

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/schematic_connectivity/net_driver.h"
+#include "core/schematic_design/design_records.h"
 
 namespace sarvel {
 namespace {
@@ -25,10 +26,10 @@ SubgraphFacts gather(const WireSubgraph& subgraph) {
   }
   std::uint64_t bytes = 0;
   bool overflow = false;
-  for (const auto list : {subgraph.wire_uuids(), subgraph.junction_uuids(), subgraph.label_uuids(),
-                          subgraph.power_symbol_uuids(), subgraph.hierarchical_label_uuids(),
-                          subgraph.sheet_pin_keys()}) {
-    for (std::string_view text : list) overflow = __builtin_add_overflow(bytes, text.size(), &bytes) || overflow;
+  for (std::size_t list = 0; list < kNetElementListCount; ++list) {
+    for (std::string_view text : subgraph_elements(subgraph, static_cast<NetElementList>(list))) {
+      overflow = __builtin_add_overflow(bytes, text.size(), &bytes) || overflow;
+    }
   }
   if (!overflow) facts.element_bytes = bytes;
   return facts;

@@ -156,9 +156,7 @@ void sort_unique(std::vector<std::string_view>& items) {
   };
   std::sort(items.begin(), items.end(),
             [&](std::string_view a, std::string_view b) { return !same_place(a, b) && a < b; });
-  items.erase(std::unique(items.begin(), items.end(),
-                          [&](std::string_view a, std::string_view b) { return same_place(a, b) || a == b; }),
-              items.end());
+  items.erase(std::unique(items.begin(), items.end(), same_text), items.end());
 }
 
 // "net-uid:" and the code in lowercase hexadecimal, at least twelve digits.
