@@ -175,8 +175,8 @@ std::expected<void, CoreError> promote_buses(BusPhase& phase) {
       auto is_bus = parse_bus_expression_cached(pin.name, phase.table, inputs.limits);
       if (!is_bus) return std::unexpected(std::move(is_bus.error()));
       if (!*is_bus) continue;
-      const auto parent_bus = parent.point_bus_subgraphs.find(pin.at);
-      if (parent_bus == parent.point_bus_subgraphs.end()) continue;
+      const auto parent_bus = parent.point_bus_subgraphs->find(pin.at);
+      if (parent_bus == parent.point_bus_subgraphs->end()) continue;
       const auto child_bus = child_labels.find(pin.name);
       if (child_bus == child_labels.end()) continue;
       const auto [pair, first] = promoted.try_emplace({parent_bus->second, child_bus->second}, 0);
@@ -292,7 +292,7 @@ std::expected<void, CoreError> apply_design_bus_overrides(BusPhase& phase, Desig
   for (std::uint64_t id : group) {
     const BusPhase::Member& m = phase.members[id];
     const ConnectivityRecord& record = inputs.records[m.record];
-    if (record.bus_member_subgraphs[m.bus][m.member]) ++refs;
+    if ((*record.bus_member_subgraphs)[m.bus][m.member]) ++refs;
     const bool same_bus = last != nullptr && last->record == m.record && last->bus == m.bus;
     last = &m;
     if (same_bus) continue;
@@ -329,7 +329,7 @@ std::expected<void, CoreError> apply_design_bus_overrides(BusPhase& phase, Desig
   ids.reserve(refs);
   for (std::uint64_t id : group) {
     const BusPhase::Member& m = phase.members[id];
-    const auto& entry = inputs.records[m.record].bus_member_subgraphs[m.bus][m.member];
+    const auto& entry = (*inputs.records[m.record].bus_member_subgraphs)[m.bus][m.member];
     if (entry) ids.push_back(inputs.first_design_subgraph[m.record] + *entry);
   }
   for (std::size_t k = 1; k < ids.size(); ++k) index.union_pairs.emplace_back(ids[0], ids[k]);

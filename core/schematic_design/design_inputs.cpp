@@ -470,15 +470,18 @@ std::expected<ConnectedOccurrence, CoreError> connect_occurrence(const Schematic
 
   const auto points = count_occurrence(totals, *subgraphs, buses, limits, path);
   if (!points) return std::unexpected(std::move(points.error()));
-  record.point_subgraphs.reserve(*points);
+  PointIndexMap point_subgraphs;
+  point_subgraphs.reserve(*points);
   for (std::uint64_t s = 0; s < subgraphs->size(); ++s) {
-    for (const SchematicPoint& p : (*subgraphs)[s].points()) record.point_subgraphs.try_emplace(p, s);
+    for (const SchematicPoint& p : (*subgraphs)[s].points()) point_subgraphs.try_emplace(p, s);
   }
-  record.point_subgraphs.finish();
+  point_subgraphs.finish();
+  PointIndexMap point_bus_subgraphs;
   for (std::uint64_t b = 0; b < buses.size(); ++b) {
-    for (const SchematicPoint& p : buses[b].points) record.point_bus_subgraphs.try_emplace(p, b);
+    for (const SchematicPoint& p : buses[b].points) point_bus_subgraphs.try_emplace(p, b);
   }
-  record.point_bus_subgraphs.finish();
+  point_bus_subgraphs.finish();
+  record.point_bus_subgraphs = SharedTable(std::move(point_bus_subgraphs));
 
   // The label-name map: the first local or hierarchical label of each
   // unescaped name. Only the buses look names up: without one, the map's
@@ -505,14 +508,15 @@ std::expected<ConnectedOccurrence, CoreError> connect_occurrence(const Schematic
       }
     }
     auto members = expand_design_bus_members(
-        *subgraphs, record.point_subgraphs, label_of_name, path, label_work, limits, buses, bus_members,
+        *subgraphs, point_subgraphs, label_of_name, path, label_work, limits, buses, bus_members,
         [&](const NetDriver& driver) {
           const std::uint32_t name = facts.name_classes[driver.sequence];
           return TapLabel{facts.class_bytes[name], facts.class_member_names[name]};
         });
     if (!members) return std::unexpected(std::move(members.error()));
-    record.bus_member_subgraphs = std::move(*members);
+    record.bus_member_subgraphs = SharedTable(std::move(*members));
   }
+  record.point_subgraphs = SharedTable(std::move(point_subgraphs));
   record.wire_subgraphs = std::move(built->subgraphs);
   record.wire_pools = std::move(built->pools);
   record.bus_subgraphs = definition.buses;

@@ -102,6 +102,24 @@ class OccurrenceBuses {
   std::shared_ptr<const std::vector<BusSubgraph>> buses_;
 };
 
+// A table made by the record that builds its subgraphs and shared by every
+// record that views them, not copied into each; empty until set.
+template <class T>
+class SharedTable {
+ public:
+  SharedTable() = default;
+  explicit SharedTable(T table) : table_(std::make_shared<const T>(std::move(table))) {}
+
+  const T& operator*() const {
+    static const T kNone;
+    return table_ ? *table_ : kNone;
+  }
+  const T* operator->() const { return &**this; }
+
+ private:
+  std::shared_ptr<const T> table_;
+};
+
 // The connectivity of one hierarchy occurrence. Its sheet path ("/" for the
 // root, else "/" and each sheet name with a "/" after it) and occurrence path
 // (the same with sheet uuids) are not kept: a reused sheet deep down would
@@ -114,9 +132,9 @@ struct ConnectivityRecord {
   WireSubgraphPools wire_pools;        // what its own subgraphs view; only the pin pool's place when shared
   OccurrenceBuses bus_subgraphs;
   // Per bus, per member: the local wire subgraph that carries it.
-  std::vector<std::vector<std::optional<std::uint64_t>>> bus_member_subgraphs;
-  PointIndexMap point_subgraphs;
-  PointIndexMap point_bus_subgraphs;
+  SharedTable<std::vector<std::vector<std::optional<std::uint64_t>>>> bus_member_subgraphs;
+  SharedTable<PointIndexMap> point_subgraphs;
+  SharedTable<PointIndexMap> point_bus_subgraphs;
   std::uint64_t occurrence_number = 0;  // record k belongs to occurrence k + 1
 };
 

@@ -110,7 +110,7 @@ std::expected<std::vector<HierarchyBinding>, CoreError> bind_hierarchy(DesignInp
         return fail(inputs, CoreErrorKind::ResourceLimit, "hierarchy binding count exceeds its limit");
       }
       HierarchyBinding binding;
-      if (const auto at = parent.point_subgraphs.find(pin.at); at != parent.point_subgraphs.end()) {
+      if (const auto at = parent.point_subgraphs->find(pin.at); at != parent.point_subgraphs->end()) {
         binding.parent_subgraph = at->second;
       }
       if (const Label* label = label_of(pin.name, false); label != nullptr && label->occurrence == i + 1) {
@@ -287,8 +287,8 @@ std::expected<SchematicDesign, CoreError> build_schematic_design(DesignInputs in
   for (ConnectivityRecord& record : inputs.records) {
     // Drops the record's share of its sheet's buses.
     record.bus_subgraphs = OccurrenceBuses();
-    // A new empty vector, not `= {}`: assigning an empty list keeps the capacity.
-    record.bus_member_subgraphs = decltype(record.bus_member_subgraphs)();
+    // Drops its share of the bus members' subgraphs.
+    record.bus_member_subgraphs = {};
     // A subgraph another record shares is one of its owner's.
     for (WireSubgraph& subgraph : record.wire_subgraphs.own()) subgraph.set_points({});
     record.wire_pools.points = std::vector<SchematicPoint>();

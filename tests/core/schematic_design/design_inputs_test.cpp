@@ -142,7 +142,7 @@ TEST(DesignInputs, AReusedSheetGetsTwoRangesOfDesignSubgraphs) {
   EXPECT_EQ(inputs->records[2].sheet_depth, 2u);
   EXPECT_EQ(inputs->union_find.parent.size(), 4u);
   // Both child subgraphs of each placement are indexed by their points.
-  EXPECT_EQ(inputs->records[1].point_subgraphs.size(), 3u);
+  EXPECT_EQ(inputs->records[1].point_subgraphs->size(), 3u);
 
   struct Case {
     void (*lower)(DesignLimits&);
@@ -285,14 +285,14 @@ TEST(DesignInputs, EachPlacementMapsTheMembersOfItsBus) {
     for (std::size_t r : {1, 2}) {
       const ConnectivityRecord& record = inputs->records[r];
       const auto subgraph_at = [&](SchematicPoint p) -> std::optional<std::uint64_t> {
-        const auto at = record.point_subgraphs.find(p);
-        if (at == record.point_subgraphs.end()) return std::nullopt;
+        const auto at = record.point_subgraphs->find(p);
+        if (at == record.point_subgraphs->end()) return std::nullopt;
         return at->second;
       };
-      ASSERT_EQ(record.bus_member_subgraphs.size(), 1u);
-      EXPECT_EQ(record.bus_member_subgraphs[0],
+      ASSERT_EQ(record.bus_member_subgraphs->size(), 1u);
+      EXPECT_EQ((*record.bus_member_subgraphs)[0],
                 (std::vector<std::optional<std::uint64_t>>{subgraph_at({100000, 100000}), subgraph_at({0, 300000})}));
-      EXPECT_TRUE(record.bus_member_subgraphs[0][0] && record.bus_member_subgraphs[0][1]);
+      EXPECT_TRUE((*record.bus_member_subgraphs)[0][0] && (*record.bus_member_subgraphs)[0][1]);
     }
   }
 }
