@@ -173,10 +173,33 @@ std::uint64_t occurrence_sheet_depth(const SchematicBundle& bundle, const Hierar
 struct PinStage {
   std::vector<PinRecord> records;
   std::vector<SchematicPoint> added_points;
+  // What building the subgraphs charged to the occurrence's strings but
+  // the names of their drivers.
+  std::uint64_t list_bytes = 0;
+  std::uint64_t layout = 0;  // layout_hash of the records and points
 
   // Whether this stage, whose records are `pins`, gave what `other` did.
   bool same_as(const PinStage& other, const std::vector<PinRecord>& pins) const {
     return added_points == other.added_points && pins == other.records;
+  }
+  // Whether it did but for the references of the pins' symbols, which the
+  // instances give per sheet path: each empty, or a "#" one, as the other.
+  bool same_but_references(const PinStage& other, const std::vector<PinRecord>& pins) const {
+    return added_points == other.added_points &&
+           std::ranges::equal(pins, other.records, [](const PinRecord& a, const PinRecord& b) {
+             const auto kind = [](std::string_view reference) {
+               return reference.empty() ? 0 : reference.starts_with('#') ? 1 : 2;
+             };
+             if (kind(a.reference()) != kind(b.reference()) || a.unit_reference().empty() != b.unit_reference().empty()) {
+               return false;
+             }
+             PinSymbol symbol = *a.symbol;
+             symbol.reference = b.reference();
+             symbol.unit_reference = b.unit_reference();
+             PinRecord as_b = a;
+             as_b.symbol = &symbol;
+             return as_b == b;
+           });
   }
 };
 
@@ -185,12 +208,34 @@ struct SubgraphOwner {
   PinStage pins;
 };
 
+// What tells two pin stages' layouts apart: equal layouts
+// (same_but_references) hash alike. A long number is told by its size
+// alone, so that no text is read at length once per occurrence.
+std::uint64_t layout_hash(const std::vector<PinRecord>& records, const std::vector<SchematicPoint>& added_points) {
+  constexpr std::size_t kShortNumber = 64;
+  std::uint64_t hash = keyed_hash_words(records.size(), added_points.size());
+  for (const SchematicPoint& p : added_points) {
+    hash = keyed_hash_combine(hash, keyed_hash_words(static_cast<std::uint64_t>(p.x), static_cast<std::uint64_t>(p.y)));
+  }
+  for (const PinRecord& r : records) {
+    hash = keyed_hash_combine(hash, keyed_hash_words(static_cast<std::uint64_t>(r.x), static_cast<std::uint64_t>(r.y)));
+    hash = keyed_hash_combine(hash, keyed_hash_words(r.symbol_index(), r.number.size() << 8 | r.kind));
+    if (r.number.size() < kShortNumber) hash = keyed_hash_combine(hash, keyed_hash(r.number));
+  }
+  return hash;
+}
+
 // Per definition: its connectivity once its first occurrence built it, and
 // the occurrences still to take it (the last one takes it over). What
 // derives from its label texts alone is held here for every occurrence.
 struct DefinitionEntry {
   std::optional<DefinitionConnectivity> connectivity;
-  std::optional<SubgraphOwner> owner;
+  // Every record of the definition that keeps its subgraphs and pins, the
+  // last one, and one of each pin layout: placements whose per-path data
+  // alternate find the one they lay their pins over, or view.
+  std::vector<SubgraphOwner> owners;
+  std::optional<std::size_t> last_owner;
+  std::unordered_map<std::uint64_t, std::size_t, KeyedWordHash> owner_of_layout;
   // No symbol of the sheet has an instance, and no legacy instance is
   // anywhere: its symbols resolve to their own fields in every occurrence,
   // and the pin stage reads nothing else of the occurrence.
@@ -346,10 +391,12 @@ std::expected<void, CoreError> charge_label_names(const std::vector<WireSubgraph
 }
 
 // An occurrence's record, and what its pin stage gave when it built
-// subgraphs of its own (none when it views its owner's).
+// subgraphs of its own (none when it views its owner's, or lays its pins
+// over them).
 struct ConnectedOccurrence {
   ConnectivityRecord record;
   std::optional<PinStage> pins;
+  std::optional<std::size_t> laid_over;  // the owner whose subgraphs it holds with its own pins
 };
 
 // The design totals an occurrence's subgraphs and buses add, in the order
@@ -377,6 +424,39 @@ std::expected<std::uint64_t, CoreError> count_occurrence(DesignTotals& totals, s
                           limits.max_design_bus_indexed_coordinates, path, "design bus indexed coordinate count"));
   }
   return points;
+}
+
+// An occurrence whose pins differ from its owner's only in their symbols'
+// references joins the owner's subgraphs alike: it views their points,
+// drivers and element lists and keeps its own pins in the owner's order,
+// and only a subgraph that a pin names is named again. None when the names
+// it makes take the subgraphs out of the owner's order, or its strings past
+// their budget: the whole build then gives the answer and the error.
+std::optional<std::vector<WireSubgraph>> lay_pins_over(ConnectivityContext& context, std::vector<PinRecord>& pins,
+                                                       const PinStage& owner_stage, const ConnectivityRecord& owner) {
+  const std::span<const PinRecord> owner_pool = owner.wire_pools.pin_pool();
+  std::vector<PinRecord> pool;
+  pool.reserve(owner_pool.size());
+  for (const PinRecord& p : owner_pool) pool.push_back(pins[p.sequence]);
+  std::vector<WireSubgraph> subgraphs(owner.wire_subgraphs.begin(), owner.wire_subgraphs.end());
+  const std::uint64_t before = context.retained_string_bytes;
+  bool charged = charge_connectivity_strings(context, owner_stage.list_bytes).has_value();
+  for (WireSubgraph& subgraph : subgraphs) {
+    if (const std::span<const PinRecord> laid = subgraph.pins(); !laid.empty()) {
+      subgraph.set_pins(std::span<const PinRecord>(pool).subspan(
+          static_cast<std::size_t>(laid.data() - owner_pool.data()), laid.size()));
+    }
+    // No driver ranks with a pin: a subgraph a pin names has no driver that
+    // may win over its pins.
+    if (subgraph.driver_kind <= kGlobalPowerPinDriver) name_subgraph_by_pins(context, subgraph);
+    charged = charged && charge_connectivity_strings(context, subgraph.driver_name.size()).has_value();
+  }
+  if (!charged || !subgraphs_in_order(subgraphs, *context.long_texts)) {
+    context.retained_string_bytes = before;
+    return std::nullopt;
+  }
+  pins = std::move(pool);
+  return subgraphs;
 }
 
 std::expected<ConnectedOccurrence, CoreError> connect_occurrence(const SchematicBundle& bundle,
@@ -414,28 +494,38 @@ std::expected<ConnectedOccurrence, CoreError> connect_occurrence(const Schematic
   // other one works on a copy, of its drivers only when it builds its own
   // subgraphs.
   const bool last_use = --definition.uses_left == 0;
-  const auto view_owner = [&]() -> std::expected<ConnectedOccurrence, CoreError> {
-    // The joins, the subgraphs and their charges would come out as the
-    // owner's: it views them, and adds the design totals they add.
+  // A record over `owner`'s subgraphs (or `subgraphs` laid over them),
+  // whose joins and charges would come out as the owner's: it shares its
+  // tables and adds the design totals its subgraphs add.
+  const auto record_over = [&](const SubgraphOwner& owner, std::optional<std::vector<WireSubgraph>> subgraphs)
+      -> std::expected<ConnectivityRecord, CoreError> {
     if (last_use) definition.connectivity.reset();
-    const ConnectivityRecord& owner = records[definition.owner->record];
+    const ConnectivityRecord& kept = records[owner.record];
     ConnectivityRecord record;
     record.source_path = path;
     record.sheet_depth = occurrence_sheet_depth(bundle, occurrence);
     record.occurrence_number = occurrence.id;
-    SARVEL_TRY(count_occurrence(totals, owner.wire_subgraphs.all(), *definition.buses, limits, path));
-    if (!owner.wire_subgraphs.empty()) {
-      record.wire_subgraphs.share(owner.wire_subgraphs.all());
-      record.wire_pools.shared_pins = owner.wire_pools.pin_pool();
+    SARVEL_TRY(count_occurrence(totals, subgraphs ? std::span<const WireSubgraph>(*subgraphs) : kept.wire_subgraphs.all(),
+                                *definition.buses, limits, path));
+    if (subgraphs) {
+      record.wire_subgraphs = OccurrenceSubgraphs(std::move(*subgraphs));
+    } else if (!kept.wire_subgraphs.empty()) {
+      record.wire_subgraphs.share(kept.wire_subgraphs.all());
+      record.wire_pools.shared_pins = kept.wire_pools.pin_pool();
     }
-    record.point_subgraphs = owner.point_subgraphs;
-    record.point_bus_subgraphs = owner.point_bus_subgraphs;
-    record.bus_member_subgraphs = owner.bus_member_subgraphs;
+    record.point_subgraphs = kept.point_subgraphs;
+    record.point_bus_subgraphs = kept.point_bus_subgraphs;
+    record.bus_member_subgraphs = kept.bus_member_subgraphs;
     record.bus_subgraphs = definition.buses;
-    return ConnectedOccurrence{std::move(record), std::nullopt};
+    return record;
+  };
+  const auto view_owner = [&](const SubgraphOwner& owner) -> std::expected<ConnectedOccurrence, CoreError> {
+    auto record = record_over(owner, std::nullopt);
+    if (!record) return std::unexpected(std::move(record.error()));
+    return ConnectedOccurrence{std::move(*record), std::nullopt, std::nullopt};
   };
   // Its pins would come out as the owner's, unmade.
-  if (definition.owner && definition.instance_free) return view_owner();
+  if (definition.last_owner && definition.instance_free) return view_owner(definition.owners[*definition.last_owner]);
   DefinitionConnectivity& base = *definition.connectivity;
   WireGraph graph = last_use ? std::move(base.graph) : base.graph;
   const std::size_t definition_points = graph.points.size();
@@ -449,7 +539,20 @@ std::expected<ConnectedOccurrence, CoreError> connect_occurrence(const Schematic
   }
   PinStage stage;
   stage.added_points.assign(graph.points.begin() + static_cast<std::ptrdiff_t>(definition_points), graph.points.end());
-  if (definition.owner && stage.same_as(definition.owner->pins, pins->records)) return view_owner();
+  stage.layout = layout_hash(pins->records, stage.added_points);
+  if (const auto found = definition.owner_of_layout.find(stage.layout); found != definition.owner_of_layout.end()) {
+    const SubgraphOwner& owner = definition.owners[found->second];
+    if (stage.same_as(owner.pins, pins->records)) return view_owner(owner);
+    if (stage.same_but_references(owner.pins, pins->records)) {
+      if (auto laid = lay_pins_over(context, pins->records, owner.pins, records[owner.record])) {
+        auto record = record_over(owner, std::move(*laid));
+        if (!record) return std::unexpected(std::move(record.error()));
+        record->wire_pools.pins = std::move(pins->records);
+        record->wire_pools.symbols = std::move(pins->symbols);
+        return ConnectedOccurrence{std::move(*record), std::nullopt, found->second};
+      }
+    }
+  }
   stage.records = pins->records;
   std::vector<NetDriver> drivers = last_use ? std::move(base.drivers) : base.drivers;
   if (last_use) definition.connectivity.reset();
@@ -457,9 +560,12 @@ std::expected<ConnectedOccurrence, CoreError> connect_occurrence(const Schematic
   join_labels_by_name(graph, drivers, pins->records, definition.label_facts, source.derived_texts,
                       context.long_texts.get());
   join_bus_tap_labels(graph, drivers, buses, bus_members, definition.label_facts);
+  const std::uint64_t unbuilt_bytes = context.retained_string_bytes;
   auto built =
       build_wire_subgraphs(context, graph, std::move(pins->records), std::move(drivers), definition.elements);
   if (!built) return std::unexpected(std::move(built.error()));
+  stage.list_bytes = context.retained_string_bytes - unbuilt_bytes;
+  for (const WireSubgraph& subgraph : built->subgraphs) stage.list_bytes -= subgraph.driver_name.size();
   built->pools.symbols = std::move(pins->symbols);
   std::vector<WireSubgraph>* subgraphs = &built->subgraphs;
 
@@ -520,7 +626,7 @@ std::expected<ConnectedOccurrence, CoreError> connect_occurrence(const Schematic
   record.wire_subgraphs = std::move(built->subgraphs);
   record.wire_pools = std::move(built->pools);
   record.bus_subgraphs = definition.buses;
-  return ConnectedOccurrence{std::move(record), std::move(stage)};
+  return ConnectedOccurrence{std::move(record), std::move(stage), std::nullopt};
 }
 
 }  // namespace
@@ -671,9 +777,6 @@ std::expected<DesignInputs, CoreError> collect_inputs(const SchematicBundle& bun
 
   DesignTotals totals;
   inputs.records.reserve(bundle.occurrences.size());
-  // Per sheet, the last record that keeps its own subgraphs and pin records;
-  // keyed by the bundle's own addresses.
-  std::unordered_map<const SchematicSource*, std::size_t> pin_owner;
   // Each occurrence's definition, found once: counting its uses tells which
   // occurrence is the last. A failed lookup fails at its occurrence below.
   DefinitionCache definitions;
@@ -706,15 +809,21 @@ std::expected<DesignInputs, CoreError> collect_inputs(const SchematicBundle& bun
     if (!connected) return std::unexpected(std::move(connected.error()));
     ConnectivityRecord& record = connected->record;
     if (connected->pins) {
-      const auto owner = pin_owner.find(source);
-      if (owner == pin_owner.end() || (!share_equal_subgraphs(record, inputs.records[owner->second]) &&
-                                       !share_equal_pins(record, inputs.records[owner->second]))) {
-        pin_owner.insert_or_assign(source, inputs.records.size());
+      const ConnectivityRecord* last =
+          definition.last_owner ? &inputs.records[definition.owners[*definition.last_owner].record] : nullptr;
+      if (last == nullptr || (!share_equal_subgraphs(record, *last) && !share_equal_pins(record, *last))) {
         // Only a record that keeps its own subgraphs and pins is viewed.
-        definition.owner = SubgraphOwner{inputs.records.size(), std::move(*connected->pins)};
+        definition.last_owner = definition.owners.size();
+        definition.owner_of_layout.insert_or_assign(connected->pins->layout, definition.owners.size());
+        definition.owners.push_back(SubgraphOwner{inputs.records.size(), std::move(*connected->pins)});
       }
     }
     inputs.records.push_back(std::move(record));
+    if (connected->laid_over) {
+      const OccurrenceSubgraphs& base = inputs.records[definition.owners[*connected->laid_over].record].wire_subgraphs;
+      const OccurrenceSubgraphs& laid = inputs.records.back().wire_subgraphs;
+      for (std::size_t s = 0; s < laid.size(); ++s) inputs.subgraph_facts.lay_over(laid[s], base[s]);
+    }
   }
 
   inputs.first_design_subgraph.reserve(inputs.records.size() + 1);

@@ -114,15 +114,20 @@ namespace {
 // The sheet entries, ports and power ports of one subgraph, each appended
 // to `list` unless its key, role and occurrence path were seen; `path`
 // gives the occurrence path, asked for at the first endpoint.
+// Drivers and pins give endpoints of roles of their own, so the two parts
+// never repeat each other's.
+enum PortParts : unsigned { kDriverPorts = 1, kPinPorts = 2, kAllPorts = 3 };
+
 template <class Path>
 void append_port_endpoints(const WireSubgraph& subgraph, const SubgraphFacts* facts, const Path& path,
-                           std::vector<NetPortEndpoint>& list, PortEndpointSeen& seen) {
+                           std::vector<NetPortEndpoint>& list, PortEndpointSeen& seen, unsigned parts = kAllPorts) {
   std::optional<std::string_view> occurrence_path;
   const auto path_of = [&] {
     if (!occurrence_path) occurrence_path = path();
     return *occurrence_path;
   };
-  const bool no_ports = facts != nullptr && !facts->has(kHierarchicalLabelDriver) && !facts->has(kSheetPinDriver);
+  const bool no_ports = (parts & kDriverPorts) == 0 ||
+                        (facts != nullptr && !facts->has(kHierarchicalLabelDriver) && !facts->has(kSheetPinDriver));
   for (const NetDriver& d : no_ports ? std::span<const NetDriver>() : subgraph.drivers()) {
     if (d.kind != kHierarchicalLabelDriver && d.kind != kSheetPinDriver) continue;
     const std::string_view role = d.kind == kHierarchicalLabelDriver ? "port" : "sheet_entry";
@@ -131,7 +136,7 @@ void append_port_endpoints(const WireSubgraph& subgraph, const SubgraphFacts* fa
                                                 first_non_empty(d.uuid, d.source_key), d.name, path_of(), d.x,
                                                 d.y));
   }
-  for (const PinRecord& p : subgraph.pins()) {
+  for (const PinRecord& p : (parts & kPinPorts) != 0 ? subgraph.pins() : std::span<const PinRecord>()) {
     if (!p.is_power || !p.reference().starts_with('#')) continue;
     insert_design_name_record(
         list, seen,
@@ -145,10 +150,10 @@ void append_port_endpoints(const WireSubgraph& subgraph, const SubgraphFacts* fa
 // A subgraph's endpoints when its occurrence path is left out: their
 // count and their bytes but the path's (none past 64 bits). The path is
 // one for all of them, so they are told apart as with it.
-PortSums port_sums(const WireSubgraph& subgraph, const SubgraphFacts& facts) {
+PortSums port_sums(const WireSubgraph& subgraph, const SubgraphFacts& facts, PortParts parts) {
   std::vector<NetPortEndpoint> endpoints;
   PortEndpointSeen seen;
-  append_port_endpoints(subgraph, &facts, [] { return std::string_view(); }, endpoints, seen);
+  append_port_endpoints(subgraph, &facts, [] { return std::string_view(); }, endpoints, seen, parts);
   PortSums sums;
   sums.count = endpoints.size();
   sums.template_bytes = 0;
@@ -159,9 +164,21 @@ PortSums port_sums(const WireSubgraph& subgraph, const SubgraphFacts& facts) {
   return sums;
 }
 
-const PortSums& facts_port_sums(SubgraphFacts& facts, const WireSubgraph& subgraph) {
-  if (!facts.ports) facts.ports = port_sums(subgraph, facts);
-  return *facts.ports;
+// The drivers' part is the subgraph's facts', shared with every occurrence
+// that lays its own pins over it; the pins' part is the subgraph's own.
+PortSums facts_port_sums(SubgraphFacts& facts, SubgraphPinFacts& pin_facts, const WireSubgraph& subgraph) {
+  if (!facts.driver_ports) facts.driver_ports = port_sums(subgraph, facts, kDriverPorts);
+  if (!pin_facts.power_ports) pin_facts.power_ports = port_sums(subgraph, facts, kPinPorts);
+  const PortSums& drivers = *facts.driver_ports;
+  const PortSums& pins = *pin_facts.power_ports;
+  PortSums sums;
+  sums.count = drivers.count + pins.count;  // endpoints held in memory: no overflow
+  if (drivers.template_bytes && pins.template_bytes &&
+      !__builtin_add_overflow(*drivers.template_bytes, *pins.template_bytes, &sums.template_bytes.emplace())) {
+    return sums;
+  }
+  sums.template_bytes.reset();
+  return sums;
 }
 
 // One element list of a net's subgraphs, each text once, appended to `out`.
@@ -237,7 +254,7 @@ std::expected<void, CoreError> emit_design_net(DesignInputs& inputs, NamedGroup 
     // A subgraph's lists hold each text once already.
     if (!facts->element_bytes) return limit_error(inputs, "design graphical output bytes overflow");
     SARVEL_TRY(charge_retained(inputs, *facts->element_bytes));
-    const PortSums& sums = facts_port_sums(*facts, front);
+    const PortSums sums = facts_port_sums(*facts, *inputs.subgraph_facts.pins_of(front), front);
     if (sums.count != 0) {
       const std::string_view path = record_occurrence_path(inputs, front_record);
       std::uint64_t path_bytes = 0;

@@ -195,10 +195,10 @@ std::expected<std::uint64_t, CoreError> build_design_nets(const DesignInputs& in
     bool any = false;
     // A group of one subgraph of many pins counts its terminals once for
     // every occurrence that shows that subgraph.
-    SubgraphFacts* facts = nullptr;
+    SubgraphPinFacts* facts = nullptr;
     if (group.size() == 1) {
       const auto [r, s] = inputs.design_subgraphs[group.front()];
-      facts = inputs.subgraph_facts.of(inputs.records[r].wire_subgraphs[s]);
+      facts = inputs.subgraph_facts.pins_of(inputs.records[r].wire_subgraphs[s]);
     }
     for (std::uint64_t id : group) {
       const auto [r, s] = inputs.design_subgraphs[id];

@@ -37,13 +37,29 @@ SubgraphFacts gather(const WireSubgraph& subgraph) {
 
 }  // namespace
 
-SubgraphFacts* SubgraphFactsTable::of(const WireSubgraph& subgraph) const {
+bool SubgraphFactsTable::many(const WireSubgraph& subgraph) const {
   std::size_t items = subgraph.pins().size() + subgraph.drivers().size();
   for (std::uint32_t count : subgraph.text_counts()) items += count;
-  if (items < many_items_) return nullptr;
-  auto [at, added] = facts_.try_emplace(&subgraph);
-  if (added) at->second = gather(subgraph);
+  return items >= many_items_;
+}
+
+SubgraphFacts* SubgraphFactsTable::of(const WireSubgraph& subgraph) const {
+  if (!many(subgraph)) return nullptr;
+  const WireSubgraph* key = &subgraph;
+  if (const auto base = base_of_.find(key); base != base_of_.end()) key = base->second;
+  auto [at, added] = facts_.try_emplace(key);
+  if (added) at->second = gather(*key);
   return &at->second;
+}
+
+SubgraphPinFacts* SubgraphFactsTable::pins_of(const WireSubgraph& subgraph) const {
+  if (!many(subgraph)) return nullptr;
+  return &pin_facts_[&subgraph];
+}
+
+void SubgraphFactsTable::lay_over(const WireSubgraph& overlay, const WireSubgraph& base) {
+  // Only a subgraph of many items has facts to share.
+  if (many(overlay)) base_of_.emplace(&overlay, &base);
 }
 
 }  // namespace sarvel

@@ -30,14 +30,22 @@ struct SubgraphFacts {
   std::optional<std::uint64_t> longest_prefixed_name;
   // The bytes of the six element lists; none past 64 bits.
   std::optional<std::uint64_t> element_bytes;
-  // Set by the first net emission that needs them.
-  std::optional<PortSums> ports;
-  // Its distinct component pin (reference, number) pairs, set by the first net census that needs them.
-  std::optional<std::uint64_t> terminals;
+  // Its sheet entries and ports, set by the first net emission that needs them.
+  std::optional<PortSums> driver_ports;
   // The subgraph's preferred driver, set by the first net naming that needs it.
   std::uint32_t best_driver = kUnknown;
 
   bool has(std::uint8_t kind) const { return (kinds >> kind) & 1U; }
+};
+
+// What a subgraph's pins give, kept for the subgraph itself: an occurrence
+// that lays its own pins over another's subgraph shares the sums above, not
+// these.
+struct SubgraphPinFacts {
+  // Its power ports, set by the first net emission that needs them.
+  std::optional<PortSums> power_ports;
+  // Its distinct component pin (reference, number) pairs, set by the first net census that needs them.
+  std::optional<std::uint64_t> terminals;
 };
 
 class SubgraphFactsTable {
@@ -51,10 +59,19 @@ class SubgraphFactsTable {
   // elements or more, else none. A memo: gathering them changes no answer,
   // so a reader may.
   SubgraphFacts* of(const WireSubgraph& subgraph) const;
+  SubgraphPinFacts* pins_of(const WireSubgraph& subgraph) const;
+
+  // `overlay` holds the drivers and elements of `base`, which outlives it,
+  // with pins of its own in the same places: its facts are base's.
+  void lay_over(const WireSubgraph& overlay, const WireSubgraph& base);
 
  private:
+  bool many(const WireSubgraph& subgraph) const;
+
   std::size_t many_items_;
   mutable std::unordered_map<const WireSubgraph*, SubgraphFacts> facts_;
+  mutable std::unordered_map<const WireSubgraph*, SubgraphPinFacts> pin_facts_;
+  std::unordered_map<const WireSubgraph*, const WireSubgraph*> base_of_;
 };
 
 // The bytes the merged-driver check counts for one driver beside its texts.

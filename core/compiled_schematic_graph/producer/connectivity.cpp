@@ -141,6 +141,8 @@ std::optional<TerminalSource> driver_terminal(const NetDriverView& d) {
 
 // Fewer aliases than this are sorted as fast as they are looked up.
 constexpr std::size_t kManyAliases = 16;
+// A uuid this long costs more to hash than a memo entry costs to find.
+constexpr std::size_t kLongUuidBytes = 256;
 
 template <class T>
 void sort_unique(std::vector<T>& items) {
@@ -217,11 +219,21 @@ std::expected<void, CoreError> produce_local_net_occurrences(GraphProducer& prod
   context.lookups = &lookups;
   context.occurrence = n;
   const auto components = producer.component_rows.find(n);
-  auto component_of = [&](std::string_view symbol_uuid) -> std::optional<RowId> {
-    if (components == producer.component_rows.end()) return std::nullopt;
-    auto it = components->second.find(symbol_uuid);
-    if (it == components->second.end()) return std::nullopt;
-    return it->second;
+  // A "#" symbol's pin makes no component pin, so its uuid is not looked up;
+  // a long uuid is looked up once per symbol, whose pins view it at one
+  // place, not hashed again for each pin.
+  std::unordered_map<ViewKey, std::optional<RowId>, ViewKeyHash> long_uuid_components;
+  auto component_of = [&](const NetPinView& p) -> std::optional<RowId> {
+    if (components == producer.component_rows.end() || p.reference.starts_with('#')) return std::nullopt;
+    const auto find = [&]() -> std::optional<RowId> {
+      auto it = components->second.find(p.symbol_uuid);
+      if (it == components->second.end()) return std::nullopt;
+      return it->second;
+    };
+    if (p.symbol_uuid.size() < kLongUuidBytes) return find();
+    const auto [at, added] = long_uuid_components.try_emplace(ViewKey(p.symbol_uuid));
+    if (added) at->second = find();
+    return at->second;
   };
 
   CompiledSchematicGraph& g = producer.graph;
@@ -234,7 +246,7 @@ std::expected<void, CoreError> produce_local_net_occurrences(GraphProducer& prod
     context.current_net.element_ids.clear();
     for (const NetPinView& p : s.pins) {
       const bool unique = !p.svg_id.empty() && sole_svg_id(p.svg_id);
-      if (auto source = pin_terminal(p, component_of(p.symbol_uuid), unique)) {
+      if (auto source = pin_terminal(p, component_of(p), unique)) {
         if (auto r = produce_terminal_occurrences(producer, *source, context); !r) return r;
       }
     }
@@ -274,8 +286,8 @@ std::expected<void, CoreError> produce_local_net_occurrences(GraphProducer& prod
       sort_unique(out);
     };
     const std::vector<std::string_view>* sorted = &aliases;
-    if (s.subgraph != nullptr && s.drivers.size() >= kManyAliases) {
-      const auto [at, added] = producer.sorted_aliases.try_emplace(s.subgraph);
+    if (s.drivers_place != nullptr && s.drivers.size() >= kManyAliases) {
+      const auto [at, added] = producer.sorted_aliases.try_emplace(s.drivers_place);
       if (added) sort_aliases(at->second);
       sorted = &at->second;
     } else {

@@ -153,9 +153,10 @@ struct WireSubgraphView {
   std::span<const std::string_view> junction_uuids;
   std::span<const std::string_view> label_uuids;
   std::string_view driver_name;
-  // The subgraph viewed: one for every occurrence that shares it; none
-  // when the view is made of no kept subgraph.
-  const void* subgraph = nullptr;
+  // Where the subgraph's drivers are kept: one place for every occurrence
+  // that shares them, its own pins or not; none when the view is made of no
+  // kept subgraph.
+  const void* drivers_place = nullptr;
 };
 // The design net a subgraph belongs to.
 struct NetNameView {
@@ -202,7 +203,7 @@ SubgraphViewOf wire_subgraph_views(const WireSubgraphs& subgraphs) {
     v.junction_uuids = s.junction_uuids();
     v.label_uuids = s.label_uuids();
     v.driver_name = s.driver_name;
-    v.subgraph = &s;
+    v.drivers_place = s.drivers().data();
   };
 }
 

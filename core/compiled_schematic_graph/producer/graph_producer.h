@@ -63,7 +63,7 @@ struct GraphProducer {
   // designator or the net name made from it, is kept once.
   ViewKeyedMap<Text> long_texts;
   // The aliases of a subgraph of many drivers, sorted once for every
-  // occurrence that shares it (by WireSubgraphView::subgraph).
+  // occurrence that shares them (by WireSubgraphView::drivers_place).
   std::unordered_map<const void*, std::vector<std::string_view>> sorted_aliases;
   // The keyed hashes of long texts by their place: the uuid that the labels
   // of a reused sheet share is hashed once, not for each label of each

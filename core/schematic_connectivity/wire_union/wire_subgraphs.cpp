@@ -311,15 +311,17 @@ SlotTexts texts_by_slot(const std::vector<std::pair<SchematicPoint, std::string_
 // By driver name, then by smallest point. The order is sorted, not the
 // subgraphs: a buffer of half of them stood beside them at the sheet's peak.
 // The names stay put: long ones are compared through `long_texts`.
+// Subgraphs go by driver name, then by smallest point: no two share a point.
+bool subgraph_before(const WireSubgraph& x, const WireSubgraph& y, LongTextMemo& long_texts) {
+  if (const int names = long_texts.compare(x.driver_name, y.driver_name); names != 0) return names < 0;
+  return x.points().front() < y.points().front();
+}
+
 void sort_subgraphs(std::vector<WireSubgraph>& subgraphs, LongTextMemo& long_texts) {
   std::vector<std::size_t> order(subgraphs.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    const WireSubgraph& x = subgraphs[a];
-    const WireSubgraph& y = subgraphs[b];
-    if (const int names = long_texts.compare(x.driver_name, y.driver_name); names != 0) return names < 0;
-    return x.points().front() < y.points().front();
-  });
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return subgraph_before(subgraphs[a], subgraphs[b], long_texts); });
   // Place i takes subgraph order[i], one cycle of places at a time; a place
   // done holds its own number.
   for (std::size_t i = 0; i < order.size(); ++i) {
@@ -374,6 +376,89 @@ SheetElements gather_sheet_elements(const SchematicSource& source) {
   }
   for (const SchematicMarker& marker : source.no_connects) elements.no_connects.insert(marker.at);
   return elements;
+}
+
+namespace {
+
+// A pin's kind shares its rank with no driver's: a pin that names a
+// subgraph beat every driver by rank, as it would again with another name.
+constexpr bool pin_ranks_alone() {
+  for (std::uint8_t pin = kPlainPinDriver; pin <= kGlobalPowerPinDriver; ++pin) {
+    for (std::uint8_t driver = kLocalLabelDriver; driver <= kSheetPinDriver; ++driver) {
+      if (driver_rank(pin) == driver_rank(driver)) return false;
+    }
+  }
+  return true;
+}
+static_assert(pin_ranks_alone());
+
+// A pin's name while offered, then the kept one's.
+struct PinNameBuffers {
+  std::string trial;
+  std::string preferred;
+};
+
+// Offers each pin of a subgraph after its `driver_count` drivers.
+void offer_pins(std::optional<NameCandidate>& preferred, std::span<const PinRecord> pins, std::uint64_t driver_count,
+                PinNameBuffers& names, LongTextMemo& long_texts) {
+  for (std::uint64_t i = 0; i < pins.size(); ++i) {
+    const PinRecord& pin = pins[i];
+    if (pin.named_by_power()) {
+      keep_preferred_candidate(preferred, {pin.driver_name, driver_count + i, pin.implicit_power, pin.kind, pin.rank},
+                               &long_texts);
+      continue;
+    }
+    // A long pin name kept before, in an earlier occurrence of the
+    // sheet, is viewed where it is kept.
+    if (const auto kept = long_texts.joined(pin.reference(), pin.number)) {
+      keep_preferred_candidate(preferred, {*kept, driver_count + i, pin.implicit_power, pin.kind, pin.rank},
+                               &long_texts);
+      continue;
+    }
+    names.trial = pin_candidate_name(pin);
+    keep_preferred_candidate(preferred, {names.trial, driver_count + i, pin.implicit_power, pin.kind, pin.rank, true},
+                             &long_texts);
+    if (preferred->ordinal == driver_count + i) {
+      // The kept pin's name moves out of the buffer the next pin fills.
+      std::swap(names.trial, names.preferred);
+      preferred->name = names.preferred;
+    }
+  }
+}
+
+// The subgraph takes the preferred candidate's name, kind and rank.
+void take_preferred(ConnectivityContext& context, WireSubgraph& subgraph, std::optional<NameCandidate>& preferred,
+                    std::span<const PinRecord> pins, std::uint64_t driver_count) {
+  if (!preferred) return;
+  // A driver's text, or a power pin's, lives as long as the records that
+  // view it, and is the same text in every occurrence of its sheet;
+  // another pin's name is made per occurrence, alike in each one of a
+  // reused sheet.
+  if (preferred->made) {
+    const PinRecord& pin = pins[preferred->ordinal - driver_count];
+    preferred->name = context.texts->add_once(preferred->name);
+    context.long_texts->keep_joined(pin.reference(), pin.number, preferred->name);
+  }
+  subgraph.driver_name = preferred->name;
+  subgraph.driver_kind = preferred->kind;
+  subgraph.driver_rank = preferred->rank;
+}
+
+}  // namespace
+
+void name_subgraph_by_pins(ConnectivityContext& context, WireSubgraph& subgraph) {
+  std::optional<NameCandidate> preferred;
+  PinNameBuffers names;
+  const std::uint64_t driver_count = subgraph.drivers().size();
+  offer_pins(preferred, subgraph.pins(), driver_count, names, *context.long_texts);
+  take_preferred(context, subgraph, preferred, subgraph.pins(), driver_count);
+}
+
+bool subgraphs_in_order(std::span<const WireSubgraph> subgraphs, LongTextMemo& long_texts) {
+  for (std::size_t i = 1; i < subgraphs.size(); ++i) {
+    if (!subgraph_before(subgraphs[i - 1], subgraphs[i], long_texts)) return false;
+  }
+  return true;
 }
 
 std::expected<WireSubgraphs, CoreError> build_wire_subgraphs(ConnectivityContext& context, WireGraph& graph,
@@ -470,8 +555,7 @@ std::expected<WireSubgraphs, CoreError> build_wire_subgraphs(ConnectivityContext
     TextList hierarchical;
     TextList sheet_pins;
     TextList power_symbols;
-    std::string trial_name;  // a pin's name while offered, then the kept one's
-    std::string preferred_name;
+    PinNameBuffers names;
     for (std::uint64_t slot = 0; slot < roots; ++slot) {
       WireSubgraph& subgraph = out.subgraphs[slot];
       std::sort(pools.points.begin() + static_cast<std::ptrdiff_t>(point_start[slot]),
@@ -509,46 +593,11 @@ std::expected<WireSubgraphs, CoreError> build_wire_subgraphs(ConnectivityContext
         const NetDriver& driver = group_drivers[i];
         keep_preferred_candidate(preferred, {driver.name, i, false, driver.kind, driver.rank}, &long_texts);
       }
-      for (std::uint64_t i = 0; i < group_pins.size(); ++i) {
-        const PinRecord& pin = group_pins[i];
-        if (pin.named_by_power()) {
-          keep_preferred_candidate(
-              preferred, {pin.driver_name, driver_count + i, pin.implicit_power, pin.kind, pin.rank}, &long_texts);
-          continue;
-        }
-        // A long pin name kept before, in an earlier occurrence of the
-        // sheet, is viewed where it is kept.
-        if (const auto kept = long_texts.joined(pin.reference(), pin.number)) {
-          keep_preferred_candidate(preferred, {*kept, driver_count + i, pin.implicit_power, pin.kind, pin.rank},
-                                   &long_texts);
-          continue;
-        }
-        trial_name = pin_candidate_name(pin);
-        keep_preferred_candidate(
-            preferred, {trial_name, driver_count + i, pin.implicit_power, pin.kind, pin.rank, true}, &long_texts);
-        if (preferred->ordinal == driver_count + i) {
-          // The kept pin's name moves out of the buffer the next pin fills.
-          std::swap(trial_name, preferred_name);
-          preferred->name = preferred_name;
-        }
-      }
+      offer_pins(preferred, group_pins, driver_count, names, long_texts);
       SARVEL_TRY(charge_connectivity_strings(context, preferred ? preferred->name.size() : 0));
       subgraph.no_connect = std::any_of(group_points.begin(), group_points.end(),
                                         [&](const SchematicPoint& p) { return no_connects.contains(p); });
-      if (preferred) {
-        // A driver's text, or a power pin's, lives as long as the records
-        // that view it, and is the same text in every occurrence of its
-        // sheet; another pin's name is made per occurrence, alike in each
-        // one of a reused sheet.
-        if (preferred->made) {
-          const PinRecord& pin = group_pins[preferred->ordinal - driver_count];
-          preferred->name = context.texts->add_once(preferred->name);
-          long_texts.keep_joined(pin.reference(), pin.number, preferred->name);
-        }
-        subgraph.driver_name = preferred->name;
-        subgraph.driver_kind = preferred->kind;
-        subgraph.driver_rank = preferred->rank;
-      }
+      take_preferred(context, subgraph, preferred, group_pins, driver_count);
       subgraph.set_points(group_points);
       subgraph.set_pins(group_pins);
       subgraph.set_drivers(group_drivers);

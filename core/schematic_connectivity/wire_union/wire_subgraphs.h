@@ -221,6 +221,15 @@ std::expected<WireSubgraphs, CoreError> build_wire_subgraphs(ConnectivityContext
                                                              std::vector<PinRecord> pins,
                                                              std::vector<NetDriver> drivers);
 
+// Names again, as build_wire_subgraphs does, a subgraph whose preferred
+// candidate was one of its pins, whose references may now differ: no driver
+// ranks with a pin, so its drivers stay beaten. A made name is kept in the
+// context's texts.
+void name_subgraph_by_pins(ConnectivityContext& context, WireSubgraph& subgraph);
+
+// Whether the subgraphs stand in the order build_wire_subgraphs sorts them to.
+bool subgraphs_in_order(std::span<const WireSubgraph> subgraphs, LongTextMemo& long_texts);
+
 // Appends to `target` the texts not yet in it (from `first` on), each once,
 // and charges their bytes; a failed charge leaves `target` as it was. The
 // texts are kept by the bundle or the design, so the charge pays for their
