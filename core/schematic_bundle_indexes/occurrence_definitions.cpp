@@ -153,6 +153,27 @@ std::expected<std::vector<SymbolOccurrence>, CoreError> find_occurrence_definiti
   return resolve_definition(bundle, *definition, variant_name, paths);
 }
 
+std::expected<std::vector<SymbolOccurrence>, CoreError> find_occurrence_symbols(const SchematicBundle& bundle,
+                                                                                std::uint64_t occurrence_id,
+                                                                                std::span<const std::uint64_t> indices) {
+  auto definition = locate_definition(bundle, occurrence_id);
+  if (!definition) return std::unexpected(std::move(definition.error()));
+  const std::vector<PlacedSymbol>& symbols = definition->source->placed_symbols;
+  const OccurrencePaths paths = occurrence_paths(bundle, *definition->occurrence);
+  const OccurrenceLookup lookup(paths, *definition->occurrence);
+  std::vector<SymbolOccurrence> out;
+  out.reserve(indices.size());
+  for (const std::uint64_t k : indices) {
+    if (k >= symbols.size()) break;
+    auto resolved = resolve_symbol_instance(symbols[k], k, *definition->occurrence, lookup, definition->source->path,
+                                            bundle.project_name, std::nullopt, bundle.legacy_instance_index,
+                                            bundle.schematics);
+    if (!resolved) return std::unexpected(std::move(resolved.error()));
+    out.push_back(std::move(*resolved));
+  }
+  return out;
+}
+
 std::expected<std::vector<SymbolTerminal>, CoreError> place_symbol_terminals(const SchematicBundle& bundle,
                                                                              std::uint64_t occurrence_id) {
   auto occurrences = find_occurrence_definition(bundle, occurrence_id, std::nullopt);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +56,12 @@ std::expected<std::vector<SymbolOccurrence>, CoreError> find_occurrence_definiti
 std::expected<std::vector<SymbolOccurrence>, CoreError> find_occurrence_definition(
     const SchematicBundle& bundle, std::uint64_t occurrence_id, std::optional<std::string_view> variant_name,
     const OccurrencePaths& paths);
+
+// The records of the placed symbols at `indices` (ascending) alone, as
+// find_occurrence_definition resolves them: a symbol resolves by itself.
+std::expected<std::vector<SymbolOccurrence>, CoreError> find_occurrence_symbols(const SchematicBundle& bundle,
+                                                                                std::uint64_t occurrence_id,
+                                                                                std::span<const std::uint64_t> indices);
 
 // Every library pin of every placed symbol of the occurrence, ordered by
 // symbol, then unit, then pin.

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <limits>
+#include <unordered_set>
 #include <utility>
 
 #include "core/budget.h"
 #include "core/core_result.h"
 #include "core/schematic_bundle/occurrence_paths.h"
+#include "core/schematic_bundle_indexes/occurrence_definitions.h"
 #include "core/schematic_bus/bus_grammar.h"
 #include "core/schematic_bus_connectivity/bus_connectivity.h"
 #include "core/schematic_bus_connectivity/bus_graph.h"
@@ -170,6 +172,27 @@ std::uint64_t occurrence_sheet_depth(const SchematicBundle& bundle, const Hierar
 // what the stage charged follows from its records, so an occurrence whose
 // pin stage gives the same builds the same subgraphs with the same charges,
 // and views these.
+// What a placed symbol's instance gives the pin stage in one occurrence:
+// the stage reads nothing else of the occurrence.
+struct SymbolPathData {
+  std::string_view reference;
+  std::int64_t unit = 0;
+
+  friend bool operator==(const SymbolPathData& a, const SymbolPathData& b) {
+    return a.unit == b.unit && same_text(a.reference, b.reference);
+  }
+};
+
+std::uint64_t path_data_hash(const std::vector<SymbolPathData>& data) {
+  constexpr std::size_t kShortReference = 64;  // a longer one is told by its size
+  std::uint64_t hash = keyed_hash_words(data.size(), 0);
+  for (const SymbolPathData& d : data) {
+    hash = keyed_hash_combine(hash, keyed_hash_words(static_cast<std::uint64_t>(d.unit), d.reference.size()));
+    if (d.reference.size() < kShortReference) hash = keyed_hash_combine(hash, keyed_hash(d.reference));
+  }
+  return hash;
+}
+
 struct PinStage {
   std::vector<PinRecord> records;
   std::vector<SchematicPoint> added_points;
@@ -177,6 +200,10 @@ struct PinStage {
   // the names of their drivers.
   std::uint64_t list_bytes = 0;
   std::uint64_t layout = 0;  // layout_hash of the records and points
+  // The references and units of the sheet's symbols that instances may
+  // give per path, when they were resolved, and their hash.
+  std::optional<std::vector<SymbolPathData>> path_data;
+  std::uint64_t path_hash = 0;
 
   // Whether this stage, whose records are `pins`, gave what `other` did.
   bool same_as(const PinStage& other, const std::vector<PinRecord>& pins) const {
@@ -236,6 +263,10 @@ struct DefinitionEntry {
   std::vector<SubgraphOwner> owners;
   std::optional<std::size_t> last_owner;
   std::unordered_map<std::uint64_t, std::size_t, KeyedWordHash> owner_of_layout;
+  std::unordered_map<std::uint64_t, std::size_t, KeyedWordHash> owner_of_path_data;
+  // The symbols that instances may resolve per path: those with instances,
+  // and those a legacy instance may name.
+  std::vector<std::uint64_t> varying_symbols;
   // No symbol of the sheet has an instance, and no legacy instance is
   // anywhere: its symbols resolve to their own fields in every occurrence,
   // and the pin stage reads nothing else of the occurrence.
@@ -250,6 +281,30 @@ struct DefinitionEntry {
   std::vector<SchematicLabel>* labels = nullptr;
 };
 using DefinitionCache = std::unordered_map<const SchematicSource*, DefinitionEntry>;
+
+// A legacy instance's key is an occurrence path, "/" and a symbol's uuid: a
+// symbol whose uuid ends in a part that ends no key has none in any
+// occurrence. The parts view the bundle's records.
+class LegacyKeyTails {
+ public:
+  explicit LegacyKeyTails(const SchematicBundle& bundle) {
+    if (bundle.legacy_instance_index.empty()) return;
+    for (const SchematicSource& schematic : bundle.schematics) {
+      for (const LegacySymbolInstance& instance : schematic.legacy_instances) tails_.insert(tail(instance.path()));
+    }
+  }
+  bool may_match(std::string_view symbol_uuid) const {
+    return !tails_.empty() && (trim_trailing_slashes(symbol_uuid).empty() || tails_.contains(tail(symbol_uuid)));
+  }
+
+ private:
+  static std::string_view tail(std::string_view path) {
+    path = trim_trailing_slashes(path);
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+  }
+  std::unordered_set<std::string_view, KeyedTextHash, std::equal_to<>> tails_;
+};
 
 // Wires, buses, bus entries, junctions and labels are the same in every
 // occurrence of a sheet: they are joined once per definition, with the
@@ -469,6 +524,7 @@ std::expected<ConnectedOccurrence, CoreError> connect_occurrence(const Schematic
                                                                  const std::shared_ptr<TextArena>& texts,
                                                                  const std::shared_ptr<LongTextMemo>& long_texts,
                                                                  DefinitionEntry& definition,
+                                                                 const LegacyKeyTails& legacy_tails,
                                                                  const std::vector<ConnectivityRecord>& records) {
   const std::string& path = source.path;
   ConnectivityContext context = make_connectivity_context(bundle, source, occurrence.id, limits);
@@ -478,10 +534,11 @@ std::expected<ConnectedOccurrence, CoreError> connect_occurrence(const Schematic
   context.subpart_id_separator = subpart_id_separator;
 
   if (!definition.connectivity) {
-    definition.instance_free =
-        bundle.legacy_instance_index.empty() &&
-        std::all_of(source.placed_symbols.begin(), source.placed_symbols.end(),
-                    [](const PlacedSymbol& symbol) { return symbol.instances.empty(); });
+    for (std::uint64_t k = 0; k < source.placed_symbols.size(); ++k) {
+      const PlacedSymbol& symbol = source.placed_symbols[k];
+      if (!symbol.instances.empty() || legacy_tails.may_match(symbol.uuid)) definition.varying_symbols.push_back(k);
+    }
+    definition.instance_free = definition.varying_symbols.empty();
     auto built = connect_definition(context, bus_members, limits);
     if (!built) return std::unexpected(std::move(built.error()));
     definition.connectivity = std::move(built->first);
@@ -526,6 +583,19 @@ std::expected<ConnectedOccurrence, CoreError> connect_occurrence(const Schematic
   };
   // Its pins would come out as the owner's, unmade.
   if (definition.last_owner && definition.instance_free) return view_owner(definition.owners[*definition.last_owner]);
+  // So would they when its symbols' instances resolve as an owner's did.
+  std::optional<std::vector<SymbolPathData>> path_data;
+  std::uint64_t path_hash = 0;
+  if (auto symbols = find_occurrence_symbols(bundle, occurrence.id, definition.varying_symbols)) {
+    path_data.emplace();
+    path_data->reserve(symbols->size());
+    for (const SymbolOccurrence& symbol : *symbols) path_data->push_back({symbol.reference, symbol.unit});
+    path_hash = path_data_hash(*path_data);
+    if (const auto found = definition.owner_of_path_data.find(path_hash); found != definition.owner_of_path_data.end()) {
+      const SubgraphOwner& owner = definition.owners[found->second];
+      if (owner.pins.path_data == path_data) return view_owner(owner);
+    }
+  }
   DefinitionConnectivity& base = *definition.connectivity;
   WireGraph graph = last_use ? std::move(base.graph) : base.graph;
   const std::size_t definition_points = graph.points.size();
@@ -554,6 +624,8 @@ std::expected<ConnectedOccurrence, CoreError> connect_occurrence(const Schematic
     }
   }
   stage.records = pins->records;
+  stage.path_data = std::move(path_data);
+  stage.path_hash = path_hash;
   std::vector<NetDriver> drivers = last_use ? std::move(base.drivers) : base.drivers;
   if (last_use) definition.connectivity.reset();
   SARVEL_TRY(union_jumper_pins(source, limits.max_jumper_union_work, graph, pins->records));
@@ -780,6 +852,7 @@ std::expected<DesignInputs, CoreError> collect_inputs(const SchematicBundle& bun
   // Each occurrence's definition, found once: counting its uses tells which
   // occurrence is the last. A failed lookup fails at its occurrence below.
   DefinitionCache definitions;
+  const LegacyKeyTails legacy_tails(bundle);
   std::vector<const SchematicSource*> definition_of(bundle.occurrences.size(), nullptr);
   for (std::uint64_t k = 0; k < bundle.occurrences.size(); ++k) {
     const HierarchyOccurrence* occurrence = occurrence_numbered(bundle, bundle.occurrences[k].id);
@@ -805,7 +878,7 @@ std::expected<DesignInputs, CoreError> collect_inputs(const SchematicBundle& bun
     DefinitionEntry& definition = definitions.at(source);
     auto connected = connect_occurrence(bundle, *occurrence, *source, subpart_first_id, subpart_id_separator,
                                         *inputs.bus_members, limits, totals, inputs.texts, inputs.long_texts,
-                                        definition, inputs.records);
+                                        definition, legacy_tails, inputs.records);
     if (!connected) return std::unexpected(std::move(connected.error()));
     ConnectivityRecord& record = connected->record;
     if (connected->pins) {
@@ -815,6 +888,9 @@ std::expected<DesignInputs, CoreError> collect_inputs(const SchematicBundle& bun
         // Only a record that keeps its own subgraphs and pins is viewed.
         definition.last_owner = definition.owners.size();
         definition.owner_of_layout.insert_or_assign(connected->pins->layout, definition.owners.size());
+        if (connected->pins->path_data) {
+          definition.owner_of_path_data.insert_or_assign(connected->pins->path_hash, definition.owners.size());
+        }
         definition.owners.push_back(SubgraphOwner{inputs.records.size(), std::move(*connected->pins)});
       }
     }
