@@ -183,6 +183,19 @@ struct SymbolPathData {
   }
 };
 
+// What the pin stage tells apart in a reference beside its text.
+int reference_kind(std::string_view reference) { return reference.empty() ? 0 : reference.starts_with('#') ? 1 : 2; }
+
+// Of the units and the kinds of reference alone.
+std::uint64_t units_hash(const std::vector<SymbolPathData>& data) {
+  std::uint64_t hash = keyed_hash_words(data.size(), 1);
+  for (const SymbolPathData& d : data) {
+    hash = keyed_hash_combine(hash, keyed_hash_words(static_cast<std::uint64_t>(d.unit),
+                                                     static_cast<std::uint64_t>(reference_kind(d.reference))));
+  }
+  return hash;
+}
+
 std::uint64_t path_data_hash(const std::vector<SymbolPathData>& data) {
   constexpr std::size_t kShortReference = 64;  // a longer one is told by its size
   std::uint64_t hash = keyed_hash_words(data.size(), 0);
@@ -200,6 +213,13 @@ struct PinStage {
   // the names of their drivers.
   std::uint64_t list_bytes = 0;
   std::uint64_t layout = 0;  // layout_hash of the records and points
+  // What naming the pins charged: the occurrence's strings once they were
+  // named, and NamedPins' naming and terminal bytes; the records of each
+  // symbol slot.
+  std::uint64_t named_bytes = 0;
+  std::uint64_t naming_bytes = 0;
+  std::uint64_t terminal_bytes = 0;
+  std::vector<std::uint32_t> records_per_slot;
   // The references and units of the sheet's symbols that instances may
   // give per path, when they were resolved, and their hash.
   std::optional<std::vector<SymbolPathData>> path_data;
@@ -214,10 +234,8 @@ struct PinStage {
   bool same_but_references(const PinStage& other, const std::vector<PinRecord>& pins) const {
     return added_points == other.added_points &&
            std::ranges::equal(pins, other.records, [](const PinRecord& a, const PinRecord& b) {
-             const auto kind = [](std::string_view reference) {
-               return reference.empty() ? 0 : reference.starts_with('#') ? 1 : 2;
-             };
-             if (kind(a.reference()) != kind(b.reference()) || a.unit_reference().empty() != b.unit_reference().empty()) {
+             if (reference_kind(a.reference()) != reference_kind(b.reference()) ||
+                 a.unit_reference().empty() != b.unit_reference().empty()) {
                return false;
              }
              PinSymbol symbol = *a.symbol;
@@ -264,6 +282,7 @@ struct DefinitionEntry {
   std::optional<std::size_t> last_owner;
   std::unordered_map<std::uint64_t, std::size_t, KeyedWordHash> owner_of_layout;
   std::unordered_map<std::uint64_t, std::size_t, KeyedWordHash> owner_of_path_data;
+  std::unordered_map<std::uint64_t, std::size_t, KeyedWordHash> owner_of_units;  // by units_hash
   // The symbols that instances may resolve per path: those with instances,
   // and those a legacy instance may name.
   std::vector<std::uint64_t> varying_symbols;
@@ -483,35 +502,100 @@ std::expected<std::uint64_t, CoreError> count_occurrence(DesignTotals& totals, s
 
 // An occurrence whose pins differ from its owner's only in their symbols'
 // references joins the owner's subgraphs alike: it views their points,
-// drivers and element lists and keeps its own pins in the owner's order,
-// and only a subgraph that a pin names is named again. None when the names
-// it makes take the subgraphs out of the owner's order, or its strings past
-// their budget: the whole build then gives the answer and the error.
-std::optional<std::vector<WireSubgraph>> lay_pins_over(ConnectivityContext& context, std::vector<PinRecord>& pins,
+// drivers, element lists and pin records, with its own symbols in place of
+// those it names otherwise, and only a subgraph that a pin names is named
+// again. None when the names it makes take the subgraphs out of the owner's
+// order, or its strings past their budget: the whole build then gives the
+// answer and the error.
+std::optional<std::vector<WireSubgraph>> lay_pins_over(ConnectivityContext& context,
+                                                       const PinSymbolOverrides& symbols,
                                                        const PinStage& owner_stage, const ConnectivityRecord& owner) {
-  const std::span<const PinRecord> owner_pool = owner.wire_pools.pin_pool();
-  std::vector<PinRecord> pool;
-  pool.reserve(owner_pool.size());
-  for (const PinRecord& p : owner_pool) pool.push_back(pins[p.sequence]);
   std::vector<WireSubgraph> subgraphs(owner.wire_subgraphs.begin(), owner.wire_subgraphs.end());
   const std::uint64_t before = context.retained_string_bytes;
   bool charged = charge_connectivity_strings(context, owner_stage.list_bytes).has_value();
   for (WireSubgraph& subgraph : subgraphs) {
-    if (const std::span<const PinRecord> laid = subgraph.pins(); !laid.empty()) {
-      subgraph.set_pins(std::span<const PinRecord>(pool).subspan(
-          static_cast<std::size_t>(laid.data() - owner_pool.data()), laid.size()));
-    }
     // No driver ranks with a pin: a subgraph a pin names has no driver that
     // may win over its pins.
-    if (subgraph.driver_kind <= kGlobalPowerPinDriver) name_subgraph_by_pins(context, subgraph);
+    if (subgraph.driver_kind <= kGlobalPowerPinDriver) name_subgraph_by_pins(context, subgraph, symbols);
     charged = charged && charge_connectivity_strings(context, subgraph.driver_name.size()).has_value();
   }
   if (!charged || !subgraphs_in_order(subgraphs, *context.long_texts)) {
     context.retained_string_bytes = before;
     return std::nullopt;
   }
-  pins = std::move(pool);
   return subgraphs;
+}
+
+// The symbols of `own`, slot by slot beside `kept` (the owner's), that differ.
+PinSymbolOverrides symbols_over(const std::vector<PinSymbol>& own, const std::vector<PinSymbol>& kept) {
+  PinSymbolOverrides overrides;
+  for (std::size_t slot = 0; slot < own.size() && slot < kept.size(); ++slot) {
+    if (!(own[slot] == kept[slot])) overrides.add(&kept[slot], own[slot]);
+  }
+  return overrides;
+}
+
+// The owner's symbols with the references `path_data` gives, when the pin
+// stage would name them so without reading anything else again: the same
+// units and kinds of reference as the owner's, and what naming charges with
+// the new lengths within each budget the stage checks. `connectivity_bytes`
+// is then the stage's charge to the occurrence's strings. None otherwise:
+// naming the pins gives the answer and the error.
+std::optional<PinSymbolOverrides> references_over(ConnectivityContext& context, const PinStage& owner_stage,
+                                                  const std::vector<PinSymbol>& kept,
+                                                  const std::vector<std::uint64_t>& varying,
+                                                  const std::vector<SymbolPathData>& path_data,
+                                                  std::uint64_t& connectivity_bytes) {
+  const std::vector<SymbolPathData>& was = *owner_stage.path_data;
+  if (was.size() != path_data.size()) return std::nullopt;
+  std::int64_t connectivity = static_cast<std::int64_t>(owner_stage.named_bytes);
+  std::int64_t naming = static_cast<std::int64_t>(owner_stage.naming_bytes);
+  std::int64_t terminal = static_cast<std::int64_t>(owner_stage.terminal_bytes);
+  const std::int64_t string_limit = static_cast<std::int64_t>(
+      std::min<std::uint64_t>(context.limits.max_connectivity_retained_string_bytes, INT64_MAX));
+  const std::int64_t terminal_limit =
+      static_cast<std::int64_t>(std::min<std::uint64_t>(context.bundle.limits.max_symbol_terminal_bytes, INT64_MAX));
+  PinSymbolOverrides overrides;
+  for (std::size_t i = 0; i < path_data.size(); ++i) {
+    if (path_data[i].unit != was[i].unit || reference_kind(path_data[i].reference) != reference_kind(was[i].reference)) {
+      return std::nullopt;
+    }
+    if (same_text(path_data[i].reference, was[i].reference)) continue;
+    const auto slot = std::lower_bound(kept.begin(), kept.end(), varying[i],
+                                       [](const PinSymbol& s, std::uint64_t k) { return s.symbol_index < k; });
+    if (slot == kept.end() || slot->symbol_index != varying[i]) continue;  // a symbol without pins
+    const PinSymbol& symbol = *slot;
+    PinSymbol own = symbol;
+    own.reference = path_data[i].reference;
+    if (symbol.unit_reference.size() == symbol.reference.size()) {
+      own.unit_reference = own.reference;
+    } else {
+      // The unit's suffix follows the reference, the same for one unit.
+      if (own.reference.size() + (symbol.unit_reference.size() - symbol.reference.size()) >
+          static_cast<std::uint64_t>(string_limit)) {
+        return std::nullopt;
+      }
+      own.unit_reference = context.texts->add_once(std::string(own.reference) +
+                                                   std::string(symbol.unit_reference.substr(symbol.reference.size())));
+    }
+    const auto grown = [](std::string_view now, std::string_view before) {
+      return static_cast<std::int64_t>(now.size()) - static_cast<std::int64_t>(before.size());
+    };
+    const std::int64_t reference = grown(own.reference, symbol.reference);
+    const std::int64_t unit_reference = grown(own.unit_reference, symbol.unit_reference);
+    const std::int64_t terminals = static_cast<std::int64_t>(symbol.pin_count);
+    const std::int64_t records = static_cast<std::int64_t>(owner_stage.records_per_slot[slot - kept.begin()]);
+    connectivity += records * (reference + unit_reference);
+    naming += terminals * unit_reference;
+    terminal += terminals * reference;
+    if (connectivity > string_limit || naming > string_limit || terminal > terminal_limit ||
+        static_cast<std::int64_t>(own.unit_reference.size()) > string_limit) {
+      return std::nullopt;
+    }
+    overrides.add(&symbol, own);
+  }
+  connectivity_bytes = static_cast<std::uint64_t>(connectivity);
+  return overrides;
 }
 
 std::expected<ConnectedOccurrence, CoreError> connect_occurrence(const SchematicBundle& bundle,
@@ -581,6 +665,16 @@ std::expected<ConnectedOccurrence, CoreError> connect_occurrence(const Schematic
     if (!record) return std::unexpected(std::move(record.error()));
     return ConnectedOccurrence{std::move(*record), std::nullopt, std::nullopt};
   };
+  // Its subgraphs are an owner's with its own symbols in place of some.
+  const auto laid_over = [&](std::size_t owner, std::vector<WireSubgraph> subgraphs,
+                             PinSymbolOverrides symbols) -> std::expected<ConnectedOccurrence, CoreError> {
+    const ConnectivityRecord& kept = records[definition.owners[owner].record];
+    auto record = record_over(definition.owners[owner], std::move(subgraphs));
+    if (!record) return std::unexpected(std::move(record.error()));
+    record->wire_pools.shared_pins = kept.wire_pools.pin_pool();
+    record->pin_symbols = std::move(symbols);
+    return ConnectedOccurrence{std::move(*record), std::nullopt, owner};
+  };
   // Its pins would come out as the owner's, unmade.
   if (definition.last_owner && definition.instance_free) return view_owner(definition.owners[*definition.last_owner]);
   // So would they when its symbols' instances resolve as an owner's did.
@@ -594,6 +688,20 @@ std::expected<ConnectedOccurrence, CoreError> connect_occurrence(const Schematic
     if (const auto found = definition.owner_of_path_data.find(path_hash); found != definition.owner_of_path_data.end()) {
       const SubgraphOwner& owner = definition.owners[found->second];
       if (owner.pins.path_data == path_data) return view_owner(owner);
+    }
+    // Or as an owner's with other references, named without the pins.
+    if (const auto found = definition.owner_of_units.find(units_hash(*path_data));
+        found != definition.owner_of_units.end()) {
+      const SubgraphOwner& owner = definition.owners[found->second];
+      const ConnectivityRecord& kept = records[owner.record];
+      std::uint64_t named_bytes = 0;
+      if (auto symbols = references_over(context, owner.pins, kept.wire_pools.symbols, definition.varying_symbols,
+                                         *path_data, named_bytes)) {
+        context.retained_string_bytes = named_bytes;
+        if (auto laid = lay_pins_over(context, *symbols, owner.pins, kept)) {
+          return laid_over(found->second, std::move(*laid), std::move(*symbols));
+        }
+      }
     }
   }
   DefinitionConnectivity& base = *definition.connectivity;
@@ -614,18 +722,23 @@ std::expected<ConnectedOccurrence, CoreError> connect_occurrence(const Schematic
     const SubgraphOwner& owner = definition.owners[found->second];
     if (stage.same_as(owner.pins, pins->records)) return view_owner(owner);
     if (stage.same_but_references(owner.pins, pins->records)) {
-      if (auto laid = lay_pins_over(context, pins->records, owner.pins, records[owner.record])) {
-        auto record = record_over(owner, std::move(*laid));
-        if (!record) return std::unexpected(std::move(record.error()));
-        record->wire_pools.pins = std::move(pins->records);
-        record->wire_pools.symbols = std::move(pins->symbols);
-        return ConnectedOccurrence{std::move(*record), std::nullopt, found->second};
+      const ConnectivityRecord& kept = records[owner.record];
+      PinSymbolOverrides symbols = symbols_over(pins->symbols, kept.wire_pools.symbols);
+      if (auto laid = lay_pins_over(context, symbols, owner.pins, kept)) {
+        return laid_over(found->second, std::move(*laid), std::move(symbols));
       }
     }
   }
   stage.records = pins->records;
   stage.path_data = std::move(path_data);
   stage.path_hash = path_hash;
+  stage.named_bytes = context.retained_string_bytes;
+  stage.naming_bytes = pins->naming_bytes;
+  stage.terminal_bytes = pins->terminal_bytes;
+  stage.records_per_slot.assign(pins->symbols.size(), 0);
+  for (const PinRecord& record : pins->records) {
+    ++stage.records_per_slot[static_cast<std::size_t>(record.symbol - pins->symbols.data())];
+  }
   std::vector<NetDriver> drivers = last_use ? std::move(base.drivers) : base.drivers;
   if (last_use) definition.connectivity.reset();
   SARVEL_TRY(union_jumper_pins(source, limits.max_jumper_union_work, graph, pins->records));
@@ -890,6 +1003,7 @@ std::expected<DesignInputs, CoreError> collect_inputs(const SchematicBundle& bun
         definition.owner_of_layout.insert_or_assign(connected->pins->layout, definition.owners.size());
         if (connected->pins->path_data) {
           definition.owner_of_path_data.insert_or_assign(connected->pins->path_hash, definition.owners.size());
+          definition.owner_of_units.insert_or_assign(units_hash(*connected->pins->path_data), definition.owners.size());
         }
         definition.owners.push_back(SubgraphOwner{inputs.records.size(), std::move(*connected->pins)});
       }

@@ -135,7 +135,13 @@ struct ConnectivityRecord {
   SharedTable<std::vector<std::vector<std::optional<std::uint64_t>>>> bus_member_subgraphs;
   SharedTable<PointIndexMap> point_subgraphs;
   SharedTable<PointIndexMap> point_bus_subgraphs;
+  // Its own symbols where its pins are those of another record of its sheet.
+  PinSymbolOverrides pin_symbols;
   std::uint64_t occurrence_number = 0;  // record k belongs to occurrence k + 1
+
+  // What this occurrence's pin `pin` names: its symbol, and the pin with it.
+  const PinSymbol& symbol_of(const PinRecord& pin) const { return pin_symbols.of(pin); }
+  PinRecord own_pin(const PinRecord& pin) const { return pin_symbols.own(pin); }
 };
 
 using TextMap = std::unordered_map<std::string, std::string, KeyedTextHash, std::equal_to<>>;  // lookups only

@@ -273,8 +273,12 @@ struct SchematicDesign {
   const PinRecord& pin(const NetPinEndpoint& endpoint) const {
     return occurrence_records[endpoint.record].wire_pools.pin_pool()[endpoint.pin];
   }
+  // The pin as its occurrence names it.
+  PinRecord own_pin(const NetPinEndpoint& endpoint) const {
+    return occurrence_records[endpoint.record].own_pin(pin(endpoint));
+  }
   NetPinTexts pin_texts(const NetPinEndpoint& endpoint) const {
-    const PinRecord& p = pin(endpoint);
+    const PinRecord p = own_pin(endpoint);
     return {p.reference(), p.number, p.pin_name, p.electrical_type, occurrence_paths[endpoint.record],
             p.pin_uuid, p.svg_id.empty() ? p.symbol_uuid() : p.svg_id};
   }

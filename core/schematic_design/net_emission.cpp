@@ -18,6 +18,10 @@ const PinRecord& pin_of(const std::vector<ConnectivityRecord>& records, const En
   return records[ref.record].wire_subgraphs[ref.subgraph].pins()[ref.pin];
 }
 
+std::string_view reference_of(const std::vector<ConnectivityRecord>& records, const EndpointRef& ref) {
+  return records[ref.record].symbol_of(pin_of(records, ref)).reference;
+}
+
 std::unexpected<CoreError> limit_error(const DesignInputs& inputs, std::string_view message) {
   return std::unexpected(make_core_error(CoreErrorKind::ResourceLimit, root_source_path(inputs.records), message));
 }
@@ -53,17 +57,15 @@ std::string_view first_non_empty(std::string_view a, std::string_view b) { retur
 
 bool compare_endpoint_names(const std::vector<ConnectivityRecord>& records, const EndpointRef& a,
                             const EndpointRef& b) {
-  const PinRecord& pa = pin_of(records, a);
-  const PinRecord& pb = pin_of(records, b);
-  if (pa.reference() != pb.reference()) return pa.reference() < pb.reference();
-  return pa.number < pb.number;
+  const std::string_view ra = reference_of(records, a);
+  const std::string_view rb = reference_of(records, b);
+  if (ra != rb) return ra < rb;
+  return pin_of(records, a).number < pin_of(records, b).number;
 }
 
 bool endpoint_names_equal(const std::vector<ConnectivityRecord>& records, const EndpointRef& a,
                           const EndpointRef& b) {
-  const PinRecord& pa = pin_of(records, a);
-  const PinRecord& pb = pin_of(records, b);
-  return pa.reference() == pb.reference() && pa.number == pb.number;
+  return reference_of(records, a) == reference_of(records, b) && pin_of(records, a).number == pin_of(records, b).number;
 }
 
 void collect_name_set(std::vector<std::string_view>& target, NameSet& present,
@@ -119,8 +121,9 @@ namespace {
 enum PortParts : unsigned { kDriverPorts = 1, kPinPorts = 2, kAllPorts = 3 };
 
 template <class Path>
-void append_port_endpoints(const WireSubgraph& subgraph, const SubgraphFacts* facts, const Path& path,
-                           std::vector<NetPortEndpoint>& list, PortEndpointSeen& seen, unsigned parts = kAllPorts) {
+void append_port_endpoints(const WireSubgraph& subgraph, const PinSymbolOverrides& symbols, const SubgraphFacts* facts,
+                           const Path& path, std::vector<NetPortEndpoint>& list, PortEndpointSeen& seen,
+                           unsigned parts = kAllPorts) {
   std::optional<std::string_view> occurrence_path;
   const auto path_of = [&] {
     if (!occurrence_path) occurrence_path = path();
@@ -136,7 +139,8 @@ void append_port_endpoints(const WireSubgraph& subgraph, const SubgraphFacts* fa
                                                 first_non_empty(d.uuid, d.source_key), d.name, path_of(), d.x,
                                                 d.y));
   }
-  for (const PinRecord& p : (parts & kPinPorts) != 0 ? subgraph.pins() : std::span<const PinRecord>()) {
+  for (const PinRecord& pin : (parts & kPinPorts) != 0 ? subgraph.pins() : std::span<const PinRecord>()) {
+    const PinRecord p = symbols.own(pin);
     if (!p.is_power || !p.reference().starts_with('#')) continue;
     insert_design_name_record(
         list, seen,
@@ -150,10 +154,11 @@ void append_port_endpoints(const WireSubgraph& subgraph, const SubgraphFacts* fa
 // A subgraph's endpoints when its occurrence path is left out: their
 // count and their bytes but the path's (none past 64 bits). The path is
 // one for all of them, so they are told apart as with it.
-PortSums port_sums(const WireSubgraph& subgraph, const SubgraphFacts& facts, PortParts parts) {
+PortSums port_sums(const WireSubgraph& subgraph, const PinSymbolOverrides& symbols, const SubgraphFacts& facts,
+                   PortParts parts) {
   std::vector<NetPortEndpoint> endpoints;
   PortEndpointSeen seen;
-  append_port_endpoints(subgraph, &facts, [] { return std::string_view(); }, endpoints, seen, parts);
+  append_port_endpoints(subgraph, symbols, &facts, [] { return std::string_view(); }, endpoints, seen, parts);
   PortSums sums;
   sums.count = endpoints.size();
   sums.template_bytes = 0;
@@ -166,9 +171,10 @@ PortSums port_sums(const WireSubgraph& subgraph, const SubgraphFacts& facts, Por
 
 // The drivers' part is the subgraph's facts', shared with every occurrence
 // that lays its own pins over it; the pins' part is the subgraph's own.
-PortSums facts_port_sums(SubgraphFacts& facts, SubgraphPinFacts& pin_facts, const WireSubgraph& subgraph) {
-  if (!facts.driver_ports) facts.driver_ports = port_sums(subgraph, facts, kDriverPorts);
-  if (!pin_facts.power_ports) pin_facts.power_ports = port_sums(subgraph, facts, kPinPorts);
+PortSums facts_port_sums(SubgraphFacts& facts, SubgraphPinFacts& pin_facts, const ConnectivityRecord& record,
+                         const WireSubgraph& subgraph) {
+  if (!facts.driver_ports) facts.driver_ports = port_sums(subgraph, record.pin_symbols, facts, kDriverPorts);
+  if (!pin_facts.power_ports) pin_facts.power_ports = port_sums(subgraph, record.pin_symbols, facts, kPinPorts);
   const PortSums& drivers = *facts.driver_ports;
   const PortSums& pins = *pin_facts.power_ports;
   PortSums sums;
@@ -200,7 +206,8 @@ std::expected<void, CoreError> emit_design_net(DesignInputs& inputs, NamedGroup 
     const auto [r, s] = inputs.design_subgraphs[id];
     const std::span<const PinRecord> pins = records[r].wire_subgraphs[s].pins();
     for (std::uint64_t p = 0; p < pins.size(); ++p) {
-      if (!pins[p].reference().empty() && !pins[p].reference().starts_with('#')) refs.push_back({r, s, p});
+      const std::string_view reference = records[r].symbol_of(pins[p]).reference;
+      if (!reference.empty() && !reference.starts_with('#')) refs.push_back({r, s, p});
     }
   }
   if (refs.size() >= 2) {
@@ -226,10 +233,11 @@ std::expected<void, CoreError> emit_design_net(DesignInputs& inputs, NamedGroup 
   for (const EndpointRef& ref : refs) {
     const PinRecord& pin = pin_of(records, ref);
     const ConnectivityRecord& record = records[ref.record];
-    const std::string_view element_id = pin.svg_id.empty() ? pin.symbol_uuid() : pin.svg_id;
+    const PinSymbol& symbol = record.symbol_of(pin);
+    const std::string_view element_id = pin.svg_id.empty() ? symbol.symbol_uuid : pin.svg_id;
     // Charged as a copy of its own, kept once per occurrence.
     const std::uint64_t path_bytes = inputs.bundle->occurrences[record.occurrence_number - 1].uuid_path_bytes;
-    const std::string_view texts[] = {pin.number, pin.reference(), pin.pin_name, pin.electrical_type, pin.pin_uuid,
+    const std::string_view texts[] = {pin.number, symbol.reference, pin.pin_name, pin.electrical_type, pin.pin_uuid,
                                       element_id};
     const auto bytes = sum_lengths(path_bytes, texts);
     if (!bytes) return limit_error(inputs, "design retained string bytes overflow");
@@ -254,7 +262,7 @@ std::expected<void, CoreError> emit_design_net(DesignInputs& inputs, NamedGroup 
     // A subgraph's lists hold each text once already.
     if (!facts->element_bytes) return limit_error(inputs, "design graphical output bytes overflow");
     SARVEL_TRY(charge_retained(inputs, *facts->element_bytes));
-    const PortSums sums = facts_port_sums(*facts, *inputs.subgraph_facts.pins_of(front), front);
+    const PortSums sums = facts_port_sums(*facts, *inputs.subgraph_facts.pins_of(front), records[front_record], front);
     if (sums.count != 0) {
       const std::string_view path = record_occurrence_path(inputs, front_record);
       std::uint64_t path_bytes = 0;
@@ -283,7 +291,7 @@ std::expected<void, CoreError> emit_design_net(DesignInputs& inputs, NamedGroup 
     for (std::uint64_t id : named.group) {
       const auto [r, s] = inputs.design_subgraphs[id];
       const WireSubgraph& subgraph = records[r].wire_subgraphs[s];
-      append_port_endpoints(subgraph, inputs.subgraph_facts.of(subgraph),
+      append_port_endpoints(subgraph, records[r].pin_symbols, inputs.subgraph_facts.of(subgraph),
                             [&] { return record_occurrence_path(inputs, r); }, scratch.ports, seen);
     }
     std::optional<std::uint64_t> port_bytes = 0;
@@ -320,7 +328,8 @@ std::vector<NetPortEndpoint> SchematicDesign::port_endpoints(const DesignNet& ne
   std::vector<NetPortEndpoint> out;
   PortEndpointSeen seen;
   for (const auto& [occurrence, s] : members(net)) {
-    append_port_endpoints(occurrence_records[occurrence - 1].wire_subgraphs[s], nullptr,
+    const ConnectivityRecord& record = occurrence_records[occurrence - 1];
+    append_port_endpoints(record.wire_subgraphs[s], record.pin_symbols, nullptr,
                           [&] { return occurrence_paths[occurrence - 1]; }, out, seen);
   }
   return out;

@@ -198,7 +198,8 @@ std::expected<void, CoreError> check_merged_drivers(DesignInputs& inputs, NetGro
     const WireSubgraph& subgraph = inputs.records[r].wire_subgraphs[s];
     add(count, subgraph.pins().size());
     add(count, subgraph.drivers().size());
-    for (const PinRecord& p : subgraph.pins()) {
+    for (const PinRecord& pin : subgraph.pins()) {
+      const PinRecord p = inputs.records[r].own_pin(pin);
       for (std::string_view text : {std::string_view(p.symbol_uuid()), std::string_view(p.reference()),
                                     std::string_view(p.number), std::string_view(p.pin_name),
                                     std::string_view(p.electrical_type), std::string_view(p.driver_name),
@@ -297,9 +298,7 @@ std::expected<EmittedNets, CoreError> name_and_emit_design_nets(DesignInputs& in
   std::size_t component_pins = 0;
   for (const ConnectivityRecord& record : inputs.records) {
     for (const WireSubgraph& subgraph : record.wire_subgraphs) {
-      for (const PinRecord& pin : subgraph.pins()) {
-        if (!pin.reference().empty() && !pin.reference().starts_with('#')) ++component_pins;
-      }
+      for (const PinRecord& pin : subgraph.pins()) component_pins += is_component_pin(record.own_pin(pin));
     }
   }
   out.pools.pin_endpoints.reserve(component_pins);
@@ -321,7 +320,7 @@ std::expected<EmittedNets, CoreError> name_and_emit_design_nets(DesignInputs& in
       } else {
         for (const NetDriver& d : subgraph.drivers()) SARVEL_TRY(offer_driver(walk, r, d));
       }
-      for (const PinRecord& p : subgraph.pins()) SARVEL_TRY(offer_pin(walk, r, p));
+      for (const PinRecord& p : subgraph.pins()) SARVEL_TRY(offer_pin(walk, r, inputs.records[r].own_pin(p)));
     }
     std::uint64_t override_sequence = 0;
     for (std::uint64_t id : group) {
@@ -349,7 +348,7 @@ std::expected<EmittedNets, CoreError> name_and_emit_design_nets(DesignInputs& in
     for (std::uint64_t id : group) {
       const auto [r, s] = inputs.design_subgraphs[id];
       const WireSubgraph& subgraph = inputs.records[r].wire_subgraphs[s];
-      pins.insert(pins.end(), subgraph.pins().begin(), subgraph.pins().end());
+      for (const PinRecord& p : subgraph.pins()) pins.push_back(inputs.records[r].own_pin(p));
       no_connect = no_connect || subgraph.no_connect;
     }
     const std::uint64_t first_record = inputs.design_subgraphs[group.front()].first;

@@ -210,8 +210,9 @@ std::expected<std::uint64_t, CoreError> build_design_nets(const DesignInputs& in
       any = any || !subgraph.pins().empty() || !subgraph.drivers().empty();
       if (facts != nullptr && facts->terminals) continue;
       for (const PinRecord& p : subgraph.pins()) {
-        if (p.reference().empty() || p.reference().starts_with('#')) continue;
-        pairs.add(p.reference(), p.number);
+        const std::string_view reference = inputs.records[r].symbol_of(p).reference;
+        if (reference.empty() || reference.starts_with('#')) continue;
+        pairs.add(reference, p.number);
       }
     }
     if (facts != nullptr && !facts->terminals) facts->terminals = pairs.take_count();

@@ -119,7 +119,7 @@ std::expected<void, CoreError> check_netlist_design_counts(const SchematicDesign
   DistinctPairs pairs;
   for (const DesignNet& net : design.nets) {
     for (const NetPinEndpoint& endpoint : design.pin_endpoints(net)) {
-      const PinRecord& pin = design.pin(endpoint);
+      const PinRecord pin = design.own_pin(endpoint);
       if (pin.reference().empty() || pin.reference().starts_with('#')) continue;
       pairs.add(pin.reference(), pin.number);
     }

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "core/compiled_schematic_graph/producer/graph_producer.h"
@@ -186,15 +187,24 @@ std::expected<void, CoreError> produce_local_net_occurrences(GraphProducer& prod
 // The views of a connectivity record's wire subgraphs (records with the
 // members named above), made one at a time: views of them all at once held
 // a second copy of every pin of the occurrence.
-template <class WireSubgraphs>
-SubgraphViewOf wire_subgraph_views(const WireSubgraphs& subgraphs) {
-  return [&subgraphs](std::size_t i, WireSubgraphView& v) {
+// `symbols`, when given, name the record's pins where they view another
+// record's (`own(pin)` gives the pin as the record names it).
+template <class WireSubgraphs, class Symbols = void>
+SubgraphViewOf wire_subgraph_views(const WireSubgraphs& subgraphs, const Symbols* symbols = nullptr) {
+  return [&subgraphs, symbols](std::size_t i, WireSubgraphView& v) {
     const auto& s = subgraphs[i];
     v.pins.clear();
     v.pins.reserve(s.pins().size());
-    for (const auto& p : s.pins()) {
-      v.pins.push_back({p.symbol_uuid(), p.reference(), p.number, p.pin_name, p.driver_name, p.pin_uuid, p.svg_id,
-                        p.is_power});
+    for (const auto& pin : s.pins()) {
+      const auto add = [&v](const auto& p) {
+        v.pins.push_back({p.symbol_uuid(), p.reference(), p.number, p.pin_name, p.driver_name, p.pin_uuid, p.svg_id,
+                          p.is_power});
+      };
+      if constexpr (std::is_void_v<Symbols>) {
+        add(pin);
+      } else {
+        add(symbols->own(pin));
+      }
     }
     v.drivers.clear();
     v.drivers.reserve(s.drivers().size());

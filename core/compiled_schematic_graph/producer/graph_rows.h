@@ -54,7 +54,15 @@ std::expected<CompiledSchematicGraph, CoreError> produce_all_rows(GraphProducer 
     const bool has_record = k < records.size();
     const std::uint64_t n = has_record ? records[k].occurrence_number : 0;
     const std::size_t subgraph_count = has_record ? std::size(records[k].wire_subgraphs) : 0;
-    const SubgraphViewOf views = has_record ? wire_subgraph_views(records[k].wire_subgraphs) : SubgraphViewOf{};
+    SubgraphViewOf views;
+    if (has_record) {
+      // A record whose pins may view another's names them by its own symbols.
+      if constexpr (requires { records[k].pin_symbols; }) {
+        views = wire_subgraph_views(records[k].wire_subgraphs, &records[k].pin_symbols);
+      } else {
+        views = wire_subgraph_views(records[k].wire_subgraphs);
+      }
+    }
     const UnroutedNameOf unrouted_of = [&](std::size_t i) -> std::optional<std::string_view> { return unrouted(n, i); };
     auto rows = produce_occurrence_graph_rows(producer, k, records.size(), n, subgraph_count, views, net_at,
                                               unrouted_of, lookups);

@@ -275,6 +275,12 @@ std::expected<NamedPins, CoreError> name_pins(ConnectivityContext& context, Wire
   // symbols with pins get one entry each, made at their first record; the
   // table is sized first, so that the records' pointers stay valid.
   NamedPins out;
+  out.naming_bytes = naming_total;
+  for (const SymbolTerminal& terminal : terminals) {
+    // In memory, and summed without overflow when the terminals were placed.
+    out.terminal_bytes += terminal.reference.size() + terminal.symbol_uuid.size() + terminal.pin_number.size() +
+                          terminal.pin_name.size() + terminal.pin_type.size() + terminal.pin_shape.size();
+  }
   std::vector<PinRecord>& records = out.records;
   records.reserve(terminals.size());
   constexpr std::size_t kNoSlot = std::numeric_limits<std::size_t>::max();

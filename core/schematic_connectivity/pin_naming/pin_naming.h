@@ -4,11 +4,14 @@
 // role as a driver. Every pin's position joins the occurrence's wire graph.
 #pragma once
 
+#include <algorithm>  // lower_bound
 #include <cstdint>
+#include <functional>  // less
 #include <expected>
 #include <string>
 #include <string_view>
 #include <tuple>  // tie
+#include <utility>
 #include <vector>
 
 #include "core/core_error.h"
@@ -95,10 +98,40 @@ struct PinRecord {
 };
 
 // The records of one occurrence and the symbol table they point into; moving
-// it keeps the pointers valid.
+// it keeps the pointers valid. With what naming them charged: the bytes of
+// the names and identifiers made per terminal, and the terminals' bytes.
 struct NamedPins {
   std::vector<PinRecord> records;
   std::vector<PinSymbol> symbols;
+  std::uint64_t naming_bytes = 0;
+  std::uint64_t terminal_bytes = 0;
+};
+
+// The symbols of an occurrence whose pins view another occurrence's records:
+// its own symbol in place of each of those records' symbols that it names
+// otherwise (by reference). Empty where the records are its own.
+class PinSymbolOverrides {
+ public:
+  // `viewed` must come in ascending order; `own` is kept.
+  void add(const PinSymbol* viewed, const PinSymbol& own) { entries_.emplace_back(viewed, own); }
+  bool empty() const { return entries_.empty(); }
+  const PinSymbol& of(const PinRecord& pin) const {
+    if (entries_.empty()) return *pin.symbol;
+    const auto at = std::lower_bound(entries_.begin(), entries_.end(), pin.symbol,
+                                     [](const auto& entry, const PinSymbol* symbol) {
+                                       return std::less<const PinSymbol*>()(entry.first, symbol);
+                                     });
+    return at != entries_.end() && at->first == pin.symbol ? at->second : *pin.symbol;
+  }
+  // `pin` as the occurrence names it.
+  PinRecord own(const PinRecord& pin) const {
+    PinRecord out = pin;
+    out.symbol = &of(pin);
+    return out;
+  }
+
+ private:
+  std::vector<std::pair<const PinSymbol*, PinSymbol>> entries_;
 };
 
 // The decimal text of a positive unit number.

@@ -446,12 +446,15 @@ void take_preferred(ConnectivityContext& context, WireSubgraph& subgraph, std::o
 
 }  // namespace
 
-void name_subgraph_by_pins(ConnectivityContext& context, WireSubgraph& subgraph) {
+void name_subgraph_by_pins(ConnectivityContext& context, WireSubgraph& subgraph, const PinSymbolOverrides& symbols) {
+  std::vector<PinRecord> pins;
+  pins.reserve(subgraph.pins().size());
+  for (const PinRecord& pin : subgraph.pins()) pins.push_back(symbols.own(pin));
   std::optional<NameCandidate> preferred;
   PinNameBuffers names;
   const std::uint64_t driver_count = subgraph.drivers().size();
-  offer_pins(preferred, subgraph.pins(), driver_count, names, *context.long_texts);
-  take_preferred(context, subgraph, preferred, subgraph.pins(), driver_count);
+  offer_pins(preferred, pins, driver_count, names, *context.long_texts);
+  take_preferred(context, subgraph, preferred, pins, driver_count);
 }
 
 bool subgraphs_in_order(std::span<const WireSubgraph> subgraphs, LongTextMemo& long_texts) {

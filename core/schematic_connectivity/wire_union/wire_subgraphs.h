@@ -222,10 +222,10 @@ std::expected<WireSubgraphs, CoreError> build_wire_subgraphs(ConnectivityContext
                                                              std::vector<NetDriver> drivers);
 
 // Names again, as build_wire_subgraphs does, a subgraph whose preferred
-// candidate was one of its pins, whose references may now differ: no driver
-// ranks with a pin, so its drivers stay beaten. A made name is kept in the
-// context's texts.
-void name_subgraph_by_pins(ConnectivityContext& context, WireSubgraph& subgraph);
+// candidate was one of its pins, whose references `symbols` now give: no
+// driver ranks with a pin, so its drivers stay beaten. A made name is kept
+// in the context's texts.
+void name_subgraph_by_pins(ConnectivityContext& context, WireSubgraph& subgraph, const PinSymbolOverrides& symbols);
 
 // Whether the subgraphs stand in the order build_wire_subgraphs sorts them to.
 bool subgraphs_in_order(std::span<const WireSubgraph> subgraphs, LongTextMemo& long_texts);

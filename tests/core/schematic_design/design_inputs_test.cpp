@@ -173,7 +173,9 @@ std::vector<std::string> record_dump(const ConnectivityRecord& record) {
       for (std::string_view text : list) line += std::string(text) + ",";
       line += "]";
     }
-    for (const PinRecord& pin : s.pins()) line += " " + std::string(pin.reference()) + "." + std::string(pin.number);
+    for (const PinRecord& pin : s.pins()) {
+      line += " " + std::string(record.symbol_of(pin).reference) + "." + std::string(pin.number);
+    }
     out.push_back(line + (s.no_connect ? " nc" : ""));
   }
   return out;

@@ -542,8 +542,9 @@ TEST(SchematicDesign, UnroutedNamesChargeTheirWholeNameForEveryMember) {
 }
 
 // Occurrences of one sheet that connect alike keep their subgraphs and pin
-// records once; one whose instance data differ keeps its own. Either way
-// each net's pins name their own occurrence.
+// records once; one whose instance data rename a symbol keeps the records
+// too, with its own symbol in their place. Either way each net's pins name
+// their own occurrence.
 TEST(SchematicDesign, OccurrencesThatConnectAlikeShareTheirSubgraphs) {
   const std::string rename = "(symbol_instances (path \"/SB/u-R3\" (reference \"R4\")))\n";
   struct Case {
@@ -572,8 +573,9 @@ TEST(SchematicDesign, OccurrencesThatConnectAlikeShareTheirSubgraphs) {
     const std::vector<ConnectivityRecord>& records = design->occurrence_records;
     ASSERT_EQ(records.size(), 3u);
     EXPECT_EQ(records[1].wire_subgraphs.all().data() == records[2].wire_subgraphs.all().data(), c.shared);
-    EXPECT_EQ(records[1].wire_pools.pin_pool().data() == records[2].wire_pools.pin_pool().data(), c.shared);
-    EXPECT_EQ(records[2].wire_pools.pins.empty(), c.shared);
+    EXPECT_EQ(records[1].wire_pools.pin_pool().data(), records[2].wire_pools.pin_pool().data());
+    EXPECT_TRUE(records[2].wire_pools.pins.empty());
+    EXPECT_EQ(records[2].pin_symbols.empty(), c.shared);
     std::vector<std::string> pins;
     for (const DesignNet& net : design->nets) {
       for (const NetPinEndpoint& endpoint : design->pin_endpoints(net)) {
