@@ -248,9 +248,22 @@ struct PinStage {
   }
 };
 
+// What naming again the subgraphs of an owner reads, built by the first
+// occurrence laid over them: for each subgraph a pin names, the offsets of
+// its pins whose symbols instances may resolve per path, and the preferred
+// pin of the others.
+struct PinNamingSplit {
+  bool built = false;
+  std::vector<bool> slot_varies;  // by symbol slot
+  std::vector<std::uint64_t> starts;  // of each subgraph's offsets, and the end
+  std::vector<std::uint64_t> offsets;
+  std::vector<std::optional<std::uint64_t>> kept;
+};
+
 struct SubgraphOwner {
   std::size_t record = 0;
   PinStage pins;
+  PinNamingSplit naming;
 };
 
 // What tells two pin stages' layouts apart: equal layouts
@@ -508,15 +521,64 @@ std::expected<std::uint64_t, CoreError> count_occurrence(DesignTotals& totals, s
 // order, or its strings past their budget: the whole build then gives the
 // answer and the error.
 std::optional<std::vector<WireSubgraph>> lay_pins_over(ConnectivityContext& context,
-                                                       const PinSymbolOverrides& symbols,
-                                                       const PinStage& owner_stage, const ConnectivityRecord& owner) {
+                                                       const PinSymbolOverrides& symbols, SubgraphOwner& owner_entry,
+                                                       const ConnectivityRecord& owner,
+                                                       const std::vector<std::uint64_t>& varying) {
+  const PinStage& owner_stage = owner_entry.pins;
+  PinNamingSplit& split = owner_entry.naming;
+  const std::vector<PinSymbol>& slots = owner.wire_pools.symbols;
+  const auto slot_of = [&](const PinSymbol* symbol) -> std::optional<std::size_t> {
+    if (slots.empty() || symbol < slots.data() || symbol >= slots.data() + slots.size()) return std::nullopt;
+    return static_cast<std::size_t>(symbol - slots.data());
+  };
+  if (!split.built) {
+    split.built = true;
+    split.slot_varies.resize(slots.size());
+    for (std::size_t slot = 0; slot < slots.size(); ++slot) {
+      split.slot_varies[slot] = std::binary_search(varying.begin(), varying.end(), slots[slot].symbol_index);
+    }
+    for (const WireSubgraph& subgraph : owner.wire_subgraphs) {
+      const std::size_t start = split.offsets.size();
+      split.starts.push_back(start);
+      if (subgraph.driver_kind > kGlobalPowerPinDriver) {
+        split.kept.emplace_back();
+        continue;
+      }
+      const std::span<const PinRecord> pins = subgraph.pins();
+      for (std::uint64_t i = 0; i < pins.size(); ++i) {
+        const std::optional<std::size_t> slot = slot_of(pins[i].symbol);
+        if (!slot || split.slot_varies[*slot]) split.offsets.push_back(i);
+      }
+      split.kept.push_back(preferred_pin_but(context, subgraph, std::span(split.offsets).subspan(start)));
+    }
+    split.starts.push_back(split.offsets.size());
+  }
+  // Only symbols that instances may resolve per path take other ones; else
+  // every pin is offered again.
+  const bool apart = symbols.all_viewed([&](const PinSymbol* symbol) {
+    const std::optional<std::size_t> slot = slot_of(symbol);
+    return slot && split.slot_varies[*slot];
+  });
   std::vector<WireSubgraph> subgraphs(owner.wire_subgraphs.begin(), owner.wire_subgraphs.end());
   const std::uint64_t before = context.retained_string_bytes;
   bool charged = charge_connectivity_strings(context, owner_stage.list_bytes).has_value();
-  for (WireSubgraph& subgraph : subgraphs) {
+  for (std::size_t j = 0; j < subgraphs.size(); ++j) {
+    WireSubgraph& subgraph = subgraphs[j];
     // No driver ranks with a pin: a subgraph a pin names has no driver that
     // may win over its pins.
-    if (subgraph.driver_kind <= kGlobalPowerPinDriver) name_subgraph_by_pins(context, subgraph, symbols);
+    if (subgraph.driver_kind <= kGlobalPowerPinDriver) {
+      if (!apart) {
+        name_subgraph_by_pins(context, subgraph, symbols);
+      } else {
+        const auto offered = std::span(split.offsets).subspan(split.starts[j], split.starts[j + 1] - split.starts[j]);
+        // A subgraph whose pins keep their symbols keeps its owner's name.
+        const std::span<const PinRecord> pins = subgraph.pins();
+        if (std::any_of(offered.begin(), offered.end(),
+                        [&](std::uint64_t i) { return &symbols.of(pins[i]) != pins[i].symbol; })) {
+          name_subgraph_by_pins(context, subgraph, symbols, split.kept[j], offered);
+        }
+      }
+    }
     charged = charged && charge_connectivity_strings(context, subgraph.driver_name.size()).has_value();
   }
   if (!charged || !subgraphs_in_order(subgraphs, *context.long_texts)) {
@@ -692,13 +754,13 @@ std::expected<ConnectedOccurrence, CoreError> connect_occurrence(const Schematic
     // Or as an owner's with other references, named without the pins.
     if (const auto found = definition.owner_of_units.find(units_hash(*path_data));
         found != definition.owner_of_units.end()) {
-      const SubgraphOwner& owner = definition.owners[found->second];
+      SubgraphOwner& owner = definition.owners[found->second];
       const ConnectivityRecord& kept = records[owner.record];
       std::uint64_t named_bytes = 0;
       if (auto symbols = references_over(context, owner.pins, kept.wire_pools.symbols, definition.varying_symbols,
                                          *path_data, named_bytes)) {
         context.retained_string_bytes = named_bytes;
-        if (auto laid = lay_pins_over(context, *symbols, owner.pins, kept)) {
+        if (auto laid = lay_pins_over(context, *symbols, owner, kept, definition.varying_symbols)) {
           return laid_over(found->second, std::move(*laid), std::move(*symbols));
         }
       }
@@ -719,12 +781,12 @@ std::expected<ConnectedOccurrence, CoreError> connect_occurrence(const Schematic
   stage.added_points.assign(graph.points.begin() + static_cast<std::ptrdiff_t>(definition_points), graph.points.end());
   stage.layout = layout_hash(pins->records, stage.added_points);
   if (const auto found = definition.owner_of_layout.find(stage.layout); found != definition.owner_of_layout.end()) {
-    const SubgraphOwner& owner = definition.owners[found->second];
+    SubgraphOwner& owner = definition.owners[found->second];
     if (stage.same_as(owner.pins, pins->records)) return view_owner(owner);
     if (stage.same_but_references(owner.pins, pins->records)) {
       const ConnectivityRecord& kept = records[owner.record];
       PinSymbolOverrides symbols = symbols_over(pins->symbols, kept.wire_pools.symbols);
-      if (auto laid = lay_pins_over(context, symbols, owner.pins, kept)) {
+      if (auto laid = lay_pins_over(context, symbols, owner, kept, definition.varying_symbols)) {
         return laid_over(found->second, std::move(*laid), std::move(symbols));
       }
     }
@@ -1005,7 +1067,7 @@ std::expected<DesignInputs, CoreError> collect_inputs(const SchematicBundle& bun
           definition.owner_of_path_data.insert_or_assign(connected->pins->path_hash, definition.owners.size());
           definition.owner_of_units.insert_or_assign(units_hash(*connected->pins->path_data), definition.owners.size());
         }
-        definition.owners.push_back(SubgraphOwner{inputs.records.size(), std::move(*connected->pins)});
+        definition.owners.push_back(SubgraphOwner{inputs.records.size(), std::move(*connected->pins), {}});
       }
     }
     inputs.records.push_back(std::move(record));

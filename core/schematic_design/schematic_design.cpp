@@ -23,6 +23,13 @@ using IdPairs = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
 // Names view the records' texts, which outlive the merge.
 using NameIds = KeyedValues<std::string_view, KeyedTextHash>;
 
+// A record's drivers by where they are kept, and its subgraph count.
+struct DriverSetHash {
+  std::size_t operator()(const std::pair<const NetDriver*, std::uint64_t>& key) const {
+    return static_cast<std::size_t>(keyed_hash_words(reinterpret_cast<std::uintptr_t>(key.first), key.second));
+  }
+};
+
 std::unexpected<CoreError> fail(const DesignInputs& inputs, CoreErrorKind kind, std::string_view message) {
   return std::unexpected(make_core_error(kind, root_source_path(inputs.records), message));
 }
@@ -53,11 +60,17 @@ std::expected<std::vector<HierarchyBinding>, CoreError> bind_hierarchy(DesignInp
   // by its bytes, as its number would cost about as much.
   TextIds long_ids;
   struct Label {
-    std::uint64_t occurrence = 0;  // the record whose label map holds it, plus one
     std::uint64_t subgraph = 0;
     const std::string_view* uuid = nullptr;
   };
-  std::vector<Label> long_labels;  // by name number
+  // A child's label map: the first label of each name. The occurrences of
+  // a reused sheet that view one definition's drivers, in the same
+  // subgraphs, share one map, made by the first.
+  struct LabelMap {
+    std::unordered_map<std::string_view, Label, KeyedTextHash> short_labels;
+    std::unordered_map<std::uint32_t, Label, KeyedWordHash> long_labels;  // by name number
+  };
+  std::unordered_map<std::pair<const NetDriver*, std::uint64_t>, LabelMap, DriverSetHash> label_maps;
   for (std::uint64_t i = 0; i < inputs.records.size(); ++i) {
     const ConnectivityRecord& record = inputs.records[i];
     const std::uint64_t number = record.occurrence_number;
@@ -75,36 +88,49 @@ std::expected<std::vector<HierarchyBinding>, CoreError> bind_hierarchy(DesignInp
     }
     const SchematicSheet& sheet = definition->sheets[*occurrence.sheet_index];
 
-    // The child's label map: the first label of each name, for this record.
-    std::unordered_map<std::string_view, Label, KeyedTextHash> short_labels;
-    const auto label_of = [&](std::string_view name, bool add) -> Label* {
-      if (name.size() >= TextArena::kOnceBytes) {
-        const std::uint32_t id = long_ids.of(name);
-        if (id >= long_labels.size()) long_labels.resize(id + 1);
-        return &long_labels[id];
-      }
-      if (add) return &short_labels[name];
-      const auto at = short_labels.find(name);
-      return at == short_labels.end() ? nullptr : &at->second;
-    };
-    std::uint64_t keys = 0;
-    for (std::uint64_t s = 0; s < record.wire_subgraphs.size(); ++s) {
-      const WireSubgraph& subgraph = record.wire_subgraphs[s];
-      if (const SubgraphFacts* facts = inputs.subgraph_facts.of(subgraph);
-          facts != nullptr && !facts->has(kHierarchicalLabelDriver)) {
-        continue;
-      }
-      for (const NetDriver& d : subgraph.drivers()) {
-        if (d.kind != kHierarchicalLabelDriver) continue;
-        Label* label = label_of(d.name, true);
-        if (label->occurrence == i + 1) continue;
-        if (keys >= limits.max_merge_keys) {
-          return fail(inputs, CoreErrorKind::ResourceLimit, "hierarchy label merge-key count exceeds its limit");
-        }
-        ++keys;
-        *label = Label{i + 1, s, &d.uuid};
+    const NetDriver* first_driver = nullptr;
+    for (const WireSubgraph& subgraph : record.wire_subgraphs) {
+      if (!subgraph.drivers().empty()) {
+        first_driver = subgraph.drivers().data();
+        break;
       }
     }
+    const auto [map, added] = label_maps.try_emplace({first_driver, record.wire_subgraphs.size()});
+    LabelMap& labels = map->second;
+    const auto key_of = [&](std::string_view name) { return long_ids.of(name); };
+    if (added) {
+      std::uint64_t keys = 0;
+      for (std::uint64_t s = 0; s < record.wire_subgraphs.size(); ++s) {
+        const WireSubgraph& subgraph = record.wire_subgraphs[s];
+        if (const SubgraphFacts* facts = inputs.subgraph_facts.of(subgraph);
+            facts != nullptr && !facts->has(kHierarchicalLabelDriver)) {
+          continue;
+        }
+        for (const NetDriver& d : subgraph.drivers()) {
+          if (d.kind != kHierarchicalLabelDriver) continue;
+          const bool is_long = d.name.size() >= TextArena::kOnceBytes;
+          if (is_long ? labels.long_labels.contains(key_of(d.name)) : labels.short_labels.contains(d.name)) continue;
+          if (keys >= limits.max_merge_keys) {
+            return fail(inputs, CoreErrorKind::ResourceLimit, "hierarchy label merge-key count exceeds its limit");
+          }
+          ++keys;
+          const Label label{s, &d.uuid};
+          if (is_long) {
+            labels.long_labels.emplace(key_of(d.name), label);
+          } else {
+            labels.short_labels.emplace(d.name, label);
+          }
+        }
+      }
+    }
+    const auto label_of = [&](std::string_view name) -> const Label* {
+      if (name.size() >= TextArena::kOnceBytes) {
+        const auto at = labels.long_labels.find(key_of(name));
+        return at == labels.long_labels.end() ? nullptr : &at->second;
+      }
+      const auto at = labels.short_labels.find(name);
+      return at == labels.short_labels.end() ? nullptr : &at->second;
+    };
     for (const SheetPin& pin : sheet.pins) {
       if (bindings.size() >= limits.max_hierarchy_bindings) {
         return fail(inputs, CoreErrorKind::ResourceLimit, "hierarchy binding count exceeds its limit");
@@ -113,7 +139,7 @@ std::expected<std::vector<HierarchyBinding>, CoreError> bind_hierarchy(DesignInp
       if (const auto at = parent.point_subgraphs->find(pin.at); at != parent.point_subgraphs->end()) {
         binding.parent_subgraph = at->second;
       }
-      if (const Label* label = label_of(pin.name, false); label != nullptr && label->occurrence == i + 1) {
+      if (const Label* label = label_of(pin.name); label != nullptr) {
         binding.child_subgraph = label->subgraph;
         binding.label_uuid = *label->uuid;
       }
@@ -190,9 +216,13 @@ std::expected<std::uint64_t, CoreError> build_design_nets(const DesignInputs& in
   // A terminal is a distinct (reference, number) pair; pins view texts kept
   // once, so pairs are views compared, not a copy of the reference per pin.
   DistinctPairs pairs;
+  // Once the terminals are past their limit only the counts checked before
+  // them are needed: a group then asks whether it has a terminal, not how many.
+  bool over_terminals = false;
   for (const NetGroup group : groups) {
     std::uint64_t drivers = 0;
     bool any = false;
+    bool countable = false;
     // A group of one subgraph of many pins counts its terminals once for
     // every occurrence that shows that subgraph.
     SubgraphPinFacts* facts = nullptr;
@@ -208,15 +238,24 @@ std::expected<std::uint64_t, CoreError> build_design_nets(const DesignInputs& in
         return fail(inputs, CoreErrorKind::ResourceLimit, "merged design driver count overflows");
       }
       any = any || !subgraph.pins().empty() || !subgraph.drivers().empty();
-      if (facts != nullptr && facts->terminals) continue;
+      if ((facts != nullptr && facts->terminals) || countable) continue;
       for (const PinRecord& p : subgraph.pins()) {
         const std::string_view reference = inputs.records[r].symbol_of(p).reference;
         if (reference.empty() || reference.starts_with('#')) continue;
+        if (over_terminals) {
+          countable = true;
+          break;
+        }
         pairs.add(reference, p.number);
       }
     }
-    if (facts != nullptr && !facts->terminals) facts->terminals = pairs.take_count();
-    const std::size_t group_terminals = facts != nullptr ? *facts->terminals : pairs.take_count();
+    std::size_t group_terminals = 0;
+    if (over_terminals) {
+      group_terminals = facts != nullptr && facts->terminals ? *facts->terminals : countable ? 1 : 0;
+    } else {
+      if (facts != nullptr && !facts->terminals) facts->terminals = pairs.take_count();
+      group_terminals = facts != nullptr ? *facts->terminals : pairs.take_count();
+    }
     if (drivers > limits.max_merged_design_drivers) {
       return fail(inputs, CoreErrorKind::ResourceLimit, "merged design driver count exceeds its limit");
     }
@@ -226,9 +265,11 @@ std::expected<std::uint64_t, CoreError> build_design_nets(const DesignInputs& in
     if (__builtin_add_overflow(members, group.size(), &members)) {
       return fail(inputs, CoreErrorKind::ResourceLimit, "design net member count overflows");
     }
+    if (over_terminals) continue;
     if (__builtin_add_overflow(terminals, group_terminals, &terminals)) {
       return fail(inputs, CoreErrorKind::ResourceLimit, "design terminal count overflows");
     }
+    over_terminals = terminals > limits.max_design_terminals;
   }
   if (nets > limits.max_design_nets) return fail(inputs, CoreErrorKind::ResourceLimit, "design net count exceeds its limit");
   if (members > limits.max_design_net_members) {

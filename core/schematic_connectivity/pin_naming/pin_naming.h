@@ -115,6 +115,11 @@ class PinSymbolOverrides {
   // `viewed` must come in ascending order; `own` is kept.
   void add(const PinSymbol* viewed, const PinSymbol& own) { entries_.emplace_back(viewed, own); }
   bool empty() const { return entries_.empty(); }
+  // The symbols given other ones, in ascending order.
+  template <class Visit>
+  bool all_viewed(Visit visit) const {
+    return std::all_of(entries_.begin(), entries_.end(), [&](const auto& entry) { return visit(entry.first); });
+  }
   const PinSymbol& of(const PinRecord& pin) const {
     if (entries_.empty()) return *pin.symbol;
     const auto at = std::lower_bound(entries_.begin(), entries_.end(), pin.symbol,

@@ -426,22 +426,28 @@ void offer_pins(std::optional<NameCandidate>& preferred, std::span<const PinReco
   }
 }
 
-// The subgraph takes the preferred candidate's name, kind and rank.
+// The subgraph takes the preferred candidate's name, kind and rank; `pin`
+// is the preferred pin when its name was made.
 void take_preferred(ConnectivityContext& context, WireSubgraph& subgraph, std::optional<NameCandidate>& preferred,
-                    std::span<const PinRecord> pins, std::uint64_t driver_count) {
+                    const PinRecord* pin) {
   if (!preferred) return;
   // A driver's text, or a power pin's, lives as long as the records that
   // view it, and is the same text in every occurrence of its sheet;
   // another pin's name is made per occurrence, alike in each one of a
   // reused sheet.
   if (preferred->made) {
-    const PinRecord& pin = pins[preferred->ordinal - driver_count];
     preferred->name = context.texts->add_once(preferred->name);
-    context.long_texts->keep_joined(pin.reference(), pin.number, preferred->name);
+    context.long_texts->keep_joined(pin->reference(), pin->number, preferred->name);
   }
   subgraph.driver_name = preferred->name;
   subgraph.driver_kind = preferred->kind;
   subgraph.driver_rank = preferred->rank;
+}
+
+// The pin a made name came from, of the pins offered after `driver_count` drivers.
+const PinRecord* made_from(const std::optional<NameCandidate>& preferred, std::span<const PinRecord> pins,
+                           std::uint64_t driver_count) {
+  return preferred && preferred->made ? &pins[preferred->ordinal - driver_count] : nullptr;
 }
 
 }  // namespace
@@ -454,7 +460,44 @@ void name_subgraph_by_pins(ConnectivityContext& context, WireSubgraph& subgraph,
   PinNameBuffers names;
   const std::uint64_t driver_count = subgraph.drivers().size();
   offer_pins(preferred, pins, driver_count, names, *context.long_texts);
-  take_preferred(context, subgraph, preferred, pins, driver_count);
+  take_preferred(context, subgraph, preferred, made_from(preferred, pins, driver_count));
+}
+
+std::optional<std::uint64_t> preferred_pin_but(ConnectivityContext& context, const WireSubgraph& subgraph,
+                                               std::span<const std::uint64_t> skipped) {
+  std::optional<NameCandidate> preferred;
+  PinNameBuffers names;
+  const std::uint64_t driver_count = subgraph.drivers().size();
+  const std::span<const PinRecord> pins = subgraph.pins();
+  std::size_t next_skipped = 0;
+  for (std::uint64_t i = 0; i < pins.size(); ++i) {
+    if (next_skipped < skipped.size() && skipped[next_skipped] == i) {
+      ++next_skipped;
+      continue;
+    }
+    offer_pins(preferred, pins.subspan(i, 1), driver_count + i, names, *context.long_texts);
+  }
+  if (!preferred) return std::nullopt;
+  return preferred->ordinal - driver_count;
+}
+
+void name_subgraph_by_pins(ConnectivityContext& context, WireSubgraph& subgraph, const PinSymbolOverrides& symbols,
+                           std::optional<std::uint64_t> kept, std::span<const std::uint64_t> offered) {
+  std::optional<NameCandidate> preferred;
+  PinNameBuffers names;
+  const std::uint64_t driver_count = subgraph.drivers().size();
+  const std::span<const PinRecord> pins = subgraph.pins();
+  // The preferred of all pins is the preferred of `kept` and the offered
+  // ones: the order is total, the ordinal last.
+  PinRecord chosen;
+  const auto offer = [&](std::uint64_t i) {
+    const PinRecord pin = symbols.own(pins[i]);
+    offer_pins(preferred, std::span<const PinRecord>(&pin, 1), driver_count + i, names, *context.long_texts);
+    if (preferred->ordinal == driver_count + i) chosen = pin;
+  };
+  if (kept) offer(*kept);
+  for (std::uint64_t i : offered) offer(i);
+  take_preferred(context, subgraph, preferred, preferred && preferred->made ? &chosen : nullptr);
 }
 
 bool subgraphs_in_order(std::span<const WireSubgraph> subgraphs, LongTextMemo& long_texts) {
@@ -600,7 +643,7 @@ std::expected<WireSubgraphs, CoreError> build_wire_subgraphs(ConnectivityContext
       SARVEL_TRY(charge_connectivity_strings(context, preferred ? preferred->name.size() : 0));
       subgraph.no_connect = std::any_of(group_points.begin(), group_points.end(),
                                         [&](const SchematicPoint& p) { return no_connects.contains(p); });
-      take_preferred(context, subgraph, preferred, group_pins, driver_count);
+      take_preferred(context, subgraph, preferred, made_from(preferred, group_pins, driver_count));
       subgraph.set_points(group_points);
       subgraph.set_pins(group_pins);
       subgraph.set_drivers(group_drivers);

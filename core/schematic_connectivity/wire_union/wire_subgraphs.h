@@ -227,6 +227,17 @@ std::expected<WireSubgraphs, CoreError> build_wire_subgraphs(ConnectivityContext
 // in the context's texts.
 void name_subgraph_by_pins(ConnectivityContext& context, WireSubgraph& subgraph, const PinSymbolOverrides& symbols);
 
+// The offset of the preferred pin of `subgraph` among those whose offsets
+// `skipped` (ascending) does not hold; none when no other pin is there.
+std::optional<std::uint64_t> preferred_pin_but(ConnectivityContext& context, const WireSubgraph& subgraph,
+                                               std::span<const std::uint64_t> skipped);
+
+// As above, when only the pins at the offsets `offered` may have other
+// symbols in `symbols`, and `kept` is preferred_pin_but of those offsets:
+// the cost is in the pins offered.
+void name_subgraph_by_pins(ConnectivityContext& context, WireSubgraph& subgraph, const PinSymbolOverrides& symbols,
+                           std::optional<std::uint64_t> kept, std::span<const std::uint64_t> offered);
+
 // Whether the subgraphs stand in the order build_wire_subgraphs sorts them to.
 bool subgraphs_in_order(std::span<const WireSubgraph> subgraphs, LongTextMemo& long_texts);
 

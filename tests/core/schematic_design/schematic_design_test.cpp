@@ -962,5 +962,44 @@ TEST(SubgraphFacts, NetsListEachElementOnce) {
   EXPECT_EQ(lists(std::string(53, 'G')), ";;" + uuids("N", 16) + "gg ;;;;");
 }
 
+// Six resistors of unconnected pins (twelve nets of a terminal each) among
+// lone power symbols, whose groups hold no terminal and are no nets, and
+// whose names sort them after the resistors' nets, past the terminal limit:
+// the counts checked before the terminals refuse first, however early the
+// terminals pass their limit.
+TEST(SchematicDesign, TerminalsPastTheirLimitLeaveTheEarlierCountsToRefuse) {
+  std::string body;
+  for (int i = 0; i < 6; ++i) {
+    body += resistor("R" + std::to_string(i + 1), 0, 30 * i);
+    body += "(symbol (lib_id \"power:GND\") " + at(100, 30 * i) + " (unit 1) (uuid \"u-P" + std::to_string(i) +
+            "\") (property \"Reference\" \"#PWR0" + std::to_string(i) + "\") (property \"Value\" \"z" +
+            std::to_string(i) + "\"))\n";
+  }
+  const std::vector<FixtureFile> files = {{"top.vodur_sch", sheet_file("T", body)}};
+  auto whole = build_design(files);
+  ASSERT_TRUE(whole) << whole.error().display();
+  ASSERT_EQ(whole->nets.size(), 12u);
+  struct Case {
+    const char* what;
+    std::uint64_t nets;
+    std::uint64_t members;
+    const char* message;
+  } cases[] = {
+      {"nets at their limit", 12, 12, "design terminal count exceeds its limit"},
+      {"a net too many", 11, 12, "design net count exceeds its limit"},
+      {"a member too many", 12, 11, "design net member count exceeds its limit"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DesignLimits limits = roomy_design_limits();
+    limits.max_design_terminals = 1;
+    limits.max_design_nets = c.nets;
+    limits.max_design_net_members = c.members;
+    auto design = build_design(files, limits);
+    ASSERT_FALSE(design);
+    EXPECT_EQ(design.error().message, c.message);
+  }
+}
+
 }  // namespace
 }  // namespace sarvel
