@@ -58,6 +58,7 @@ paths_instances() {
       else if (refs == "cycle3") ref = "R" ((n - 1) % 3 + 1)
       else if (refs == "units") { ref = "R" n; unit = (n - 1) % 2 + 1 }
       else if (refs == "same_u") ref = "#U1"
+      else if (refs == "half") { if (n % 2 == 0) next; ref = "R" n }
       if (where == "legacy") printf "\n  (path \"%s/r1\" (reference \"%s\") (unit %d))", $0, ref, unit
       else printf "\n  (path \"/S0%s\" (reference \"%s\") (unit %d))", $0, ref, unit
     }
@@ -70,7 +71,8 @@ paths_instances() {
 # at (0, 0) and <count> of <body> on that pin: "labels" local labels
 # "NETA", "junctions" junctions along a wire from the pin, one unit apart,
 # "junctions_one" all at the wire's far end, "hier" and
-# "power" the hierarchical labels "H" and power symbols of family_body.
+# "power" the hierarchical labels "H" and power symbols of family_body,
+# "family_<form>" any other form of family_body.
 # <refs> the resistor's instance data (paths_instances; "none" without,
 # "units" with the two-unit resistor, "units_none" that resistor without;
 # "legacy" records in the root instead; "ghost" one legacy record in the
@@ -118,6 +120,7 @@ gen_paths_shape() {
         ;;
       hier) family_body hier_same "$count" ;;
       power) family_body power_same "$count" ;;
+      family_*) family_body "${body#family_}" "$count" ;;
     esac
     if [ "$pins" -gt 0 ]; then
       # The shell writes the uuid: it is longer than an awk string may be.
@@ -173,6 +176,18 @@ for body in hier power; do
   paths_row paths_${body}_none_500 500 $body 20000 none
 done
 
+# R1 a reference R<n> for the odd placements only. Then, at 1,000
+# placements, 20,000 of the other things a leaf holds many of, on the pin
+# or spread: global labels, no-connects, bus entries on a bus, wires, local
+# labels, power symbols and hierarchical labels of names of their own, and
+# resistors without instance data; each against its leaf without any.
+paths_row paths_half_1000 1000 labels 20000 half
+for form in global_same no_connects_same no_connects_spread bus_entries wires_spread local_spread \
+  power_distinct hier_distinct resistors_same; do
+  paths_row paths_${form}_1000 1000 family_$form 20000 each
+  paths_row paths_${form}_none_1000 1000 family_$form 20000 none
+done
+
 # 20,000 power symbols on the pin, R1 reference R1 for every one of <S>
 # paths; and no instance data on the leaf but one legacy record in the
 # root for a path that is not there, which every symbol of every placement
@@ -202,6 +217,11 @@ shape_case paths_one_1000 design-facts paths_none_1000 paths_one_500
 shape_case paths_one_2000 design-facts paths_none_2000 paths_one_1000
 for variant in cycle2 cycle3 legacy; do shape_case paths_${variant}_1000 design-facts paths_none_1000; done
 shape_case paths_units_1000 design-facts paths_units_none_1000
+shape_case paths_half_1000 design-facts paths_none_1000
+for form in global_same no_connects_same no_connects_spread bus_entries wires_spread local_spread \
+  power_distinct hier_distinct resistors_same; do
+  shape_case paths_${form}_1000 design-facts paths_${form}_none_1000
+done
 shape_case paths_each_10x100 design-facts paths_none_10x100
 shape_case paths_each_5x10x10 design-facts paths_none_5x10x10
 shape_case paths_each_twin_500 design-facts paths_none_twin_500
