@@ -82,8 +82,9 @@ inline DesignLimits roomy_design_limits() {
 // `adjust`, when given, sees the inputs before the design is built from them.
 inline std::expected<SchematicDesign, CoreError> build_design(
     const std::vector<FixtureFile>& files, const DesignLimits& limits = roomy_design_limits(),
-    const std::function<void(DesignInputs&)>& adjust = {}) {
-  auto built = build(make_sources(files.front().path, files));
+    const std::function<void(DesignInputs&)>& adjust = {},
+    const SchematicSourceLimits& source_limits = fixture_limits()) {
+  auto built = build_schematic_bundle(make_sources(files.front().path, files), source_limits, false);
   if (!built) return std::unexpected(built.error());
   // The design views the bundle's texts: the bundle stays for the whole run.
   static std::deque<SchematicBundle> bundles;

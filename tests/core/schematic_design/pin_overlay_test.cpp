@@ -1,0 +1,283 @@
+// Placements of a reused sheet whose symbols' instances give them other
+// references or units per sheet path: each placement answers with its own
+// pins, names and ports, as it would if its sheet were built for it alone,
+// whether it views an earlier placement's subgraphs, lays its own pins over
+// them or builds its own.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/schematic_design/design_fixture.h"
+
+namespace sarvel {
+namespace {
+
+using namespace sarvel::testing;
+
+using Files = std::vector<FixtureFile>;
+
+// The fixture's symbols, and L, whose pins are R's the other way round.
+// AB's unit 1 has pin 1, its unit 2 pin 2, both at its position; CD's two
+// units share its one pin, named IN.
+const std::string kLibrary = [] {
+  std::string text = kDesignLibrary;
+  text.erase(text.rfind(')'));  // the list's end
+  return text + R"(
+  (symbol "Dev:L" (symbol "L_0_1"
+    (pin passive line (at 0 0 0) (length 1) (name "~") (number "2"))
+    (pin passive line (at 10 0 0) (length 1) (name "~") (number "1"))))
+  (symbol "Dev:AB"
+    (symbol "AB_1_1" (pin passive line (at 0 0 0) (length 1) (name "~") (number "1")))
+    (symbol "AB_2_1" (pin passive line (at 0 0 0) (length 1) (name "~") (number "2"))))
+  (symbol "Dev:CD" (symbol "CD_0_1" (pin input line (at 0 0 0) (length 1) (name "IN") (number "1")))
+    (symbol "CD_1_1") (symbol "CD_2_1")))
+)";
+}();
+
+// A symbol whose instances give it, in the sheet placed as S<i>, the i-th
+// reference and unit (unit 1 when `units` is empty).
+std::string per_path(const std::string& lib_id, const std::string& uuid, int x, int y,
+                     const std::vector<std::string>& references, const std::vector<int>& units = {},
+                     const std::string& value = "") {
+  std::string paths;
+  for (std::size_t i = 0; i < references.size(); ++i) {
+    paths += " (path \"/R/S" + std::to_string(i) + "\" (reference \"" + references[i] + "\") (unit " +
+             std::to_string(units.empty() ? 1 : units[i]) + "))";
+  }
+  std::string text = "(symbol (lib_id \"" + lib_id + "\") " + at(x, y) + " (unit 1) (uuid \"" + uuid +
+                     "\") (property \"Reference\" \"X?\")";
+  if (!value.empty()) text += " (property \"Value\" \"" + value + "\")";
+  return text + " (instances (project \"p\"" + paths + ")))\n";
+}
+
+// The root places the child `count` times, as sheets S0, S1, ... named P0,
+// P1, ...: all of one file `child.vodur_sch`, or (`apart`) each of a file
+// of its own with the same text, so that every placement builds its own.
+Files placements(const std::string& child, std::size_t count, bool apart = false, const std::string& root_extra = "") {
+  std::string sheets;
+  Files files;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string n = std::to_string(i);
+    const std::string file = apart ? "child" + n + ".vodur_sch" : "child.vodur_sch";
+    sheets += placed_sheet("S" + n, "P" + n, file, {});
+    if (apart || i == 0) files.push_back({file, schematic("C", kLibrary + child)});
+  }
+  files.insert(files.begin(), {"top.vodur_sch", schematic("R", sheets + root_extra)});
+  return files;
+}
+
+// Every net: code, name, driver kind and rank, pins and ports with their
+// occurrence paths, and members (occurrence:subgraph), which tell the
+// subgraphs' order in each occurrence.
+std::vector<std::string> answer(const SchematicDesign& design) {
+  std::vector<std::string> out;
+  for (const DesignNet& net : design.nets) {
+    std::string line = std::to_string(net.code) + " " + std::string(net.name) + " k" +
+                       std::to_string(net.driver_kind) + " r" + std::to_string(net.driver_rank) + " |";
+    for (const NetPinEndpoint& endpoint : design.pin_endpoints(net)) {
+      const NetPinTexts texts = design.pin_texts(endpoint);
+      line.append(" ").append(texts.reference).append("/").append(texts.number).append("@").append(
+          texts.occurrence_path);
+    }
+    line += " |";
+    for (const NetPortEndpoint& port : design.port_endpoints(net)) {
+      line.append(" ").append(port.role).append(":").append(port.name).append("@").append(port.occurrence_path);
+    }
+    line += " | ps";
+    for (std::string_view uuid : design.elements(net, kNetPowerSymbolUuids)) line.append(" ").append(uuid);
+    line += " | m";
+    for (const auto& [occurrence, subgraph] : design.members(net)) {
+      line += " " + std::to_string(occurrence) + ":" + std::to_string(subgraph);
+    }
+    out.push_back(line);
+  }
+  return out;
+}
+
+// Every line of the answer, or the error: its kind and message, and its
+// file with a placement's own file number left out.
+std::vector<std::string> answer_of(const Files& files, const DesignLimits& limits,
+                                   const SchematicSourceLimits& source_limits, bool every_subgraph) {
+  const auto adjust = [every_subgraph](DesignInputs& inputs) {
+    if (every_subgraph) inputs.subgraph_facts = SubgraphFactsTable(0);
+  };
+  auto design = build_design(files, limits, adjust, source_limits);
+  if (design) return answer(*design);
+  std::string file = design.error().source_path.value_or("");
+  if (file.starts_with("child")) file = "child.vodur_sch";
+  return {"error " + std::to_string(static_cast<int>(design.error().kind)) + " " + file + ": " +
+          design.error().message};
+}
+
+std::string many(char c, std::size_t n) { return std::string(n, c); }
+
+// `text` with its first symbol's own reference left empty, so that an
+// empty per-path one stays empty.
+std::string without_own_reference(std::string text) {
+  text.replace(text.find("X?"), 2, "");
+  return text;
+}
+
+// A GND symbol whose instances give it `references`, on R1's first pin.
+std::string ground_on_r1(const std::vector<std::string>& references) {
+  return without_own_reference(per_path("power:GND", "u-G", 0, 0, references, {}, "GND")) + resistor("R1", 0, 0);
+}
+
+// Sixteen resistors stacked at one place, so that each of their pins makes
+// one subgraph of many pins; the i-th resistor's reference in placement p
+// is references[p][i] ("" is R<i+1>).
+std::string stacked_resistors(const std::vector<std::vector<std::string>>& references) {
+  std::string text;
+  for (std::size_t i = 0; i < 16; ++i) {
+    std::vector<std::string> own;
+    for (const auto& placement : references) {
+      own.push_back(placement.empty() ? "R" + std::to_string(i + 1) : placement[i]);
+    }
+    text += per_path("Dev:R", "u-S" + std::to_string(i), 0, 0, own);
+  }
+  return text;
+}
+
+struct Case {
+  const char* what;
+  std::string child;
+  std::size_t count;
+  std::string root_extra;
+  // Beginnings of lines the answer holds.
+  std::vector<std::string> lines;
+  // Tightened limits, under which `error` (a message) is expected.
+  std::function<void(DesignLimits&, SchematicSourceLimits&)> tighten;
+  std::string error;
+};
+
+std::vector<Case> cases() {
+  std::string chain;
+  for (int x = 0; x < 20; ++x) chain += wire(x, 40, x + 1, 40);
+  const std::string u70 = many('U', 70);
+  const std::string r200 = many('R', 200);
+  const std::vector<std::string> sixteen_r1(16, "R1");
+  const auto flip = [](std::vector<std::string> references) {
+    return per_path("Dev:R", "u-R", 0, 0, references) + resistor("R9", 50, 0) + label("label", "M", 50, 0, "lm");
+  };
+  const auto terminals = [](std::uint64_t limit) {
+    return [limit](DesignLimits& design, SchematicSourceLimits&) { design.max_design_terminals = limit; };
+  };
+  return {
+      {"labels, a chain, power symbols and a symbol without instances",
+       per_path("Dev:R", "u-R", 0, 0, {"R1", "R2", "R3"}) + label("label", "A", 0, 0, "la") +
+           per_path("Dev:R", "u-U", -10, 40, {"U1", "U2", "U3"}) + chain +
+           per_path("Dev:L", "u-V", 20, 40, {"U1", "T2", "V3"}) +
+           per_path("power:GND", "u-G", 30, 40, {"#PWR01", "#PWR02", "#PWR03"}, {}, "GND") +
+           per_path("power:LOC", "u-L", -10, 40, {"#PWR11", "#PWR12", "#PWR13"}) + resistor("R8", 50, 0) +
+           per_path("power:GND", "u-H", 50, 0, {"#PWR29", "#PWR22", "#PWR23"}),
+       3,
+       "",
+       {"4 GND k2 r6 | T2/1@/S1/ U1/1@/S0/ V3/1@/S2/ | power_port:GND@/S0/ power_port:GND@/S1/ power_port:GND@/S2/",
+        "7 Net-(U1-Pad2) k0 r1 | U1/2@/S0/ |", "8 #PWR12-1 k1 r5 | U2/1@/S1/ | power_port:L@/S1/ | ps u-L | m 3:0",
+        "9 /P1/A k3 r4 | R2/1@/S1/ |", "12 Net-(T2-Pad2) k0 r1 | T2/2@/S1/ U2/2@/S1/ |",
+        "17 Net-(U3-Pad2) k0 r1 | U3/2@/S2/ V3/2@/S2/ |"},
+       {},
+       ""},
+      // The per-path reference that sorts first against R9 changes between
+      // placements, and with it the order of their subgraphs.
+      {"A1 Z1 Y3 against R9", flip({"A1", "Z1", "Y3"}), 3, "",
+       {"1 unconnected-(A1-Pad1) k0 r1 | A1/1@/S0/", "5 /P1/M k3 r4 | R9/1@/S1/",
+        "7 unconnected-(Z1-Pad1) k0 r1 | Z1/1@/S1/ | | ps | m 3:2"},
+       {}, ""},
+      {"Z1 A1 B3 against R9", flip({"Z1", "A1", "B3"}), 3, "",
+       {"3 unconnected-(Z1-Pad1) k0 r1 | Z1/1@/S0/ | | ps | m 2:2",
+        "5 unconnected-(A1-Pad1) k0 r1 | A1/1@/S1/ | | ps | m 3:0",
+        "9 unconnected-(B3-Pad1) k0 r1 | B3/1@/S2/ | | ps | m 4:0"},
+       {}, ""},
+      {"a GND whose reference in one placement is no power one", ground_on_r1({"#PWR01", "PWR02", "#PWR03"}), 3, "",
+       {"1 GND k2 r6 | PWR02/1@/S1/ R1/1@/S0/ | power_port:GND@/S0/ power_port:GND@/S2/ |"}, {}, ""},
+      {"a GND whose reference is no power one but in later placements", ground_on_r1({"PWR01", "#PWR02", "PWR03"}),
+       3, "", {"1 GND k2 r6 | PWR01/1@/S0/ PWR03/1@/S2/ R1/1@/S0/ | power_port:GND@/S1/ |"}, {}, ""},
+      // Neither a pin nor a port in the second placement.
+      {"a GND without a reference in one placement", ground_on_r1({"#PWR01", "", "#PWR03"}), 3, "",
+       {"1 GND k2 r6 | R1/1@/S0/ | power_port:GND@/S0/ power_port:GND@/S2/ |"}, {}, ""},
+      {"a resistor without a reference in the first placement",
+       without_own_reference(per_path("Dev:R", "u-R", 0, 0, {"", "R2", "R3"}) + label("label", "A", 0, 0, "la")), 3, "",
+       {"1 /P1/A k3 r4 | R2/1@/S1/ |", "3 /P2/A k3 r4 | R3/1@/S2/ |"}, {}, ""},
+      {"units 1 2 1 2 of one reference", per_path("Dev:AB", "u-U", 0, 0, {"U1", "U1", "U1", "U1"}, {1, 2, 1, 2}), 4,
+       "", {"2 unconnected-(U1-Pad2) k0 r1 | U1/2@/S1/ | | ps | m 3:0"}, {}, ""},
+      {"units 1 2 1 2 of short references", per_path("Dev:AB", "u-U", 0, 0, {"U1", "U2", "U3", "U4"}, {1, 2, 1, 2}),
+       4, "",
+       {"1 unconnected-(U1-Pad1) k0 r1 | U1/1@/S0/", "2 unconnected-(U2-Pad2) k0 r1 | U2/2@/S1/",
+        "3 unconnected-(U3-Pad1) k0 r1 | U3/1@/S2/", "4 unconnected-(U4-Pad2) k0 r1 | U4/2@/S3/"},
+       {}, ""},
+      {"units 1 2 1 2 of long references",
+       per_path("Dev:AB", "u-U", 0, 0, {u70 + "1", u70 + "2", u70 + "3", u70 + "4"}, {1, 2, 1, 2}), 4, "",
+       {"3 unconnected-(" + u70 + "3-Pad1) k0 r1 | " + u70 + "3/1@/S2/"}, {}, ""},
+      {"units 1 2 1 2 of a shared pin", per_path("Dev:CD", "u-U", 0, 0, {"U1", "U1", "U2", "U1"}, {1, 2, 1, 2}), 4,
+       "", {"2 unconnected-(U1B-IN-Pad1) k0 r1 | U1/1@/S1/ |", "3 unconnected-(U2A-IN-Pad1) k0 r1 | U2/1@/S2/ |"}, {},
+       ""},
+      // Records for the first and last placements, and one for a path that
+      // is none; the second keeps the symbol's own reference.
+      {"legacy instances in the root", resistor("R7", 0, 0) + resistor("K1", 0, 20) + label("label", "A", 0, 0, "la"),
+       3,
+       "(symbol_instances (path \"/S0/u-R7\" (reference \"L1\") (unit 1)) (path \"/S2/u-R7\" (reference \"L3\") (unit "
+       "1)) (path \"/S9/u-K1\" (reference \"L9\") (unit 1)))",
+       {"1 /P0/A k3 r4 | L1/1@/S0/ |", "5 /P1/A k3 r4 | R7/1@/S1/ |", "9 /P2/A k3 r4 | L3/1@/S2/ |",
+        "10 unconnected-(K1-Pad1) k0 r1 | K1/1@/S2/"},
+       {}, ""},
+      // Each placement's stacked pins count their own distinct references:
+      // one per pin number in the one of a single reference, 16 in the other,
+      // 34 in all.
+      {"stacked pins, fewer references first, at the terminal limit", stacked_resistors({sixteen_r1, {}}), 2, "",
+       {"1 Net-(R1-Pad1) k0 r1 | R1/1@/S0/ |", "3 Net-(R1-Pad1) k0 r1 | R1/1@/S1/ R10/1@/S1/"}, terminals(34), ""},
+      {"stacked pins, fewer references first, past the terminal limit", stacked_resistors({sixteen_r1, {}}), 2, "",
+       {}, terminals(33), "design terminal count exceeds its limit"},
+      {"stacked pins, more references first, at the terminal limit", stacked_resistors({{}, sixteen_r1}), 2, "", {},
+       terminals(34), ""},
+      {"stacked pins, more references first, past the terminal limit", stacked_resistors({{}, sixteen_r1}), 2, "", {},
+       terminals(33), "design terminal count exceeds its limit"},
+      // A later placement's long reference takes its terminals past their
+      // bytes though the first placement's fit.
+      {"a long reference past the terminal bytes", per_path("Dev:R", "u-R", 0, 0, {"R1", r200, "R3"}), 3, "", {},
+       [](DesignLimits&, SchematicSourceLimits& source) { source.max_symbol_terminal_bytes = 100; },
+       "symbol terminal retained bytes exceed their limit"},
+      {"past the subgraph limit", per_path("Dev:R", "u-R", 0, 0, {"R1", "R2", "R3"}), 3, "", {},
+       [](DesignLimits& design, SchematicSourceLimits&) { design.max_design_subgraphs = 5; },
+       "design subgraph count exceeds its limit"},
+  };
+}
+
+// Whichever way a placement takes an earlier one's subgraphs, its answer is
+// the one it gives when it builds its own from a file of its own.
+TEST(PinOverlay, EveryPlacementAnswersAsIfItsSheetWereBuiltForItAlone) {
+  const auto check = [](const Case& c, bool every_subgraph) {
+    DesignLimits limits = roomy_design_limits();
+    SchematicSourceLimits source_limits = fixture_limits();
+    if (c.tighten) c.tighten(limits, source_limits);
+    const std::vector<std::string> shared =
+        answer_of(placements(c.child, c.count, false, c.root_extra), limits, source_limits, every_subgraph);
+    const std::vector<std::string> apart =
+        answer_of(placements(c.child, c.count, true, c.root_extra), limits, source_limits, every_subgraph);
+    EXPECT_EQ(shared, apart);
+    ASSERT_FALSE(shared.empty());
+    if (!c.error.empty()) {
+      EXPECT_EQ(shared.size(), 1u);
+      EXPECT_TRUE(shared.front().ends_with(": " + c.error)) << shared.front();
+      return;
+    }
+    EXPECT_FALSE(shared.front().starts_with("error")) << shared.front();
+    for (const std::string& line : c.lines) {
+      EXPECT_TRUE(std::ranges::any_of(shared, [&](const std::string& l) { return l.starts_with(line); })) << line;
+    }
+  };
+  for (const Case& c : cases()) {
+    for (const bool every_subgraph : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (every_subgraph ? ", sums of every subgraph" : ""));
+      check(c, every_subgraph);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace sarvel
