@@ -73,7 +73,9 @@ Files placements(const std::string& child, std::size_t count, bool apart = false
 
 // Every net: code, name, driver kind and rank, pins and ports with their
 // occurrence paths, and members (occurrence:subgraph), which tell the
-// subgraphs' order in each occurrence.
+// subgraphs' order in each occurrence; then every occurrence's subgraphs
+// with the name, kind and rank of their preferred driver, as the compiled
+// graph reads them.
 std::vector<std::string> answer(const SchematicDesign& design) {
   std::vector<std::string> out;
   for (const DesignNet& net : design.nets) {
@@ -95,6 +97,15 @@ std::vector<std::string> answer(const SchematicDesign& design) {
       line += " " + std::to_string(occurrence) + ":" + std::to_string(subgraph);
     }
     out.push_back(line);
+  }
+  for (std::size_t r = 0; r < design.occurrence_records.size(); ++r) {
+    const ConnectivityRecord& record = design.occurrence_records[r];
+    for (std::size_t s = 0; s < record.wire_subgraphs.size(); ++s) {
+      const WireSubgraph& subgraph = record.wire_subgraphs[s];
+      out.push_back("subgraph " + std::to_string(r) + ":" + std::to_string(s) + " " +
+                    std::string(subgraph.driver_name) + " k" + std::to_string(subgraph.driver_kind) + " r" +
+                    std::to_string(subgraph.driver_rank));
+    }
   }
   return out;
 }
@@ -194,6 +205,22 @@ std::vector<Case> cases() {
         "5 unconnected-(A1-Pad1) k0 r1 | A1/1@/S1/ | | ps | m 3:0",
         "9 unconnected-(B3-Pad1) k0 r1 | B3/1@/S2/ | | ps | m 4:0"},
        {}, ""},
+      // A pin of a symbol without instances shares a point with per-path
+      // ones: it keeps naming their net in every placement; a per-path pin
+      // that keeps its reference leaves the name to one that changes, before
+      // or after it among the subgraph's pins.
+      {"a symbol without instances names a per-path symbol's net",
+       per_path("Dev:R", "u-R", 0, 0, {"Z1", "Z2", "Z3"}) + resistor("A9", -10, 0), 3, "",
+       {"5 Net-(A9-Pad2) k0 r1 | A9/2@/S1/ Z2/1@/S1/ |"}, {}, ""},
+      {"a kept per-path reference beside a changing one",
+       per_path("Dev:R", "u-P", 0, 0, {"Q1", "Q1", "Q1"}) + per_path("Dev:R", "u-S", -10, 0, {"B1", "C2", "D3"}), 3,
+       "", {}, {}, ""},
+      {"a changing per-path reference beside a kept one",
+       per_path("Dev:R", "u-P", 0, 0, {"B1", "C2", "D3"}) + per_path("Dev:R", "u-S", -10, 0, {"Q1", "Q1", "Q1"}), 3,
+       "", {}, {}, ""},
+      {"a per-path reference that takes the name from a kept one after it",
+       per_path("Dev:R", "u-P", 0, 0, {"Q1", "Q1", "Q1"}) + per_path("Dev:AB", "u-S", 0, 0, {"R5", "Q0", "R6"}), 3,
+       "", {}, {}, ""},
       {"a GND whose reference in one placement is no power one", ground_on_r1({"#PWR01", "PWR02", "#PWR03"}), 3, "",
        {"1 GND k2 r6 | PWR02/1@/S1/ R1/1@/S0/ | power_port:GND@/S0/ power_port:GND@/S2/ |"}, {}, ""},
       {"a GND whose reference is no power one but in later placements", ground_on_r1({"PWR01", "#PWR02", "PWR03"}),
@@ -268,7 +295,7 @@ TEST(PinOverlay, EveryPlacementAnswersAsIfItsSheetWereBuiltForItAlone) {
     }
     EXPECT_FALSE(shared.front().starts_with("error")) << shared.front();
     for (const std::string& line : c.lines) {
-      EXPECT_TRUE(std::ranges::any_of(shared, [&](const std::string& l) { return l.starts_with(line); })) << line;
+      EXPECT_TRUE(std::ranges::any_of(shared, [&](const std::string& l) { return l.starts_with(line); })) << line << ::testing::PrintToString(shared);
     }
   };
   for (const Case& c : cases()) {
