@@ -165,13 +165,6 @@ std::uint64_t occurrence_sheet_depth(const SchematicBundle& bundle, const Hierar
   return sheet_depth(sheet_path);
 }
 
-// What the pin stage gave the occurrence whose subgraphs are the
-// definition's own (the record that keeps them): its pin records, and the
-// points its pins added to the wire graph (a pin that makes no record adds
-// one too). The rest of an occurrence's subgraphs is its definition's, and
-// what the stage charged follows from its records, so an occurrence whose
-// pin stage gives the same builds the same subgraphs with the same charges,
-// and views these.
 // What a placed symbol's instance gives the pin stage in one occurrence:
 // the stage reads nothing else of the occurrence.
 struct SymbolPathData {
@@ -206,6 +199,13 @@ std::uint64_t path_data_hash(const std::vector<SymbolPathData>& data) {
   return hash;
 }
 
+// What the pin stage gave the occurrence whose subgraphs are the
+// definition's own (the record that keeps them): its pin records, and the
+// points its pins added to the wire graph (a pin that makes no record adds
+// one too). The rest of an occurrence's subgraphs is its definition's, and
+// what the stage charged follows from its records, so an occurrence whose
+// pin stage gives the same builds the same subgraphs with the same charges,
+// and views these.
 struct PinStage {
   std::vector<PinRecord> records;
   std::vector<SchematicPoint> added_points;

@@ -113,13 +113,14 @@ std::expected<void, CoreError> charge_unrouted_name(const DesignInputs& inputs, 
 
 namespace {
 
-// The sheet entries, ports and power ports of one subgraph, each appended
-// to `list` unless its key, role and occurrence path were seen; `path`
-// gives the occurrence path, asked for at the first endpoint.
 // Drivers and pins give endpoints of roles of their own, so the two parts
 // never repeat each other's.
 enum PortParts : unsigned { kDriverPorts = 1, kPinPorts = 2, kAllPorts = 3 };
 
+// The sheet entries, ports and power ports of one subgraph (of `parts`),
+// each appended to `list` unless its key, role and occurrence path were
+// seen; `path` gives the occurrence path, asked for at the first endpoint.
+// `symbols` give the pins' own symbols.
 template <class Path>
 void append_port_endpoints(const WireSubgraph& subgraph, const PinSymbolOverrides& symbols, const SubgraphFacts* facts,
                            const Path& path, std::vector<NetPortEndpoint>& list, PortEndpointSeen& seen,

@@ -97,7 +97,6 @@ std::expected<std::vector<HierarchyBinding>, CoreError> bind_hierarchy(DesignInp
     }
     const auto [map, added] = label_maps.try_emplace({first_driver, record.wire_subgraphs.size()});
     LabelMap& labels = map->second;
-    const auto key_of = [&](std::string_view name) { return long_ids.of(name); };
     if (added) {
       std::uint64_t keys = 0;
       for (std::uint64_t s = 0; s < record.wire_subgraphs.size(); ++s) {
@@ -108,24 +107,22 @@ std::expected<std::vector<HierarchyBinding>, CoreError> bind_hierarchy(DesignInp
         }
         for (const NetDriver& d : subgraph.drivers()) {
           if (d.kind != kHierarchicalLabelDriver) continue;
-          const bool is_long = d.name.size() >= TextArena::kOnceBytes;
-          if (is_long ? labels.long_labels.contains(key_of(d.name)) : labels.short_labels.contains(d.name)) continue;
+          const Label label{s, &d.uuid};
+          const bool added_name = d.name.size() >= TextArena::kOnceBytes
+                                      ? labels.long_labels.try_emplace(long_ids.of(d.name), label).second
+                                      : labels.short_labels.try_emplace(d.name, label).second;
+          if (!added_name) continue;
+          // The error ends the binding: the name left in the map is never read.
           if (keys >= limits.max_merge_keys) {
             return fail(inputs, CoreErrorKind::ResourceLimit, "hierarchy label merge-key count exceeds its limit");
           }
           ++keys;
-          const Label label{s, &d.uuid};
-          if (is_long) {
-            labels.long_labels.emplace(key_of(d.name), label);
-          } else {
-            labels.short_labels.emplace(d.name, label);
-          }
         }
       }
     }
     const auto label_of = [&](std::string_view name) -> const Label* {
       if (name.size() >= TextArena::kOnceBytes) {
-        const auto at = labels.long_labels.find(key_of(name));
+        const auto at = labels.long_labels.find(long_ids.of(name));
         return at == labels.long_labels.end() ? nullptr : &at->second;
       }
       const auto at = labels.short_labels.find(name);

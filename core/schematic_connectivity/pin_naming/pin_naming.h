@@ -4,10 +4,10 @@
 // role as a driver. Every pin's position joins the occurrence's wire graph.
 #pragma once
 
-#include <algorithm>  // lower_bound
+#include <algorithm>  // all_of, lower_bound
 #include <cstdint>
-#include <functional>  // less
 #include <expected>
+#include <functional>  // less
 #include <string>
 #include <string_view>
 #include <tuple>  // tie
@@ -115,7 +115,7 @@ class PinSymbolOverrides {
   // `viewed` must come in ascending order; `own` is kept.
   void add(const PinSymbol* viewed, const PinSymbol& own) { entries_.emplace_back(viewed, own); }
   bool empty() const { return entries_.empty(); }
-  // The symbols given other ones, in ascending order.
+  // Whether `visit` holds for each symbol given another one.
   template <class Visit>
   bool all_viewed(Visit visit) const {
     return std::all_of(entries_.begin(), entries_.end(), [&](const auto& entry) { return visit(entry.first); });

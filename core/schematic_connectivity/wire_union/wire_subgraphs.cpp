@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <ranges>
 #include <unordered_set>
 
 #include "core/core_result.h"
@@ -308,15 +309,15 @@ SlotTexts texts_by_slot(const std::vector<std::pair<SchematicPoint, std::string_
   return out;
 }
 
-// By driver name, then by smallest point. The order is sorted, not the
-// subgraphs: a buffer of half of them stood beside them at the sheet's peak.
-// The names stay put: long ones are compared through `long_texts`.
 // Subgraphs go by driver name, then by smallest point: no two share a point.
+// The names stay put: long ones are compared through `long_texts`.
 bool subgraph_before(const WireSubgraph& x, const WireSubgraph& y, LongTextMemo& long_texts) {
   if (const int names = long_texts.compare(x.driver_name, y.driver_name); names != 0) return names < 0;
   return x.points().front() < y.points().front();
 }
 
+// The order is sorted, not the subgraphs: a buffer of half of them stood
+// beside them at the sheet's peak.
 void sort_subgraphs(std::vector<WireSubgraph>& subgraphs, LongTextMemo& long_texts) {
   std::vector<std::size_t> order(subgraphs.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
@@ -444,23 +445,33 @@ void take_preferred(ConnectivityContext& context, WireSubgraph& subgraph, std::o
   subgraph.driver_rank = preferred->rank;
 }
 
-// The pin a made name came from, of the pins offered after `driver_count` drivers.
-const PinRecord* made_from(const std::optional<NameCandidate>& preferred, std::span<const PinRecord> pins,
-                           std::uint64_t driver_count) {
-  return preferred && preferred->made ? &pins[preferred->ordinal - driver_count] : nullptr;
+// Names `subgraph` by the preferred of the pin at `kept` and those at
+// `offered`, as `symbols` give them, each pin read once and not copied
+// beside the others: the order is total, the ordinal last, so the
+// preferred of all pins is the preferred of any split of them.
+template <class Offsets>
+void name_by_pins_at(ConnectivityContext& context, WireSubgraph& subgraph, const PinSymbolOverrides& symbols,
+                     std::optional<std::uint64_t> kept, const Offsets& offered) {
+  std::optional<NameCandidate> preferred;
+  PinNameBuffers names;
+  const std::uint64_t driver_count = subgraph.drivers().size();
+  const std::span<const PinRecord> pins = subgraph.pins();
+  PinRecord chosen;
+  const auto offer = [&](std::uint64_t i) {
+    const PinRecord pin = symbols.own(pins[i]);
+    offer_pins(preferred, std::span<const PinRecord>(&pin, 1), driver_count + i, names, *context.long_texts);
+    if (preferred->ordinal == driver_count + i) chosen = pin;
+  };
+  if (kept) offer(*kept);
+  for (std::uint64_t i : offered) offer(i);
+  take_preferred(context, subgraph, preferred, preferred && preferred->made ? &chosen : nullptr);
 }
 
 }  // namespace
 
 void name_subgraph_by_pins(ConnectivityContext& context, WireSubgraph& subgraph, const PinSymbolOverrides& symbols) {
-  std::vector<PinRecord> pins;
-  pins.reserve(subgraph.pins().size());
-  for (const PinRecord& pin : subgraph.pins()) pins.push_back(symbols.own(pin));
-  std::optional<NameCandidate> preferred;
-  PinNameBuffers names;
-  const std::uint64_t driver_count = subgraph.drivers().size();
-  offer_pins(preferred, pins, driver_count, names, *context.long_texts);
-  take_preferred(context, subgraph, preferred, made_from(preferred, pins, driver_count));
+  name_by_pins_at(context, subgraph, symbols, std::nullopt,
+                  std::views::iota(std::uint64_t{0}, std::uint64_t{subgraph.pins().size()}));
 }
 
 std::optional<std::uint64_t> preferred_pin_but(ConnectivityContext& context, const WireSubgraph& subgraph,
@@ -483,21 +494,7 @@ std::optional<std::uint64_t> preferred_pin_but(ConnectivityContext& context, con
 
 void name_subgraph_by_pins(ConnectivityContext& context, WireSubgraph& subgraph, const PinSymbolOverrides& symbols,
                            std::optional<std::uint64_t> kept, std::span<const std::uint64_t> offered) {
-  std::optional<NameCandidate> preferred;
-  PinNameBuffers names;
-  const std::uint64_t driver_count = subgraph.drivers().size();
-  const std::span<const PinRecord> pins = subgraph.pins();
-  // The preferred of all pins is the preferred of `kept` and the offered
-  // ones: the order is total, the ordinal last.
-  PinRecord chosen;
-  const auto offer = [&](std::uint64_t i) {
-    const PinRecord pin = symbols.own(pins[i]);
-    offer_pins(preferred, std::span<const PinRecord>(&pin, 1), driver_count + i, names, *context.long_texts);
-    if (preferred->ordinal == driver_count + i) chosen = pin;
-  };
-  if (kept) offer(*kept);
-  for (std::uint64_t i : offered) offer(i);
-  take_preferred(context, subgraph, preferred, preferred && preferred->made ? &chosen : nullptr);
+  name_by_pins_at(context, subgraph, symbols, kept, offered);
 }
 
 bool subgraphs_in_order(std::span<const WireSubgraph> subgraphs, LongTextMemo& long_texts) {
@@ -643,7 +640,8 @@ std::expected<WireSubgraphs, CoreError> build_wire_subgraphs(ConnectivityContext
       SARVEL_TRY(charge_connectivity_strings(context, preferred ? preferred->name.size() : 0));
       subgraph.no_connect = std::any_of(group_points.begin(), group_points.end(),
                                         [&](const SchematicPoint& p) { return no_connects.contains(p); });
-      take_preferred(context, subgraph, preferred, made_from(preferred, group_pins, driver_count));
+      take_preferred(context, subgraph, preferred,
+                     preferred && preferred->made ? &group_pins[preferred->ordinal - driver_count] : nullptr);
       subgraph.set_points(group_points);
       subgraph.set_pins(group_pins);
       subgraph.set_drivers(group_drivers);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <expected>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,14 @@ std::string placements(std::size_t count) {
     sheets += placed_sheet("S" + n, "P" + n, "child.vodur_sch", {});
   }
   return sheets;
+}
+
+// A design built with a limit below its need: refused by that limit, at the child.
+void expect_refused_at_child(const std::expected<SchematicDesign, CoreError>& over, const std::string& message) {
+  ASSERT_FALSE(over) << "a limit below the need passed";
+  EXPECT_EQ(over.error().kind, CoreErrorKind::ResourceLimit);
+  EXPECT_EQ(over.error().source_path, "child.vodur_sch");
+  EXPECT_EQ(over.error().message, message);
 }
 
 // A part whose unit 1 has one pin and unit 2 two, each at a point of its
@@ -81,14 +90,7 @@ TEST(OccurrenceViews, PinsThatAddOtherPointsKeepTheirOwnSubgraphs) {
     EXPECT_EQ(design->occurrence_records[1].wire_subgraphs.size(), 1u);
     EXPECT_EQ(design->occurrence_records[2].wire_subgraphs.size(), 2u);
     c.set(limits, kNeed - 1);
-    auto over = build_design(files, limits);
-    if (over) {
-      ADD_FAILURE() << "a limit below the need passed";
-      continue;
-    }
-    EXPECT_EQ(over.error().kind, CoreErrorKind::ResourceLimit);
-    EXPECT_EQ(over.error().source_path, "child.vodur_sch");
-    EXPECT_EQ(over.error().message, c.message);
+    expect_refused_at_child(build_design(files, limits), c.message);
   }
 }
 
@@ -150,14 +152,7 @@ TEST(OccurrenceViews, ViewedPlacementsCountTheirBusesAtTheirOwnSheet) {
     auto design = build_design(files, limits);
     ASSERT_TRUE(design) << design.error().display();
     c.set(limits, c.need - 1);
-    auto over = build_design(files, limits);
-    if (over) {
-      ADD_FAILURE() << "a limit below the need passed";
-      continue;
-    }
-    EXPECT_EQ(over.error().kind, CoreErrorKind::ResourceLimit);
-    EXPECT_EQ(over.error().source_path, "child.vodur_sch");
-    EXPECT_EQ(over.error().message, c.message);
+    expect_refused_at_child(build_design(files, limits), c.message);
   }
 }
 
