@@ -269,6 +269,15 @@ std::vector<Case> cases() {
       {"a long reference past the terminal bytes", per_path("Dev:R", "u-R", 0, 0, {"R1", r200, "R3"}), 3, "", {},
        [](DesignLimits&, SchematicSourceLimits& source) { source.max_symbol_terminal_bytes = 100; },
        "symbol terminal retained bytes exceed their limit"},
+      // The long reference's placement needs 950 bytes of connectivity
+      // strings: its symbol's two pin records each charge it again.
+      {"a long reference at the connectivity string limit",
+       per_path("Dev:R", "u-R", 0, 0, {"R1", std::string(150, 'L'), "R3"}), 3, "", {},
+       [](DesignLimits& design, SchematicSourceLimits&) { design.max_connectivity_retained_string_bytes = 950; }, ""},
+      {"a long reference past the connectivity string limit",
+       per_path("Dev:R", "u-R", 0, 0, {"R1", std::string(150, 'L'), "R3"}), 3, "", {},
+       [](DesignLimits& design, SchematicSourceLimits&) { design.max_connectivity_retained_string_bytes = 949; },
+       "connectivity retained string bytes exceed their limit"},
       {"past the subgraph limit", per_path("Dev:R", "u-R", 0, 0, {"R1", "R2", "R3"}), 3, "", {},
        [](DesignLimits& design, SchematicSourceLimits&) { design.max_design_subgraphs = 5; },
        "design subgraph count exceeds its limit"},

@@ -747,6 +747,33 @@ TEST_F(DesignStages, DesignatorsOfASymbolWithoutInstanceRecords) {
   }
 }
 
+TEST_F(DesignStages, EachPinNamesItsOwnSymbolsComponentWhateverTheLengthOfItsUuid) {
+  // Two resistors whose uuids differ only in their last byte, short or
+  // longer than a memo of long uuids takes: each pin's terminal refers to
+  // its own symbol's component, both pins of each to the same one.
+  for (const std::size_t bytes : {std::size_t{8}, std::size_t{300}}) {
+    SCOPED_TRACE(bytes);
+    std::string body;
+    for (const char* reference : {"R1", "R2"}) {
+      const std::string uuid = std::string(bytes - 1, 'u') + reference[1];
+      body += "(symbol (lib_id \"Dev:R\") (at 0 " + std::string(reference[1] == '1' ? "0" : "50") +
+              " 0) (unit 1) (uuid \"" + uuid + "\") (property \"Reference\" \"" + reference + "\"))\n";
+    }
+    const EngineRun run = run_engine({"design-facts"}, request({{"top.vodur_sch", sheet_file("R", body)}}).text(false));
+    ASSERT_EQ(run.stderr_text, "");
+    const std::string& answer = run.stdout_text;
+    for (const char* reference : {"R1", "R2"}) {
+      SCOPED_TRACE(reference);
+      const std::size_t row = answer.find("\"display_designator\":\"" + std::string(reference) + "\"");
+      ASSERT_NE(row, std::string::npos);
+      const std::string ref = "\"component_occurrence_ref\":\"" + member_after(answer, row, "id") + "\"";
+      std::size_t pins = 0;
+      for (std::size_t at = answer.find(ref); at != std::string::npos; at = answer.find(ref, at + 1)) ++pins;
+      EXPECT_EQ(pins, 2u);
+    }
+  }
+}
+
 TEST_F(DesignStages, APinDrawnForItsAlternateAloneIsLinked) {
   // Pin 1 shows nothing of itself (a zero-length line, no name, an unsized
   // number): only a pin entry of its number that names an alternate draws
