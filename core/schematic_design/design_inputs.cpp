@@ -17,6 +17,7 @@
 #include "core/schematic_connectivity/label_drivers.h"
 #include "core/schematic_connectivity/pin_naming/pin_naming.h"
 #include "core/schematic_design/bus_promotion.h"
+#include "core/schematic_design/placement_sharing.h"
 #include "core/schematic_segment_index/segment_index.h"
 
 namespace sarvel {
@@ -165,144 +166,13 @@ std::uint64_t occurrence_sheet_depth(const SchematicBundle& bundle, const Hierar
   return sheet_depth(sheet_path);
 }
 
-// What a placed symbol's instance gives the pin stage in one occurrence:
-// the stage reads nothing else of the occurrence.
-struct SymbolPathData {
-  std::string_view reference;
-  std::int64_t unit = 0;
-
-  friend bool operator==(const SymbolPathData& a, const SymbolPathData& b) {
-    return a.unit == b.unit && same_text(a.reference, b.reference);
-  }
-};
-
-// What the pin stage tells apart in a reference beside its text.
-int reference_kind(std::string_view reference) { return reference.empty() ? 0 : reference.starts_with('#') ? 1 : 2; }
-
-// Of the units and the kinds of reference alone.
-std::uint64_t units_hash(const std::vector<SymbolPathData>& data) {
-  std::uint64_t hash = keyed_hash_words(data.size(), 1);
-  for (const SymbolPathData& d : data) {
-    hash = keyed_hash_combine(hash, keyed_hash_words(static_cast<std::uint64_t>(d.unit),
-                                                     static_cast<std::uint64_t>(reference_kind(d.reference))));
-  }
-  return hash;
-}
-
-std::uint64_t path_data_hash(const std::vector<SymbolPathData>& data) {
-  constexpr std::size_t kShortReference = 64;  // a longer one is told by its size
-  std::uint64_t hash = keyed_hash_words(data.size(), 0);
-  for (const SymbolPathData& d : data) {
-    hash = keyed_hash_combine(hash, keyed_hash_words(static_cast<std::uint64_t>(d.unit), d.reference.size()));
-    if (d.reference.size() < kShortReference) hash = keyed_hash_combine(hash, keyed_hash(d.reference));
-  }
-  return hash;
-}
-
-// What the pin stage gave the occurrence whose subgraphs are the
-// definition's own (the record that keeps them): its pin records, and the
-// points its pins added to the wire graph (a pin that makes no record adds
-// one too). The rest of an occurrence's subgraphs is its definition's, and
-// what the stage charged follows from its records, so an occurrence whose
-// pin stage gives the same builds the same subgraphs with the same charges,
-// and views these.
-struct PinStage {
-  std::vector<PinRecord> records;
-  std::vector<SchematicPoint> added_points;
-  // What building the subgraphs charged to the occurrence's strings but
-  // the names of their drivers.
-  std::uint64_t list_bytes = 0;
-  std::uint64_t layout = 0;  // layout_hash of the records and points
-  // What naming the pins charged: the occurrence's strings once they were
-  // named, and NamedPins' naming and terminal bytes; the records of each
-  // symbol slot.
-  std::uint64_t named_bytes = 0;
-  std::uint64_t naming_bytes = 0;
-  std::uint64_t terminal_bytes = 0;
-  std::vector<std::uint32_t> records_per_slot;
-  // The references and units of the sheet's symbols that instances may
-  // give per path, when they were resolved, and their hash.
-  std::optional<std::vector<SymbolPathData>> path_data;
-  std::uint64_t path_hash = 0;
-
-  // Whether this stage, whose records are `pins`, gave what `other` did.
-  bool same_as(const PinStage& other, const std::vector<PinRecord>& pins) const {
-    return added_points == other.added_points && pins == other.records;
-  }
-  // Whether it did but for the references of the pins' symbols, which the
-  // instances give per sheet path: each empty, or a "#" one, as the other.
-  bool same_but_references(const PinStage& other, const std::vector<PinRecord>& pins) const {
-    return added_points == other.added_points &&
-           std::ranges::equal(pins, other.records, [](const PinRecord& a, const PinRecord& b) {
-             if (reference_kind(a.reference()) != reference_kind(b.reference()) ||
-                 a.unit_reference().empty() != b.unit_reference().empty()) {
-               return false;
-             }
-             PinSymbol symbol = *a.symbol;
-             symbol.reference = b.reference();
-             symbol.unit_reference = b.unit_reference();
-             PinRecord as_b = a;
-             as_b.symbol = &symbol;
-             return as_b == b;
-           });
-  }
-};
-
-// What naming again the subgraphs of an owner reads, built by the first
-// occurrence laid over them: for each subgraph a pin names, the offsets of
-// its pins whose symbols instances may resolve per path, and the preferred
-// pin of the others.
-struct PinNamingSplit {
-  bool built = false;
-  std::vector<bool> slot_varies;  // by symbol slot
-  std::vector<std::uint64_t> starts;  // of each subgraph's offsets, and the end
-  std::vector<std::uint64_t> offsets;
-  std::vector<std::optional<std::uint64_t>> kept;
-};
-
-struct SubgraphOwner {
-  std::size_t record = 0;
-  PinStage pins;
-  PinNamingSplit naming;
-};
-
-// What tells two pin stages' layouts apart: equal layouts
-// (same_but_references) hash alike. A long number is told by its size
-// alone, so that no text is read at length once per occurrence.
-std::uint64_t layout_hash(const std::vector<PinRecord>& records, const std::vector<SchematicPoint>& added_points) {
-  constexpr std::size_t kShortNumber = 64;
-  std::uint64_t hash = keyed_hash_words(records.size(), added_points.size());
-  for (const SchematicPoint& p : added_points) {
-    hash = keyed_hash_combine(hash, keyed_hash_words(static_cast<std::uint64_t>(p.x), static_cast<std::uint64_t>(p.y)));
-  }
-  for (const PinRecord& r : records) {
-    hash = keyed_hash_combine(hash, keyed_hash_words(static_cast<std::uint64_t>(r.x), static_cast<std::uint64_t>(r.y)));
-    hash = keyed_hash_combine(hash, keyed_hash_words(r.symbol_index(), r.number.size() << 8 | r.kind));
-    if (r.number.size() < kShortNumber) hash = keyed_hash_combine(hash, keyed_hash(r.number));
-  }
-  return hash;
-}
-
 // Per definition: its connectivity once its first occurrence built it, and
 // the occurrences still to take it (the last one takes it over). What
 // derives from its label texts alone is held here for every occurrence.
 struct DefinitionEntry {
   std::optional<DefinitionConnectivity> connectivity;
-  // Every record of the definition that keeps its subgraphs and pins, the
-  // last one, and one of each pin layout: placements whose per-path data
-  // alternate find the one they lay their pins over, or view.
-  std::vector<SubgraphOwner> owners;
-  std::optional<std::size_t> last_owner;
-  std::unordered_map<std::uint64_t, std::size_t, KeyedWordHash> owner_of_layout;
-  std::unordered_map<std::uint64_t, std::size_t, KeyedWordHash> owner_of_path_data;
-  std::unordered_map<std::uint64_t, std::size_t, KeyedWordHash> owner_of_units;  // by units_hash
-  // The symbols that instances may resolve per path: those with instances,
-  // and those a legacy instance may name.
-  std::vector<std::uint64_t> varying_symbols;
-  // No symbol of the sheet has an instance, and no legacy instance is
-  // anywhere: its symbols resolve to their own fields in every occurrence,
-  // and the pin stage reads nothing else of the occurrence.
-  bool instance_free = false;
+  // How its placements find what they reuse of each other.
+  PlacementSharing sharing;
   std::shared_ptr<const std::vector<BusSubgraph>> buses;
   LabelTextFacts label_facts;
   SheetElements elements;  // read in place by every occurrence
@@ -313,30 +183,6 @@ struct DefinitionEntry {
   std::vector<SchematicLabel>* labels = nullptr;
 };
 using DefinitionCache = std::unordered_map<const SchematicSource*, DefinitionEntry>;
-
-// A legacy instance's key is an occurrence path, "/" and a symbol's uuid: a
-// symbol whose uuid ends in a part that ends no key has none in any
-// occurrence. The parts view the bundle's records.
-class LegacyKeyTails {
- public:
-  explicit LegacyKeyTails(const SchematicBundle& bundle) {
-    if (bundle.legacy_instance_index.empty()) return;
-    for (const SchematicSource& schematic : bundle.schematics) {
-      for (const LegacySymbolInstance& instance : schematic.legacy_instances) tails_.insert(tail(instance.path()));
-    }
-  }
-  bool may_match(std::string_view symbol_uuid) const {
-    return !tails_.empty() && (trim_trailing_slashes(symbol_uuid).empty() || tails_.contains(tail(symbol_uuid)));
-  }
-
- private:
-  static std::string_view tail(std::string_view path) {
-    path = trim_trailing_slashes(path);
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
-  }
-  std::unordered_set<std::string_view, KeyedTextHash, std::equal_to<>> tails_;
-};
 
 // Wires, buses, bus entries, junctions and labels are the same in every
 // occurrence of a sheet: they are joined once per definition, with the
@@ -484,6 +330,9 @@ struct ConnectedOccurrence {
   ConnectivityRecord record;
   std::optional<PinStage> pins;
   std::optional<std::size_t> laid_over;  // the owner whose subgraphs it holds with its own pins
+  // Laid over its sheet's bare subgraphs: by bare subgraph, whether its
+  // place holds element lists of its own.
+  std::vector<bool> bare_own_lists;
 };
 
 // The design totals an occurrence's subgraphs and buses add, in the order
@@ -513,153 +362,6 @@ std::expected<std::uint64_t, CoreError> count_occurrence(DesignTotals& totals, s
   return points;
 }
 
-// An occurrence whose pins differ from its owner's only in their symbols'
-// references joins the owner's subgraphs alike: it views their points,
-// drivers, element lists and pin records, with its own symbols in place of
-// those it names otherwise, and only a subgraph that a pin names is named
-// again. None when the names it makes take the subgraphs out of the owner's
-// order, or its strings past their budget: the whole build then gives the
-// answer and the error.
-std::optional<std::vector<WireSubgraph>> lay_pins_over(ConnectivityContext& context,
-                                                       const PinSymbolOverrides& symbols, SubgraphOwner& owner_entry,
-                                                       const ConnectivityRecord& owner,
-                                                       const std::vector<std::uint64_t>& varying) {
-  const PinStage& owner_stage = owner_entry.pins;
-  PinNamingSplit& split = owner_entry.naming;
-  const std::vector<PinSymbol>& slots = owner.wire_pools.symbols;
-  const auto slot_of = [&](const PinSymbol* symbol) -> std::optional<std::size_t> {
-    if (slots.empty() || symbol < slots.data() || symbol >= slots.data() + slots.size()) return std::nullopt;
-    return static_cast<std::size_t>(symbol - slots.data());
-  };
-  if (!split.built) {
-    split.built = true;
-    split.slot_varies.resize(slots.size());
-    for (std::size_t slot = 0; slot < slots.size(); ++slot) {
-      split.slot_varies[slot] = std::binary_search(varying.begin(), varying.end(), slots[slot].symbol_index);
-    }
-    for (const WireSubgraph& subgraph : owner.wire_subgraphs) {
-      const std::size_t start = split.offsets.size();
-      split.starts.push_back(start);
-      if (subgraph.driver_kind > kGlobalPowerPinDriver) {
-        split.kept.emplace_back();
-        continue;
-      }
-      const std::span<const PinRecord> pins = subgraph.pins();
-      for (std::uint64_t i = 0; i < pins.size(); ++i) {
-        const std::optional<std::size_t> slot = slot_of(pins[i].symbol);
-        if (!slot || split.slot_varies[*slot]) split.offsets.push_back(i);
-      }
-      split.kept.push_back(preferred_pin_but(context, subgraph, std::span(split.offsets).subspan(start)));
-    }
-    split.starts.push_back(split.offsets.size());
-  }
-  // Only symbols that instances may resolve per path take other ones; else
-  // every pin is offered again.
-  const bool apart = symbols.all_viewed([&](const PinSymbol* symbol) {
-    const std::optional<std::size_t> slot = slot_of(symbol);
-    return slot && split.slot_varies[*slot];
-  });
-  std::vector<WireSubgraph> subgraphs(owner.wire_subgraphs.begin(), owner.wire_subgraphs.end());
-  const std::uint64_t before = context.retained_string_bytes;
-  bool charged = charge_connectivity_strings(context, owner_stage.list_bytes).has_value();
-  for (std::size_t j = 0; j < subgraphs.size(); ++j) {
-    WireSubgraph& subgraph = subgraphs[j];
-    // No driver ranks with a pin: a subgraph a pin names has no driver that
-    // may win over its pins.
-    if (subgraph.driver_kind <= kGlobalPowerPinDriver) {
-      if (!apart) {
-        name_subgraph_by_pins(context, subgraph, symbols);
-      } else {
-        const auto offered = std::span(split.offsets).subspan(split.starts[j], split.starts[j + 1] - split.starts[j]);
-        // A subgraph whose pins keep their symbols keeps its owner's name.
-        const std::span<const PinRecord> pins = subgraph.pins();
-        if (std::any_of(offered.begin(), offered.end(),
-                        [&](std::uint64_t i) { return &symbols.of(pins[i]) != pins[i].symbol; })) {
-          name_subgraph_by_pins(context, subgraph, symbols, split.kept[j], offered);
-        }
-      }
-    }
-    charged = charged && charge_connectivity_strings(context, subgraph.driver_name.size()).has_value();
-  }
-  if (!charged || !subgraphs_in_order(subgraphs, *context.long_texts)) {
-    context.retained_string_bytes = before;
-    return std::nullopt;
-  }
-  return subgraphs;
-}
-
-// The symbols of `own`, slot by slot beside `kept` (the owner's), that differ.
-PinSymbolOverrides symbols_over(const std::vector<PinSymbol>& own, const std::vector<PinSymbol>& kept) {
-  PinSymbolOverrides overrides;
-  for (std::size_t slot = 0; slot < own.size() && slot < kept.size(); ++slot) {
-    if (!(own[slot] == kept[slot])) overrides.add(&kept[slot], own[slot]);
-  }
-  return overrides;
-}
-
-// The owner's symbols with the references `path_data` gives, when the pin
-// stage would name them so without reading anything else again: the same
-// units and kinds of reference as the owner's, and what naming charges with
-// the new lengths within each budget the stage checks. `connectivity_bytes`
-// is then the stage's charge to the occurrence's strings. None otherwise:
-// naming the pins gives the answer and the error.
-std::optional<PinSymbolOverrides> references_over(ConnectivityContext& context, const PinStage& owner_stage,
-                                                  const std::vector<PinSymbol>& kept,
-                                                  const std::vector<std::uint64_t>& varying,
-                                                  const std::vector<SymbolPathData>& path_data,
-                                                  std::uint64_t& connectivity_bytes) {
-  const std::vector<SymbolPathData>& was = *owner_stage.path_data;
-  if (was.size() != path_data.size()) return std::nullopt;
-  std::int64_t connectivity = static_cast<std::int64_t>(owner_stage.named_bytes);
-  std::int64_t naming = static_cast<std::int64_t>(owner_stage.naming_bytes);
-  std::int64_t terminal = static_cast<std::int64_t>(owner_stage.terminal_bytes);
-  const std::int64_t string_limit = static_cast<std::int64_t>(
-      std::min<std::uint64_t>(context.limits.max_connectivity_retained_string_bytes, INT64_MAX));
-  const std::int64_t terminal_limit =
-      static_cast<std::int64_t>(std::min<std::uint64_t>(context.bundle.limits.max_symbol_terminal_bytes, INT64_MAX));
-  PinSymbolOverrides overrides;
-  for (std::size_t i = 0; i < path_data.size(); ++i) {
-    if (path_data[i].unit != was[i].unit || reference_kind(path_data[i].reference) != reference_kind(was[i].reference)) {
-      return std::nullopt;
-    }
-    if (same_text(path_data[i].reference, was[i].reference)) continue;
-    const auto slot = std::lower_bound(kept.begin(), kept.end(), varying[i],
-                                       [](const PinSymbol& s, std::uint64_t k) { return s.symbol_index < k; });
-    if (slot == kept.end() || slot->symbol_index != varying[i]) continue;  // a symbol without pins
-    const PinSymbol& symbol = *slot;
-    PinSymbol own = symbol;
-    own.reference = path_data[i].reference;
-    if (symbol.unit_reference.size() == symbol.reference.size()) {
-      own.unit_reference = own.reference;
-    } else {
-      // The unit's suffix follows the reference, the same for one unit.
-      if (own.reference.size() + (symbol.unit_reference.size() - symbol.reference.size()) >
-          static_cast<std::uint64_t>(string_limit)) {
-        return std::nullopt;
-      }
-      own.unit_reference = context.texts->add_once(std::string(own.reference) +
-                                                   std::string(symbol.unit_reference.substr(symbol.reference.size())));
-    }
-    const auto grown = [](std::string_view now, std::string_view before) {
-      return static_cast<std::int64_t>(now.size()) - static_cast<std::int64_t>(before.size());
-    };
-    const std::int64_t reference = grown(own.reference, symbol.reference);
-    const std::int64_t unit_reference = grown(own.unit_reference, symbol.unit_reference);
-    const std::int64_t terminals = static_cast<std::int64_t>(symbol.pin_count);
-    const std::int64_t records = static_cast<std::int64_t>(owner_stage.records_per_slot[slot - kept.begin()]);
-    connectivity += records * (reference + unit_reference);
-    naming += terminals * unit_reference;
-    terminal += terminals * reference;
-    if (connectivity > string_limit || naming > string_limit || terminal > terminal_limit ||
-        static_cast<std::int64_t>(own.unit_reference.size()) > string_limit) {
-      return std::nullopt;
-    }
-    overrides.add(&symbol, own);
-  }
-  connectivity_bytes = static_cast<std::uint64_t>(connectivity);
-  return overrides;
-}
-
 std::expected<ConnectedOccurrence, CoreError> connect_occurrence(const SchematicBundle& bundle,
                                                                  const HierarchyOccurrence& occurrence,
                                                                  const SchematicSource& source,
@@ -680,11 +382,7 @@ std::expected<ConnectedOccurrence, CoreError> connect_occurrence(const Schematic
   context.subpart_id_separator = subpart_id_separator;
 
   if (!definition.connectivity) {
-    for (std::uint64_t k = 0; k < source.placed_symbols.size(); ++k) {
-      const PlacedSymbol& symbol = source.placed_symbols[k];
-      if (!symbol.instances.empty() || legacy_tails.may_match(symbol.uuid)) definition.varying_symbols.push_back(k);
-    }
-    definition.instance_free = definition.varying_symbols.empty();
+    definition.sharing.find_varying_symbols(source, legacy_tails);
     auto built = connect_definition(context, bus_members, limits);
     if (!built) return std::unexpected(std::move(built.error()));
     definition.connectivity = std::move(built->first);
@@ -722,56 +420,41 @@ std::expected<ConnectedOccurrence, CoreError> connect_occurrence(const Schematic
     record.bus_subgraphs = definition.buses;
     return record;
   };
-  const auto view_owner = [&](const SubgraphOwner& owner) -> std::expected<ConnectedOccurrence, CoreError> {
-    auto record = record_over(owner, std::nullopt);
+  PlacementSharing& sharing = definition.sharing;
+  // Its subgraphs are an owner's, viewed or with its own symbols in place of some.
+  const auto reused = [&](OwnerReuse reuse) -> std::expected<ConnectedOccurrence, CoreError> {
+    const SubgraphOwner& owner = sharing.owner(reuse.owner);
+    const bool laid = reuse.subgraphs.has_value();
+    auto record = record_over(owner, std::move(reuse.subgraphs));
     if (!record) return std::unexpected(std::move(record.error()));
-    return ConnectedOccurrence{std::move(*record), std::nullopt, std::nullopt};
-  };
-  // Its subgraphs are an owner's with its own symbols in place of some.
-  const auto laid_over = [&](std::size_t owner, std::vector<WireSubgraph> subgraphs,
-                             PinSymbolOverrides symbols) -> std::expected<ConnectedOccurrence, CoreError> {
-    const ConnectivityRecord& kept = records[definition.owners[owner].record];
-    auto record = record_over(definition.owners[owner], std::move(subgraphs));
-    if (!record) return std::unexpected(std::move(record.error()));
-    record->wire_pools.shared_pins = kept.wire_pools.pin_pool();
-    record->pin_symbols = std::move(symbols);
-    return ConnectedOccurrence{std::move(*record), std::nullopt, owner};
+    if (!laid) return ConnectedOccurrence{std::move(*record), std::nullopt, std::nullopt, {}};
+    record->wire_pools.shared_pins = records[owner.record].wire_pools.pin_pool();
+    record->pin_symbols = std::move(reuse.symbols);
+    return ConnectedOccurrence{std::move(*record), std::nullopt, reuse.owner, {}};
   };
   // Its pins would come out as the owner's, unmade.
-  if (definition.last_owner && definition.instance_free) return view_owner(definition.owners[*definition.last_owner]);
+  if (const auto owner = sharing.owner_for_every_path()) return reused(OwnerReuse{*owner, std::nullopt, {}});
   // So would they when its symbols' instances resolve as an owner's did.
   std::optional<std::vector<SymbolPathData>> path_data;
   std::uint64_t path_hash = 0;
-  if (auto symbols = find_occurrence_symbols(bundle, occurrence.id, definition.varying_symbols)) {
+  if (auto symbols = find_occurrence_symbols(bundle, occurrence.id, sharing.varying_symbols())) {
     path_data.emplace();
     path_data->reserve(symbols->size());
     for (const SymbolOccurrence& symbol : *symbols) path_data->push_back({symbol.reference, symbol.unit});
     path_hash = path_data_hash(*path_data);
-    if (const auto found = definition.owner_of_path_data.find(path_hash); found != definition.owner_of_path_data.end()) {
-      const SubgraphOwner& owner = definition.owners[found->second];
-      if (owner.pins.path_data == path_data) return view_owner(owner);
-    }
-    // Or as an owner's with other references, named without the pins.
-    if (const auto found = definition.owner_of_units.find(units_hash(*path_data));
-        found != definition.owner_of_units.end()) {
-      SubgraphOwner& owner = definition.owners[found->second];
-      const ConnectivityRecord& kept = records[owner.record];
-      std::uint64_t named_bytes = 0;
-      if (auto symbols = references_over(context, owner.pins, kept.wire_pools.symbols, definition.varying_symbols,
-                                         *path_data, named_bytes)) {
-        context.retained_string_bytes = named_bytes;
-        if (auto laid = lay_pins_over(context, *symbols, owner, kept, definition.varying_symbols)) {
-          return laid_over(found->second, std::move(*laid), std::move(*symbols));
-        }
-      }
+    if (auto reuse = sharing.reuse_by_path_data(context, *path_data, path_hash, records)) {
+      return reused(std::move(*reuse));
     }
   }
   DefinitionConnectivity& base = *definition.connectivity;
-  WireGraph graph = last_use ? std::move(base.graph) : base.graph;
+  const std::vector<BusSubgraph>& buses = *definition.buses;
+  const std::shared_ptr<const BareSheet> bare = sharing.bare_sheet(
+      context, base.graph, base.drivers, definition.label_facts, source.derived_texts, definition.elements, !buses.empty());
+  // Over bare subgraphs the pins join the graph their labels joined.
+  WireGraph graph = bare ? bare->subgraphs.joined : last_use ? std::move(base.graph) : base.graph;
   const std::size_t definition_points = graph.points.size();
   context.wire_query_work = base.wire_query_work;
   context.retained_string_bytes = base.retained_string_bytes;
-  const std::vector<BusSubgraph>& buses = *definition.buses;
   auto pins = name_pins(context, graph);
   if (!pins) {
     if (last_use) definition.connectivity.reset();
@@ -780,15 +463,28 @@ std::expected<ConnectedOccurrence, CoreError> connect_occurrence(const Schematic
   PinStage stage;
   stage.added_points.assign(graph.points.begin() + static_cast<std::ptrdiff_t>(definition_points), graph.points.end());
   stage.layout = layout_hash(pins->records, stage.added_points);
-  if (const auto found = definition.owner_of_layout.find(stage.layout); found != definition.owner_of_layout.end()) {
-    SubgraphOwner& owner = definition.owners[found->second];
-    if (stage.same_as(owner.pins, pins->records)) return view_owner(owner);
-    if (stage.same_but_references(owner.pins, pins->records)) {
-      const ConnectivityRecord& kept = records[owner.record];
-      PinSymbolOverrides symbols = symbols_over(pins->symbols, kept.wire_pools.symbols);
-      if (auto laid = lay_pins_over(context, symbols, owner, kept, definition.varying_symbols)) {
-        return laid_over(found->second, std::move(*laid), std::move(symbols));
-      }
+  if (auto reuse = sharing.reuse_by_pins(context, stage, *pins, records)) return reused(std::move(*reuse));
+  if (bare) {
+    SARVEL_TRY(union_jumper_pins(source, limits.max_jumper_union_work, graph, pins->records));
+    if (auto laid = lay_pins_over_bare(context, graph, pins->records, bare->subgraphs, definition.elements)) {
+      if (last_use) definition.connectivity.reset();
+      ConnectivityRecord record;
+      record.source_path = path;
+      record.sheet_depth = occurrence_sheet_depth(bundle, occurrence);
+      record.occurrence_number = occurrence.id;
+      SARVEL_TRY(count_occurrence(totals, laid->subgraphs, buses, limits, path));
+      PointIndexMap added_points;
+      added_points.reserve(laid->added_points.size());
+      for (const auto& [point, place] : laid->added_points) added_points.try_emplace(point, place);
+      added_points.finish();
+      record.point_subgraphs = SharedTable(std::move(added_points));
+      record.bare = bare;
+      record.bare_places = std::move(laid->bare_places);
+      record.wire_subgraphs = OccurrenceSubgraphs(std::move(laid->subgraphs));
+      laid->pools.symbols = std::move(pins->symbols);
+      record.wire_pools = std::move(laid->pools);
+      record.bus_subgraphs = definition.buses;
+      return ConnectedOccurrence{std::move(record), std::nullopt, std::nullopt, std::move(laid->own_lists)};
     }
   }
   stage.records = pins->records;
@@ -873,7 +569,7 @@ std::expected<ConnectedOccurrence, CoreError> connect_occurrence(const Schematic
   record.wire_subgraphs = std::move(built->subgraphs);
   record.wire_pools = std::move(built->pools);
   record.bus_subgraphs = definition.buses;
-  return ConnectedOccurrence{std::move(record), std::move(stage), std::nullopt};
+  return ConnectedOccurrence{std::move(record), std::move(stage), std::nullopt, {}};
 }
 
 }  // namespace
@@ -893,6 +589,16 @@ std::vector<PointIndexMap::Entry>::const_iterator PointIndexMap::find(SchematicP
   const auto at = std::lower_bound(entries_.begin(), entries_.end(), point,
                                    [](const Entry& e, const SchematicPoint& p) { return e.first < p; });
   return at != entries_.end() && at->first == point ? at : entries_.end();
+}
+
+std::optional<std::uint64_t> ConnectivityRecord::subgraph_at(SchematicPoint point) const {
+  if (const auto at = point_subgraphs->find(point); at != point_subgraphs->end()) return at->second;
+  if (bare) {
+    if (const auto at = bare->point_subgraphs.find(point); at != bare->point_subgraphs.end()) {
+      return bare_places[at->second];
+    }
+  }
+  return std::nullopt;
 }
 
 CoreError make_overflow_error(std::optional<std::string_view> source_path, std::string_view quantity) {
@@ -960,52 +666,6 @@ std::optional<std::string_view> root_source_path(const std::vector<ConnectivityR
 
 namespace {
 
-// A sheet placed many times connects alike in each occurrence unless its
-// instance data differ, and its wire subgraphs and pin records are the
-// largest part of an occurrence. When all of `record`'s subgraphs equal
-// `earlier`'s, it views them (and what they view) and releases its own.
-// Whether it did.
-bool share_equal_subgraphs(ConnectivityRecord& record, const ConnectivityRecord& earlier) {
-  const std::span<const WireSubgraph> kept = earlier.wire_subgraphs.all();
-  const std::vector<WireSubgraph>& own = record.wire_subgraphs.own();
-  const WireSubgraphPools& pools = record.wire_pools;
-  const WireSubgraphPools& kept_pools = earlier.wire_pools;
-  if (own.empty() || own.size() != kept.size() || !std::ranges::equal(pools.points, kept_pools.points) ||
-      !std::ranges::equal(pools.pins, kept_pools.pin_pool()) || !std::ranges::equal(pools.drivers, kept_pools.drivers) ||
-      !std::ranges::equal(pools.texts, kept_pools.texts)) {
-    return false;
-  }
-  for (std::size_t s = 0; s < own.size(); ++s) {
-    if (!own[s].same_places(pools, kept[s], kept_pools)) return false;
-  }
-  record.wire_subgraphs.share(kept);
-  record.wire_pools = WireSubgraphPools();
-  // The pin endpoints find their records through it.
-  record.wire_pools.shared_pins = kept_pools.pin_pool();
-  return true;
-}
-
-// Otherwise, when its pin records equal `earlier`'s, in order, its subgraphs
-// view the earlier pin pool and its own is released. Whether it did.
-bool share_equal_pins(ConnectivityRecord& record, const ConnectivityRecord& earlier) {
-  const std::span<const PinRecord> kept = earlier.wire_pools.pin_pool();
-  std::vector<PinRecord>& own = record.wire_pools.pins;
-  if (own.empty() || !std::ranges::equal(own, kept)) return false;
-  for (WireSubgraph& subgraph : record.wire_subgraphs.own()) {
-    const std::span<const PinRecord> pins = subgraph.pins();
-    if (pins.empty()) continue;
-    subgraph.set_pins(kept.subspan(static_cast<std::size_t>(pins.data() - own.data()), pins.size()));
-  }
-  record.wire_pools.shared_pins = kept;
-  own = std::vector<PinRecord>();  // `= {}` would keep the capacity
-  record.wire_pools.symbols = std::vector<PinSymbol>();  // the kept records point to their own
-  return true;
-}
-
-}  // namespace
-
-namespace {
-
 // `released`, when given, is `bundle` itself, whose labels may go.
 std::expected<DesignInputs, CoreError> collect_inputs(const SchematicBundle& bundle, SchematicBundle* released,
                                                       std::uint64_t first_net_code, std::uint32_t subpart_first_id,
@@ -1056,25 +716,20 @@ std::expected<DesignInputs, CoreError> collect_inputs(const SchematicBundle& bun
                                         definition, legacy_tails, inputs.records);
     if (!connected) return std::unexpected(std::move(connected.error()));
     ConnectivityRecord& record = connected->record;
-    if (connected->pins) {
-      const ConnectivityRecord* last =
-          definition.last_owner ? &inputs.records[definition.owners[*definition.last_owner].record] : nullptr;
-      if (last == nullptr || (!share_equal_subgraphs(record, *last) && !share_equal_pins(record, *last))) {
-        // Only a record that keeps its own subgraphs and pins is viewed.
-        definition.last_owner = definition.owners.size();
-        definition.owner_of_layout.insert_or_assign(connected->pins->layout, definition.owners.size());
-        if (connected->pins->path_data) {
-          definition.owner_of_path_data.insert_or_assign(connected->pins->path_hash, definition.owners.size());
-          definition.owner_of_units.insert_or_assign(units_hash(*connected->pins->path_data), definition.owners.size());
-        }
-        definition.owners.push_back(SubgraphOwner{inputs.records.size(), std::move(*connected->pins), {}});
-      }
-    }
+    if (connected->pins) definition.sharing.keep(record, inputs.records.size(), std::move(*connected->pins), inputs.records);
     inputs.records.push_back(std::move(record));
+    const ConnectivityRecord& kept = inputs.records.back();
     if (connected->laid_over) {
-      const OccurrenceSubgraphs& base = inputs.records[definition.owners[*connected->laid_over].record].wire_subgraphs;
-      const OccurrenceSubgraphs& laid = inputs.records.back().wire_subgraphs;
-      for (std::size_t s = 0; s < laid.size(); ++s) inputs.subgraph_facts.lay_over(laid[s], base[s]);
+      const OccurrenceSubgraphs& base =
+          inputs.records[definition.sharing.owner(*connected->laid_over).record].wire_subgraphs;
+      for (std::size_t s = 0; s < kept.wire_subgraphs.size(); ++s) {
+        inputs.subgraph_facts.lay_over(kept.wire_subgraphs[s], base[s]);
+      }
+    } else if (kept.bare) {
+      const std::vector<WireSubgraph>& base = kept.bare->subgraphs.built.subgraphs;
+      for (std::size_t b = 0; b < base.size(); ++b) {
+        if (!connected->bare_own_lists[b]) inputs.subgraph_facts.lay_over(kept.wire_subgraphs[kept.bare_places[b]], base[b]);
+      }
     }
   }
 

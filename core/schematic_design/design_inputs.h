@@ -120,6 +120,8 @@ class SharedTable {
   std::shared_ptr<const T> table_;
 };
 
+struct BareSheet;
+
 // The connectivity of one hierarchy occurrence. Its sheet path ("/" for the
 // root, else "/" and each sheet name with a "/" after it) and occurrence path
 // (the same with sheet uuids) are not kept: a reused sheet deep down would
@@ -137,8 +139,15 @@ struct ConnectivityRecord {
   SharedTable<PointIndexMap> point_bus_subgraphs;
   // Its own symbols where its pins are those of another record of its sheet.
   PinSymbolOverrides pin_symbols;
+  // Set when its subgraphs are its sheet's bare ones with its pins laid
+  // over: they view them, and by bare subgraph `bare_places` gives its
+  // place here; `point_subgraphs` then holds the points its pins add alone.
+  std::shared_ptr<const BareSheet> bare;
+  std::vector<std::uint32_t> bare_places;
   std::uint64_t occurrence_number = 0;  // record k belongs to occurrence k + 1
 
+  // The local subgraph that holds `point`, if any.
+  std::optional<std::uint64_t> subgraph_at(SchematicPoint point) const;
   // What this occurrence's pin `pin` names: its symbol, and the pin with it.
   const PinSymbol& symbol_of(const PinRecord& pin) const { return pin_symbols.of(pin); }
   PinRecord own_pin(const PinRecord& pin) const { return pin_symbols.own(pin); }

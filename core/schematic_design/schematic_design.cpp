@@ -24,9 +24,23 @@ using IdPairs = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
 using NameIds = KeyedValues<std::string_view, KeyedTextHash>;
 
 // A record's drivers by where they are kept, and its subgraph count.
+// A record's drivers as its subgraphs hold them: the first subgraph's
+// drivers with any, the subgraph count, and the order of its bare places
+// when its pins were laid over its sheet's bare subgraphs (another order
+// of the same drivers).
+struct DriverSet {
+  const NetDriver* first_driver = nullptr;
+  std::uint64_t subgraphs = 0;
+  const std::uint32_t* bare_places = nullptr;
+
+  friend bool operator==(const DriverSet&, const DriverSet&) = default;
+};
+
 struct DriverSetHash {
-  std::size_t operator()(const std::pair<const NetDriver*, std::uint64_t>& key) const {
-    return static_cast<std::size_t>(keyed_hash_words(reinterpret_cast<std::uintptr_t>(key.first), key.second));
+  std::size_t operator()(const DriverSet& key) const {
+    return static_cast<std::size_t>(
+        keyed_hash_combine(keyed_hash_words(reinterpret_cast<std::uintptr_t>(key.first_driver), key.subgraphs),
+                           reinterpret_cast<std::uintptr_t>(key.bare_places)));
   }
 };
 
@@ -70,7 +84,7 @@ std::expected<std::vector<HierarchyBinding>, CoreError> bind_hierarchy(DesignInp
     std::unordered_map<std::string_view, Label, KeyedTextHash> short_labels;
     std::unordered_map<std::uint32_t, Label, KeyedWordHash> long_labels;  // by name number
   };
-  std::unordered_map<std::pair<const NetDriver*, std::uint64_t>, LabelMap, DriverSetHash> label_maps;
+  std::unordered_map<DriverSet, LabelMap, DriverSetHash> label_maps;
   for (std::uint64_t i = 0; i < inputs.records.size(); ++i) {
     const ConnectivityRecord& record = inputs.records[i];
     const std::uint64_t number = record.occurrence_number;
@@ -95,7 +109,8 @@ std::expected<std::vector<HierarchyBinding>, CoreError> bind_hierarchy(DesignInp
         break;
       }
     }
-    const auto [map, added] = label_maps.try_emplace({first_driver, record.wire_subgraphs.size()});
+    const auto [map, added] = label_maps.try_emplace(
+        DriverSet{first_driver, record.wire_subgraphs.size(), record.bare ? record.bare_places.data() : nullptr});
     LabelMap& labels = map->second;
     if (added) {
       std::uint64_t keys = 0;
@@ -133,9 +148,7 @@ std::expected<std::vector<HierarchyBinding>, CoreError> bind_hierarchy(DesignInp
         return fail(inputs, CoreErrorKind::ResourceLimit, "hierarchy binding count exceeds its limit");
       }
       HierarchyBinding binding;
-      if (const auto at = parent.point_subgraphs->find(pin.at); at != parent.point_subgraphs->end()) {
-        binding.parent_subgraph = at->second;
-      }
+      binding.parent_subgraph = parent.subgraph_at(pin.at);
       if (const Label* label = label_of(pin.name); label != nullptr) {
         binding.child_subgraph = label->subgraph;
         binding.label_uuid = *label->uuid;

@@ -662,4 +662,217 @@ std::expected<WireSubgraphs, CoreError> build_wire_subgraphs(ConnectivityContext
   return out;
 }
 
+std::optional<BareWireSubgraphs> build_bare_wire_subgraphs(ConnectivityContext context, WireGraph graph,
+                                                           std::vector<NetDriver> drivers, const LabelTextFacts& facts,
+                                                           DerivedSheetTexts& pin_texts, const SheetElements& elements) {
+  BareWireSubgraphs bare;
+  join_labels_by_name(graph, drivers, {}, facts, pin_texts, context.long_texts.get());
+  for (const NetDriver& driver : drivers) {
+    if (!joined_by_name(driver) || driver.name.empty()) continue;
+    if (const auto point = find_graph_point(graph, driver.x, driver.y)) bare.label_points.try_emplace(driver.name, *point);
+  }
+  bare.joined = graph;
+  context.retained_string_bytes = 0;
+  auto built = build_wire_subgraphs(context, graph, {}, std::move(drivers), elements);
+  if (!built) return std::nullopt;
+  bare.built = std::move(*built);
+  bare.charged = context.retained_string_bytes;
+  bare.subgraph_of_point.assign(bare.joined.points.size(), 0);
+  for (std::size_t s = 0; s < bare.built.subgraphs.size(); ++s) {
+    for (const SchematicPoint& p : bare.built.subgraphs[s].points()) {
+      bare.subgraph_of_point[*find_graph_point(bare.joined, p.x, p.y)] = static_cast<std::uint32_t>(s);
+    }
+  }
+  return bare;
+}
+
+namespace {
+
+// One subgraph the pins reach: its bare subgraph, if any, and what the
+// pins bring to it.
+struct PinGroup {
+  std::optional<std::uint32_t> bare;
+  std::vector<std::uint32_t> pins;  // in pin list order
+  std::vector<SchematicPoint> points;  // those only the pins add
+};
+
+}  // namespace
+
+std::optional<PinsOverBare> lay_pins_over_bare(ConnectivityContext& context, WireGraph& graph,
+                                               std::vector<PinRecord>& pins, const BareWireSubgraphs& bare,
+                                               const SheetElements& elements) {
+  const std::uint64_t count = graph.points.size();
+  const std::uint64_t bare_points = bare.joined.points.size();
+  const std::vector<WireSubgraph>& kept = bare.built.subgraphs;
+  if (count > context.limits.max_retained_subgraph_points) return std::nullopt;
+  // A power pin joins the labels of its text, else the first power pin of it.
+  {
+    std::unordered_map<std::string_view, std::uint64_t, KeyedTextHash, std::equal_to<>> first_power;
+    for (const PinRecord& pin : pins) {
+      if (!pin.is_power || pin.driver_name.empty()) continue;
+      const std::optional<std::uint64_t> point = find_graph_point(graph, pin.x, pin.y);
+      if (!point) continue;
+      if (const auto label = bare.label_points.find(pin.driver_name); label != bare.label_points.end()) {
+        union_wire_roots(graph, find_graph_root(graph, label->second), find_graph_root(graph, *point));
+      } else if (const auto [first, added] = first_power.try_emplace(pin.driver_name, *point); !added) {
+        union_wire_roots(graph, find_graph_root(graph, first->second), find_graph_root(graph, *point));
+      }
+    }
+  }
+  // The groups the pins and their points reach, by root. A bare subgraph
+  // joins a group only through a pin's point or a power pin's text.
+  std::unordered_map<std::uint64_t, std::uint32_t, KeyedWordHash> group_of_root;
+  std::vector<PinGroup> groups;
+  const auto group_at = [&](std::uint64_t point) -> PinGroup& {
+    const auto [at, added] =
+        group_of_root.try_emplace(find_graph_root(graph, point), static_cast<std::uint32_t>(groups.size()));
+    if (added) groups.emplace_back();
+    return groups[at->second];
+  };
+  const auto join_bare = [&](PinGroup& group, std::uint64_t point) {
+    if (point >= bare_points) return true;
+    const std::uint32_t s = bare.subgraph_of_point[point];
+    if (group.bare && *group.bare != s) return false;
+    group.bare = s;
+    return true;
+  };
+  for (std::uint32_t i = 0; i < pins.size(); ++i) {
+    const PinRecord& pin = pins[i];
+    const std::optional<std::uint64_t> point = find_graph_point(graph, pin.x, pin.y);
+    if (!point) return std::nullopt;
+    PinGroup& group = group_at(*point);
+    group.pins.push_back(i);
+    if (!join_bare(group, *point)) return std::nullopt;
+    if (pin.is_power && !pin.driver_name.empty()) {
+      if (const auto label = bare.label_points.find(pin.driver_name);
+          label != bare.label_points.end() && !join_bare(group, label->second)) {
+        return std::nullopt;
+      }
+    }
+  }
+  for (std::uint64_t n = bare_points; n < count; ++n) group_at(n).points.push_back(graph.points[n]);
+  std::uint64_t roots = kept.size();
+  for (const PinGroup& group : groups) roots += !group.bare;
+  if (roots > context.limits.max_wire_subgraphs) return std::nullopt;
+
+  PinsOverBare out;
+  WireSubgraphPools& pools = out.pools;
+  // The pools first, grouped: the subgraphs view them once they are whole.
+  std::vector<std::uint64_t> pin_start{0};
+  std::vector<std::uint64_t> point_start{0};
+  std::vector<std::uint64_t> text_start{0};
+  pools.pins.reserve(pins.size());
+  std::vector<std::string_view> power_symbols;
+  // What the build charges beside the bare subgraphs' charges, and the
+  // names of theirs it replaces (a part of those charges).
+  std::uint64_t added_bytes = 0;
+  std::uint64_t replaced_bytes = 0;
+  std::vector<WireSubgraph> made(groups.size());
+  PinNameBuffers names;
+  LongTextMemo& long_texts = *context.long_texts;
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    const PinGroup& group = groups[g];
+    WireSubgraph& subgraph = made[g];
+    if (group.bare) subgraph = kept[*group.bare];
+    for (std::uint32_t i : group.pins) pools.pins.push_back(pins[i]);  // kept for the whole build until laid
+    pin_start.push_back(pools.pins.size());
+    if (!group.points.empty()) {
+      if (group.bare) pools.points.insert(pools.points.end(), subgraph.points().begin(), subgraph.points().end());
+      pools.points.insert(pools.points.end(), group.points.begin(), group.points.end());
+      std::sort(pools.points.begin() + static_cast<std::ptrdiff_t>(point_start.back()), pools.points.end());
+    }
+    point_start.push_back(pools.points.size());
+    power_symbols.clear();
+    for (std::uint32_t i : group.pins) {
+      const PinRecord& pin = pins[i];
+      if (!pin.is_power || !pin.reference().starts_with('#') || pin.symbol_uuid().empty()) continue;
+      if (std::find(power_symbols.begin(), power_symbols.end(), pin.symbol_uuid()) != power_symbols.end()) continue;
+      power_symbols.push_back(pin.symbol_uuid());
+      if (__builtin_add_overflow(added_bytes, pin.symbol_uuid().size(), &added_bytes)) return std::nullopt;
+    }
+    if (!power_symbols.empty()) {
+      // The later lists are one run: the bare subgraph's three, then these.
+      const std::size_t late = std::size_t{subgraph.text_counts()[2]} + subgraph.text_counts()[3] +
+                               subgraph.text_counts()[4];
+      const std::span<const std::string_view> kept_late(subgraph.sheet_pin_keys().data(), late);
+      pools.texts.insert(pools.texts.end(), kept_late.begin(), kept_late.end());
+      pools.texts.insert(pools.texts.end(), power_symbols.begin(), power_symbols.end());
+      std::array<std::uint32_t, 6> counts = subgraph.text_counts();
+      counts[5] = static_cast<std::uint32_t>(power_symbols.size());
+      subgraph.set_text_counts(counts);
+    }
+    text_start.push_back(pools.texts.size());
+  }
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    const PinGroup& group = groups[g];
+    WireSubgraph& subgraph = made[g];
+    const std::span<const PinRecord> group_pins = run_of(pools.pins, pin_start, g);
+    subgraph.set_pins(group_pins);
+    if (!group.points.empty()) subgraph.set_points(run_of(pools.points, point_start, g));
+    if (text_start[g + 1] != text_start[g]) {
+      const std::string_view* early = group.bare ? kept[*group.bare].wire_uuids().data() : nullptr;
+      subgraph.place_texts(early, pools.texts.data() + text_start[g]);
+    }
+    subgraph.no_connect = (group.bare && subgraph.no_connect) ||
+                          std::any_of(group.points.begin(), group.points.end(),
+                                      [&](const SchematicPoint& p) { return elements.no_connects.contains(p); });
+    // No driver ranks with a pin, so the drivers' preferred one stands for
+    // all of them.
+    std::optional<NameCandidate> preferred;
+    const std::uint64_t driver_count = subgraph.drivers().size();
+    if (driver_count != 0) {
+      preferred = NameCandidate{subgraph.driver_name, 0, false, subgraph.driver_kind, subgraph.driver_rank};
+    }
+    const std::uint64_t bare_name = group.bare ? subgraph.driver_name.size() : 0;
+    offer_pins(preferred, group_pins, driver_count, names, long_texts);
+    subgraph.driver_name = {};
+    subgraph.driver_kind = kNoDriverKind;
+    subgraph.driver_rank = kNoDriverRank;
+    if (preferred && __builtin_add_overflow(added_bytes, preferred->name.size(), &added_bytes)) return std::nullopt;
+    replaced_bytes += bare_name;
+    take_preferred(context, subgraph, preferred,
+                   preferred && preferred->made ? &group_pins[preferred->ordinal - driver_count] : nullptr);
+  }
+  std::uint64_t total = 0;
+  if (__builtin_add_overflow(context.retained_string_bytes, bare.charged - replaced_bytes, &total) ||
+      __builtin_add_overflow(total, added_bytes, &total) ||
+      total > context.limits.max_connectivity_retained_string_bytes) {
+    return std::nullopt;
+  }
+  context.retained_string_bytes = total;
+
+  // The bare subgraphs stand sorted; the made ones are sorted and merged in.
+  std::vector<std::uint32_t> order(groups.size());
+  for (std::uint32_t g = 0; g < order.size(); ++g) order[g] = g;
+  std::sort(order.begin(), order.end(),
+            [&](std::uint32_t a, std::uint32_t b) { return subgraph_before(made[a], made[b], long_texts); });
+  std::vector<bool> reached(kept.size(), false);
+  for (const PinGroup& group : groups) {
+    if (group.bare) reached[*group.bare] = true;
+  }
+  out.subgraphs.reserve(static_cast<std::size_t>(roots));
+  out.bare_places.assign(kept.size(), 0);
+  out.own_lists.assign(kept.size(), false);
+  std::size_t next = 0;
+  const auto place_made = [&](std::uint32_t g) {
+    const std::uint32_t place = static_cast<std::uint32_t>(out.subgraphs.size());
+    out.subgraphs.push_back(made[g]);
+    const PinGroup& group = groups[g];
+    if (group.bare) {
+      out.bare_places[*group.bare] = place;
+      out.own_lists[*group.bare] = text_start[g + 1] != text_start[g];
+    }
+    for (const SchematicPoint& p : group.points) out.added_points.emplace_back(p, place);
+  };
+  for (std::uint32_t s = 0; s < kept.size(); ++s) {
+    if (reached[s]) continue;
+    while (next < order.size() && subgraph_before(made[order[next]], kept[s], long_texts)) place_made(order[next++]);
+    out.bare_places[s] = static_cast<std::uint32_t>(out.subgraphs.size());
+    out.subgraphs.push_back(kept[s]);
+  }
+  while (next < order.size()) place_made(order[next++]);
+  pins = std::vector<PinRecord>();
+  return out;
+}
+
 }  // namespace sarvel

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "contracts/keyed_hash.h"
 #include "core/core_error.h"
 #include "core/same_text.h"
 #include "core/schematic_bus/bus_records.h"
@@ -220,6 +221,48 @@ std::expected<WireSubgraphs, CoreError> build_wire_subgraphs(ConnectivityContext
 std::expected<WireSubgraphs, CoreError> build_wire_subgraphs(ConnectivityContext& context, WireGraph& graph,
                                                              std::vector<PinRecord> pins,
                                                              std::vector<NetDriver> drivers);
+
+// A sheet's subgraphs built without any pin, once for all its occurrences,
+// from its wire graph after its labels joined by name: an occurrence whose
+// pins each join at most one of them lays its pins over them, and only the
+// subgraphs its pins reach are made again.
+struct BareWireSubgraphs {
+  WireGraph joined;  // the graph they were built from, before any pin
+  WireSubgraphs built;
+  std::vector<std::uint32_t> subgraph_of_point;  // by point number of `joined`
+  // The point of the first label of each text joined by name: a power pin
+  // of that text joins its subgraph.
+  std::unordered_map<std::string_view, std::uint64_t, KeyedTextHash, std::equal_to<>> label_points;
+  std::uint64_t charged = 0;  // what their lists and names charged the strings
+};
+
+// Built from the definition's graph and drivers, with its own charges;
+// none (never an error) when a limit refuses: occurrences then build their
+// subgraphs whole.
+std::optional<BareWireSubgraphs> build_bare_wire_subgraphs(ConnectivityContext context, WireGraph graph,
+                                                           std::vector<NetDriver> drivers, const LabelTextFacts& facts,
+                                                           DerivedSheetTexts& pin_texts, const SheetElements& elements);
+
+// An occurrence's subgraphs as `bare` with its pins laid over: each bare
+// subgraph in its place among them, the ones the pins reach with those
+// pins (and the points only the pins add), and the pins' own groups.
+struct PinsOverBare {
+  std::vector<WireSubgraph> subgraphs;  // in build_wire_subgraphs' order
+  std::vector<std::uint32_t> bare_places;  // by bare subgraph, its place in `subgraphs`
+  std::vector<bool> own_lists;  // by bare subgraph: its place holds element lists of its own
+  // The points only the pins add, each with its place.
+  std::vector<std::pair<SchematicPoint, std::uint32_t>> added_points;
+  WireSubgraphPools pools;  // the pins, and the points and lists made here
+};
+
+// `graph` is `bare.joined` with the occurrence's pins added and its jumpers
+// joined; `pins` its pin records, taken over when laid. None when a pin
+// joins two bare subgraphs or a limit of the build would refuse: the whole
+// build then gives the answer and the error. Charges what
+// build_wire_subgraphs would on top of what the context holds.
+std::optional<PinsOverBare> lay_pins_over_bare(ConnectivityContext& context, WireGraph& graph,
+                                               std::vector<PinRecord>& pins, const BareWireSubgraphs& bare,
+                                               const SheetElements& elements);
 
 // Names again, as build_wire_subgraphs does, a subgraph whose preferred
 // candidate was one of its pins, whose references `symbols` now give: no

@@ -1,0 +1,372 @@
+#include "core/schematic_design/placement_sharing.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
+#include "core/schematic_source/symbol_instances/symbol_instance_index.h"
+
+namespace sarvel {
+namespace {
+
+// What the pin stage tells apart in a reference beside its text.
+int reference_kind(std::string_view reference) { return reference.empty() ? 0 : reference.starts_with('#') ? 1 : 2; }
+
+// Of the units and the kinds of reference alone.
+std::uint64_t units_hash(const std::vector<SymbolPathData>& data) {
+  std::uint64_t hash = keyed_hash_words(data.size(), 1);
+  for (const SymbolPathData& d : data) {
+    hash = keyed_hash_combine(hash, keyed_hash_words(static_cast<std::uint64_t>(d.unit),
+                                                     static_cast<std::uint64_t>(reference_kind(d.reference))));
+  }
+  return hash;
+}
+
+// The symbols of `own`, slot by slot beside `kept` (the owner's), that differ.
+PinSymbolOverrides symbols_over(const std::vector<PinSymbol>& own, const std::vector<PinSymbol>& kept) {
+  PinSymbolOverrides overrides;
+  for (std::size_t slot = 0; slot < own.size() && slot < kept.size(); ++slot) {
+    if (!(own[slot] == kept[slot])) overrides.add(&kept[slot], own[slot]);
+  }
+  return overrides;
+}
+
+// The owner's symbols with the references `path_data` gives, when the pin
+// stage would name them so without reading anything else again: the same
+// units and kinds of reference as the owner's, and what naming charges with
+// the new lengths within each budget the stage checks. `connectivity_bytes`
+// is then the stage's charge to the occurrence's strings. None otherwise:
+// naming the pins gives the answer and the error.
+std::optional<PinSymbolOverrides> references_over(ConnectivityContext& context, const PinStage& owner_stage,
+                                                  const std::vector<PinSymbol>& kept,
+                                                  const std::vector<std::uint64_t>& varying,
+                                                  const std::vector<SymbolPathData>& path_data,
+                                                  std::uint64_t& connectivity_bytes) {
+  const std::vector<SymbolPathData>& was = *owner_stage.path_data;
+  if (was.size() != path_data.size()) return std::nullopt;
+  std::int64_t connectivity = static_cast<std::int64_t>(owner_stage.named_bytes);
+  std::int64_t naming = static_cast<std::int64_t>(owner_stage.naming_bytes);
+  std::int64_t terminal = static_cast<std::int64_t>(owner_stage.terminal_bytes);
+  const std::int64_t string_limit = static_cast<std::int64_t>(
+      std::min<std::uint64_t>(context.limits.max_connectivity_retained_string_bytes, INT64_MAX));
+  const std::int64_t terminal_limit =
+      static_cast<std::int64_t>(std::min<std::uint64_t>(context.bundle.limits.max_symbol_terminal_bytes, INT64_MAX));
+  PinSymbolOverrides overrides;
+  for (std::size_t i = 0; i < path_data.size(); ++i) {
+    if (path_data[i].unit != was[i].unit || reference_kind(path_data[i].reference) != reference_kind(was[i].reference)) {
+      return std::nullopt;
+    }
+    if (same_text(path_data[i].reference, was[i].reference)) continue;
+    const auto slot = std::lower_bound(kept.begin(), kept.end(), varying[i],
+                                       [](const PinSymbol& s, std::uint64_t k) { return s.symbol_index < k; });
+    if (slot == kept.end() || slot->symbol_index != varying[i]) continue;  // a symbol without pins
+    const PinSymbol& symbol = *slot;
+    PinSymbol own = symbol;
+    own.reference = path_data[i].reference;
+    if (symbol.unit_reference.size() == symbol.reference.size()) {
+      own.unit_reference = own.reference;
+    } else {
+      // The unit's suffix follows the reference, the same for one unit.
+      if (own.reference.size() + (symbol.unit_reference.size() - symbol.reference.size()) >
+          static_cast<std::uint64_t>(string_limit)) {
+        return std::nullopt;
+      }
+      own.unit_reference = context.texts->add_once(std::string(own.reference) +
+                                                   std::string(symbol.unit_reference.substr(symbol.reference.size())));
+    }
+    const auto grown = [](std::string_view now, std::string_view before) {
+      return static_cast<std::int64_t>(now.size()) - static_cast<std::int64_t>(before.size());
+    };
+    const std::int64_t reference = grown(own.reference, symbol.reference);
+    const std::int64_t unit_reference = grown(own.unit_reference, symbol.unit_reference);
+    const std::int64_t terminals = static_cast<std::int64_t>(symbol.pin_count);
+    const std::int64_t records = static_cast<std::int64_t>(owner_stage.records_per_slot[slot - kept.begin()]);
+    connectivity += records * (reference + unit_reference);
+    naming += terminals * unit_reference;
+    terminal += terminals * reference;
+    if (connectivity > string_limit || naming > string_limit || terminal > terminal_limit ||
+        static_cast<std::int64_t>(own.unit_reference.size()) > string_limit) {
+      return std::nullopt;
+    }
+    overrides.add(&symbol, own);
+  }
+  connectivity_bytes = static_cast<std::uint64_t>(connectivity);
+  return overrides;
+}
+
+// A sheet placed many times connects alike in each occurrence unless its
+// instance data differ, and its wire subgraphs and pin records are the
+// largest part of an occurrence. When all of `record`'s subgraphs equal
+// `earlier`'s, it views them (and what they view) and releases its own.
+// Whether it did.
+bool share_equal_subgraphs(ConnectivityRecord& record, const ConnectivityRecord& earlier) {
+  const std::span<const WireSubgraph> kept = earlier.wire_subgraphs.all();
+  const std::vector<WireSubgraph>& own = record.wire_subgraphs.own();
+  const WireSubgraphPools& pools = record.wire_pools;
+  const WireSubgraphPools& kept_pools = earlier.wire_pools;
+  if (own.empty() || own.size() != kept.size() || !std::ranges::equal(pools.points, kept_pools.points) ||
+      !std::ranges::equal(pools.pins, kept_pools.pin_pool()) || !std::ranges::equal(pools.drivers, kept_pools.drivers) ||
+      !std::ranges::equal(pools.texts, kept_pools.texts)) {
+    return false;
+  }
+  for (std::size_t s = 0; s < own.size(); ++s) {
+    if (!own[s].same_places(pools, kept[s], kept_pools)) return false;
+  }
+  record.wire_subgraphs.share(kept);
+  record.wire_pools = WireSubgraphPools();
+  // The pin endpoints find their records through it.
+  record.wire_pools.shared_pins = kept_pools.pin_pool();
+  return true;
+}
+
+// Otherwise, when its pin records equal `earlier`'s, in order, its subgraphs
+// view the earlier pin pool and its own is released. Whether it did.
+bool share_equal_pins(ConnectivityRecord& record, const ConnectivityRecord& earlier) {
+  const std::span<const PinRecord> kept = earlier.wire_pools.pin_pool();
+  std::vector<PinRecord>& own = record.wire_pools.pins;
+  if (own.empty() || !std::ranges::equal(own, kept)) return false;
+  for (WireSubgraph& subgraph : record.wire_subgraphs.own()) {
+    const std::span<const PinRecord> pins = subgraph.pins();
+    if (pins.empty()) continue;
+    subgraph.set_pins(kept.subspan(static_cast<std::size_t>(pins.data() - own.data()), pins.size()));
+  }
+  record.wire_pools.shared_pins = kept;
+  own = std::vector<PinRecord>();  // `= {}` would keep the capacity
+  record.wire_pools.symbols = std::vector<PinSymbol>();  // the kept records point to their own
+  return true;
+}
+
+}  // namespace
+
+bool PinStage::same_as(const PinStage& other, const std::vector<PinRecord>& pins) const {
+  return added_points == other.added_points && pins == other.records;
+}
+
+bool PinStage::same_but_references(const PinStage& other, const std::vector<PinRecord>& pins) const {
+  return added_points == other.added_points &&
+         std::ranges::equal(pins, other.records, [](const PinRecord& a, const PinRecord& b) {
+           if (reference_kind(a.reference()) != reference_kind(b.reference()) ||
+               a.unit_reference().empty() != b.unit_reference().empty()) {
+             return false;
+           }
+           PinSymbol symbol = *a.symbol;
+           symbol.reference = b.reference();
+           symbol.unit_reference = b.unit_reference();
+           PinRecord as_b = a;
+           as_b.symbol = &symbol;
+           return as_b == b;
+         });
+}
+
+std::uint64_t layout_hash(const std::vector<PinRecord>& records, const std::vector<SchematicPoint>& added_points) {
+  // A long number is told by its size alone, so that no text is read at
+  // length once per occurrence.
+  constexpr std::size_t kShortNumber = 64;
+  std::uint64_t hash = keyed_hash_words(records.size(), added_points.size());
+  for (const SchematicPoint& p : added_points) {
+    hash = keyed_hash_combine(hash, keyed_hash_words(static_cast<std::uint64_t>(p.x), static_cast<std::uint64_t>(p.y)));
+  }
+  for (const PinRecord& r : records) {
+    hash = keyed_hash_combine(hash, keyed_hash_words(static_cast<std::uint64_t>(r.x), static_cast<std::uint64_t>(r.y)));
+    hash = keyed_hash_combine(hash, keyed_hash_words(r.symbol_index(), r.number.size() << 8 | r.kind));
+    if (r.number.size() < kShortNumber) hash = keyed_hash_combine(hash, keyed_hash(r.number));
+  }
+  return hash;
+}
+
+std::uint64_t path_data_hash(const std::vector<SymbolPathData>& data) {
+  constexpr std::size_t kShortReference = 64;  // a longer one is told by its size
+  std::uint64_t hash = keyed_hash_words(data.size(), 0);
+  for (const SymbolPathData& d : data) {
+    hash = keyed_hash_combine(hash, keyed_hash_words(static_cast<std::uint64_t>(d.unit), d.reference.size()));
+    if (d.reference.size() < kShortReference) hash = keyed_hash_combine(hash, keyed_hash(d.reference));
+  }
+  return hash;
+}
+
+namespace {
+
+std::string_view key_tail(std::string_view path) {
+  path = trim_trailing_slashes(path);
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+LegacyKeyTails::LegacyKeyTails(const SchematicBundle& bundle) {
+  if (bundle.legacy_instance_index.empty()) return;
+  for (const SchematicSource& schematic : bundle.schematics) {
+    for (const LegacySymbolInstance& instance : schematic.legacy_instances) tails_.insert(key_tail(instance.path()));
+  }
+}
+
+bool LegacyKeyTails::may_match(std::string_view symbol_uuid) const {
+  return !tails_.empty() && (trim_trailing_slashes(symbol_uuid).empty() || tails_.contains(key_tail(symbol_uuid)));
+}
+
+void PlacementSharing::find_varying_symbols(const SchematicSource& source, const LegacyKeyTails& legacy_tails) {
+  for (std::uint64_t k = 0; k < source.placed_symbols.size(); ++k) {
+    const PlacedSymbol& symbol = source.placed_symbols[k];
+    if (!symbol.instances.empty() || legacy_tails.may_match(symbol.uuid)) varying_symbols_.push_back(k);
+  }
+  instance_free_ = varying_symbols_.empty();
+}
+
+std::optional<std::size_t> PlacementSharing::owner_for_every_path() const {
+  if (instance_free_ && last_owner_) return last_owner_;
+  return std::nullopt;
+}
+
+std::optional<OwnerReuse> PlacementSharing::reuse_by_path_data(ConnectivityContext& context,
+                                                               const std::vector<SymbolPathData>& data,
+                                                               std::uint64_t hash,
+                                                               const std::vector<ConnectivityRecord>& records) {
+  if (const auto found = owner_of_path_data_.find(hash); found != owner_of_path_data_.end()) {
+    if (owners_[found->second].pins.path_data == data) return OwnerReuse{found->second, std::nullopt, {}};
+  }
+  // Or as an owner's with other references, named without the pins.
+  const auto found = owner_of_units_.find(units_hash(data));
+  if (found == owner_of_units_.end()) return std::nullopt;
+  const SubgraphOwner& owner = owners_[found->second];
+  std::uint64_t named_bytes = 0;
+  auto symbols = references_over(context, owner.pins, records[owner.record].wire_pools.symbols, varying_symbols_,
+                                 data, named_bytes);
+  if (!symbols) return std::nullopt;
+  context.retained_string_bytes = named_bytes;
+  auto laid = lay_pins_over(context, *symbols, found->second, records);
+  if (!laid) return std::nullopt;
+  return OwnerReuse{found->second, std::move(laid), std::move(*symbols)};
+}
+
+std::optional<OwnerReuse> PlacementSharing::reuse_by_pins(ConnectivityContext& context, const PinStage& stage,
+                                                          const NamedPins& pins,
+                                                          const std::vector<ConnectivityRecord>& records) {
+  const auto found = owner_of_layout_.find(stage.layout);
+  if (found == owner_of_layout_.end()) return std::nullopt;
+  const SubgraphOwner& owner = owners_[found->second];
+  if (stage.same_as(owner.pins, pins.records)) return OwnerReuse{found->second, std::nullopt, {}};
+  if (!stage.same_but_references(owner.pins, pins.records)) return std::nullopt;
+  PinSymbolOverrides symbols = symbols_over(pins.symbols, records[owner.record].wire_pools.symbols);
+  auto laid = lay_pins_over(context, symbols, found->second, records);
+  if (!laid) return std::nullopt;
+  return OwnerReuse{found->second, std::move(laid), std::move(symbols)};
+}
+
+// An occurrence whose pins differ from its owner's only in their symbols'
+// references joins the owner's subgraphs alike: it views their points,
+// drivers, element lists and pin records, with its own symbols in place of
+// those it names otherwise, and only a subgraph that a pin names is named
+// again. None when the names it makes take the subgraphs out of the owner's
+// order, or its strings past their budget.
+std::optional<std::vector<WireSubgraph>> PlacementSharing::lay_pins_over(
+    ConnectivityContext& context, const PinSymbolOverrides& symbols, std::size_t owner_index,
+    const std::vector<ConnectivityRecord>& records) {
+  SubgraphOwner& owner_entry = owners_[owner_index];
+  const ConnectivityRecord& owner = records[owner_entry.record];
+  const std::vector<std::uint64_t>& varying = varying_symbols_;
+  const PinStage& owner_stage = owner_entry.pins;
+  PinNamingSplit& split = owner_entry.naming;
+  const std::vector<PinSymbol>& slots = owner.wire_pools.symbols;
+  const auto slot_of = [&](const PinSymbol* symbol) -> std::optional<std::size_t> {
+    if (slots.empty() || symbol < slots.data() || symbol >= slots.data() + slots.size()) return std::nullopt;
+    return static_cast<std::size_t>(symbol - slots.data());
+  };
+  if (!split.built) {
+    split.built = true;
+    split.slot_varies.resize(slots.size());
+    for (std::size_t slot = 0; slot < slots.size(); ++slot) {
+      split.slot_varies[slot] = std::binary_search(varying.begin(), varying.end(), slots[slot].symbol_index);
+    }
+    for (const WireSubgraph& subgraph : owner.wire_subgraphs) {
+      const std::size_t start = split.offsets.size();
+      split.starts.push_back(start);
+      if (subgraph.driver_kind > kGlobalPowerPinDriver) {
+        split.kept.emplace_back();
+        continue;
+      }
+      const std::span<const PinRecord> pins = subgraph.pins();
+      for (std::uint64_t i = 0; i < pins.size(); ++i) {
+        const std::optional<std::size_t> slot = slot_of(pins[i].symbol);
+        if (!slot || split.slot_varies[*slot]) split.offsets.push_back(i);
+      }
+      split.kept.push_back(preferred_pin_but(context, subgraph, std::span(split.offsets).subspan(start)));
+    }
+    split.starts.push_back(split.offsets.size());
+  }
+  // Only symbols that instances may resolve per path take other ones; else
+  // every pin is offered again.
+  const bool apart = symbols.all_viewed([&](const PinSymbol* symbol) {
+    const std::optional<std::size_t> slot = slot_of(symbol);
+    return slot && split.slot_varies[*slot];
+  });
+  std::vector<WireSubgraph> subgraphs(owner.wire_subgraphs.begin(), owner.wire_subgraphs.end());
+  const std::uint64_t before = context.retained_string_bytes;
+  bool charged = charge_connectivity_strings(context, owner_stage.list_bytes).has_value();
+  for (std::size_t j = 0; j < subgraphs.size(); ++j) {
+    WireSubgraph& subgraph = subgraphs[j];
+    // No driver ranks with a pin: a subgraph a pin names has no driver that
+    // may win over its pins.
+    if (subgraph.driver_kind <= kGlobalPowerPinDriver) {
+      if (!apart) {
+        name_subgraph_by_pins(context, subgraph, symbols);
+      } else {
+        const auto offered = std::span(split.offsets).subspan(split.starts[j], split.starts[j + 1] - split.starts[j]);
+        // A subgraph whose pins keep their symbols keeps its owner's name.
+        const std::span<const PinRecord> pins = subgraph.pins();
+        if (std::any_of(offered.begin(), offered.end(),
+                        [&](std::uint64_t i) { return &symbols.of(pins[i]) != pins[i].symbol; })) {
+          name_subgraph_by_pins(context, subgraph, symbols, split.kept[j], offered);
+        }
+      }
+    }
+    charged = charged && charge_connectivity_strings(context, subgraph.driver_name.size()).has_value();
+  }
+  if (!charged || !subgraphs_in_order(subgraphs, *context.long_texts)) {
+    context.retained_string_bytes = before;
+    return std::nullopt;
+  }
+  return subgraphs;
+}
+
+std::shared_ptr<const BareSheet> PlacementSharing::bare_sheet(const ConnectivityContext& context,
+                                                              const WireGraph& graph,
+                                                              const std::vector<NetDriver>& drivers,
+                                                              const LabelTextFacts& facts,
+                                                              DerivedSheetTexts& pin_texts,
+                                                              const SheetElements& elements, bool has_buses) {
+  // The first placement builds its subgraphs whole, with every check the
+  // later ones would repeat on the same drivers.
+  if (bare_tried_ || owners_.empty()) return bare_;
+  bare_tried_ = true;
+  if (has_buses) return nullptr;
+  auto built = build_bare_wire_subgraphs(context, graph, drivers, facts, pin_texts, elements);
+  if (!built) return nullptr;
+  auto sheet = std::make_shared<BareSheet>();
+  sheet->subgraphs = std::move(*built);
+  const std::vector<WireSubgraph>& subgraphs = sheet->subgraphs.built.subgraphs;
+  for (std::uint64_t s = 0; s < subgraphs.size(); ++s) {
+    for (const SchematicPoint& p : subgraphs[s].points()) sheet->point_subgraphs.try_emplace(p, s);
+  }
+  sheet->point_subgraphs.finish();
+  bare_ = std::move(sheet);
+  return bare_;
+}
+
+void PlacementSharing::keep(ConnectivityRecord& record, std::size_t index, PinStage stage,
+                            const std::vector<ConnectivityRecord>& records) {
+  if (last_owner_) {
+    const ConnectivityRecord& last = records[owners_[*last_owner_].record];
+    if (share_equal_subgraphs(record, last) || share_equal_pins(record, last)) return;
+  }
+  // Only a record that keeps its own subgraphs and pins is viewed.
+  last_owner_ = owners_.size();
+  owner_of_layout_.insert_or_assign(stage.layout, owners_.size());
+  if (stage.path_data) {
+    owner_of_path_data_.insert_or_assign(stage.path_hash, owners_.size());
+    owner_of_units_.insert_or_assign(units_hash(*stage.path_data), owners_.size());
+  }
+  owners_.push_back(SubgraphOwner{index, std::move(stage), {}});
+}
+
+}  // namespace sarvel

@@ -1,0 +1,196 @@
+// How a placement of a reused sheet finds the work of an earlier placement
+// of the same definition that it can reuse, in the order it asks:
+//  1. A sheet whose symbols no instance names connects alike in every
+//     placement: it views the subgraphs of the last placement that keeps
+//     its own (an owner), and names no pin.
+//  2. Otherwise its symbols' instances are resolved. When they resolve as an
+//     owner's did, it views that owner; when only to other references of
+//     the same units and kinds, it lays its own symbols over that owner's
+//     subgraphs, naming again only those its pins named.
+//  3. Otherwise its pins are named. Pins equal to an owner's view it; pins
+//     that differ only in references are laid over it as in 2.
+//  4. Otherwise its pins are laid over the sheet's bare subgraphs (built
+//     once without any pin): only the subgraphs its pins reach are made
+//     again, at a cost in those pins and subgraphs, never in the drivers
+//     the subgraphs hold.
+//  5. Otherwise it builds its subgraphs whole and becomes an owner, unless
+//     they equal the last owner's, whose subgraphs or pin pool it then
+//     views.
+// Each rule holds only where the placement would build the same subgraphs
+// with the same charges; any doubt, or a limit near, falls through to the
+// next rule, and the whole build gives the answer and the error.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "contracts/keyed_hash.h"
+#include "core/schematic_bundle/schematic_bundle.h"
+#include "core/schematic_connectivity/connectivity_context.h"
+#include "core/schematic_connectivity/pin_naming/pin_naming.h"
+#include "core/schematic_connectivity/wire_union/wire_subgraphs.h"
+#include "core/schematic_design/design_inputs.h"
+
+namespace sarvel {
+
+// What a placed symbol's instance gives the pin stage in one occurrence:
+// the stage reads nothing else of the occurrence.
+struct SymbolPathData {
+  std::string_view reference;
+  std::int64_t unit = 0;
+
+  friend bool operator==(const SymbolPathData& a, const SymbolPathData& b) {
+    return a.unit == b.unit && same_text(a.reference, b.reference);
+  }
+};
+
+// What the pin stage gave the occurrence whose subgraphs are the
+// definition's own (the record that keeps them): its pin records, and the
+// points its pins added to the wire graph (a pin that makes no record adds
+// one too). The rest of an occurrence's subgraphs is its definition's, and
+// what the stage charged follows from its records, so an occurrence whose
+// pin stage gives the same builds the same subgraphs with the same charges,
+// and views these.
+struct PinStage {
+  std::vector<PinRecord> records;
+  std::vector<SchematicPoint> added_points;
+  // What building the subgraphs charged to the occurrence's strings but
+  // the names of their drivers.
+  std::uint64_t list_bytes = 0;
+  std::uint64_t layout = 0;  // layout_hash of the records and points
+  // What naming the pins charged: the occurrence's strings once they were
+  // named, and NamedPins' naming and terminal bytes; the records of each
+  // symbol slot.
+  std::uint64_t named_bytes = 0;
+  std::uint64_t naming_bytes = 0;
+  std::uint64_t terminal_bytes = 0;
+  std::vector<std::uint32_t> records_per_slot;
+  // The references and units of the sheet's symbols that instances may
+  // give per path, when they were resolved, and their hash.
+  std::optional<std::vector<SymbolPathData>> path_data;
+  std::uint64_t path_hash = 0;
+
+  // Whether this stage, whose records are `pins`, gave what `other` did.
+  bool same_as(const PinStage& other, const std::vector<PinRecord>& pins) const;
+  // Whether it did but for the references of the pins' symbols, which the
+  // instances give per sheet path: each empty, or a "#" one, as the other.
+  bool same_but_references(const PinStage& other, const std::vector<PinRecord>& pins) const;
+};
+
+// What naming again the subgraphs of an owner reads, built by the first
+// occurrence laid over them: for each subgraph a pin names, the offsets of
+// its pins whose symbols instances may resolve per path, and the preferred
+// pin of the others.
+struct PinNamingSplit {
+  bool built = false;
+  std::vector<bool> slot_varies;  // by symbol slot
+  std::vector<std::uint64_t> starts;  // of each subgraph's offsets, and the end
+  std::vector<std::uint64_t> offsets;
+  std::vector<std::optional<std::uint64_t>> kept;
+};
+
+struct SubgraphOwner {
+  std::size_t record = 0;
+  PinStage pins;
+  PinNamingSplit naming;
+};
+
+// What tells two pin stages' layouts apart: equal layouts
+// (same_but_references) hash alike.
+std::uint64_t layout_hash(const std::vector<PinRecord>& records, const std::vector<SchematicPoint>& added_points);
+
+std::uint64_t path_data_hash(const std::vector<SymbolPathData>& data);
+
+// A legacy instance's key is an occurrence path, "/" and a symbol's uuid: a
+// symbol whose uuid ends in a part that ends no key has none in any
+// occurrence. The parts view the bundle's records.
+class LegacyKeyTails {
+ public:
+  explicit LegacyKeyTails(const SchematicBundle& bundle);
+  bool may_match(std::string_view symbol_uuid) const;
+
+ private:
+  std::unordered_set<std::string_view, KeyedTextHash, std::equal_to<>> tails_;
+};
+
+// What a placement takes from an owner: its subgraphs viewed, or laid over
+// with the placement's own symbols in place of some.
+struct OwnerReuse {
+  std::size_t owner = 0;
+  std::optional<std::vector<WireSubgraph>> subgraphs;  // none: viewed as they are
+  PinSymbolOverrides symbols;
+};
+
+// The sheet's bare subgraphs and the lookup of their points, shared by
+// every record laid over them.
+struct BareSheet {
+  BareWireSubgraphs subgraphs;
+  PointIndexMap point_subgraphs;
+};
+
+// The sharing state of one definition: its owners and how they are found.
+class PlacementSharing {
+ public:
+  // The symbols that instances may resolve per path: those with instances,
+  // and those a legacy instance may name.
+  void find_varying_symbols(const SchematicSource& source, const LegacyKeyTails& legacy_tails);
+  const std::vector<std::uint64_t>& varying_symbols() const { return varying_symbols_; }
+
+  // Rule 1: the owner whose subgraphs every placement views, when no symbol
+  // of the sheet has per-path data.
+  std::optional<std::size_t> owner_for_every_path() const;
+
+  // Rule 2, from the placement's resolved path data.
+  std::optional<OwnerReuse> reuse_by_path_data(ConnectivityContext& context, const std::vector<SymbolPathData>& data,
+                                               std::uint64_t hash, const std::vector<ConnectivityRecord>& records);
+
+  // Rule 3, from its named pins and the points they added.
+  std::optional<OwnerReuse> reuse_by_pins(ConnectivityContext& context, const PinStage& stage, const NamedPins& pins,
+                                          const std::vector<ConnectivityRecord>& records);
+
+  // Rule 4's bare subgraphs, built at the first placement that asks once an
+  // owner exists; none for a sheet with buses (their members name
+  // subgraphs by the order of their labels) or whose bare build a limit
+  // refuses.
+  std::shared_ptr<const BareSheet> bare_sheet(const ConnectivityContext& context, const WireGraph& graph,
+                                              const std::vector<NetDriver>& drivers, const LabelTextFacts& facts,
+                                              DerivedSheetTexts& pin_texts, const SheetElements& elements,
+                                              bool has_buses);
+  // The bare subgraphs already built, if any.
+  const std::shared_ptr<const BareSheet>& bare() const { return bare_; }
+
+  // Rule 5: `record` (to stand at `index`) built its own subgraphs with
+  // `stage`. It views the last owner's subgraphs or pin pool when they are
+  // equal, else it is kept as an owner.
+  void keep(ConnectivityRecord& record, std::size_t index, PinStage stage,
+            const std::vector<ConnectivityRecord>& records);
+  const SubgraphOwner& owner(std::size_t k) const { return owners_[k]; }
+
+ private:
+  std::optional<std::vector<WireSubgraph>> lay_pins_over(ConnectivityContext& context,
+                                                         const PinSymbolOverrides& symbols, std::size_t owner,
+                                                         const std::vector<ConnectivityRecord>& records);
+
+  // Every record of the definition that keeps its subgraphs and pins, the
+  // last one, and one of each pin layout: placements whose per-path data
+  // alternate find the one they lay their pins over, or view.
+  std::vector<SubgraphOwner> owners_;
+  std::optional<std::size_t> last_owner_;
+  std::unordered_map<std::uint64_t, std::size_t, KeyedWordHash> owner_of_layout_;
+  std::unordered_map<std::uint64_t, std::size_t, KeyedWordHash> owner_of_path_data_;
+  std::unordered_map<std::uint64_t, std::size_t, KeyedWordHash> owner_of_units_;  // by units and reference kinds
+  std::vector<std::uint64_t> varying_symbols_;
+  // No symbol of the sheet has an instance, and no legacy instance is
+  // anywhere: its symbols resolve to their own fields in every occurrence,
+  // and the pin stage reads nothing else of the occurrence.
+  bool instance_free_ = false;
+  std::shared_ptr<const BareSheet> bare_;
+  bool bare_tried_ = false;
+};
+
+}  // namespace sarvel
