@@ -23,11 +23,12 @@ using Files = std::vector<FixtureFile>;
 
 // The fixture's symbols, and L, whose pins are R's the other way round.
 // AB's unit 1 has pin 1, its unit 2 pin 2, both at its position; CD's two
-// units share its one pin, named IN.
+// units share its one pin, named IN. LOGO has no pin; P41 has pin 1 and
+// forty pins "[]", which make no pin record, all at its position.
 const std::string kLibrary = [] {
   std::string text = kDesignLibrary;
   text.erase(text.rfind(')'));  // the list's end
-  return text + R"(
+  text += R"(
   (symbol "Dev:L" (symbol "L_0_1"
     (pin passive line (at 0 0 0) (length 1) (name "~") (number "2"))
     (pin passive line (at 10 0 0) (length 1) (name "~") (number "1"))))
@@ -35,8 +36,11 @@ const std::string kLibrary = [] {
     (symbol "AB_1_1" (pin passive line (at 0 0 0) (length 1) (name "~") (number "1")))
     (symbol "AB_2_1" (pin passive line (at 0 0 0) (length 1) (name "~") (number "2"))))
   (symbol "Dev:CD" (symbol "CD_0_1" (pin input line (at 0 0 0) (length 1) (name "IN") (number "1")))
-    (symbol "CD_1_1") (symbol "CD_2_1")))
-)";
+    (symbol "CD_1_1") (symbol "CD_2_1"))
+  (symbol "Dev:LOGO" (symbol "LOGO_0_1"))
+  (symbol "Dev:P41" (symbol "P41_0_1" (pin passive line (at 0 0 0) (length 1) (name "~") (number "1")))";
+  for (int k = 0; k < 40; ++k) text += R"( (pin passive line (at 0 0 0) (length 1) (name "~") (number "[]")))";
+  return text + "))\n)\n";
 }();
 
 // A symbol whose instances give it, in the sheet placed as S<i>, the i-th
@@ -178,6 +182,19 @@ std::vector<Case> cases() {
   const auto terminals = [](std::uint64_t limit) {
     return [limit](DesignLimits& design, SchematicSourceLimits&) { design.max_design_terminals = limit; };
   };
+  // The limit a request's max_output_bytes sets on each occurrence's
+  // connectivity strings, pin naming among them.
+  const auto strings = [](std::uint64_t limit) {
+    return [limit](DesignLimits& design, SchematicSourceLimits&) {
+      design.max_connectivity_retained_string_bytes = limit;
+    };
+  };
+  std::string chain100;
+  for (int x = 0; x < 100; ++x) chain100 += wire(10 + x, 0, 11 + x, 0);
+  // Sixteen wires and a global label L, with R9 at their end: a subgraph of
+  // many items named L in every placement.
+  std::string global_chain = label("global_label", "L", 20, 40, "gl") + resistor("R9", 36, 40);
+  for (int x = 20; x < 36; ++x) global_chain += wire(x, 40, x + 1, 40);
   return {
       {"labels, a chain, power symbols and a symbol without instances",
        per_path("Dev:R", "u-R", 0, 0, {"R1", "R2", "R3"}) + label("label", "A", 0, 0, "la") +
@@ -212,6 +229,23 @@ std::vector<Case> cases() {
       {"a symbol without instances names a per-path symbol's net",
        per_path("Dev:R", "u-R", 0, 0, {"Z1", "Z2", "Z3"}) + resistor("A9", -10, 0), 3, "",
        {"5 Net-(A9-Pad2) k0 r1 | A9/2@/S1/ Z2/1@/S1/ |"}, {}, ""},
+      // VC's pins share their subgraphs with M5's, named C1-1 and C1-2
+      // before M5's under the first placement, M5-1 and M5-2 under the
+      // second: they sort after B1's in the one and before N1's in the other.
+      {"a symbol without instances names the subgraphs it shares in one placement only",
+       per_path("Dev:R", "u-VA", 0, 0, {"B1", "N1"}) + resistor("M5", 0, 20) +
+           per_path("Dev:R", "u-VC", 0, 40, {"C1", "X1"}) + wire(0, 20, 0, 40) + wire(10, 20, 10, 40),
+       2, "",
+       {"2 unconnected-(B1-Pad2) k0 r1 | B1/2@/S0/ | | ps | m 2:1",
+        "3 Net-(C1-Pad1) k0 r1 | C1/1@/S0/ M5/1@/S0/ | | ps | m 2:2",
+        "6 Net-(M5-Pad2) k0 r1 | M5/2@/S1/ X1/2@/S1/ | | ps | m 3:1",
+        "7 unconnected-(N1-Pad1) k0 r1 | N1/1@/S1/ | | ps | m 3:2"},
+       {}, ""},
+      // A symbol without pins has no pin slot: the resistor after it keeps
+      // its own reference in each placement.
+      {"a pinless symbol with per-path references before a resistor",
+       per_path("Dev:LOGO", "u-G", 50, 50, {"G1", "G2"}) + per_path("Dev:R", "u-R", 0, 0, {"R1", "R2"}), 2, "",
+       {"1 unconnected-(R1-Pad1) k0 r1 | R1/1@/S0/ |", "4 unconnected-(R2-Pad2) k0 r1 | R2/2@/S1/ |"}, {}, ""},
       {"a kept per-path reference beside a changing one",
        per_path("Dev:R", "u-P", 0, 0, {"Q1", "Q1", "Q1"}) + per_path("Dev:R", "u-S", -10, 0, {"B1", "C2", "D3"}), 3,
        "", {}, {}, ""},
@@ -241,6 +275,15 @@ std::vector<Case> cases() {
       {"units 1 2 1 2 of long references",
        per_path("Dev:AB", "u-U", 0, 0, {u70 + "1", u70 + "2", u70 + "3", u70 + "4"}, {1, 2, 1, 2}), 4, "",
        {"3 unconnected-(" + u70 + "3-Pad1) k0 r1 | " + u70 + "3/1@/S2/"}, {}, ""},
+      // The pin's subgraph, A1-1 and A3-1, sorts before L's, Z2-2 after it:
+      // every placement's L joins the root's, whichever earlier placement's
+      // subgraphs the third one takes.
+      {"units 1 2 1 of a pin that sorts before or after a global label",
+       per_path("Dev:AB", "u-U", 0, 0, {"A1", "Z2", "A3"}, {1, 2, 1}) + wire(0, 0, 0, 10) + global_chain, 3,
+       label("global_label", "L", 0, 0, "rl"),
+       {"1 L k4 r7 | R9/1@/S0/ | | ps | m 1:0 2:1 3:0 4:1", "2 unconnected-(A1-Pad1) k0 r1 | A1/1@/S0/",
+        "5 unconnected-(Z2-Pad2) k0 r1 | Z2/2@/S1/", "6 unconnected-(A3-Pad1) k0 r1 | A3/1@/S2/"},
+       {}, ""},
       {"units 1 2 1 2 of a shared pin", per_path("Dev:CD", "u-U", 0, 0, {"U1", "U1", "U2", "U1"}, {1, 2, 1, 2}), 4,
        "", {"2 unconnected-(U1B-IN-Pad1) k0 r1 | U1/1@/S1/ |", "3 unconnected-(U2A-IN-Pad1) k0 r1 | U2/1@/S2/ |"}, {},
        ""},
@@ -278,6 +321,21 @@ std::vector<Case> cases() {
        per_path("Dev:R", "u-R", 0, 0, {"R1", std::string(150, 'L'), "R3"}), 3, "", {},
        [](DesignLimits& design, SchematicSourceLimits&) { design.max_connectivity_retained_string_bytes = 949; },
        "connectivity retained string bytes exceed their limit"},
+      // The long reference's placement charges the 100 wires' uuids as the
+      // first one does, with its longer pin records: 1,431 bytes.
+      {"a long reference on a long chain at the connectivity string limit",
+       per_path("Dev:R", "u-R", 0, 0, {"R1", many('L', 60)}) + chain100, 2, "", {}, strings(1431), ""},
+      {"a long reference on a long chain past the connectivity string limit",
+       per_path("Dev:R", "u-R", 0, 0, {"R1", many('L', 60)}) + chain100, 2, "", {}, strings(1430),
+       "connectivity retained string bytes exceed their limit"},
+      // Each of P41's 41 pins names its reference, the "[]" ones too: the
+      // long reference's placement needs 12,831 bytes of pin naming, where
+      // its one pin record needs far fewer connectivity strings.
+      {"a long reference of many pins without records at the pin naming limit",
+       per_path("Dev:P41", "u-P", 0, 0, {"U1", many('U', 300)}), 2, "", {}, strings(12831), ""},
+      {"a long reference of many pins without records past the pin naming limit",
+       per_path("Dev:P41", "u-P", 0, 0, {"U1", many('U', 300)}), 2, "", {}, strings(12830),
+       "pin naming string bytes exceed their limit"},
       {"past the subgraph limit", per_path("Dev:R", "u-R", 0, 0, {"R1", "R2", "R3"}), 3, "", {},
        [](DesignLimits& design, SchematicSourceLimits&) { design.max_design_subgraphs = 5; },
        "design subgraph count exceeds its limit"},
