@@ -284,6 +284,15 @@ std::vector<Case> cases() {
        {"1 L k4 r7 | R9/1@/S0/ | | ps | m 1:0 2:1 3:0 4:1", "2 unconnected-(A1-Pad1) k0 r1 | A1/1@/S0/",
         "5 unconnected-(Z2-Pad2) k0 r1 | Z2/2@/S1/", "6 unconnected-(A3-Pad1) k0 r1 | A3/1@/S2/"},
        {}, ""},
+      // A bus keeps each pin layout's placement building its subgraphs
+      // whole: the third lays its pins over the first's, not the second's.
+      {"units 1 2 1 of a pin that sorts before or after a global label, beside a bus",
+       per_path("Dev:AB", "u-U", 0, 0, {"A1", "Z2", "A3"}, {1, 2, 1}) + wire(0, 0, 0, 10) + global_chain +
+           bus(200, 200, 200, 300),
+       3, label("global_label", "L", 0, 0, "rl"),
+       {"1 L k4 r7 | R9/1@/S0/ | | ps | m 1:0 2:3 3:2 4:3", "2 unconnected-(A1-Pad1) k0 r1 | A1/1@/S0/",
+        "5 unconnected-(Z2-Pad2) k0 r1 | Z2/2@/S1/", "6 unconnected-(A3-Pad1) k0 r1 | A3/1@/S2/"},
+       {}, ""},
       {"units 1 2 1 2 of a shared pin", per_path("Dev:CD", "u-U", 0, 0, {"U1", "U1", "U2", "U1"}, {1, 2, 1, 2}), 4,
        "", {"2 unconnected-(U1B-IN-Pad1) k0 r1 | U1/1@/S1/ |", "3 unconnected-(U2A-IN-Pad1) k0 r1 | U2/1@/S2/ |"}, {},
        ""},
