@@ -21,6 +21,17 @@ write_reuse_levels() {
   done
 }
 
+# The root of two leaf files of one body, l.vodur_sch and k.vodur_sch,
+# each placed <count> times. Written into $dir/<name>/.
+write_twin_root() {
+  {
+    schematic_head S0
+    sheet_copies "$2" l.vodur_sch l%05d l%05d
+    sheet_copies "$2" k.vodur_sch k%05d k%05d
+    printf ')\n'
+  } >"$dir/$1/a_top.vodur_sch"
+}
+
 # The leaf: a resistor whose pin 1 at (0, 0) carries <count> labels of form
 # <form>: "same" (the 4-byte text "NETA"), "distinct" (8-byte texts
 # "L0000000" up), "long_alias" (one 1,000,000-byte text, and a label "A"
@@ -60,12 +71,7 @@ gen_reuse_driver_shape() {
   write_reuse_leaf "$dir/$name/l.vodur_sch" "$form" "$count"
   if [ -n "$twin" ]; then
     cp "$dir/$name/l.vodur_sch" "$dir/$name/k.vodur_sch"
-    {
-      schematic_head S0
-      sheet_copies "$levels" l.vodur_sch l%05d l%05d
-      sheet_copies "$levels" k.vodur_sch k%05d k%05d
-      printf ')\n'
-    } >"$dir/$name/a_top.vodur_sch"
+    write_twin_root "$name" "$levels"
   fi
   write_design_request "$name" a_top.vodur_sch
 }

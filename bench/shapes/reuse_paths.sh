@@ -45,14 +45,28 @@ paths_of_leaf() {
 # The instance data of the paths in the file <paths>, one line each, as
 # <refs> says of the n-th (from 1): "each" reference R<n>; "one" R1;
 # "cycle2", "cycle3" R1 R2 ... in turn; "units" R<n> and units 1 and 2 in
-# turn; "same_u" #U1. <where> "symbol": one (instances) form of every
-# record; "legacy": a symbol_instances section of records keyed by each
-# path and the resistor's uuid r1.
+# turn; "same_u" #U1; "flip" A<n> for odd n and Z<n> for even, "first"
+# A<n>; "each_u" #U<n>; "unit_mod:<m>" U1 in unit (n - 1) mod <m> + 1;
+# "unit_bit:<k>" U<k> in unit 1 plus bit <k> - 1 of n - 1, "unit_one:<k>"
+# U<k> in unit 1; "ref_bit:<k>" #R<k> where that bit is set and R<k>
+# where not, "ref_one:<k>" R<k>. <where> "symbol": one (instances) form
+# of every record; "legacy": a symbol_instances section of records keyed
+# by each path and the resistor's uuid r1.
 paths_instances() {
   awk -v refs="$1" -v where="$2" '
     {
       n = NR; unit = 1
+      split(refs, arg, ":"); k = arg[2]
+      bit = int((n - 1) / 2 ^ (k - 1)) % 2
       if (refs == "each") ref = "R" n
+      else if (refs == "flip") ref = ((n - 1) % 2 ? "Z" : "A") n
+      else if (refs == "first") ref = "A" n
+      else if (refs == "each_u") ref = "#U" n
+      else if (arg[1] == "unit_mod") { ref = "U1"; unit = (n - 1) % k + 1 }
+      else if (arg[1] == "unit_bit") { ref = "U" k; unit = bit + 1 }
+      else if (arg[1] == "unit_one") ref = "U" k
+      else if (arg[1] == "ref_bit") ref = (bit ? "#R" : "R") k
+      else if (arg[1] == "ref_one") ref = "R" k
       else if (refs == "one") ref = "R1"
       else if (refs == "cycle2") ref = "R" ((n - 1) % 2 + 1)
       else if (refs == "cycle3") ref = "R" ((n - 1) % 3 + 1)
@@ -86,12 +100,7 @@ gen_paths_shape() {
   paths=$dir/$name.paths
   paths_of_leaf "$levels" "$twin" >"$paths"
   if [ -n "$twin" ]; then
-    {
-      schematic_head S0
-      sheet_copies "$levels" l.vodur_sch l%05d l%05d
-      sheet_copies "$levels" k.vodur_sch k%05d k%05d
-      printf ')\n'
-    } >"$dir/$name/a_top.vodur_sch"
+    write_twin_root "$name" "$levels"
   else
     write_reuse_levels "$name" "$levels"
   fi

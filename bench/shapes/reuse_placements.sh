@@ -1,0 +1,223 @@
+# Shapes of a reused leaf whose placements differ from each other in ways
+# that change what the leaf's subgraphs are: references that sort before a
+# fixed part's in one placement and after it in the next, a unit of other
+# pins in each placement, units and reference kinds that follow the bits
+# of the placement's number; and "#" symbols that reach no answer. A
+# placement costs what it adds and what differs in it, and what no answer
+# shows of a definition is worked out once for it. Uses paths_library,
+# paths_of_leaf and paths_instances of reuse_paths.sh.
+
+# The leaf's library: paths_library's symbols and, for <kind>
+# "units" a part "Bench:M" of <count> units, unit u with the one pin "u";
+# "hidden" a one-pin part "Bench:H"; "wide" a part "Bench:W" of <count>
+# pins. Every pin of these is at (0, 0).
+place_library() {
+  paths_library 0 | sed '$d'
+  awk -v kind="$1" -v n="$2" 'BEGIN {
+    pin = "(pin passive line (at 0 0 0) (length 1) (name \"~\") (number \"%d\"))"
+    if (kind == "units") {
+      printf "(symbol \"Bench:M\" (property \"Reference\" \"U\")"
+      for (u = 1; u <= n; ++u) printf "\n  (symbol \"M_%d_1\" " pin ")", u, u
+      printf ")\n"
+    } else if (kind == "hidden") {
+      printf "(symbol \"Bench:H\" (property \"Reference\" \"#H\") (symbol \"H_1_1\" " pin "))\n", 1
+    } else if (kind == "wide") {
+      printf "(symbol \"Bench:W\" (property \"Reference\" \"#U\") (symbol \"W_1_1\""
+      for (j = 1; j <= n; ++j) printf "\n  " pin, j
+      printf "))\n"
+    }
+    print ")"
+  }'
+}
+
+# A placed symbol of <lib_id> at (<x>, 0), uuid <uuid>, reference <ref>,
+# with the instance data <refs> (paths_instances; "none" without) of the
+# paths in <paths>.
+place_symbol() {
+  printf '(symbol (lib_id "%s") (at %d 0 0) (unit 1) (uuid "%s") (property "Reference" "%s") (property "Value" "V")' \
+    "$1" "$2" "$3" "$4"
+  [ "$5" = none ] || paths_instances "$5" symbol "$6"
+  printf ')\n'
+}
+
+# The leaf of <kind> (the paths of its placements in <paths>):
+# "flip" (control "first"): resistor R1 at (0, 0) of reference A<n> and
+# Z<n> in turn (A<n> on every path), beside resistor M1 at (100, 0)
+# without instance data;
+# "units" ("units_one"): U1, a Bench:M of <count> units, in unit
+# (n - 1) mod <count> + 1 (in unit 1 on every path);
+# "bits" ("bits_one"): ten two-unit resistors U1 ... U10, 20 apart, U<k>
+# in unit 2 where bit k - 1 of n - 1 is set, else in unit 1 (in unit 1);
+# "refbits" ("refbits_one"): ten resistors, 20 apart, the k-th of reference
+# #R<k> or R<k> by that bit (R<k> on every path);
+# each beside 20,000 local labels "NETA" at (0, 100), on no pin. And
+# "hidden_<variant>": <count> one-pin symbols #H<j> at (0, 0), without
+# instance data ("none"), with one for a path that is not there ("stray")
+# or for the first placement's path ("path"); "wide" ("wide_each"): #U, a
+# Bench:W of <count> pins, without instance data (with #U<n> per path).
+place_leaf() {
+  kind=$1 count=$2 paths=$3
+  case $kind in
+    units*) place_library units "$count" ;;
+    hidden*) place_library hidden 0 ;;
+    wide*) place_library wide "$count" ;;
+    *) place_library - 0 ;;
+  esac
+  case $kind in
+    flip | first)
+      place_symbol Device:R 0 r1 R1 "$kind" "$paths"
+      place_symbol Device:R 100 m1 M1 none
+      ;;
+    units) place_symbol Bench:M 0 u1 U1 "unit_mod:$count" "$paths" ;;
+    units_one) place_symbol Bench:M 0 u1 U1 unit_one:1 "$paths" ;;
+    bits | bits_one | refbits | refbits_one)
+      k=1
+      while [ $k -le 10 ]; do
+        case $kind in
+          bits) place_symbol Bench:R2 $((20 * k)) u$k U$k "unit_bit:$k" "$paths" ;;
+          bits_one) place_symbol Bench:R2 $((20 * k)) u$k U$k "unit_one:$k" "$paths" ;;
+          refbits) place_symbol Device:R $((20 * k)) r$k R$k "ref_bit:$k" "$paths" ;;
+          refbits_one) place_symbol Device:R $((20 * k)) r$k R$k "ref_one:$k" "$paths" ;;
+        esac
+        k=$((k + 1))
+      done
+      ;;
+    hidden*)
+      awk -v n="$count" -v variant="${kind#hidden_}" -v first="$(head -n 1 "$paths")" 'BEGIN {
+        for (j = 1; j <= n; ++j) {
+          printf "(symbol (lib_id \"Bench:H\") (at 0 0 0) (unit 1) (uuid \"h%d\") (property \"Reference\" \"#H%d\") (property \"Value\" \"H\")", j, j
+          path = (variant == "stray" ? "/nowhere" : variant == "path" ? first : "")
+          if (path != "") printf " (instances (project \"bench\" (path \"/S0%s\" (reference \"#H%d\") (unit 1))))", path, j
+          printf ")\n"
+        }
+      }'
+      ;;
+    wide) place_symbol Bench:W 0 w1 '#U' none ;;
+    wide_each) place_symbol Bench:W 0 w1 '#U' each_u "$paths" ;;
+  esac
+  case $kind in
+    hidden* | wide*) ;;
+    *) awk 'BEGIN { for (i = 0; i < 20000; ++i) printf "(label \"NETA\" (at 0 100 0) (uuid \"l%d\"))\n", i }' ;;
+  esac
+}
+
+# The bundle <name>: <levels> (write_reuse_levels; with <twin> set, two
+# leaf files of one body each placed <levels> times) above the leaf of
+# <kind> and <count> (place_leaf); "hidden_legacy" is "hidden_none" with a
+# legacy record in the root for each #H<j> on the first placement's path.
+# With <version> a1, an a1 request.
+gen_place_shape() {
+  name=$1 levels=$2 kind=$3 count=${4:-0} version=${5:-a0} twin=${6:-}
+  [ -s "$dir/$name.json" ] && return
+  mkdir -p "$dir/$name"
+  paths=$dir/$name.paths
+  paths_of_leaf "$levels" "$twin" >"$paths"
+  if [ -n "$twin" ]; then write_twin_root "$name" "$levels"; else write_reuse_levels "$name" "$levels"; fi
+  leaf_kind=$kind
+  if [ "$kind" = hidden_legacy ]; then
+    leaf_kind=hidden_none
+    sed -i '$d' "$dir/$name/a_top.vodur_sch"
+    awk -v n="$count" -v first="$(head -n 1 "$paths")" 'BEGIN {
+      printf "(symbol_instances"
+      for (j = 1; j <= n; ++j) printf "\n  (path \"%s/h%d\" (reference \"#H%d\") (unit 1))", first, j, j
+      printf ")\n)\n"
+    }' >>"$dir/$name/a_top.vodur_sch"
+  fi
+  { schematic_head L; place_leaf "$leaf_kind" "$count" "$paths"; printf ')\n'; } >"$dir/$name/l.vodur_sch"
+  [ -n "$twin" ] && cp "$dir/$name/l.vodur_sch" "$dir/$name/k.vodur_sch"
+  rm -f "$paths"
+  write_design_request "$name" a_top.vodur_sch
+  [ "$version" = a1 ] && request_variant "$name" "$name" 268435456 a1
+  return 0
+}
+
+# <name> <levels> <kind> [<count> <version> <twin>] as a generator gen_<name>.
+place_row() { eval "gen_$1() { gen_place_shape $1 \"$2\" $3 ${4:-0} ${5:-a0} \"${6:-}\"; }"; }
+
+# The name order that flips, <S> placements, through two and three levels,
+# as two leaf files of 500 placements each, and as an a1 request; each
+# against A<n> on every path. These and the units' shapes are refused by
+# the graph's link count; a build that holds 2 MB per placement reaches it
+# at 1,000 only above the default address space cap (BENCH_AS_LIMIT_MIB=4096).
+for s in 250 500 1000; do
+  place_row place_flip_$s $s flip
+  place_row place_first_$s $s first
+done
+for levels in 10x100 5x10x20; do
+  place_row place_flip_$levels "$(echo $levels | tr x ' ')" flip
+  place_row place_first_$levels "$(echo $levels | tr x ' ')" first
+done
+place_row place_flip_twin_500 500 flip 0 a0 twin
+place_row place_first_twin_500 500 first 0 a0 twin
+place_row place_flip_1000_a1 1000 flip 0 a1
+place_row place_first_1000_a1 1000 first 0 a1
+# A unit of its own pin in each of <S> placements, <S> units; units of
+# three in turn over 1,000 placements; each against unit 1 everywhere.
+for s in 250 500 1000; do
+  place_row place_units_$s $s units $s
+  place_row place_units_one_$s $s units_one $s
+done
+place_row place_units3_1000 1000 units 3
+place_row place_units3_one_1000 1000 units_one 3
+place_row place_units_1000_a1 1000 units 1000 a1
+place_row place_units_one_1000_a1 1000 units_one 1000 a1
+# Units, and reference kinds, by the bits of the placement's number.
+for s in 256 512 1024; do
+  place_row place_bits_$s $s bits
+  place_row place_bits_one_$s $s bits_one
+  place_row place_refbits_$s $s refbits
+  place_row place_refbits_one_$s $s refbits_one
+done
+place_row place_bits_1024_a1 1024 bits 0 a1
+place_row place_bits_one_1024_a1 1024 bits_one 0 a1
+# <P> symbols #H<j> placed <P> times, and with instance data that no
+# placement asks or only the first; #U of 4,000 pins placed <S> times,
+# without and with a reference per path; a1 requests of the largest. The
+# control is the leaf placed once.
+hidden_sizes() { case $1 in none | stray) echo 1000 2000 4000 ;; *) echo 1000 2000 ;; esac; }
+for variant in none stray legacy path; do
+  for p in $(hidden_sizes $variant); do
+    place_row place_hidden_${variant}_$p $p hidden_$variant $p
+    place_row place_hidden_${variant}_${p}_once 1 hidden_$variant $p
+  done
+done
+place_row place_hidden_none_40x100 "40 100" hidden_none 4000
+place_row place_hidden_none_4000_a1 4000 hidden_none 4000 a1
+place_row place_wide_1 1 wide 4000
+for s in 1000 2000 4000; do
+  place_row place_wide_$s $s wide 4000
+  place_row place_wide_each_$s $s wide_each 4000
+done
+place_row place_wide_4000_a1 4000 wide 4000 a1
+
+# The rows <prefix>_<size> of each <size>, as doublings from the first,
+# each against <control> with "@" read as its size. Names of their own:
+# shape_case sets the shell's.
+place_doublings() {
+  place_prefix=$1 place_control=$2 place_half=-
+  shift 2
+  for place_size in "$@"; do
+    shape_case ${place_prefix}_$place_size design-facts "$(echo "$place_control" | sed "s/@/$place_size/")" $place_half
+    place_half=${place_prefix}_$place_size
+  done
+}
+
+place_doublings place_flip place_first_@ 250 500 1000
+shape_case place_flip_10x100 design-facts place_first_10x100
+shape_case place_flip_5x10x20 design-facts place_first_5x10x20
+shape_case place_flip_twin_500 design-facts place_first_twin_500
+shape_case place_flip_1000_a1 design-facts-a1 place_first_1000_a1
+place_doublings place_units place_units_one_@ 250 500 1000
+shape_case place_units3_1000 design-facts place_units3_one_1000
+shape_case place_units_1000_a1 design-facts-a1 place_units_one_1000_a1
+place_doublings place_bits place_bits_one_@ 256 512 1024
+place_doublings place_refbits place_refbits_one_@ 256 512 1024
+shape_case place_bits_1024_a1 design-facts-a1 place_bits_one_1024_a1
+for variant in none stray legacy path; do
+  place_doublings place_hidden_$variant place_hidden_${variant}_@_once $(hidden_sizes $variant)
+done
+shape_case place_hidden_none_40x100 design-facts place_hidden_none_4000_once
+shape_case place_hidden_none_4000_a1 design-facts-a1
+place_doublings place_wide place_wide_1 1000 2000 4000
+place_doublings place_wide_each place_wide_1 1000 2000 4000
+shape_case place_wide_4000_a1 design-facts-a1
