@@ -208,7 +208,12 @@ bool LegacyKeyTails::may_match(std::string_view symbol_uuid) const {
 void PlacementSharing::find_varying_symbols(const SchematicSource& source, const LegacyKeyTails& legacy_tails) {
   for (std::uint64_t k = 0; k < source.placed_symbols.size(); ++k) {
     const PlacedSymbol& symbol = source.placed_symbols[k];
-    if (!symbol.instances.empty() || legacy_tails.may_match(symbol.uuid)) varying_symbols_.push_back(k);
+    // A symbol of one instance takes it in every occurrence, whichever path
+    // it names: a lookup that misses falls back to the first instance, and
+    // the legacy records are read only without one.
+    if (symbol.instances.size() > 1 || (symbol.instances.empty() && legacy_tails.may_match(symbol.uuid))) {
+      varying_symbols_.push_back(k);
+    }
   }
   instance_free_ = varying_symbols_.empty();
 }

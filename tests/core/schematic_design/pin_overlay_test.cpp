@@ -293,6 +293,11 @@ std::vector<Case> cases() {
        {"1 L k4 r7 | R9/1@/S0/ | | ps | m 1:0 2:3 3:2 4:3", "2 unconnected-(A1-Pad1) k0 r1 | A1/1@/S0/",
         "5 unconnected-(Z2-Pad2) k0 r1 | Z2/2@/S1/", "6 unconnected-(A3-Pad1) k0 r1 | A3/1@/S2/"},
        {}, ""},
+      // A symbol of one instance takes it under every path, though it names
+      // only the first: the other placements view the first one's pins.
+      {"a symbol of one instance in every placement", per_path("Dev:AB", "u-U", 0, 0, {"Q7"}, {2}) + resistor("R4", 0, 0),
+       3, "", {"1 Net-(Q7-Pad2) k0 r1 | Q7/2@/S0/ R4/1@/S0/ |", "5 Net-(Q7-Pad2) k0 r1 | Q7/2@/S2/ R4/1@/S2/ |"}, {},
+       ""},
       {"units 1 2 1 2 of a shared pin", per_path("Dev:CD", "u-U", 0, 0, {"U1", "U1", "U2", "U1"}, {1, 2, 1, 2}), 4,
        "", {"2 unconnected-(U1B-IN-Pad1) k0 r1 | U1/1@/S1/ |", "3 unconnected-(U2A-IN-Pad1) k0 r1 | U2/1@/S2/ |"}, {},
        ""},
