@@ -368,9 +368,13 @@ std::vector<Case> cases() {
        "pin naming string bytes exceed their limit"},
       // In the second placement of each row below, the unit of U1 changes
       // its pin: that placement lays its pins over the sheet's bare
-      // subgraphs. A local power pin joins the label of its text, and its
-      // symbol joins that subgraph's lists beside the label.
-      {"over bare subgraphs, a power pin joins the label of its text", units_1_2 + power_on_label, 2, "",
+      // subgraphs. A local power pin joins the label of its text, on a pin
+      // or on a wire alone, and its symbol joins that subgraph's lists
+      // beside the label.
+      {"over bare subgraphs, a power pin joins the label of its text",
+       units_1_2 + power_on_label + label("label", "VN", 50, 70, "ln") + wire(50, 70, 60, 70) +
+           part("power:LOC", "#PWR2", 90, 0, "VN"),
+       2, "",
        {"6 VL k1 r5 | R5/1@/S1/ | power_port:VL@/S1/ | ps u-#PWR1 | m 3:2"},
        {}, ""},
       // Without a label, power pins of one text join each other.
@@ -395,12 +399,13 @@ std::vector<Case> cases() {
        2, "",
        {"6 /P1/Q/H k5 r3 | R1/1@/S1/G0/ R5/1@/S1/ | sheet_entry:H@/S1/ port:H@/S1/G0/ | ps | m 4:1 5:0"}, {}, "", "",
        {{"grand.vodur_sch", sheet_file("G", label("hierarchical_label", "H", 0, 0, "hl") + resistor("R1", 0, 0))}}},
-      // A1's subgraph sorts before the label's, Z1's after it: two
-      // placements over the same bare subgraphs in two orders, each found
-      // by the root's sheet pin.
+      // A1's subgraph sorts before the labels', Z1's after them: two
+      // placements over the same bare subgraphs in two orders, merged
+      // beside M's, which no pin reaches, and each found by the root's
+      // sheet pin.
       {"over bare subgraphs in two orders, a hierarchical label",
        per_path("Dev:AB", "u-U", 0, 0, {"U1", "A1", "Z1"}, {1, 2, 2}) + label("hierarchical_label", "H", 30, 30, "hl") +
-           resistor("R5", 30, 30),
+           resistor("R5", 30, 30) + label("label", "M", 60, 60, "lm") + wire(60, 60, 70, 60),
        3, "",
        {"2 /P1/H k5 r3 | R5/1@/S1/ | sheet_entry:H@/ port:H@/S1/ | ps | m 1:1 3:1",
         "3 /P2/H k5 r3 | R5/1@/S2/ | sheet_entry:H@/ port:H@/S2/ | ps | m 1:2 4:0",
