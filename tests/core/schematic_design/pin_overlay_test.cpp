@@ -23,8 +23,9 @@ using Files = std::vector<FixtureFile>;
 
 // The fixture's symbols, and L, whose pins are R's the other way round.
 // AB's unit 1 has pin 1, its unit 2 pin 2, both at its position; CD's two
-// units share its one pin, named IN. LOGO has no pin; P41 has pin 1 and
-// forty pins "[]", which make no pin record, all at its position.
+// units share its one pin, named IN; EF's unit 1 has pin 1 at its position,
+// its unit 2 pin 2 there and pin 3 10 mm off. LOGO has no pin; P41 has pin
+// 1 and forty pins "[]", which make no pin record, all at its position.
 const std::string kLibrary = [] {
   std::string text = kDesignLibrary;
   text.erase(text.rfind(')'));  // the list's end
@@ -37,6 +38,10 @@ const std::string kLibrary = [] {
     (symbol "AB_2_1" (pin passive line (at 0 0 0) (length 1) (name "~") (number "2"))))
   (symbol "Dev:CD" (symbol "CD_0_1" (pin input line (at 0 0 0) (length 1) (name "IN") (number "1")))
     (symbol "CD_1_1") (symbol "CD_2_1"))
+  (symbol "Dev:EF"
+    (symbol "EF_1_1" (pin passive line (at 0 0 0) (length 1) (name "~") (number "1")))
+    (symbol "EF_2_1" (pin passive line (at 0 0 0) (length 1) (name "~") (number "2"))
+      (pin passive line (at 0 10 0) (length 1) (name "~") (number "3"))))
   (symbol "Dev:LOGO" (symbol "LOGO_0_1"))
   (symbol "Dev:P41" (symbol "P41_0_1" (pin passive line (at 0 0 0) (length 1) (name "~") (number "1")))";
   for (int k = 0; k < 40; ++k) text += R"( (pin passive line (at 0 0 0) (length 1) (name "~") (number "[]")))";
@@ -62,16 +67,22 @@ std::string per_path(const std::string& lib_id, const std::string& uuid, int x, 
 // The root places the child `count` times, as sheets S0, S1, ... named P0,
 // P1, ...: all of one file `child.vodur_sch`, or (`apart`) each of a file
 // of its own with the same text, so that every placement builds its own.
-Files placements(const std::string& child, std::size_t count, bool apart = false, const std::string& root_extra = "") {
+// Each sheet has the pin `sheet_pin`, if any, on a point of its own; `below`
+// are the files the child's own sheets place.
+Files placements(const std::string& child, std::size_t count, bool apart = false, const std::string& root_extra = "",
+                 const std::string& sheet_pin = "", const Files& below = {}) {
   std::string sheets;
   Files files;
   for (std::size_t i = 0; i < count; ++i) {
     const std::string n = std::to_string(i);
     const std::string file = apart ? "child" + n + ".vodur_sch" : "child.vodur_sch";
-    sheets += placed_sheet("S" + n, "P" + n, file, {});
+    std::vector<std::pair<std::string, std::pair<int, int>>> pins;
+    if (!sheet_pin.empty()) pins.push_back({sheet_pin, {1000, 10 * static_cast<int>(i)}});
+    sheets += placed_sheet("S" + n, "P" + n, file, pins);
     if (apart || i == 0) files.push_back({file, schematic("C", kLibrary + child)});
   }
   files.insert(files.begin(), {"top.vodur_sch", schematic("R", sheets + root_extra)});
+  files.insert(files.end(), below.begin(), below.end());
   return files;
 }
 
@@ -168,6 +179,8 @@ struct Case {
   // Tightened limits, under which `error` (a message) is expected.
   std::function<void(DesignLimits&, SchematicSourceLimits&)> tighten;
   std::string error;
+  std::string sheet_pin = "";
+  Files below = {};
 };
 
 std::vector<Case> cases() {
@@ -195,6 +208,14 @@ std::vector<Case> cases() {
   // many items named L in every placement.
   std::string global_chain = label("global_label", "L", 20, 40, "gl") + resistor("R9", 36, 40);
   for (int x = 20; x < 36; ++x) global_chain += wire(x, 40, x + 1, 40);
+  const std::string units_1_2 = per_path("Dev:AB", "u-U", 0, 0, {"U1", "U1"}, {1, 2});
+  const std::string long_units = per_path("Dev:AB", "u-U", 0, 0, {"U1", many('U', 60)}, {1, 2});
+  const std::string power_on_label =
+      label("label", "VL", 50, 50, "lv") + resistor("R5", 50, 50) + part("power:LOC", "#PWR1", 80, 0, "VL");
+  const std::string unit_2_apart = per_path("Dev:EF", "u-E", 0, 0, {"E1", "E1"}, {1, 2}) + resistor("R5", 50, 50);
+  const auto wire_subgraphs = [](std::uint64_t limit) {
+    return [limit](DesignLimits& design, SchematicSourceLimits&) { design.max_wire_subgraphs = limit; };
+  };
   return {
       {"labels, a chain, power symbols and a symbol without instances",
        per_path("Dev:R", "u-R", 0, 0, {"R1", "R2", "R3"}) + label("label", "A", 0, 0, "la") +
@@ -350,6 +371,63 @@ std::vector<Case> cases() {
       {"a long reference of many pins without records past the pin naming limit",
        per_path("Dev:P41", "u-P", 0, 0, {"U1", many('U', 300)}), 2, "", {}, strings(12830),
        "pin naming string bytes exceed their limit"},
+      // In the second placement of each row below, the unit of U1 changes
+      // its pin: that placement lays its pins over the sheet's bare
+      // subgraphs. A local power pin joins the label of its text, on a pin
+      // or on a wire alone, and its symbol joins that subgraph's lists
+      // beside the label.
+      {"over bare subgraphs, a power pin joins the label of its text",
+       units_1_2 + power_on_label + label("label", "VN", 50, 70, "ln") + wire(50, 70, 60, 70) +
+           part("power:LOC", "#PWR2", 90, 0, "VN"),
+       2, "",
+       {"6 VL k1 r5 | R5/1@/S1/ | power_port:VL@/S1/ | ps u-#PWR1 | m 3:2"},
+       {}, ""},
+      // Without a label, power pins of one text join each other.
+      {"over bare subgraphs, power pins of one text join each other",
+       units_1_2 + part("power:LOC", "#PWR1", 80, 0, "VM") + part("power:LOC", "#PWR2", 90, 0, "VM"), 2, "",
+       {"subgraph 2:1 VM k1 r5"}, {}, ""},
+      // The power pin sits on R6's wire and names the label on R5: it would
+      // join two bare subgraphs, and the placement builds its own.
+      {"over bare subgraphs, a power pin joining two of them", units_1_2 + power_on_label + wire(80, 0, 90, 0) +
+           resistor("R6", 90, 0), 2, "",
+       {"8 VL k1 r5 | R5/1@/S1/ R6/1@/S1/ | power_port:VL@/S1/ | ps u-#PWR1 | m 3:3"}, {}, ""},
+      // The flag's point is in no wire: only the pins bring it.
+      {"over bare subgraphs, pins at a no-connect flag",
+       units_1_2 + resistor("R5", 0, 0) + "(no_connect (at 0 0) (uuid \"nc\"))\n", 2, "",
+       {"3 unconnected-(R5-Pad1) k0 r1 | R5/1@/S1/ U1/2@/S1/ |"}, {}, ""},
+      // A1's subgraph sorts before the sheet pin's, which the child's sheet
+      // finds at its own place among the placement's subgraphs.
+      {"over bare subgraphs, a sheet pin to a sheet below",
+       per_path("Dev:AB", "u-U", 0, 0, {"A1", "A1"}, {1, 2}) +
+           placed_sheet("G0", "Q", "grand.vodur_sch", {{"H", {30, 30}}}) + wire(30, 30, 40, 30) +
+           resistor("R5", 40, 30),
+       2, "",
+       {"6 /P1/Q/H k5 r3 | R1/1@/S1/G0/ R5/1@/S1/ | sheet_entry:H@/S1/ port:H@/S1/G0/ | ps | m 4:1 5:0"}, {}, "", "",
+       {{"grand.vodur_sch", sheet_file("G", label("hierarchical_label", "H", 0, 0, "hl") + resistor("R1", 0, 0))}}},
+      // A1's subgraph sorts before the labels', Z1's after them: two
+      // placements over the same bare subgraphs in two orders, merged
+      // beside M's, which no pin reaches, and each found by the root's
+      // sheet pin.
+      {"over bare subgraphs in two orders, a hierarchical label",
+       per_path("Dev:AB", "u-U", 0, 0, {"U1", "A1", "Z1"}, {1, 2, 2}) + label("hierarchical_label", "H", 30, 30, "hl") +
+           resistor("R5", 30, 30) + label("label", "M", 60, 60, "lm") + wire(60, 60, 70, 60),
+       3, "",
+       {"2 /P1/H k5 r3 | R5/1@/S1/ | sheet_entry:H@/ port:H@/S1/ | ps | m 1:1 3:1",
+        "3 /P2/H k5 r3 | R5/1@/S2/ | sheet_entry:H@/ port:H@/S2/ | ps | m 1:2 4:0",
+        "6 unconnected-(A1-Pad2) k0 r1 | A1/2@/S1/ | | ps | m 3:0"},
+       {}, "", "H"},
+      // The long reference's placement, over bare subgraphs, needs 314
+      // bytes of connectivity strings: its pins' and the names of the
+      // subgraphs they reach in place of the bare ones'.
+      {"over bare subgraphs, a long reference at the connectivity string limit", long_units + power_on_label, 2, "",
+       {}, strings(314), ""},
+      {"over bare subgraphs, a long reference past the connectivity string limit", long_units + power_on_label, 2,
+       "", {}, strings(313), "connectivity retained string bytes exceed their limit"},
+      // E1's second pin makes a subgraph beside those of its first and R5's.
+      {"over bare subgraphs, pins of their own at the wire subgraph limit", unit_2_apart, 2, "", {},
+       wire_subgraphs(4), ""},
+      {"over bare subgraphs, pins of their own past the wire subgraph limit", unit_2_apart, 2, "", {},
+       wire_subgraphs(3), "schematic wire subgraph count exceeds its limit"},
       {"past the subgraph limit", per_path("Dev:R", "u-R", 0, 0, {"R1", "R2", "R3"}), 3, "", {},
        [](DesignLimits& design, SchematicSourceLimits&) { design.max_design_subgraphs = 5; },
        "design subgraph count exceeds its limit"},
@@ -364,9 +442,9 @@ TEST(PinOverlay, EveryPlacementAnswersAsIfItsSheetWereBuiltForItAlone) {
     SchematicSourceLimits source_limits = fixture_limits();
     if (c.tighten) c.tighten(limits, source_limits);
     const std::vector<std::string> shared =
-        answer_of(placements(c.child, c.count, false, c.root_extra), limits, source_limits, every_subgraph);
+        answer_of(placements(c.child, c.count, false, c.root_extra, c.sheet_pin, c.below), limits, source_limits, every_subgraph);
     const std::vector<std::string> apart =
-        answer_of(placements(c.child, c.count, true, c.root_extra), limits, source_limits, every_subgraph);
+        answer_of(placements(c.child, c.count, true, c.root_extra, c.sheet_pin, c.below), limits, source_limits, every_subgraph);
     EXPECT_EQ(shared, apart);
     ASSERT_FALSE(shared.empty());
     if (!c.error.empty()) {
