@@ -430,17 +430,21 @@ std::expected<ConnectedOccurrence, CoreError> connect_occurrence(const Schematic
     if (!laid) return ConnectedOccurrence{std::move(*record), std::nullopt, std::nullopt, {}};
     record->wire_pools.shared_pins = records[owner.record].wire_pools.pin_pool();
     record->pin_symbols = std::move(reuse.symbols);
+    if (!reuse.owner_places.empty()) {
+      // Its subgraphs stand in another order: the owner's lookup finds
+      // them through their places.
+      record->base_places = std::move(reuse.owner_places);
+      record->base_point_subgraphs = std::move(record->point_subgraphs);
+      record->point_subgraphs = {};
+    }
     return ConnectedOccurrence{std::move(*record), std::nullopt, reuse.owner, {}};
   };
   // Its pins would come out as the owner's, unmade.
-  if (const auto owner = sharing.owner_for_every_path()) return reused(OwnerReuse{*owner, std::nullopt, {}});
+  if (const auto owner = sharing.owner_for_every_path()) return reused(OwnerReuse{*owner, std::nullopt, {}, {}});
   // So would they when its symbols' instances resolve as an owner's did.
   std::optional<std::vector<SymbolPathData>> path_data;
   std::uint64_t path_hash = 0;
-  if (auto symbols = find_occurrence_symbols(bundle, occurrence.id, sharing.varying_symbols())) {
-    path_data.emplace();
-    path_data->reserve(symbols->size());
-    for (const SymbolOccurrence& symbol : *symbols) path_data->push_back({symbol.reference, symbol.unit});
+  if ((path_data = sharing.resolve_path_data(bundle, occurrence))) {
     path_hash = path_data_hash(*path_data);
     if (auto reuse = sharing.reuse_by_path_data(context, *path_data, path_hash, records)) {
       return reused(std::move(*reuse));
@@ -479,7 +483,8 @@ std::expected<ConnectedOccurrence, CoreError> connect_occurrence(const Schematic
       added_points.finish();
       record.point_subgraphs = SharedTable(std::move(added_points));
       record.bare = bare;
-      record.bare_places = std::move(laid->bare_places);
+      record.base_places = std::move(laid->bare_places);
+      record.base_point_subgraphs = bare->point_subgraphs;
       record.wire_subgraphs = OccurrenceSubgraphs(std::move(laid->subgraphs));
       laid->pools.symbols = std::move(pins->symbols);
       record.wire_pools = std::move(laid->pools);
@@ -593,9 +598,9 @@ std::vector<PointIndexMap::Entry>::const_iterator PointIndexMap::find(SchematicP
 
 std::optional<std::uint64_t> ConnectivityRecord::subgraph_at(SchematicPoint point) const {
   if (const auto at = point_subgraphs->find(point); at != point_subgraphs->end()) return at->second;
-  if (bare) {
-    if (const auto at = bare->point_subgraphs.find(point); at != bare->point_subgraphs.end()) {
-      return bare_places[at->second];
+  if (!base_places.empty()) {
+    if (const auto at = base_point_subgraphs->find(point); at != base_point_subgraphs->end()) {
+      return base_places[at->second];
     }
   }
   return std::nullopt;
@@ -722,13 +727,13 @@ std::expected<DesignInputs, CoreError> collect_inputs(const SchematicBundle& bun
     if (connected->laid_over) {
       const OccurrenceSubgraphs& base =
           inputs.records[definition.sharing.owner(*connected->laid_over).record].wire_subgraphs;
-      for (std::size_t s = 0; s < kept.wire_subgraphs.size(); ++s) {
-        inputs.subgraph_facts.lay_over(kept.wire_subgraphs[s], base[s]);
+      for (std::size_t s = 0; s < base.size(); ++s) {
+        inputs.subgraph_facts.lay_over(kept.wire_subgraphs[kept.base_places.empty() ? s : kept.base_places[s]], base[s]);
       }
     } else if (kept.bare) {
       const std::vector<WireSubgraph>& base = kept.bare->subgraphs.built.subgraphs;
       for (std::size_t b = 0; b < base.size(); ++b) {
-        if (!connected->bare_own_lists[b]) inputs.subgraph_facts.lay_over(kept.wire_subgraphs[kept.bare_places[b]], base[b]);
+        if (!connected->bare_own_lists[b]) inputs.subgraph_facts.lay_over(kept.wire_subgraphs[kept.base_places[b]], base[b]);
       }
     }
   }

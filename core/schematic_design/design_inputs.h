@@ -139,11 +139,14 @@ struct ConnectivityRecord {
   SharedTable<PointIndexMap> point_bus_subgraphs;
   // Its own symbols where its pins are those of another record of its sheet.
   PinSymbolOverrides pin_symbols;
-  // Set when its subgraphs are its sheet's bare ones with its pins laid
-  // over: they view them, and by bare subgraph `bare_places` gives its
-  // place here; `point_subgraphs` then holds the points its pins add alone.
+  // Set when its subgraphs are those of a base (its sheet's bare ones, or
+  // an owner's) in another order: by base subgraph, its place here. A point
+  // is looked up in `point_subgraphs` (then the points its pins add alone),
+  // else in the base's lookup.
+  std::vector<std::uint32_t> base_places;
+  SharedTable<PointIndexMap> base_point_subgraphs;
+  // The bare subgraphs its own view, when it was laid over them.
   std::shared_ptr<const BareSheet> bare;
-  std::vector<std::uint32_t> bare_places;
   std::uint64_t occurrence_number = 0;  // record k belongs to occurrence k + 1
 
   // The local subgraph that holds `point`, if any.

@@ -4,7 +4,10 @@
 #include <cstdint>
 #include <utility>
 
+#include "core/schematic_bundle/occurrence_paths.h"
+#include "core/schematic_bundle_indexes/occurrence_definitions.h"
 #include "core/schematic_source/symbol_instances/symbol_instance_index.h"
+#include "core/schematic_source/symbol_instances/symbol_occurrence.h"
 
 namespace sarvel {
 namespace {
@@ -197,12 +200,21 @@ std::string_view key_tail(std::string_view path) {
 LegacyKeyTails::LegacyKeyTails(const SchematicBundle& bundle) {
   if (bundle.legacy_instance_index.empty()) return;
   for (const SchematicSource& schematic : bundle.schematics) {
-    for (const LegacySymbolInstance& instance : schematic.legacy_instances) tails_.insert(key_tail(instance.path()));
+    for (const LegacySymbolInstance& instance : schematic.legacy_instances) {
+      const std::string_view key = trim_trailing_slashes(instance.path());
+      const std::string_view tail = key_tail(key);
+      heads_[tail].push_back(key.substr(0, key.size() - std::min(key.size(), tail.size() + 1)));
+    }
   }
 }
 
 bool LegacyKeyTails::may_match(std::string_view symbol_uuid) const {
-  return !tails_.empty() && (trim_trailing_slashes(symbol_uuid).empty() || tails_.contains(key_tail(symbol_uuid)));
+  return !heads_.empty() && (trim_trailing_slashes(symbol_uuid).empty() || heads_.contains(key_tail(symbol_uuid)));
+}
+
+std::span<const std::string_view> LegacyKeyTails::heads(std::string_view tail) const {
+  const auto found = heads_.find(tail);
+  return found == heads_.end() ? std::span<const std::string_view>() : std::span(found->second);
 }
 
 void PlacementSharing::find_varying_symbols(const SchematicSource& source, const LegacyKeyTails& legacy_tails) {
@@ -211,11 +223,48 @@ void PlacementSharing::find_varying_symbols(const SchematicSource& source, const
     // A symbol of one instance takes it in every occurrence, whichever path
     // it names: a lookup that misses falls back to the first instance, and
     // the legacy records are read only without one.
-    if (symbol.instances.size() > 1 || (symbol.instances.empty() && legacy_tails.may_match(symbol.uuid))) {
-      varying_symbols_.push_back(k);
+    const bool instances = symbol.instances.size() > 1;
+    if (!instances && !(symbol.instances.empty() && legacy_tails.may_match(symbol.uuid))) continue;
+    const auto place = static_cast<std::uint32_t>(varying_symbols_.size());
+    varying_symbols_.push_back(k);
+    const SymbolFields fields(symbol);
+    own_path_data_.push_back({fields.find("Reference").value_or(std::string_view()), symbol.unit});
+    // A record's key is the occurrence path, "/" and the uuid: one of a
+    // uuid without "/" is found by the path alone.
+    const std::string_view uuid = trim_trailing_slashes(symbol.uuid);
+    if (instances || uuid.empty() || uuid.find('/') != std::string_view::npos) {
+      always_resolved_.push_back(place);
+      continue;
+    }
+    for (std::string_view head : legacy_tails.heads(uuid)) {
+      std::vector<std::uint32_t>& named = named_by_records_[head];
+      if (named.empty() || named.back() != place) named.push_back(place);
     }
   }
   instance_free_ = varying_symbols_.empty();
+}
+
+std::optional<std::vector<SymbolPathData>> PlacementSharing::resolve_path_data(
+    const SchematicBundle& bundle, const HierarchyOccurrence& occurrence) const {
+  std::vector<std::uint32_t> places = always_resolved_;
+  if (!named_by_records_.empty()) {
+    std::string path;
+    append_occurrence_uuid_path(path, bundle, occurrence);
+    if (const auto named = named_by_records_.find(trim_trailing_slashes(path)); named != named_by_records_.end()) {
+      const std::size_t middle = places.size();
+      places.insert(places.end(), named->second.begin(), named->second.end());
+      std::inplace_merge(places.begin(), places.begin() + static_cast<std::ptrdiff_t>(middle), places.end());
+    }
+  }
+  std::vector<SymbolPathData> data = own_path_data_;
+  if (places.empty()) return data;
+  std::vector<std::uint64_t> indices;
+  indices.reserve(places.size());
+  for (const std::uint32_t place : places) indices.push_back(varying_symbols_[place]);
+  auto symbols = find_occurrence_symbols(bundle, occurrence.id, indices);
+  if (!symbols || symbols->size() != places.size()) return std::nullopt;
+  for (std::size_t i = 0; i < places.size(); ++i) data[places[i]] = {(*symbols)[i].reference, (*symbols)[i].unit};
+  return data;
 }
 
 std::optional<std::size_t> PlacementSharing::owner_for_every_path() const {
@@ -228,7 +277,7 @@ std::optional<OwnerReuse> PlacementSharing::reuse_by_path_data(ConnectivityConte
                                                                std::uint64_t hash,
                                                                const std::vector<ConnectivityRecord>& records) {
   if (const auto found = owner_of_path_data_.find(hash); found != owner_of_path_data_.end()) {
-    if (owners_[found->second].pins.path_data == data) return OwnerReuse{found->second, std::nullopt, {}};
+    if (owners_[found->second].pins.path_data == data) return OwnerReuse{found->second, std::nullopt, {}, {}};
   }
   // Or as an owner's with other references, named without the pins.
   const auto found = owner_of_units_.find(units_hash(data));
@@ -239,9 +288,7 @@ std::optional<OwnerReuse> PlacementSharing::reuse_by_path_data(ConnectivityConte
                                  data, named_bytes);
   if (!symbols) return std::nullopt;
   context.retained_string_bytes = named_bytes;
-  auto laid = lay_pins_over(context, *symbols, found->second, records);
-  if (!laid) return std::nullopt;
-  return OwnerReuse{found->second, std::move(laid), std::move(*symbols)};
+  return lay_pins_over(context, std::move(*symbols), found->second, records);
 }
 
 std::optional<OwnerReuse> PlacementSharing::reuse_by_pins(ConnectivityContext& context, const PinStage& stage,
@@ -250,23 +297,22 @@ std::optional<OwnerReuse> PlacementSharing::reuse_by_pins(ConnectivityContext& c
   const auto found = owner_of_layout_.find(stage.layout);
   if (found == owner_of_layout_.end()) return std::nullopt;
   const SubgraphOwner& owner = owners_[found->second];
-  if (stage.same_as(owner.pins, pins.records)) return OwnerReuse{found->second, std::nullopt, {}};
+  if (stage.same_as(owner.pins, pins.records)) return OwnerReuse{found->second, std::nullopt, {}, {}};
   if (!stage.same_but_references(owner.pins, pins.records)) return std::nullopt;
-  PinSymbolOverrides symbols = symbols_over(pins.symbols, records[owner.record].wire_pools.symbols);
-  auto laid = lay_pins_over(context, symbols, found->second, records);
-  if (!laid) return std::nullopt;
-  return OwnerReuse{found->second, std::move(laid), std::move(symbols)};
+  return lay_pins_over(context, symbols_over(pins.symbols, records[owner.record].wire_pools.symbols), found->second,
+                       records);
 }
 
 // An occurrence whose pins differ from its owner's only in their symbols'
 // references joins the owner's subgraphs alike: it views their points,
 // drivers, element lists and pin records, with its own symbols in place of
 // those it names otherwise, and only a subgraph that a pin names is named
-// again. None when the names it makes take the subgraphs out of the owner's
-// order, or its strings past their budget.
-std::optional<std::vector<WireSubgraph>> PlacementSharing::lay_pins_over(
-    ConnectivityContext& context, const PinSymbolOverrides& symbols, std::size_t owner_index,
-    const std::vector<ConnectivityRecord>& records) {
+// again; renamed subgraphs that sort otherwise move to their places, unless
+// the sheet has buses (their members name subgraphs by the owner's order).
+// None when its strings pass their budget.
+std::optional<OwnerReuse> PlacementSharing::lay_pins_over(ConnectivityContext& context, PinSymbolOverrides symbols,
+                                                          std::size_t owner_index,
+                                                          const std::vector<ConnectivityRecord>& records) {
   SubgraphOwner& owner_entry = owners_[owner_index];
   const ConnectivityRecord& owner = records[owner_entry.record];
   const std::vector<std::uint64_t>& varying = varying_symbols_;
@@ -306,6 +352,7 @@ std::optional<std::vector<WireSubgraph>> PlacementSharing::lay_pins_over(
     return slot && split.slot_varies[*slot];
   });
   std::vector<WireSubgraph> subgraphs(owner.wire_subgraphs.begin(), owner.wire_subgraphs.end());
+  std::vector<std::uint32_t> renamed;
   const std::uint64_t before = context.retained_string_bytes;
   bool charged = charge_connectivity_strings(context, owner_stage.list_bytes).has_value();
   for (std::size_t j = 0; j < subgraphs.size(); ++j) {
@@ -315,6 +362,7 @@ std::optional<std::vector<WireSubgraph>> PlacementSharing::lay_pins_over(
     if (subgraph.driver_kind <= kGlobalPowerPinDriver) {
       if (!apart) {
         name_subgraph_by_pins(context, subgraph, symbols);
+        renamed.push_back(static_cast<std::uint32_t>(j));
       } else {
         const auto offered = std::span(split.offsets).subspan(split.starts[j], split.starts[j + 1] - split.starts[j]);
         // A subgraph whose pins keep their symbols keeps its owner's name.
@@ -322,16 +370,25 @@ std::optional<std::vector<WireSubgraph>> PlacementSharing::lay_pins_over(
         if (std::any_of(offered.begin(), offered.end(),
                         [&](std::uint64_t i) { return &symbols.of(pins[i]) != pins[i].symbol; })) {
           name_subgraph_by_pins(context, subgraph, symbols, split.kept[j], offered);
+          renamed.push_back(static_cast<std::uint32_t>(j));
         }
       }
     }
     charged = charged && charge_connectivity_strings(context, subgraph.driver_name.size()).has_value();
   }
-  if (!charged || !subgraphs_in_order(subgraphs, *context.long_texts)) {
+  std::vector<std::uint32_t> places;
+  if (charged && !subgraphs_in_order(subgraphs, *context.long_texts)) {
+    if (owner.bus_subgraphs.empty()) {
+      places = restore_subgraph_order(subgraphs, renamed, *context.long_texts);
+    } else {
+      charged = false;
+    }
+  }
+  if (!charged) {
     context.retained_string_bytes = before;
     return std::nullopt;
   }
-  return subgraphs;
+  return OwnerReuse{owner_index, std::move(subgraphs), std::move(symbols), std::move(places)};
 }
 
 std::shared_ptr<const BareSheet> PlacementSharing::bare_sheet(const ConnectivityContext& context,
@@ -350,10 +407,12 @@ std::shared_ptr<const BareSheet> PlacementSharing::bare_sheet(const Connectivity
   auto sheet = std::make_shared<BareSheet>();
   sheet->subgraphs = std::move(*built);
   const std::vector<WireSubgraph>& subgraphs = sheet->subgraphs.built.subgraphs;
+  PointIndexMap points;
   for (std::uint64_t s = 0; s < subgraphs.size(); ++s) {
-    for (const SchematicPoint& p : subgraphs[s].points()) sheet->point_subgraphs.try_emplace(p, s);
+    for (const SchematicPoint& p : subgraphs[s].points()) points.try_emplace(p, s);
   }
-  sheet->point_subgraphs.finish();
+  points.finish();
+  sheet->point_subgraphs = SharedTable(std::move(points));
   bare_ = std::move(sheet);
   return bare_;
 }

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -113,9 +114,12 @@ class LegacyKeyTails {
  public:
   explicit LegacyKeyTails(const SchematicBundle& bundle);
   bool may_match(std::string_view symbol_uuid) const;
+  // The heads of the keys that end in "/" `tail`: the occurrence paths,
+  // without a trailing "/", of the records a symbol of uuid `tail` has.
+  std::span<const std::string_view> heads(std::string_view tail) const;
 
  private:
-  std::unordered_set<std::string_view, KeyedTextHash, std::equal_to<>> tails_;
+  std::unordered_map<std::string_view, std::vector<std::string_view>, KeyedTextHash, std::equal_to<>> heads_;
 };
 
 // What a placement takes from an owner: its subgraphs viewed, or laid over
@@ -124,13 +128,16 @@ struct OwnerReuse {
   std::size_t owner = 0;
   std::optional<std::vector<WireSubgraph>> subgraphs;  // none: viewed as they are
   PinSymbolOverrides symbols;
+  // By owner subgraph its place in `subgraphs`, when the names its symbols
+  // give sort them otherwise; empty in the owner's order.
+  std::vector<std::uint32_t> owner_places;
 };
 
 // The sheet's bare subgraphs and the lookup of their points, shared by
 // every record laid over them.
 struct BareSheet {
   BareWireSubgraphs subgraphs;
-  PointIndexMap point_subgraphs;
+  SharedTable<PointIndexMap> point_subgraphs;
 };
 
 // The sharing state of one definition: its owners and how they are found.
@@ -140,6 +147,12 @@ class PlacementSharing {
   // and those a legacy instance may name.
   void find_varying_symbols(const SchematicSource& source, const LegacyKeyTails& legacy_tails);
   const std::vector<std::uint64_t>& varying_symbols() const { return varying_symbols_; }
+  // What the varying symbols resolve to in `occurrence`, in their order;
+  // none when a resolution fails. Only the symbols of instances and those
+  // a legacy record of the occurrence's path names are resolved: each
+  // other one takes its own fields.
+  std::optional<std::vector<SymbolPathData>> resolve_path_data(const SchematicBundle& bundle,
+                                                               const HierarchyOccurrence& occurrence) const;
 
   // Rule 1: the owner whose subgraphs every placement views, when no symbol
   // of the sheet has per-path data.
@@ -172,9 +185,8 @@ class PlacementSharing {
   const SubgraphOwner& owner(std::size_t k) const { return owners_[k]; }
 
  private:
-  std::optional<std::vector<WireSubgraph>> lay_pins_over(ConnectivityContext& context,
-                                                         const PinSymbolOverrides& symbols, std::size_t owner,
-                                                         const std::vector<ConnectivityRecord>& records);
+  std::optional<OwnerReuse> lay_pins_over(ConnectivityContext& context, PinSymbolOverrides symbols,
+                                          std::size_t owner, const std::vector<ConnectivityRecord>& records);
 
   // Every record of the definition that keeps its subgraphs and pins, the
   // last one, and one of each pin layout: placements whose per-path data
@@ -185,6 +197,13 @@ class PlacementSharing {
   std::unordered_map<std::uint64_t, std::size_t, KeyedWordHash> owner_of_path_data_;
   std::unordered_map<std::uint64_t, std::size_t, KeyedWordHash> owner_of_units_;  // by units and reference kinds
   std::vector<std::uint64_t> varying_symbols_;
+  // By varying symbol: its own fields' reference and unit, what it
+  // resolves to without an instance or a record.
+  std::vector<SymbolPathData> own_path_data_;
+  // The varying symbols resolved in every placement (their places among
+  // them), and by occurrence path those a legacy record names.
+  std::vector<std::uint32_t> always_resolved_;
+  std::unordered_map<std::string_view, std::vector<std::uint32_t>, KeyedTextHash, std::equal_to<>> named_by_records_;
   // No symbol of the sheet has an instance, and no legacy instance is
   // anywhere: its symbols resolve to their own fields in every occurrence,
   // and the pin stage reads nothing else of the occurrence.

@@ -25,13 +25,12 @@ using NameIds = KeyedValues<std::string_view, KeyedTextHash>;
 
 // A record's drivers by where they are kept, and its subgraph count.
 // A record's drivers as its subgraphs hold them: the first subgraph's
-// drivers with any, the subgraph count, and the order of its bare places
-// when its pins were laid over its sheet's bare subgraphs (another order
-// of the same drivers).
+// drivers with any, the subgraph count, and its places of a base's
+// subgraphs when it holds them in another order.
 struct DriverSet {
   const NetDriver* first_driver = nullptr;
   std::uint64_t subgraphs = 0;
-  const std::uint32_t* bare_places = nullptr;
+  const std::uint32_t* base_places = nullptr;
 
   friend bool operator==(const DriverSet&, const DriverSet&) = default;
 };
@@ -40,7 +39,7 @@ struct DriverSetHash {
   std::size_t operator()(const DriverSet& key) const {
     return static_cast<std::size_t>(
         keyed_hash_combine(keyed_hash_words(reinterpret_cast<std::uintptr_t>(key.first_driver), key.subgraphs),
-                           reinterpret_cast<std::uintptr_t>(key.bare_places)));
+                           reinterpret_cast<std::uintptr_t>(key.base_places)));
   }
 };
 
@@ -110,7 +109,7 @@ std::expected<std::vector<HierarchyBinding>, CoreError> bind_hierarchy(DesignInp
       }
     }
     const auto [map, added] = label_maps.try_emplace(
-        DriverSet{first_driver, record.wire_subgraphs.size(), record.bare ? record.bare_places.data() : nullptr});
+        DriverSet{first_driver, record.wire_subgraphs.size(), record.base_places.empty() ? nullptr : record.base_places.data()});
     LabelMap& labels = map->second;
     if (added) {
       std::uint64_t keys = 0;
@@ -319,6 +318,7 @@ std::expected<SchematicDesign, CoreError> build_schematic_design(DesignInputs in
   // they go before the nets are grouped and named.
   for (ConnectivityRecord& record : inputs.records) {
     record.point_subgraphs = {};
+    record.base_point_subgraphs = {};
     record.point_bus_subgraphs = {};
   }
   SARVEL_TRY(apply_pairs(inputs, index->union_pairs));

@@ -504,6 +504,34 @@ bool subgraphs_in_order(std::span<const WireSubgraph> subgraphs, LongTextMemo& l
   return true;
 }
 
+std::vector<std::uint32_t> restore_subgraph_order(std::vector<WireSubgraph>& subgraphs,
+                                                  std::span<const std::uint32_t> renamed, LongTextMemo& long_texts) {
+  std::vector<std::uint32_t> moved(renamed.begin(), renamed.end());
+  std::sort(moved.begin(), moved.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return subgraph_before(subgraphs[a], subgraphs[b], long_texts);
+  });
+  std::vector<std::uint32_t> places(subgraphs.size());
+  std::vector<WireSubgraph> out;
+  out.reserve(subgraphs.size());
+  const auto place = [&](std::uint32_t s) {
+    places[s] = static_cast<std::uint32_t>(out.size());
+    out.push_back(subgraphs[s]);
+  };
+  std::size_t next = 0;
+  std::size_t next_renamed = 0;
+  for (std::uint32_t s = 0; s < subgraphs.size(); ++s) {
+    if (next_renamed < renamed.size() && renamed[next_renamed] == s) {
+      ++next_renamed;
+      continue;
+    }
+    while (next < moved.size() && subgraph_before(subgraphs[moved[next]], subgraphs[s], long_texts)) place(moved[next++]);
+    place(s);
+  }
+  while (next < moved.size()) place(moved[next++]);
+  subgraphs = std::move(out);
+  return places;
+}
+
 std::expected<WireSubgraphs, CoreError> build_wire_subgraphs(ConnectivityContext& context, WireGraph& graph,
                                                              std::vector<PinRecord> pins,
                                                              std::vector<NetDriver> drivers) {
@@ -785,10 +813,20 @@ std::optional<PinsOverBare> lay_pins_over_bare(ConnectivityContext& context, Wir
     power_symbols.clear();
     for (std::uint32_t i : group.pins) {
       const PinRecord& pin = pins[i];
-      if (!pin.is_power || !pin.reference().starts_with('#') || pin.symbol_uuid().empty()) continue;
-      if (std::find(power_symbols.begin(), power_symbols.end(), pin.symbol_uuid()) != power_symbols.end()) continue;
-      power_symbols.push_back(pin.symbol_uuid());
-      if (__builtin_add_overflow(added_bytes, pin.symbol_uuid().size(), &added_bytes)) return std::nullopt;
+      if (pin.is_power && pin.reference().starts_with('#') && !pin.symbol_uuid().empty()) {
+        power_symbols.push_back(pin.symbol_uuid());
+      }
+    }
+    if (!power_symbols.empty()) {
+      // Each text once, in the order first met, as the build retains them.
+      const std::uint64_t before = context.retained_string_bytes;
+      std::vector<std::string_view> kept_texts;
+      context.retained_string_bytes = 0;
+      const bool retained = retain_text_span(context, kept_texts, 0, power_symbols).has_value();
+      const std::uint64_t bytes = context.retained_string_bytes;
+      context.retained_string_bytes = before;
+      if (!retained || __builtin_add_overflow(added_bytes, bytes, &added_bytes)) return std::nullopt;
+      power_symbols = std::move(kept_texts);
     }
     if (!power_symbols.empty()) {
       // The later lists are one run: the bare subgraph's three, then these.

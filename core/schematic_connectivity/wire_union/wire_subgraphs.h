@@ -284,6 +284,12 @@ void name_subgraph_by_pins(ConnectivityContext& context, WireSubgraph& subgraph,
 // Whether the subgraphs stand in the order build_wire_subgraphs sorts them to.
 bool subgraphs_in_order(std::span<const WireSubgraph> subgraphs, LongTextMemo& long_texts);
 
+// Puts back in that order `subgraphs`, which stand in it but for those at
+// the positions `renamed` (ascending); by position before, the place each
+// takes. The cost is in the renamed ones and one pass over the others.
+std::vector<std::uint32_t> restore_subgraph_order(std::vector<WireSubgraph>& subgraphs,
+                                                  std::span<const std::uint32_t> renamed, LongTextMemo& long_texts);
+
 // Appends to `target` the texts not yet in it (from `first` on), each once,
 // and charges their bytes; a failed charge leaves `target` as it was. The
 // texts are kept by the bundle or the design, so the charge pays for their
