@@ -64,22 +64,36 @@ TEST(OccurrenceSharing, APromotedBusNamesTheNetsOfEveryPlacementOfItsSheet) {
       "(symbol (lib_id \"Dev:R\") (at 0 30 0) (unit 1) (uuid \"u-R1\") (property \"Reference\" \"R?\")"
       " (instances (project \"p\" (path \"/R/SA\" (reference \"R1\") (unit 1))"
       " (path \"/R/SB\" (reference \"R2\") (unit 1)))))\n";
+  // K's pins name subgraphs of their own, which sort before the labels'
+  // under A5 and after them under Z5: the bus members of B's subgraphs
+  // stand where its own order puts them.
+  const std::string moved =
+      plain +
+      "(symbol (lib_id \"Dev:R\") (at 100 100 0) (unit 1) (uuid \"u-K\") (property \"Reference\" \"K?\")"
+      " (instances (project \"p\" (path \"/R/SA\" (reference \"A5\") (unit 1))"
+      " (path \"/R/SB\" (reference \"Z5\") (unit 1)))))\n";
   struct Case {
     const char* what;
     std::string r1;
     const char* b_reference;
+    std::vector<std::string> others = {};
   } cases[] = {
       {"the second placement views the first one's subgraphs", plain, "R1"},
       {"the second placement builds its own subgraphs", renamed, "R2"},
+      {"the second placement's names sort its subgraphs otherwise", moved, "R1",
+       {"unconnected-(A5-Pad1) | A5/1@/SA/", "unconnected-(A5-Pad2) | A5/2@/SA/", "unconnected-(Z5-Pad1) | Z5/1@/SB/",
+        "unconnected-(Z5-Pad2) | Z5/2@/SB/"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     auto design = build_design(middle_placed_twice_promoting_a_bus(c.r1));
     ASSERT_TRUE(design) << design.error().display();
     const std::string b(c.b_reference);
-    const std::vector<std::string> expected = {
+    std::vector<std::string> expected = {
         "/A/D0 | R1/1@/SA/ R3/1@/SA/SC/", "/A/D1 | R1/2@/SA/ R3/2@/SA/SC/",
         "/B/D0 | " + b + "/1@/SB/ R3/1@/SB/SC/", "/B/D1 | " + b + "/2@/SB/ R3/2@/SB/SC/"};
+    expected.insert(expected.end(), c.others.begin(), c.others.end());
+    std::sort(expected.begin(), expected.end());
     std::vector<std::string> nets = named_pins(*design);
     std::sort(nets.begin(), nets.end());
     EXPECT_EQ(nets, expected);

@@ -206,6 +206,8 @@ std::vector<Case> cases() {
   for (int x = 0; x < 100; ++x) chain100 += wire(10 + x, 0, 11 + x, 0);
   // Sixteen wires and a global label L, with R9 at their end: a subgraph of
   // many items named L in every placement.
+  std::string many_labels;
+  for (int i = 0; i < 20; ++i) many_labels += label("hierarchical_label", "H", 50, 50, "hn" + std::to_string(i));
   std::string global_chain = label("global_label", "L", 20, 40, "gl") + resistor("R9", 36, 40);
   for (int x = 20; x < 36; ++x) global_chain += wire(x, 40, x + 1, 40);
   const std::string units_1_2 = per_path("Dev:AB", "u-U", 0, 0, {"U1", "U1"}, {1, 2});
@@ -316,6 +318,15 @@ std::vector<Case> cases() {
        {}, ""},
       // A symbol of one instance takes it under every path, though it names
       // only the first: the other placements view the first one's pins.
+      // Z2's subgraphs sort after the hierarchical labels' where A1's and
+      // A3's sort before: the second placement moves them, and the labels'
+      // subgraph of many drivers keeps its own sums in its new place, where
+      // the root's sheet pins find its labels.
+      {"references that move their subgraphs past a subgraph of many labels",
+       per_path("Dev:R", "u-R", 0, 0, {"A1", "Z2", "A3"}) + resistor("M5", 0, 20) + resistor("K9", 50, 50) +
+           many_labels,
+       3, label("label", "T", 1000, 0, "t0") + label("label", "T", 1000, 10, "t1") + label("label", "T", 1000, 20, "t2"),
+       {"1 /T k3 r4 | K9/1@/S0/ |", "7 unconnected-(K9-Pad2) k0 r1 | K9/2@/S1/", "subgraph 2:0 H k5 r3"}, {}, "", "H"},
       {"a symbol of one instance in every placement", per_path("Dev:AB", "u-U", 0, 0, {"Q7"}, {2}) + resistor("R4", 0, 0),
        3, "", {"1 Net-(Q7-Pad2) k0 r1 | Q7/2@/S0/ R4/1@/S0/ |", "5 Net-(Q7-Pad2) k0 r1 | Q7/2@/S2/ R4/1@/S2/ |"}, {},
        ""},
