@@ -50,13 +50,16 @@ place_symbol() {
 # in unit 2 where bit k - 1 of n - 1 is set, else in unit 1 (in unit 1);
 # "refbits" ("refbits_one"): ten resistors, 20 apart, the k-th of reference
 # #R<k> or R<k> by that bit (R<k> on every path);
-# each beside 20,000 local labels "NETA" at (0, 100), on no pin. And
+# each beside 20,000 of <body>: local labels "NETA" at (0, 100), on no pin
+# (the default, "labels"), hierarchical labels "H" there ("hier"), power
+# symbols of net NETA there ("power"), or local labels or power symbols at
+# (0, 0), on the first pin ("labels_on_pin", "power_on_pin"). And
 # "hidden_<variant>": <count> one-pin symbols #H<j> at (0, 0), without
 # instance data ("none"), with one for a path that is not there ("stray")
 # or for the first placement's path ("path"); "wide" ("wide_each"): #U, a
 # Bench:W of <count> pins, without instance data (with #U<n> per path).
 place_leaf() {
-  kind=$1 count=$2 paths=$3
+  kind=$1 count=$2 paths=$3 body=${4:-labels}
   case $kind in
     units*) place_library units "$count" ;;
     hidden*) place_library hidden 0 ;;
@@ -97,7 +100,20 @@ place_leaf() {
   esac
   case $kind in
     hidden* | wide*) ;;
-    *) awk 'BEGIN { for (i = 0; i < 20000; ++i) printf "(label \"NETA\" (at 0 100 0) (uuid \"l%d\"))\n", i }' ;;
+    *)
+      awk -v body="$body" 'BEGIN {
+        at = body ~ /_on_pin$/ ? "(at 0 0 0)" : "(at 0 100 0)"
+        for (i = 0; i < 20000; ++i) {
+          if (body ~ /^power/) {
+            printf "(symbol (lib_id \"power:P\") %s (unit 1) (uuid \"p%d\") (property \"Reference\" \"#PWR%d\") (property \"Value\" \"NETA\"))\n", at, i, i
+          } else if (body == "hier") {
+            printf "(hierarchical_label \"H\" (shape input) %s (uuid \"l%d\"))\n", at, i
+          } else {
+            printf "(label \"NETA\" %s (uuid \"l%d\"))\n", at, i
+          }
+        }
+      }'
+      ;;
   esac
 }
 
@@ -107,7 +123,7 @@ place_leaf() {
 # legacy record in the root for each #H<j> on the first placement's path.
 # With <version> a1, an a1 request.
 gen_place_shape() {
-  name=$1 levels=$2 kind=$3 count=${4:-0} version=${5:-a0} twin=${6:-}
+  name=$1 levels=$2 kind=$3 count=${4:-0} version=${5:-a0} twin=${6:-} body=${7:-labels}
   [ -s "$dir/$name.json" ] && return
   mkdir -p "$dir/$name"
   paths=$dir/$name.paths
@@ -123,7 +139,7 @@ gen_place_shape() {
       printf ")\n)\n"
     }' >>"$dir/$name/a_top.vodur_sch"
   fi
-  { schematic_head L; place_leaf "$leaf_kind" "$count" "$paths"; printf ')\n'; } >"$dir/$name/l.vodur_sch"
+  { schematic_head L; place_leaf "$leaf_kind" "$count" "$paths" "$body"; printf ')\n'; } >"$dir/$name/l.vodur_sch"
   [ -n "$twin" ] && cp "$dir/$name/l.vodur_sch" "$dir/$name/k.vodur_sch"
   rm -f "$paths"
   write_design_request "$name" a_top.vodur_sch
@@ -131,8 +147,8 @@ gen_place_shape() {
   return 0
 }
 
-# <name> <levels> <kind> [<count> <version> <twin>] as a generator gen_<name>.
-place_row() { eval "gen_$1() { gen_place_shape $1 \"$2\" $3 ${4:-0} ${5:-a0} \"${6:-}\"; }"; }
+# <name> <levels> <kind> [<count> <version> <twin> <body>] as a generator gen_<name>.
+place_row() { eval "gen_$1() { gen_place_shape $1 \"$2\" $3 ${4:-0} ${5:-a0} \"${6:-}\" ${7:-labels}; }"; }
 
 # The name order that flips, <S> placements, through two and three levels,
 # as two leaf files of 500 placements each, and as an a1 request; each
@@ -170,6 +186,21 @@ for s in 256 512 1024; do
 done
 place_row place_bits_1024_a1 1024 bits 0 a1
 place_row place_bits_one_1024_a1 1024 bits_one 0 a1
+# The name order, the units and the reference kinds beside each other
+# body, at 500 and 1,000 placements (1,024 of the reference kinds).
+place_bodies="hier power labels_on_pin power_on_pin"
+for body in $place_bodies; do
+  for s in 500 1000; do
+    place_row place_flip_${body}_$s $s flip 0 a0 "" $body
+    place_row place_first_${body}_$s $s first 0 a0 "" $body
+    place_row place_units_${body}_$s $s units $s a0 "" $body
+    place_row place_units_one_${body}_$s $s units_one $s a0 "" $body
+  done
+  for s in 512 1024; do
+    place_row place_refbits_${body}_$s $s refbits 0 a0 "" $body
+    place_row place_refbits_one_${body}_$s $s refbits_one 0 a0 "" $body
+  done
+done
 # <P> symbols #H<j> placed <P> times, and with instance data that no
 # placement asks or only the first; #U of 4,000 pins placed <S> times,
 # without and with a reference per path; a1 requests of the largest. The
@@ -213,6 +244,11 @@ shape_case place_units_1000_a1 design-facts-a1 place_units_one_1000_a1
 place_doublings place_bits place_bits_one_@ 256 512 1024
 place_doublings place_refbits place_refbits_one_@ 256 512 1024
 shape_case place_bits_1024_a1 design-facts-a1 place_bits_one_1024_a1
+for body in $place_bodies; do
+  place_doublings place_flip_$body place_first_${body}_@ 500 1000
+  place_doublings place_units_$body place_units_one_${body}_@ 500 1000
+  place_doublings place_refbits_$body place_refbits_one_${body}_@ 512 1024
+done
 for variant in none stray legacy path; do
   place_doublings place_hidden_$variant place_hidden_${variant}_@_once $(hidden_sizes $variant)
 done
