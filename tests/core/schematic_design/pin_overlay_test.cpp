@@ -342,6 +342,17 @@ std::vector<Case> cases() {
        {"1 /P0/A k3 r4 | L1/1@/S0/ |", "5 /P1/A k3 r4 | R7/1@/S1/ |", "9 /P2/A k3 r4 | L3/1@/S2/ |",
         "10 unconnected-(K1-Pad1) k0 r1 | K1/1@/S2/"},
        {}, ""},
+      // Two symbols named by records of one placement's path, and one of no
+      // uuid whose record is keyed by that path alone.
+      {"legacy instances of two symbols in one placement",
+       resistor("R7", 0, 0) + resistor("K1", 0, 20) + label("label", "A", 0, 0, "la") +
+           "(symbol (lib_id \"Dev:R\") (at 0 40 0) (unit 1) (uuid \"\") (property \"Reference\" \"E1\"))\n",
+       3,
+       "(symbol_instances (path \"/S1/u-R7\" (reference \"L2\") (unit 1)) (path \"/S1/u-K1\" (reference \"L6\") (unit "
+       "1)) (path \"/S1\" (reference \"E9\") (unit 1)))",
+       {"7 /P1/A k3 r4 | L2/1@/S1/ |", "8 unconnected-(E9-Pad1) k0 r1 | E9/1@/S1/", "11 unconnected-(L6-Pad1) k0 r1 | L6/1@/S1/",
+        "14 unconnected-(E1-Pad1) k0 r1 | E1/1@/S2/"},
+       {}, ""},
       // Each placement's stacked pins count their own distinct references:
       // one per pin number in the one of a single reference, 16 in the other,
       // 34 in all.
