@@ -158,8 +158,16 @@ std::expected<std::vector<SymbolOccurrence>, CoreError> find_occurrence_symbols(
                                                                                 std::span<const std::uint64_t> indices) {
   auto definition = locate_definition(bundle, occurrence_id);
   if (!definition) return std::unexpected(std::move(definition.error()));
+  return find_occurrence_symbols(bundle, occurrence_id, indices, occurrence_paths(bundle, *definition->occurrence));
+}
+
+std::expected<std::vector<SymbolOccurrence>, CoreError> find_occurrence_symbols(const SchematicBundle& bundle,
+                                                                                std::uint64_t occurrence_id,
+                                                                                std::span<const std::uint64_t> indices,
+                                                                                const OccurrencePaths& paths) {
+  auto definition = locate_definition(bundle, occurrence_id);
+  if (!definition) return std::unexpected(std::move(definition.error()));
   const std::vector<PlacedSymbol>& symbols = definition->source->placed_symbols;
-  const OccurrencePaths paths = occurrence_paths(bundle, *definition->occurrence);
   const OccurrenceLookup lookup(paths, *definition->occurrence);
   std::vector<SymbolOccurrence> out;
   out.reserve(indices.size());

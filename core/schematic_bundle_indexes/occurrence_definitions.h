@@ -62,6 +62,11 @@ std::expected<std::vector<SymbolOccurrence>, CoreError> find_occurrence_definiti
 std::expected<std::vector<SymbolOccurrence>, CoreError> find_occurrence_symbols(const SchematicBundle& bundle,
                                                                                 std::uint64_t occurrence_id,
                                                                                 std::span<const std::uint64_t> indices);
+// The same for a caller that built the occurrence's paths already.
+std::expected<std::vector<SymbolOccurrence>, CoreError> find_occurrence_symbols(const SchematicBundle& bundle,
+                                                                                std::uint64_t occurrence_id,
+                                                                                std::span<const std::uint64_t> indices,
+                                                                                const OccurrencePaths& paths);
 
 // Every library pin of every placed symbol of the occurrence, ordered by
 // symbol, then unit, then pin.

@@ -118,38 +118,24 @@ std::expected<std::string, CoreError> join_escaped_name(const NetNamingContext& 
 }  // namespace sarvel
 
 namespace sarvel {
-namespace {
 
-struct AutoCandidate {
-  std::string text;  // reference, "-", suffix
-  std::string_view reference;
-  std::string_view number;
-  bool pad_form = false;
-  bool unconnected = false;
-};
-
-// Not in pad form first, then the smaller text, reference and number; on a
-// full tie the earlier candidate stays.
-bool better_candidate(const AutoCandidate& a, const AutoCandidate& b) {
+// A full tie prefers neither: of a list's candidates the earlier stays.
+bool preferred_auto_candidate(const AutoNameCandidate& a, const AutoNameCandidate& b) {
   if (a.pad_form != b.pad_form) return !a.pad_form;
   if (a.text != b.text) return a.text < b.text;
   if (a.reference != b.reference) return a.reference < b.reference;
   return a.number < b.number;
 }
 
-bool net_is_unconnected(const NetNameSubject& net) {
-  if (net.no_connect) return true;
-  if (net.pins.size() != 1) return false;
-  const PinRecord& pin = net.pins.front();
-  return pin.electrical_type == "unspecified" || pin.electrical_type == "passive" ||
-         pin.electrical_type.find("no_connect") != std::string::npos || pin.symbol_pin_count() == 1;
+bool names_by_pin_name(const PinRecord& pin) {
+  return !pin.pin_name.empty() && pin.pin_name != "~" && pin.pin_name != pin.number;
 }
 
-std::expected<AutoCandidate, CoreError> pin_candidate(const NetNamingContext& context, const PinRecord& pin,
-                                                      bool net_unconnected) {
-  AutoCandidate candidate;
+std::expected<AutoNameCandidate, CoreError> auto_name_candidate(const NetNamingContext& context, const PinRecord& pin,
+                                                                bool net_unconnected) {
+  AutoNameCandidate candidate;
   candidate.unconnected = net_unconnected || pin.electrical_type == "no_connect";
-  const bool named = !pin.pin_name.empty() && pin.pin_name != "~" && pin.pin_name != pin.number;
+  const bool named = names_by_pin_name(pin);
   std::expected<std::string, CoreError> suffix =
       !named                                       ? join_escaped_name(context, "Pad", "", pin.number)
       : candidate.unconnected || pin.name_shared ? join_escaped_name(context, pin.pin_name, "-Pad", pin.number)
@@ -167,17 +153,28 @@ std::expected<AutoCandidate, CoreError> pin_candidate(const NetNamingContext& co
   return candidate;
 }
 
+namespace {
+
+bool net_is_unconnected(const NetNameSubject& net) {
+  if (net.no_connect) return true;
+  if (net.pins.size() + net.unread_pins != 1) return false;
+  const PinRecord& pin = net.pins.front();
+  return pin.electrical_type == "unspecified" || pin.electrical_type == "passive" ||
+         pin.electrical_type.find("no_connect") != std::string::npos || pin.symbol_pin_count() == 1;
+}
+
 std::expected<LocalNetName, CoreError> automatic_name(const NetNamingContext& context, const NetNameSubject& net) {
-  if (net.pins.empty()) return LocalNetName{"unconnected", true};
+  if (net.pins.empty() && net.unread_pins == 0) return LocalNetName{"unconnected", true};
   const bool net_unconnected = net_is_unconnected(net);
+  // The unread pins start with "#".
   const bool all_power = std::all_of(net.pins.begin(), net.pins.end(),
                                      [](const PinRecord& pin) { return pin.reference().starts_with('#'); });
-  std::optional<AutoCandidate> best;
+  std::optional<AutoNameCandidate> best;
   for (const PinRecord& pin : net.pins) {
     if (!all_power && pin.reference().starts_with('#')) continue;
-    auto candidate = pin_candidate(context, pin, net_unconnected);
+    auto candidate = auto_name_candidate(context, pin, net_unconnected);
     if (!candidate) return std::unexpected(std::move(candidate.error()));
-    if (!best || better_candidate(*candidate, *best)) best = std::move(*candidate);
+    if (!best || preferred_auto_candidate(*candidate, *best)) best = std::move(*candidate);
   }
   if (!best) {
     return std::unexpected(make_core_error(CoreErrorKind::Schematic, context.source_path, kAutoNameNoCandidateMessage));

@@ -58,7 +58,35 @@ struct NetNameSubject {
   std::string_view driver_name;
   std::uint8_t driver_kind = 255;  // above 6: no driver
   bool no_connect = false;
+  // Pins of the net left out of `pins`, beside at least one it holds: "#"
+  // pins of no power symbol, each within the name limit and none preferred
+  // to the pins `pins` holds. They count; they name the net only through
+  // those.
+  std::uint64_t unread_pins = 0;
 };
+
+// What an automatic net name takes from one pin: the text after "Net-(" or
+// "unconnected-(" and what orders it among the others.
+struct AutoNameCandidate {
+  std::string text;  // reference, "-", suffix
+  std::string_view reference;
+  std::string_view number;
+  bool pad_form = false;
+  bool unconnected = false;
+};
+
+// Whether the pin's candidate takes its pin name, and so its unit's
+// reference where it has one.
+bool names_by_pin_name(const PinRecord& pin);
+
+// The candidate of `pin` in a net that is unconnected or not; fails past
+// the name limit.
+std::expected<AutoNameCandidate, CoreError> auto_name_candidate(const NetNamingContext& context, const PinRecord& pin,
+                                                                bool net_unconnected);
+
+// Whether `a` is preferred to `b`: not in pad form first, then the smaller
+// text, reference and number.
+bool preferred_auto_candidate(const AutoNameCandidate& a, const AutoNameCandidate& b);
 
 struct LocalNetName {
   std::string name;

@@ -120,11 +120,12 @@ enum PortParts : unsigned { kDriverPorts = 1, kPinPorts = 2, kAllPorts = 3 };
 // The sheet entries, ports and power ports of one subgraph (of `parts`),
 // each appended to `list` unless its key, role and occurrence path were
 // seen; `path` gives the occurrence path, asked for at the first endpoint.
-// `symbols` give the pins' own symbols.
+// `symbols` give the pins' own symbols; `table`, when given, the pins
+// that may be power pins.
 template <class Path>
 void append_port_endpoints(const WireSubgraph& subgraph, const PinSymbolOverrides& symbols, const SubgraphFacts* facts,
-                           const Path& path, std::vector<NetPortEndpoint>& list, PortEndpointSeen& seen,
-                           unsigned parts = kAllPorts) {
+                           const SubgraphFactsTable* table, const Path& path, std::vector<NetPortEndpoint>& list,
+                           PortEndpointSeen& seen, unsigned parts = kAllPorts) {
   std::optional<std::string_view> occurrence_path;
   const auto path_of = [&] {
     if (!occurrence_path) occurrence_path = path();
@@ -140,15 +141,22 @@ void append_port_endpoints(const WireSubgraph& subgraph, const PinSymbolOverride
                                                 first_non_empty(d.uuid, d.source_key), d.name, path_of(), d.x,
                                                 d.y));
   }
-  for (const PinRecord& pin : (parts & kPinPorts) != 0 ? subgraph.pins() : std::span<const PinRecord>()) {
-    const PinRecord p = symbols.own(pin);
-    if (!p.is_power || !p.reference().starts_with('#')) continue;
+  if ((parts & kPinPorts) == 0) return;
+  const auto power_port = [&](std::size_t i) {
+    const PinRecord p = symbols.own(subgraph.pins()[i]);
+    if (!p.is_power || !p.reference().starts_with('#')) return true;
     insert_design_name_record(
         list, seen,
         format_design_key("power_port", first_non_empty(p.symbol_uuid(), p.pin_uuid),
                           first_non_empty(p.pin_uuid, p.symbol_uuid()),
                           first_non_empty(first_non_empty(p.driver_name, p.pin_name), p.reference()), path_of(),
                           p.x, p.y));
+    return true;
+  };
+  if (table != nullptr) {
+    table->for_each_power_pin(subgraph, power_port);
+  } else {
+    for (std::size_t i = 0; i < subgraph.pins().size(); ++i) power_port(i);
   }
 }
 
@@ -156,10 +164,10 @@ void append_port_endpoints(const WireSubgraph& subgraph, const PinSymbolOverride
 // count and their bytes but the path's (none past 64 bits). The path is
 // one for all of them, so they are told apart as with it.
 PortSums port_sums(const WireSubgraph& subgraph, const PinSymbolOverrides& symbols, const SubgraphFacts& facts,
-                   PortParts parts) {
+                   const SubgraphFactsTable& table, PortParts parts) {
   std::vector<NetPortEndpoint> endpoints;
   PortEndpointSeen seen;
-  append_port_endpoints(subgraph, symbols, &facts, [] { return std::string_view(); }, endpoints, seen, parts);
+  append_port_endpoints(subgraph, symbols, &facts, &table, [] { return std::string_view(); }, endpoints, seen, parts);
   PortSums sums;
   sums.count = endpoints.size();
   sums.template_bytes = 0;
@@ -172,10 +180,12 @@ PortSums port_sums(const WireSubgraph& subgraph, const PinSymbolOverrides& symbo
 
 // The drivers' part is the subgraph's facts', shared with every occurrence
 // that lays its own pins over it; the pins' part is the subgraph's own.
-PortSums facts_port_sums(SubgraphFacts& facts, SubgraphPinFacts& pin_facts, const ConnectivityRecord& record,
-                         const WireSubgraph& subgraph) {
-  if (!facts.driver_ports) facts.driver_ports = port_sums(subgraph, record.pin_symbols, facts, kDriverPorts);
-  if (!pin_facts.power_ports) pin_facts.power_ports = port_sums(subgraph, record.pin_symbols, facts, kPinPorts);
+PortSums facts_port_sums(SubgraphFacts& facts, SubgraphPinFacts& pin_facts, const SubgraphFactsTable& table,
+                         const ConnectivityRecord& record, const WireSubgraph& subgraph) {
+  if (!facts.driver_ports) facts.driver_ports = port_sums(subgraph, record.pin_symbols, facts, table, kDriverPorts);
+  if (!pin_facts.power_ports) {
+    pin_facts.power_ports = port_sums(subgraph, record.pin_symbols, facts, table, kPinPorts);
+  }
   const PortSums& drivers = *facts.driver_ports;
   const PortSums& pins = *pin_facts.power_ports;
   PortSums sums;
@@ -205,11 +215,13 @@ std::expected<void, CoreError> emit_design_net(DesignInputs& inputs, NamedGroup 
   std::vector<EndpointRef> refs;
   for (std::uint64_t id : named.group) {
     const auto [r, s] = inputs.design_subgraphs[id];
-    const std::span<const PinRecord> pins = records[r].wire_subgraphs[s].pins();
-    for (std::uint64_t p = 0; p < pins.size(); ++p) {
+    const WireSubgraph& subgraph = records[r].wire_subgraphs[s];
+    const std::span<const PinRecord> pins = subgraph.pins();
+    inputs.subgraph_facts.for_each_read_pin(subgraph, records[r].pin_symbols, [&](std::size_t p) {
       const std::string_view reference = records[r].symbol_of(pins[p]).reference;
       if (!reference.empty() && !reference.starts_with('#')) refs.push_back({r, s, p});
-    }
+      return true;
+    });
   }
   if (refs.size() >= 2) {
     std::stable_sort(refs.begin(), refs.end(), [&](const EndpointRef& a, const EndpointRef& b) {
@@ -263,7 +275,8 @@ std::expected<void, CoreError> emit_design_net(DesignInputs& inputs, NamedGroup 
     // A subgraph's lists hold each text once already.
     if (!facts->element_bytes) return limit_error(inputs, "design graphical output bytes overflow");
     SARVEL_TRY(charge_retained(inputs, *facts->element_bytes));
-    const PortSums sums = facts_port_sums(*facts, *inputs.subgraph_facts.pins_of(front), records[front_record], front);
+    const PortSums sums = facts_port_sums(*facts, *inputs.subgraph_facts.pins_of(front), inputs.subgraph_facts,
+                                          records[front_record], front);
     if (sums.count != 0) {
       const std::string_view path = record_occurrence_path(inputs, front_record);
       std::uint64_t path_bytes = 0;
@@ -292,7 +305,8 @@ std::expected<void, CoreError> emit_design_net(DesignInputs& inputs, NamedGroup 
     for (std::uint64_t id : named.group) {
       const auto [r, s] = inputs.design_subgraphs[id];
       const WireSubgraph& subgraph = records[r].wire_subgraphs[s];
-      append_port_endpoints(subgraph, records[r].pin_symbols, inputs.subgraph_facts.of(subgraph),
+      const SubgraphFactsTable& table = inputs.subgraph_facts;
+      append_port_endpoints(subgraph, records[r].pin_symbols, table.of(subgraph), &table,
                             [&] { return record_occurrence_path(inputs, r); }, scratch.ports, seen);
     }
     std::optional<std::uint64_t> port_bytes = 0;
@@ -330,7 +344,7 @@ std::vector<NetPortEndpoint> SchematicDesign::port_endpoints(const DesignNet& ne
   PortEndpointSeen seen;
   for (const auto& [occurrence, s] : members(net)) {
     const ConnectivityRecord& record = occurrence_records[occurrence - 1];
-    append_port_endpoints(record.wire_subgraphs[s], record.pin_symbols, nullptr,
+    append_port_endpoints(record.wire_subgraphs[s], record.pin_symbols, nullptr, nullptr,
                           [&] { return occurrence_paths[occurrence - 1]; }, out, seen);
   }
   return out;

@@ -9,13 +9,13 @@
 
 #include "core/core_result.h"
 #include "core/schematic_connectivity/net_names.h"
+#include "core/schematic_design/hash_pins.h"
 #include "core/text_ids.h"
 
 namespace sarvel {
 namespace {
 
 constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
-constexpr std::uint64_t kPinRecordOverhead = 264;
 
 std::unexpected<CoreError> limit_error(const DesignInputs& inputs, std::string_view message) {
   return std::unexpected(make_core_error(CoreErrorKind::ResourceLimit, root_source_path(inputs.records), message));
@@ -150,7 +150,8 @@ SubgraphFacts* offered_as_one(DesignInputs& inputs, const WireSubgraph& subgraph
   return facts != nullptr && !facts->has(kSheetPinDriver) ? facts : nullptr;
 }
 
-std::expected<void, CoreError> offer_pin(Walk& walk, std::uint64_t r, const PinRecord& p) {
+std::expected<void, CoreError> offer_pin(Walk& walk, std::uint64_t r, const PinRecord& p,
+                                         std::optional<std::uint64_t> sequence = std::nullopt) {
   const DesignInputs& inputs = walk.inputs;
   const std::uint64_t limit = inputs.limits.max_design_net_name_bytes;
   const std::string& sheet_path = walk.sheet_paths.of(r);
@@ -179,8 +180,31 @@ std::expected<void, CoreError> offer_pin(Walk& walk, std::uint64_t r, const PinR
   c.implicit_power = p.implicit_power ? 1 : 0;
   c.kind = p.kind;
   c.rank = p.rank;
-  c.sequence = walk.sequence++;
+  c.sequence = sequence ? *sequence : walk.sequence++;
   choose_better_driver(walk.best, std::move(c), walk.inputs.long_texts.get());
+  return {};
+}
+
+// The pins of a subgraph in turn. Of a subgraph of many, the "#" pins of no
+// power symbol are offered as one by their sums, once each of them fits the
+// name limits: the one of them preferred, at its place in the sequence.
+std::expected<void, CoreError> offer_pins(Walk& walk, std::uint64_t r, const WireSubgraph& subgraph) {
+  const ConnectivityRecord& record = walk.inputs.records[r];
+  const std::span<const PinRecord> pins = subgraph.pins();
+  if (const HashPinSummary* summary = walk.inputs.subgraph_facts.hash_pins_of(subgraph, record.pin_symbols)) {
+    const HashPinOffer offer = summary->offer(pins, record.pin_symbols);
+    const std::uint64_t limit = walk.inputs.limits.max_design_net_name_bytes;
+    if (offer.longest_name <= limit && walk.sheet_paths.of(r).size() <= limit - offer.longest_name) {
+      const std::uint64_t first = walk.sequence;
+      for (const std::uint32_t i : summary->others()) {
+        SARVEL_TRY(offer_pin(walk, r, record.own_pin(pins[i]), first + i));
+      }
+      SARVEL_TRY(offer_pin(walk, r, record.own_pin(pins[offer.first_offered]), first + offer.first_offered));
+      walk.sequence = first + pins.size();
+      return {};
+    }
+  }
+  for (const PinRecord& p : pins) SARVEL_TRY(offer_pin(walk, r, record.own_pin(p)));
   return {};
 }
 
@@ -195,11 +219,13 @@ std::expected<void, CoreError> check_merged_drivers(DesignInputs& inputs, NetGro
   };
   for (std::uint64_t id : group) {
     const auto [r, s] = inputs.design_subgraphs[id];
-    const WireSubgraph& subgraph = inputs.records[r].wire_subgraphs[s];
-    add(count, subgraph.pins().size());
+    const ConnectivityRecord& record = inputs.records[r];
+    const WireSubgraph& subgraph = record.wire_subgraphs[s];
+    const std::span<const PinRecord> pins = subgraph.pins();
+    add(count, pins.size());
     add(count, subgraph.drivers().size());
-    for (const PinRecord& pin : subgraph.pins()) {
-      const PinRecord p = inputs.records[r].own_pin(pin);
+    inputs.subgraph_facts.for_each_read_pin(subgraph, record.pin_symbols, [&](std::size_t i) {
+      const PinRecord p = record.own_pin(pins[i]);
       for (std::string_view text : {std::string_view(p.symbol_uuid()), std::string_view(p.reference()),
                                     std::string_view(p.number), std::string_view(p.pin_name),
                                     std::string_view(p.electrical_type), std::string_view(p.driver_name),
@@ -208,6 +234,13 @@ std::expected<void, CoreError> check_merged_drivers(DesignInputs& inputs, NetGro
         add(bytes, text.size());
       }
       add(bytes, kPinRecordOverhead);
+      return true;
+    });
+    // The "#" pins of no power symbol left out above, by their sums.
+    if (const HashPinSummary* summary = inputs.subgraph_facts.hash_pins_of(subgraph, record.pin_symbols)) {
+      const HashPinOffer offer = summary->offer(pins, record.pin_symbols);
+      overflow = overflow || offer.bytes_overflow;
+      add(bytes, offer.bytes);
     }
     if (const SubgraphFacts* facts = inputs.subgraph_facts.of(subgraph)) {
       add(bytes, facts->driver_bytes);
@@ -239,6 +272,63 @@ std::expected<void, CoreError> check_merged_drivers(DesignInputs& inputs, NetGro
 
 bool is_component_pin(const PinRecord& pin) {
   return !pin.reference().empty() && !pin.reference().starts_with('#');
+}
+
+// The pins of a group as its name reads them, each as its occurrence names
+// it, in group order: every pin, or of a subgraph of many pins all but the
+// "#" pins of no power symbol, which are counted. Those name the net only
+// when every pin starts with "#" and the name is made from the pins: each
+// such subgraph then gives the one of them preferred, once each of them
+// fits the name limit (else it gives all its pins).
+struct GroupPins {
+  std::vector<PinRecord> read;
+  std::uint64_t unread = 0;
+};
+
+GroupPins group_pins(DesignInputs& inputs, NetGroup group, const NetNamingContext& naming, std::uint8_t kind,
+                     bool no_connect) {
+  GroupPins out;
+  // The pins' names are read only when no driver names the net.
+  const bool automatic = kind < kLocalPowerPinDriver || kind > kSheetPinDriver;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (std::uint64_t id : group) {
+      const auto [r, s] = inputs.design_subgraphs[id];
+      const ConnectivityRecord& record = inputs.records[r];
+      const WireSubgraph& subgraph = record.wire_subgraphs[s];
+      const std::span<const PinRecord> pins = subgraph.pins();
+      HashPinSummary* summary = inputs.subgraph_facts.hash_pins_of(subgraph, record.pin_symbols);
+      // The position of the "#" pin read among the others, past the end for none.
+      std::size_t preferred = pins.size();
+      if (summary != nullptr && pass == 1) {
+        // Past the first pass every other pin starts with "#".
+        const HashPinAutoName name = summary->auto_name(naming, pins, record.pin_symbols, no_connect);
+        if (name.fits) {
+          preferred = name.preferred;
+        } else {
+          summary = nullptr;
+        }
+      }
+      if (summary == nullptr) {
+        for (const PinRecord& p : pins) out.read.push_back(record.own_pin(p));
+        continue;
+      }
+      out.unread += summary->hash_pins() - (preferred < pins.size() ? 1 : 0);
+      for (const std::uint32_t i : summary->others()) {
+        if (preferred < i) {
+          out.read.push_back(record.own_pin(pins[preferred]));
+          preferred = pins.size();
+        }
+        out.read.push_back(record.own_pin(pins[i]));
+      }
+      if (preferred < pins.size()) out.read.push_back(record.own_pin(pins[preferred]));
+    }
+    if (pass == 1) break;
+    const bool all_hash = std::all_of(out.read.begin(), out.read.end(),
+                                      [](const PinRecord& p) { return p.reference().starts_with('#'); });
+    if (!automatic || !all_hash || out.unread == 0) break;
+    out = GroupPins();
+  }
+  return out;
 }
 
 // The escaped text of each long label that names an unrouted net, by the
@@ -298,7 +388,10 @@ std::expected<EmittedNets, CoreError> name_and_emit_design_nets(DesignInputs& in
   std::size_t component_pins = 0;
   for (const ConnectivityRecord& record : inputs.records) {
     for (const WireSubgraph& subgraph : record.wire_subgraphs) {
-      for (const PinRecord& pin : subgraph.pins()) component_pins += is_component_pin(record.own_pin(pin));
+      inputs.subgraph_facts.for_each_read_pin(subgraph, record.pin_symbols, [&](std::size_t i) {
+        component_pins += is_component_pin(record.own_pin(subgraph.pins()[i]));
+        return true;
+      });
     }
   }
   out.pools.pin_endpoints.reserve(component_pins);
@@ -320,7 +413,7 @@ std::expected<EmittedNets, CoreError> name_and_emit_design_nets(DesignInputs& in
       } else {
         for (const NetDriver& d : subgraph.drivers()) SARVEL_TRY(offer_driver(walk, r, d));
       }
-      for (const PinRecord& p : subgraph.pins()) SARVEL_TRY(offer_pin(walk, r, inputs.records[r].own_pin(p)));
+      SARVEL_TRY(offer_pins(walk, r, subgraph));
     }
     std::uint64_t override_sequence = 0;
     for (std::uint64_t id : group) {
@@ -343,26 +436,25 @@ std::expected<EmittedNets, CoreError> name_and_emit_design_nets(DesignInputs& in
     if (!walk.best) continue;
     const DriverCandidate& best = *walk.best;
 
-    std::vector<PinRecord> pins;
-    bool no_connect = false;
-    for (std::uint64_t id : group) {
-      const auto [r, s] = inputs.design_subgraphs[id];
-      const WireSubgraph& subgraph = inputs.records[r].wire_subgraphs[s];
-      for (const PinRecord& p : subgraph.pins()) pins.push_back(inputs.records[r].own_pin(p));
-      no_connect = no_connect || subgraph.no_connect;
-    }
     const std::uint64_t first_record = inputs.design_subgraphs[group.front()].first;
     // A pin's name made for the candidate is gone with it: only texts that
     // stay put are escaped through the table. A plain pin's is never escaped.
     const bool raw_stays = best.made_raw == nullptr || best.kind == kPlainPinDriver;
     const NetNamingContext naming{inputs.records[first_record].source_path, best.prefix, name_limit,
                                   raw_stays ? escaped : nullptr};
+    bool no_connect = false;
+    for (std::uint64_t id : group) {
+      const auto [r, s] = inputs.design_subgraphs[id];
+      no_connect = no_connect || inputs.records[r].wire_subgraphs[s].no_connect;
+    }
+    const GroupPins pins = group_pins(inputs, group, naming, best.kind, no_connect);
     if ((best.kind == kLocalLabelDriver || best.kind == kHierarchicalLabelDriver) &&
-        best.raw_name.size() >= TextArena::kOnceBytes && std::none_of(pins.begin(), pins.end(), is_component_pin)) {
+        best.raw_name.size() >= TextArena::kOnceBytes &&
+        std::none_of(pins.read.begin(), pins.read.end(), is_component_pin)) {
       SARVEL_TRY(name_unrouted_label_net(inputs, group, naming, best.raw_name, escaped_labels, work_bytes, out));
       continue;
     }
-    auto local = local_net_name(naming, NetNameSubject{pins, best.raw_name, best.kind, no_connect});
+    auto local = local_net_name(naming, NetNameSubject{pins.read, best.raw_name, best.kind, no_connect, pins.unread});
     if (!local) return std::unexpected(std::move(local.error()));
     std::string name = std::move(local->name);
 

@@ -248,15 +248,18 @@ std::expected<std::uint64_t, CoreError> build_design_nets(const DesignInputs& in
       }
       any = any || !subgraph.pins().empty() || !subgraph.drivers().empty();
       if ((facts != nullptr && facts->terminals) || countable) continue;
-      for (const PinRecord& p : subgraph.pins()) {
-        const std::string_view reference = inputs.records[r].symbol_of(p).reference;
-        if (reference.empty() || reference.starts_with('#')) continue;
+      const ConnectivityRecord& record = inputs.records[r];
+      inputs.subgraph_facts.for_each_read_pin(subgraph, record.pin_symbols, [&](std::size_t i) {
+        const PinRecord& p = subgraph.pins()[i];
+        const std::string_view reference = record.symbol_of(p).reference;
+        if (reference.empty() || reference.starts_with('#')) return true;
         if (over_terminals) {
           countable = true;
-          break;
+          return false;
         }
         pairs.add(reference, p.number);
-      }
+        return true;
+      });
     }
     std::size_t group_terminals = 0;
     if (over_terminals) {
@@ -307,10 +310,12 @@ std::expected<SchematicDesign, CoreError> build_schematic_design(DesignInputs in
                              }
                            }));
   SARVEL_TRY(merge_by_name(inputs, "global-power merge-key count exceeds its limit",
-                           [](DesignInputs&, const WireSubgraph& subgraph, auto&& take) {
-                             for (const PinRecord& p : subgraph.pins()) {
+                           [](DesignInputs& inputs, const WireSubgraph& subgraph, auto&& take) {
+                             inputs.subgraph_facts.for_each_power_pin(subgraph, [&](std::size_t i) {
+                               const PinRecord& p = subgraph.pins()[i];
                                if (p.is_power && p.rank == driver_rank(kGlobalPowerPinDriver)) take(p.driver_name);
-                             }
+                               return true;
+                             });
                            }));
   auto index = run_design_bus_phase(inputs);
   if (!index) return std::unexpected(std::move(index.error()));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "contracts/keyed_hash.h"
 #include "core/schematic_connectivity/net_driver.h"
 #include "core/schematic_design/design_records.h"
 
@@ -55,6 +56,24 @@ SubgraphFacts* SubgraphFactsTable::of(const WireSubgraph& subgraph) const {
 SubgraphPinFacts* SubgraphFactsTable::pins_of(const WireSubgraph& subgraph) const {
   if (!many(subgraph)) return nullptr;
   return &pin_facts_[&subgraph];
+}
+
+std::size_t SubgraphFactsTable::PinsHash::operator()(const std::pair<const PinRecord*, std::size_t>& pins) const {
+  return static_cast<std::size_t>(keyed_hash_words(reinterpret_cast<std::uintptr_t>(pins.first), pins.second));
+}
+
+HashPinSummary* SubgraphFactsTable::hash_pins_of(const WireSubgraph& subgraph,
+                                                 const PinSymbolOverrides& symbols) const {
+  const std::span<const PinRecord> pins = subgraph.pins();
+  if (pins.size() < many_items_) return nullptr;
+  if (!symbols.empty()) {
+    const auto [kept, added] = kinds_kept_.try_emplace(&symbols);
+    if (added) kept->second = symbols.all_given(same_reference_kind);
+    if (!kept->second) return nullptr;
+  }
+  const auto [at, added] = hash_pins_.try_emplace(std::pair(pins.data(), pins.size()));
+  if (added) at->second = HashPinSummary::of(pins);
+  return at->second ? &*at->second : nullptr;
 }
 
 void SubgraphFactsTable::lay_over(const WireSubgraph& overlay, const WireSubgraph& base) {

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "core/schematic_connectivity/wire_union/wire_subgraphs.h"
+#include "core/schematic_design/hash_pins.h"
 
 namespace sarvel {
 
@@ -65,6 +66,37 @@ class SubgraphFactsTable {
   // with pins of its own in the same places: its facts are base's.
   void lay_over(const WireSubgraph& overlay, const WireSubgraph& base);
 
+  // The summary of the "#" pins of no power symbol of `subgraph` (of many
+  // pins, some of them such) in an occurrence whose own symbols are
+  // `symbols`, when those keep the kinds of reference of the symbols they
+  // replace; else none, and each pin is read. Made once for every subgraph
+  // over the same pins.
+  HashPinSummary* hash_pins_of(const WireSubgraph& subgraph, const PinSymbolOverrides& symbols) const;
+
+  // Calls `visit(position)` for each pin of `subgraph` that may give a net a
+  // terminal, an endpoint, a power name or a component name in that
+  // occurrence: every one but those hash_pins_of sums, until it returns false.
+  template <class Visit>
+  void for_each_read_pin(const WireSubgraph& subgraph, const PinSymbolOverrides& symbols, Visit visit) const {
+    if (const HashPinSummary* summary = hash_pins_of(subgraph, symbols)) {
+      for (const std::uint32_t i : summary->others()) {
+        if (!visit(std::size_t{i})) return;
+      }
+      return;
+    }
+    for (std::size_t i = 0; i < subgraph.pins().size(); ++i) {
+      if (!visit(i)) return;
+    }
+  }
+  // The same for the pins that may be power pins in any occurrence: a power
+  // pin is never a "#" pin of no power symbol, whatever its occurrence
+  // names it, so the pool's own symbols tell which pins to read.
+  template <class Visit>
+  void for_each_power_pin(const WireSubgraph& subgraph, Visit visit) const {
+    static const PinSymbolOverrides kPoolSymbols;
+    for_each_read_pin(subgraph, kPoolSymbols, visit);
+  }
+
  private:
   bool many(const WireSubgraph& subgraph) const;
 
@@ -72,6 +104,14 @@ class SubgraphFactsTable {
   mutable std::unordered_map<const WireSubgraph*, SubgraphFacts> facts_;
   mutable std::unordered_map<const WireSubgraph*, SubgraphPinFacts> pin_facts_;
   std::unordered_map<const WireSubgraph*, const WireSubgraph*> base_of_;
+  struct PinsHash {
+    std::size_t operator()(const std::pair<const PinRecord*, std::size_t>& pins) const;
+  };
+  // By the pins' place and count.
+  mutable std::unordered_map<std::pair<const PinRecord*, std::size_t>, std::optional<HashPinSummary>, PinsHash>
+      hash_pins_;
+  // By occurrence, whether its own symbols keep the kinds of reference.
+  mutable std::unordered_map<const PinSymbolOverrides*, bool> kinds_kept_;
 };
 
 // The bytes the merged-driver check counts for one driver beside its texts.

@@ -9,6 +9,7 @@
 
 #include "contracts/keyed_hash.h"
 #include "core/schematic_bundle/occurrence_paths.h"
+#include "core/schematic_bundle_indexes/component_symbols.h"
 #include "core/schematic_bundle_indexes/library_lookup_index.h"
 #include "core/schematic_bundle_indexes/occurrence_definitions.h"
 #include "core/unicode/case_tables.h"
@@ -285,6 +286,7 @@ std::expected<std::vector<NetlistComponent>, CoreError> merge_component_units(co
   std::uint64_t candidates = 0;
   std::uint64_t next_sequence = 0;
   UnitSlotCache unit_slots;
+  ComponentSymbols component_symbols(bundle);
   const std::uint64_t longest_project_name = longest_variable_name(project_variables);
 
   for (const HierarchyOccurrence& occurrence : bundle.occurrences) {
@@ -293,7 +295,9 @@ std::expected<std::vector<NetlistComponent>, CoreError> merge_component_units(co
     auto sheet = placing_sheet(bundle, occurrence);
     if (!sheet) return std::unexpected(std::move(sheet.error()));
     const OccurrencePaths paths = occurrence_paths(bundle, occurrence);
-    auto symbols = find_occurrence_definition(bundle, occurrence.id, std::nullopt, paths);
+    // A symbol of "#" references alone is never a candidate: it is not
+    // resolved again in each occurrence.
+    auto symbols = find_occurrence_symbols(bundle, occurrence.id, component_symbols.of(*source), paths);
     if (!symbols) return std::unexpected(std::move(symbols.error()));
     std::optional<OccurrenceTexts> kept;  // at the occurrence's first component
 

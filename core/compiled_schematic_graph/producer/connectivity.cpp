@@ -162,14 +162,6 @@ void sort_unique(std::vector<std::string_view>& items) {
 }
 
 // "net-uid:" and the code in lowercase hexadecimal, at least twelve digits.
-struct SvgIdEntry {
-  std::uint64_t hash;
-  std::string_view id;
-  friend bool operator<(const SvgIdEntry& a, const SvgIdEntry& b) {
-    return a.hash != b.hash ? a.hash < b.hash : a.id < b.id;
-  }
-};
-
 std::string net_uid_of(std::uint64_t code) {
   std::string uid = "net-uid:";
   int digits = 12;
@@ -180,39 +172,42 @@ std::string net_uid_of(std::uint64_t code) {
 
 }  // namespace
 
+void SoleSvgIds::finish() { std::sort(ids_.begin(), ids_.end()); }
+
+bool SoleSvgIds::sole(std::string_view id) const {
+  const Entry key{keyed_hash(id), id};
+  const auto [first, last] = std::equal_range(ids_.begin(), ids_.end(), key);
+  return last - first == 1;
+}
+
 std::expected<void, CoreError> produce_local_net_occurrences(GraphProducer& producer, std::uint64_t n,
                                                              std::size_t subgraph_count,
                                                              const SubgraphViewOf& subgraph_view,
                                                              const NetAt& net_at,
                                                              const UnroutedNameOf& unrouted_name_of,
-                                                             GraphLookupTables& lookups) {
+                                                             GraphLookupTables& lookups, bool sole_ids_given) {
   const std::size_t k = n == 0 ? 0 : n - 1;
   if (k >= producer.occurrence_rows.size()) return graph_schematic_error("compiled graph occurrence ownership is missing");
   const RowId page_id = producer.occurrence_rows[k].page_occurrence_id;
 
   // A pin's drawn element names its terminal only when no other pin of the occurrence shares it.
   WireSubgraphView s;
-  std::size_t pins = 0;
-  for (std::size_t i = 0; i < subgraph_count; ++i) {
-    subgraph_view(i, s);
-    pins += s.pins.size();
-  }
-  // Sorted by keyed hash, then by text: equal ids stand together, and a
-  // search reads the texts only of ids whose hashes agree. A hash node per
-  // pin would hold about three times these 24 bytes.
-  std::vector<SvgIdEntry> svg_ids;
-  svg_ids.reserve(pins);
-  for (std::size_t i = 0; i < subgraph_count; ++i) {
-    subgraph_view(i, s);
-    for (const NetPinView& p : s.pins) {
-      if (!p.svg_id.empty()) svg_ids.push_back({keyed_hash(p.svg_id), p.svg_id});
+  SoleSvgIds svg_ids;
+  if (!sole_ids_given) {
+    std::size_t pins = 0;
+    for (std::size_t i = 0; i < subgraph_count; ++i) {
+      subgraph_view(i, s);
+      pins += s.pins.size();
     }
+    svg_ids.reserve(pins);
+    for (std::size_t i = 0; i < subgraph_count; ++i) {
+      subgraph_view(i, s);
+      for (const NetPinView& p : s.pins) svg_ids.add(p.svg_id);
+    }
+    svg_ids.finish();
   }
-  std::sort(svg_ids.begin(), svg_ids.end());
-  auto sole_svg_id = [&](std::string_view id) {
-    const SvgIdEntry key{keyed_hash(id), id};
-    const auto [first, last] = std::equal_range(svg_ids.begin(), svg_ids.end(), key);
-    return last - first == 1;
+  const auto sole_svg_id = [&](const NetPinView& p) {
+    return sole_ids_given ? p.sole_svg_id : !p.svg_id.empty() && svg_ids.sole(p.svg_id);
   };
   TerminalBuildContext context;
   context.page_occurrence_id = page_id;
@@ -245,8 +240,7 @@ std::expected<void, CoreError> produce_local_net_occurrences(GraphProducer& prod
     context.current_net.terminal_indexes.clear();
     context.current_net.element_ids.clear();
     for (const NetPinView& p : s.pins) {
-      const bool unique = !p.svg_id.empty() && sole_svg_id(p.svg_id);
-      if (auto source = pin_terminal(p, component_of(p), unique)) {
+      if (auto source = pin_terminal(p, component_of(p), sole_svg_id(p))) {
         if (auto r = produce_terminal_occurrences(producer, *source, context); !r) return r;
       }
     }

@@ -140,6 +140,9 @@ struct NetPinView {
   std::string_view pin_uuid;
   std::string_view svg_id;  // empty when the pin is not drawn
   bool is_power = false;
+  // Whether no other pin of the occurrence has its drawn element; read
+  // only when the views give it (see produce_local_net_occurrences).
+  bool sole_svg_id = false;
 };
 struct NetDriverView {
   std::string_view name;
@@ -177,34 +180,100 @@ using SubgraphViewOf = std::function<void(std::size_t i, WireSubgraphView& view)
 
 // The local net rows of one hierarchy occurrence with their terminals and
 // links, one per wire subgraph that has a terminal or a drawn element.
+// With `sole_ids_given` the views hold only the pins that may make a
+// terminal, each saying whether its drawn element is its occurrence's only
+// one; else every pin, and the producer counts the elements.
 std::expected<void, CoreError> produce_local_net_occurrences(GraphProducer& producer, std::uint64_t occurrence_number,
                                                              std::size_t subgraph_count,
                                                              const SubgraphViewOf& subgraph_view,
                                                              const NetAt& net_at,
                                                              const UnroutedNameOf& unrouted_name_of,
-                                                             GraphLookupTables& lookups);
+                                                             GraphLookupTables& lookups, bool sole_ids_given = false);
+
+// The drawn elements of one occurrence's pins, each told whether no other
+// pin has it: sorted by keyed hash, then by text, so that equal ids stand
+// together and a search reads the texts only of ids whose hashes agree. A
+// hash node per pin would hold about three times these 24 bytes.
+class SoleSvgIds {
+ public:
+  void reserve(std::size_t pins) { ids_.reserve(pins); }
+  void add(std::string_view id) {
+    if (!id.empty()) ids_.push_back({keyed_hash(id), id});
+  }
+  void finish();
+  bool sole(std::string_view id) const;
+
+ private:
+  struct Entry {
+    std::uint64_t hash;
+    std::string_view id;
+    friend bool operator<(const Entry& a, const Entry& b) { return a.hash != b.hash ? a.hash < b.hash : a.id < b.id; }
+  };
+  std::vector<Entry> ids_;
+};
+
+// A pin makes no terminal when its symbol's reference starts with "#" and
+// it is no power pin.
+inline bool pin_makes_terminal(std::string_view reference, bool is_power) {
+  return is_power || !reference.starts_with('#');
+}
+
+// What the local nets read of the pins of the occurrences over one pin
+// pool, made from the first of them: per subgraph, the pins that may make
+// a terminal (by position in the subgraph) and whether each one's drawn
+// element is its occurrence's only one. Every other pin is a "#" one of no
+// power symbol, read no more. It holds for an occurrence whose subgraphs
+// hold the same pins and whose symbols start with "#" where the pool's do.
+struct TerminalPinDigest {
+  struct Pin {
+    std::uint32_t offset = 0;
+    bool sole_svg_id = false;
+  };
+  std::vector<std::pair<const void*, std::size_t>> spans;  // each subgraph's pins: where, how many
+  std::vector<std::size_t> starts;                           // per subgraph, into `pins`; then the total
+  std::vector<Pin> pins;
+
+  std::span<const Pin> of(std::size_t subgraph) const {
+    return std::span(pins).subspan(starts[subgraph], starts[subgraph + 1] - starts[subgraph]);
+  }
+};
+
+// `pin` as `symbols` name it, or `pin` itself without them: its texts may
+// be its own.
+template <class Symbols, class Pin>
+decltype(auto) own_pin_of(const Symbols* symbols, const Pin& pin) {
+  if constexpr (std::is_void_v<Symbols>) {
+    return (pin);
+  } else {
+    return symbols->own(pin);
+  }
+}
 
 // The views of a connectivity record's wire subgraphs (records with the
 // members named above), made one at a time: views of them all at once held
 // a second copy of every pin of the occurrence.
 // `symbols`, when given, name the record's pins where they view another
 // record's (`own(pin)` gives the pin as the record names it).
+// With `digest` (one that holds for the record), a view holds only the
+// pins the digest keeps, with its sole_svg_id.
 template <class WireSubgraphs, class Symbols = void>
-SubgraphViewOf wire_subgraph_views(const WireSubgraphs& subgraphs, const Symbols* symbols = nullptr) {
-  return [&subgraphs, symbols](std::size_t i, WireSubgraphView& v) {
+SubgraphViewOf wire_subgraph_views(const WireSubgraphs& subgraphs, const Symbols* symbols = nullptr,
+                                   const TerminalPinDigest* digest = nullptr) {
+  return [&subgraphs, symbols, digest](std::size_t i, WireSubgraphView& v) {
     const auto& s = subgraphs[i];
+    const auto add_own = [&v, symbols](const auto& pin, bool sole) {
+      const auto& p = own_pin_of(symbols, pin);
+      v.pins.push_back({p.symbol_uuid(), p.reference(), p.number, p.pin_name, p.driver_name, p.pin_uuid, p.svg_id,
+                        p.is_power, sole});
+    };
     v.pins.clear();
-    v.pins.reserve(s.pins().size());
-    for (const auto& pin : s.pins()) {
-      const auto add = [&v](const auto& p) {
-        v.pins.push_back({p.symbol_uuid(), p.reference(), p.number, p.pin_name, p.driver_name, p.pin_uuid, p.svg_id,
-                          p.is_power});
-      };
-      if constexpr (std::is_void_v<Symbols>) {
-        add(pin);
-      } else {
-        add(symbols->own(pin));
-      }
+    if (digest != nullptr) {
+      const auto kept = digest->of(i);
+      v.pins.reserve(kept.size());
+      for (const TerminalPinDigest::Pin& pin : kept) add_own(s.pins()[pin.offset], pin.sole_svg_id);
+    } else {
+      v.pins.reserve(s.pins().size());
+      for (const auto& pin : s.pins()) add_own(pin, false);
     }
     v.drivers.clear();
     v.drivers.reserve(s.drivers().size());

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -18,6 +19,7 @@
 #include "contracts/keyed_hash.h"
 #include "core/schematic_bundle/occurrence_paths.h"
 #include "core/schematic_bundle/schematic_bundle.h"
+#include "core/schematic_bundle_indexes/component_symbols.h"
 #include "core/stage_limits.h"
 #include "core/text_ids.h"
 
@@ -56,6 +58,9 @@ struct GraphProducer {
   // component occurrence id. The numbers are the bundle's own, and each
   // occurrence's entry goes once its nets are made.
   std::unordered_map<std::uint64_t, ViewKeyedMap<RowId>> component_rows;
+  // Which symbols of each sheet may be components, made at the first
+  // occurrence that asks.
+  std::optional<ComponentSymbols> component_symbols;
   CompiledGraphLimits limits;
   RetainedStringBudget budget;
   // The long texts kept so far, by their bytes (views of the graph's own

@@ -9,6 +9,8 @@
 #include <iterator>  // empty
 #include <optional>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 
 #include "core/compiled_schematic_graph/producer/connectivity.h"
 #include "core/compiled_schematic_graph/producer/graph_producer.h"
@@ -18,6 +20,7 @@ namespace sarvel {
 
 // The rows of occurrence number k + 1 from its connectivity record's wire
 // subgraphs. `record_count` is the number of records the design holds.
+// `sole_ids_given` as produce_local_net_occurrences takes it.
 std::expected<void, CoreError> produce_occurrence_graph_rows(GraphProducer& producer, std::size_t k,
                                                              std::size_t record_count,
                                                              std::uint64_t record_occurrence_number,
@@ -25,7 +28,59 @@ std::expected<void, CoreError> produce_occurrence_graph_rows(GraphProducer& prod
                                                              const SubgraphViewOf& subgraph_view,
                                                              const NetAt& net_at,
                                                              const UnroutedNameOf& unrouted_name_of,
-                                                             GraphLookupTables& lookups);
+                                                             GraphLookupTables& lookups, bool sole_ids_given = false);
+
+// Digests by pin pool, for the records of one graph build.
+using TerminalPinDigests = std::unordered_map<const void*, TerminalPinDigest>;
+
+// The digest of `record`'s pins (see TerminalPinDigest), made by the first
+// record over its pin pool and read by each later one it holds for; none
+// for a record it does not hold for, whose views then hold every pin.
+template <class Record>
+const TerminalPinDigest* terminal_pin_digest(TerminalPinDigests& digests, const Record& record) {
+  if constexpr (requires {
+                  record.wire_pools.pin_pool();
+                  record.pin_symbols;
+                }) {
+    const auto pool = record.wire_pools.pin_pool();
+    if (pool.empty()) return nullptr;
+    const bool kinds_kept = record.pin_symbols.all_given([](const auto& viewed, const auto& own) {
+      return viewed.reference.starts_with('#') == own.reference.starts_with('#');
+    });
+    if (!kinds_kept) return nullptr;
+    const auto& subgraphs = record.wire_subgraphs;
+    const auto [at, added] = digests.try_emplace(pool.data());
+    TerminalPinDigest& digest = at->second;
+    if (!added) {
+      if (digest.spans.size() != subgraphs.size()) return nullptr;
+      for (std::size_t i = 0; i < subgraphs.size(); ++i) {
+        const auto pins = subgraphs[i].pins();
+        if (digest.spans[i] != std::pair<const void*, std::size_t>(pins.data(), pins.size())) return nullptr;
+      }
+      return &digest;
+    }
+    SoleSvgIds ids;
+    ids.reserve(pool.size());
+    for (const auto& subgraph : subgraphs) {
+      for (const auto& pin : subgraph.pins()) ids.add(pin.svg_id);
+    }
+    ids.finish();
+    // The pool's symbols start with "#" where the record's do.
+    for (const auto& subgraph : subgraphs) {
+      const auto pins = subgraph.pins();
+      digest.spans.emplace_back(pins.data(), pins.size());
+      digest.starts.push_back(digest.pins.size());
+      for (std::size_t i = 0; i < pins.size(); ++i) {
+        if (!pin_makes_terminal(pins[i].reference(), pins[i].is_power)) continue;
+        digest.pins.push_back({static_cast<std::uint32_t>(i), !pins[i].svg_id.empty() && ids.sole(pins[i].svg_id)});
+      }
+    }
+    digest.starts.push_back(digest.pins.size());
+    return &digest;
+  } else {
+    return nullptr;
+  }
+}
 
 // Validates the finished graph and hands it out; a violation becomes a
 // Schematic error reading "code at path: message". The producer's
@@ -50,22 +105,27 @@ std::expected<CompiledSchematicGraph, CoreError> produce_all_rows(GraphProducer 
     return NetNameView{design.nets[j].name, design.nets[j].code};
   };
   const auto& records = design.occurrence_records;
+  // The occurrences of a reused sheet read one digest of its pins: a "#"
+  // pin of no power symbol costs its sheet, not each occurrence.
+  TerminalPinDigests digests;
   for (std::size_t k = 0; k < producer.bundle->occurrences.size(); ++k) {
     const bool has_record = k < records.size();
     const std::uint64_t n = has_record ? records[k].occurrence_number : 0;
     const std::size_t subgraph_count = has_record ? std::size(records[k].wire_subgraphs) : 0;
     SubgraphViewOf views;
+    const TerminalPinDigest* digest = nullptr;
     if (has_record) {
+      digest = terminal_pin_digest(digests, records[k]);
       // A record whose pins may view another's names them by its own symbols.
       if constexpr (requires { records[k].pin_symbols; }) {
-        views = wire_subgraph_views(records[k].wire_subgraphs, &records[k].pin_symbols);
+        views = wire_subgraph_views(records[k].wire_subgraphs, &records[k].pin_symbols, digest);
       } else {
         views = wire_subgraph_views(records[k].wire_subgraphs);
       }
     }
     const UnroutedNameOf unrouted_of = [&](std::size_t i) -> std::optional<std::string_view> { return unrouted(n, i); };
     auto rows = produce_occurrence_graph_rows(producer, k, records.size(), n, subgraph_count, views, net_at,
-                                              unrouted_of, lookups);
+                                              unrouted_of, lookups, digest != nullptr);
     if (!rows) return std::unexpected(std::move(rows.error()));
   }
   if (auto r = produce_hierarchy_terminal_bindings(producer, design.hierarchy_bindings, lookups); !r) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <limits>
+#include <span>
 
 #include "core/compiled_schematic_graph/producer/artifact_links.h"
 #include "core/schematic_bundle_indexes/library_lookup_index.h"
@@ -86,18 +87,21 @@ std::expected<DefinitionRowIds, CoreError> definition_rows_for(GraphProducer& p,
 std::expected<void, CoreError> produce_component_rows(GraphProducer& p, const SchematicSource& schematic,
                                                       std::uint64_t occurrence_number, Text occurrence_path,
                                                       const RowId& page_id) {
-  auto resolved = find_occurrence_definition(*p.bundle, occurrence_number, std::nullopt);
+  // A symbol of "#" references alone is a component in no occurrence: it
+  // is not resolved again in each one.
+  if (!p.component_symbols) p.component_symbols.emplace(*p.bundle);
+  const std::span<const std::uint64_t> indices = p.component_symbols->of(schematic);
+  auto resolved = find_occurrence_symbols(*p.bundle, occurrence_number, indices);
   if (!resolved) return std::unexpected(std::move(resolved.error()));
-  if (resolved->size() != schematic.placed_symbols.size()) {
+  if (resolved->size() != indices.size()) {
     return graph_schematic_error("compiled graph effective symbol cardinality does not match its definition");
   }
   auto& components = p.graph.component_occurrences;
   ViewKeyedMap<RowId>& rows_of_occurrence = p.component_rows[occurrence_number];
-  rows_of_occurrence.reserve(schematic.placed_symbols.size());
+  rows_of_occurrence.reserve(indices.size());
   const std::array<RowId, 1> owners = {page_id};
-  for (std::size_t k = 0; k < schematic.placed_symbols.size(); ++k) {
-    const PlacedSymbol& symbol = schematic.placed_symbols[k];
-    const SymbolOccurrence& instance = (*resolved)[k];
+  for (const SymbolOccurrence& instance : *resolved) {
+    const PlacedSymbol& symbol = schematic.placed_symbols[instance.symbol_index];
     if (is_power_symbol(schematic, symbol)) continue;
     if (instance.reference.empty() || instance.reference.starts_with('#')) continue;
     if (auto r = check_count(components.size(), p.limits.max_component_occurrences,

@@ -120,13 +120,22 @@ class PinSymbolOverrides {
   bool all_viewed(Visit visit) const {
     return std::all_of(entries_.begin(), entries_.end(), [&](const auto& entry) { return visit(entry.first); });
   }
-  const PinSymbol& of(const PinRecord& pin) const {
-    if (entries_.empty()) return *pin.symbol;
-    const auto at = std::lower_bound(entries_.begin(), entries_.end(), pin.symbol,
+  // Whether `visit(viewed, own)` holds for each symbol given another one.
+  template <class Visit>
+  bool all_given(Visit visit) const {
+    return std::all_of(entries_.begin(), entries_.end(),
+                       [&](const auto& entry) { return visit(*entry.first, entry.second); });
+  }
+  std::size_t size() const { return entries_.size(); }
+  const PinSymbol& of(const PinRecord& pin) const { return of_symbol(pin.symbol); }
+  // The symbol given in place of `viewed`, else `viewed` itself.
+  const PinSymbol& of_symbol(const PinSymbol* viewed) const {
+    if (entries_.empty()) return *viewed;
+    const auto at = std::lower_bound(entries_.begin(), entries_.end(), viewed,
                                      [](const auto& entry, const PinSymbol* symbol) {
                                        return std::less<const PinSymbol*>()(entry.first, symbol);
                                      });
-    return at != entries_.end() && at->first == pin.symbol ? at->second : *pin.symbol;
+    return at != entries_.end() && at->first == viewed ? at->second : *viewed;
   }
   // `pin` as the occurrence names it.
   PinRecord own(const PinRecord& pin) const {

@@ -31,6 +31,13 @@ inline const char* const kDesignLibrary = R"((lib_symbols
     (symbol "LOC_0_1" (pin power_in line (at 0 0 0) (length 0) (name "L") (number "1") hide))))
 )";
 
+// The fixture's symbols and `symbols` (library symbol forms) in one list.
+inline std::string design_library_with(const std::string& symbols) {
+  std::string text = kDesignLibrary;
+  text.erase(text.rfind(')'));  // the list's end
+  return text + symbols + ")\n";
+}
+
 inline std::string at(int x, int y) { return "(at " + std::to_string(x) + " " + std::to_string(y) + " 0)"; }
 
 inline std::string part(const std::string& lib_id, const std::string& reference, int x, int y,

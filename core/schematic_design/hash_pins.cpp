@@ -1,0 +1,309 @@
+#include "core/schematic_design/hash_pins.h"
+
+#include <algorithm>
+#include <functional>  // less
+#include <limits>
+#include <numeric>  // iota
+#include <string_view>
+
+#include "core/schematic_connectivity/net_driver.h"
+
+namespace sarvel {
+namespace {
+
+constexpr std::uint64_t kUnlimited = std::numeric_limits<std::uint64_t>::max();
+
+bool add_to(std::uint64_t& total, std::uint64_t bytes) { return __builtin_add_overflow(total, bytes, &total); }
+
+int kind_of(std::string_view reference) { return reference.empty() ? 0 : reference.starts_with('#') ? 1 : 2; }
+
+// The first entry of `order` whose symbol (`symbol_of(entry)`) is not
+// among `replaced` (ascending), none when there is no such entry: the
+// replaced ones are skipped, the rest is not read.
+template <class SymbolOf>
+std::optional<std::uint32_t> first_kept(const std::vector<std::uint32_t>& order,
+                                        const std::vector<std::uint32_t>& replaced, SymbolOf symbol_of) {
+  for (const std::uint32_t entry : order) {
+    if (!std::binary_search(replaced.begin(), replaced.end(), symbol_of(entry))) return entry;
+  }
+  return std::nullopt;
+}
+
+// A pin's automatic candidate past any limit: its suffix is the same under
+// every reference, and whether it fits is asked with the reference it is
+// named by.
+std::optional<AutoNameCandidate> candidate_of(const NetNamingContext& context, PinRecord pin, const PinSymbol& symbol,
+                                              bool net_unconnected) {
+  NetNamingContext unlimited = context;
+  unlimited.name_byte_limit = kUnlimited;
+  pin.symbol = &symbol;
+  auto candidate = auto_name_candidate(unlimited, pin, net_unconnected);
+  if (!candidate) return std::nullopt;
+  return std::move(*candidate);
+}
+
+// The candidate preferred of two, the first pin's of equal ones, as when
+// each is offered in turn.
+bool preferred_at(const AutoNameCandidate& a, std::uint32_t a_at, const AutoNameCandidate& b, std::uint32_t b_at) {
+  if (preferred_auto_candidate(a, b)) return true;
+  return !preferred_auto_candidate(b, a) && a_at < b_at;
+}
+
+}  // namespace
+
+bool same_reference_kind(const PinSymbol& viewed, const PinSymbol& own) {
+  return kind_of(viewed.reference) == kind_of(own.reference);
+}
+
+std::optional<HashPinSummary> HashPinSummary::of(std::span<const PinRecord> pins) {
+  HashPinSummary summary;
+  // The "#" pins by symbol, then position.
+  std::vector<std::pair<const PinSymbol*, std::uint32_t>> hash_pins;
+  for (std::uint32_t i = 0; i < pins.size(); ++i) {
+    const PinRecord& pin = pins[i];
+    if (!is_hash_pin(pin)) {
+      summary.others_.push_back(i);
+      continue;
+    }
+    // A plain pin of the plain rank, as every pin of no power symbol is:
+    // the offer compares such pins by name and position alone.
+    if (pin.kind != kPlainPinDriver || pin.rank != driver_rank(kPlainPinDriver) || pin.implicit_power) {
+      return std::nullopt;
+    }
+    hash_pins.emplace_back(pin.symbol, i);
+  }
+  if (hash_pins.empty()) return std::nullopt;
+  summary.hash_pins_ = hash_pins.size();
+  std::sort(hash_pins.begin(), hash_pins.end(), [](const auto& a, const auto& b) {
+    return a.first != b.first ? std::less<>()(a.first, b.first) : a.second < b.second;
+  });
+  for (const auto& [owner, i] : hash_pins) {
+    if (summary.symbols_.empty() || summary.symbols_.back().symbol != owner) {
+      summary.symbols_.push_back(Symbol{owner, 0, i, 0, 0, false});
+    }
+    Symbol& symbol = summary.symbols_.back();
+    const PinRecord& pin = pins[i];
+    ++symbol.pins;
+    if (pin.number < pins[symbol.first_offered].number) symbol.first_offered = i;
+    symbol.longest_number = std::max<std::uint64_t>(symbol.longest_number, pin.number.size());
+    for (std::string_view text : {pin.number, pin.pin_name, pin.electrical_type, pin.driver_name, pin.pin_uuid,
+                                  pin.svg_id}) {
+      symbol.pin_bytes_overflow = add_to(symbol.pin_bytes, text.size()) || symbol.pin_bytes_overflow;
+    }
+    symbol.pin_bytes_overflow = add_to(symbol.pin_bytes, kPinRecordOverhead) || symbol.pin_bytes_overflow;
+  }
+  const std::size_t count = summary.symbols_.size();
+  const auto pooled = [&summary](std::size_t k) -> const PinSymbol& { return *summary.symbols_[k].symbol; };
+  summary.pooled_ = summary.offer_as(pins, pooled);
+  std::vector<std::string> names(count);
+  for (std::size_t k = 0; k < count; ++k) summary.offered_name(names[k], pins, k, pooled(k));
+  summary.by_name_.resize(count);
+  std::iota(summary.by_name_.begin(), summary.by_name_.end(), 0);
+  std::sort(summary.by_name_.begin(), summary.by_name_.end(), [&](std::uint32_t a, std::uint32_t b) {
+    if (names[a] != names[b]) return names[a] < names[b];
+    return summary.symbols_[a].first_offered < summary.symbols_[b].first_offered;
+  });
+  summary.by_length_ = summary.by_name_;
+  std::sort(summary.by_length_.begin(), summary.by_length_.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return summary.name_length(a, pooled(a)) > summary.name_length(b, pooled(b));
+  });
+  return summary;
+}
+
+std::size_t HashPinSummary::lower_bound(const PinSymbol* symbol) const {
+  const auto at = std::lower_bound(symbols_.begin(), symbols_.end(), symbol,
+                                   [](const Symbol& s, const PinSymbol* p) { return std::less<>()(s.symbol, p); });
+  return static_cast<std::size_t>(at - symbols_.begin());
+}
+
+std::vector<std::uint32_t> HashPinSummary::replaced(const PinSymbolOverrides& symbols) const {
+  std::vector<std::uint32_t> out;
+  if (symbols.empty()) return out;
+  // Both lists are ordered by the replaced symbol's address: the shorter
+  // one is walked and looked up in the other.
+  if (symbols.size() < symbols_.size()) {
+    symbols.all_given([&](const PinSymbol& viewed, const PinSymbol&) {
+      const std::size_t k = lower_bound(&viewed);
+      if (k < symbols_.size() && symbols_[k].symbol == &viewed) out.push_back(static_cast<std::uint32_t>(k));
+      return true;
+    });
+    return out;
+  }
+  for (std::size_t k = 0; k < symbols_.size(); ++k) {
+    if (&symbols.of_symbol(symbols_[k].symbol) != symbols_[k].symbol) out.push_back(static_cast<std::uint32_t>(k));
+  }
+  return out;
+}
+
+std::pair<std::uint64_t, bool> HashPinSummary::bytes_of(std::size_t k, const PinSymbol& symbol) const {
+  const Symbol& s = symbols_[k];
+  std::uint64_t texts = 0;
+  bool overflow = s.pin_bytes_overflow;
+  for (std::string_view text : {symbol.symbol_uuid, symbol.reference, symbol.unit_reference}) {
+    overflow = add_to(texts, text.size()) || overflow;
+  }
+  std::uint64_t bytes = 0;
+  overflow = __builtin_mul_overflow(texts, std::uint64_t{s.pins}, &bytes) || overflow;
+  overflow = add_to(bytes, s.pin_bytes) || overflow;
+  return {bytes, overflow};
+}
+
+std::uint64_t HashPinSummary::name_length(std::size_t k, const PinSymbol& symbol) const {
+  return symbol.reference.size() + 1 + symbols_[k].longest_number;
+}
+
+// The naming offer's name of the symbol's first offered pin, reference "-" number.
+void HashPinSummary::offered_name(std::string& out, std::span<const PinRecord> pins, std::size_t k,
+                                  const PinSymbol& symbol) const {
+  out.assign(symbol.reference).append("-").append(pins[symbols_[k].first_offered].number);
+}
+
+template <class SymbolOf>
+HashPinOffer HashPinSummary::offer_as(std::span<const PinRecord> pins, SymbolOf symbol_of) const {
+  HashPinOffer offer;
+  std::string best;
+  std::string name;
+  for (std::size_t k = 0; k < symbols_.size(); ++k) {
+    const PinSymbol& symbol = symbol_of(k);
+    const std::uint32_t at = symbols_[k].first_offered;
+    offered_name(name, pins, k, symbol);
+    // By name, then by position.
+    if (k == 0 || name < best || (name == best && at < offer.first_offered)) {
+      std::swap(best, name);
+      offer.first_offered = at;
+    }
+    offer.longest_name = std::max(offer.longest_name, name_length(k, symbol));
+    const auto [bytes, overflow] = bytes_of(k, symbol);
+    offer.bytes_overflow = add_to(offer.bytes, bytes) || overflow || offer.bytes_overflow;
+  }
+  return offer;
+}
+
+HashPinOffer HashPinSummary::offer(std::span<const PinRecord> pins, const PinSymbolOverrides& symbols) const {
+  const std::vector<std::uint32_t> replaced_symbols = replaced(symbols);
+  if (replaced_symbols.empty()) return pooled_;
+  const auto own = [&](std::size_t k) -> const PinSymbol& { return symbols.of_symbol(symbols_[k].symbol); };
+  // Past 64 bits the sums are made again, symbol by symbol.
+  if (pooled_.bytes_overflow) return offer_as(pins, own);
+  HashPinOffer offer;
+  offer.bytes = pooled_.bytes;
+  for (const std::uint32_t k : replaced_symbols) offer.bytes -= bytes_of(k, *symbols_[k].symbol).first;
+  const auto self = [](std::uint32_t k) { return k; };
+  if (const auto kept = first_kept(by_length_, replaced_symbols, self)) {
+    offer.longest_name = name_length(*kept, *symbols_[*kept].symbol);
+  }
+  std::string best;
+  std::string name;
+  const auto kept = first_kept(by_name_, replaced_symbols, self);
+  if (kept) {
+    offered_name(best, pins, *kept, *symbols_[*kept].symbol);
+    offer.first_offered = symbols_[*kept].first_offered;
+  }
+  bool first = !kept;
+  for (const std::uint32_t k : replaced_symbols) {
+    const PinSymbol& symbol = own(k);
+    const auto [bytes, overflow] = bytes_of(k, symbol);
+    offer.bytes_overflow = add_to(offer.bytes, bytes) || overflow || offer.bytes_overflow;
+    offer.longest_name = std::max(offer.longest_name, name_length(k, symbol));
+    offered_name(name, pins, k, symbol);
+    const std::uint32_t at = symbols_[k].first_offered;
+    if (first || name < best || (name == best && at < offer.first_offered)) {
+      std::swap(best, name);
+      offer.first_offered = at;
+      first = false;
+    }
+  }
+  return offer;
+}
+
+const HashPinAutoFacts& HashPinSummary::auto_facts(const NetNamingContext& context, std::span<const PinRecord> pins,
+                                                   bool net_unconnected) {
+  std::optional<HashPinAutoFacts>& kept = auto_facts_[net_unconnected ? 1 : 0];
+  if (kept) return *kept;
+  HashPinAutoFacts& facts = kept.emplace();
+  struct Preferred {
+    std::optional<AutoNameCandidate> candidate;
+    std::uint32_t at = 0;
+    std::uint64_t longest_suffix = 0;
+  };
+  // By symbol, then kind: the pins that take the pin name, then the others.
+  std::vector<std::array<Preferred, 2>> preferred(symbols_.size());
+  for (std::uint32_t i = 0; i < pins.size(); ++i) {
+    const PinRecord& pin = pins[i];
+    if (!is_hash_pin(pin)) continue;
+    auto candidate = candidate_of(context, pin, *pin.symbol, net_unconnected);
+    if (!candidate) {
+      facts.suffixes_fit = false;
+      return facts;
+    }
+    Preferred& p = preferred[lower_bound(pin.symbol)][names_by_pin_name(pin) ? 0 : 1];
+    const std::uint64_t suffix = candidate->text.size() - candidate->reference.size() - 1;
+    p.longest_suffix = std::max(p.longest_suffix, suffix);
+    // Pins come in order: of equal candidates the first stays.
+    if (!p.candidate || preferred_auto_candidate(*candidate, *p.candidate)) {
+      p.candidate = std::move(*candidate);
+      p.at = i;
+    }
+  }
+  std::vector<const AutoNameCandidate*> candidates;
+  for (std::size_t k = 0; k < symbols_.size(); ++k) {
+    facts.class_starts.push_back(static_cast<std::uint32_t>(facts.classes.size()));
+    for (const Preferred& p : preferred[k]) {
+      if (!p.candidate) continue;
+      facts.classes.push_back({static_cast<std::uint32_t>(k), p.at, p.longest_suffix,
+                               p.candidate->reference.size() + 1 + p.longest_suffix});
+      candidates.push_back(&*p.candidate);
+    }
+  }
+  facts.class_starts.push_back(static_cast<std::uint32_t>(facts.classes.size()));
+  facts.by_candidate.resize(facts.classes.size());
+  std::iota(facts.by_candidate.begin(), facts.by_candidate.end(), 0);
+  std::sort(facts.by_candidate.begin(), facts.by_candidate.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return preferred_at(*candidates[a], facts.classes[a].preferred, *candidates[b], facts.classes[b].preferred);
+  });
+  facts.by_size = facts.by_candidate;
+  std::sort(facts.by_size.begin(), facts.by_size.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return facts.classes[a].pooled_size > facts.classes[b].pooled_size;
+  });
+  facts.pooled.fits = facts.classes[facts.by_size.front()].pooled_size <= context.name_byte_limit;
+  facts.pooled.preferred = facts.classes[facts.by_candidate.front()].preferred;
+  return facts;
+}
+
+HashPinAutoName HashPinSummary::auto_name(const NetNamingContext& context, std::span<const PinRecord> pins,
+                                          const PinSymbolOverrides& symbols, bool net_unconnected) {
+  const HashPinAutoFacts& facts = auto_facts(context, pins, net_unconnected);
+  if (!facts.suffixes_fit) return {};
+  const std::vector<std::uint32_t> replaced_symbols = replaced(symbols);
+  if (replaced_symbols.empty()) return facts.pooled;
+  const auto symbol_of_class = [&](std::uint32_t c) { return facts.classes[c].symbol; };
+  HashPinAutoName out;
+  if (const auto kept = first_kept(facts.by_size, replaced_symbols, symbol_of_class);
+      kept && facts.classes[*kept].pooled_size > context.name_byte_limit) {
+    return out;
+  }
+  std::optional<AutoNameCandidate> best;
+  const auto consider = [&](AutoNameCandidate candidate, std::uint32_t at) {
+    if (!best || preferred_at(candidate, at, *best, out.preferred)) {
+      best = std::move(candidate);
+      out.preferred = at;
+    }
+  };
+  if (const auto kept = first_kept(facts.by_candidate, replaced_symbols, symbol_of_class)) {
+    const HashPinAutoClass& c = facts.classes[*kept];
+    consider(*candidate_of(context, pins[c.preferred], *symbols_[c.symbol].symbol, net_unconnected), c.preferred);
+  }
+  for (const std::uint32_t k : replaced_symbols) {
+    const PinSymbol& symbol = symbols.of_symbol(symbols_[k].symbol);
+    for (std::uint32_t c = facts.class_starts[k]; c < facts.class_starts[k + 1]; ++c) {
+      const HashPinAutoClass& kind = facts.classes[c];
+      auto candidate = candidate_of(context, pins[kind.preferred], symbol, net_unconnected);
+      if (!candidate || candidate->reference.size() + 1 + kind.longest_suffix > context.name_byte_limit) return out;
+      consider(std::move(*candidate), kind.preferred);
+    }
+  }
+  out.fits = true;
+  return out;
+}
+
+}  // namespace sarvel

@@ -1,0 +1,235 @@
+// The "#" pins of no power symbol in a subgraph of many pins are read by
+// their sums: every net, name, endpoint and refusal comes out as when each
+// pin is read in turn, in every placement of a reused sheet, whether it
+// views an earlier placement's subgraphs or lays its own references over
+// them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "core/schematic_design/design_fixture.h"
+
+namespace sarvel {
+namespace {
+
+using namespace sarvel::testing;
+
+using Files = std::vector<FixtureFile>;
+
+// The fixture's symbols, a "#" part of one drawn pin at its position, and
+// the same with a pin of the no_connect type.
+const std::string kLibrary = design_library_with(R"(
+  (symbol "Dev:H" (symbol "H_0_1" (pin passive line (at 0 0 0) (length 1) (name "~") (number "1"))))
+  (symbol "Dev:N" (symbol "N_0_1" (pin no_connect line (at 0 0 0) (length 1) (name "~") (number "1")))))");
+
+// A symbol of `lib_id` at (x, y) whose reference in the placement S<i> is
+// references[i], or always `reference` without them.
+std::string symbol(const std::string& lib_id, const std::string& uuid, const std::string& reference, int x, int y,
+                   const std::vector<std::string>& references = {}) {
+  std::string text = "(symbol (lib_id \"" + lib_id + "\") " + at(x, y) + " (unit 1) (uuid \"" + uuid +
+                     "\") (property \"Reference\" \"" + reference + "\")";
+  if (!references.empty()) {
+    text += " (instances (project \"p\"";
+    for (std::size_t i = 0; i < references.size(); ++i) {
+      text += " (path \"/R/S" + std::to_string(i) + "\" (reference \"" + references[i] + "\") (unit 1))";
+    }
+    text += "))";
+  }
+  return text + ")\n";
+}
+
+// `count` "#" parts #<prefix><first> up at (0, 0).
+std::string hash_parts(const std::string& prefix, int first, int count) {
+  std::string text;
+  for (int j = first; j < first + count; ++j) {
+    text += symbol("Dev:H", "u-" + prefix + std::to_string(j), "#" + prefix + std::to_string(j), 0, 0);
+  }
+  return text;
+}
+
+// The root places `leaf` `count` times as S0, S1, ... named P0, P1, ...;
+// `root` adds to the root's own forms.
+Files placements(const std::string& leaf, std::size_t count, const std::string& root = "") {
+  std::string sheets;
+  for (std::size_t i = 0; i < count; ++i) {
+    sheets += placed_sheet("S" + std::to_string(i), "P" + std::to_string(i), "leaf.vodur_sch", {});
+  }
+  return {{"top.vodur_sch", schematic("R", kLibrary + sheets + root)},
+          {"leaf.vodur_sch", schematic("L", kLibrary + leaf)}};
+}
+
+// Every net with its pins, then the name each occurrence's subgraphs take
+// when their group makes no net; or the error.
+std::vector<std::string> answer_of(const Files& files, const DesignLimits& limits, std::size_t many_items) {
+  const auto adjust = [many_items](DesignInputs& inputs) { inputs.subgraph_facts = SubgraphFactsTable(many_items); };
+  auto design = build_design(files, limits, adjust);
+  if (!design) return {"error " + design.error().source_path.value_or("") + ": " + design.error().message};
+  std::vector<std::string> out = dump_nets(*design);
+  std::string buffer;
+  for (std::size_t r = 0; r < design->occurrence_records.size(); ++r) {
+    const std::uint64_t occurrence = design->occurrence_records[r].occurrence_number;
+    for (std::size_t s = 0; s < design->occurrence_records[r].wire_subgraphs.size(); ++s) {
+      const auto name = design->unrouted_net_names.find({occurrence, s}, buffer);
+      out.push_back("unrouted " + std::to_string(occurrence) + ":" + std::to_string(s) + " " +
+                    std::string(name.value_or("-")));
+    }
+  }
+  return out;
+}
+
+// The answer with the sums of subgraphs of 16 pins and more, and of every
+// subgraph, each the answer of every pin read in turn.
+std::vector<std::string> checked_answer(const Files& files, const DesignLimits& limits) {
+  const std::vector<std::string> each_pin = answer_of(files, limits, std::numeric_limits<std::size_t>::max());
+  EXPECT_EQ(answer_of(files, limits, SubgraphFactsTable::kManyItems), each_pin) << "sums of subgraphs of many pins";
+  EXPECT_EQ(answer_of(files, limits, 0), each_pin) << "sums of every subgraph";
+  return each_pin;
+}
+
+bool holds(const std::vector<std::string>& answer, const std::string& line) {
+  return std::ranges::find(answer, line) != answer.end();
+}
+
+TEST(HashPins, NameAndEndpointsAsEachPinReadInTurn) {
+  const std::string resistor_per_path = symbol("Dev:R", "u-R", "R1", 0, 0, {"R1", "R2", "R3"});
+  // A "#" part whose reference is #H5, #A5 and #H5: #A5 names the
+  // second placement's net, sorting before #H1.
+  const std::string renamed = symbol("Dev:H", "u-H5", "#H5", 0, 0, {"#H5", "#A5", "#H5"});
+  const std::string wire_on_pins = wire(0, 0, 0, 10);
+  struct Case {
+    const char* what;
+    Files files;
+    std::vector<std::string> lines;
+  } cases[] = {
+      // The "#" pins count: the resistor's pin is not alone on its net.
+      {"twenty \"#\" pins on a resistor's pin", placements(resistor("R1", 0, 0) + hash_parts("H", 1, 20), 3),
+       {"1 Net-(R1-Pad1) k0 r1 auto | R1/1 | o2", "3 Net-(R1-Pad1) k0 r1 auto | R1/1 | o3"}},
+      {"twenty \"#\" pins on a per-path resistor's pin", placements(resistor_per_path + hash_parts("H", 1, 20), 3),
+       {"3 Net-(R2-Pad1) k0 r1 auto | R1/1 | o3", "6 unconnected-(R3-Pad2) k0 r1 auto | R1/2 | o4"}},
+      // No net: the name the graph would read of the wire's net.
+      {"twenty \"#\" pins on a wire", placements(hash_parts("H", 1, 20) + wire_on_pins, 3),
+       {"unrouted 2:0 Net-(#H1-Pad1)", "unrouted 4:0 Net-(#H1-Pad1)"}},
+      {"a per-path \"#\" reference among them", placements(hash_parts("H", 1, 19) + renamed + wire_on_pins, 3),
+       {"unrouted 2:0 Net-(#H1-Pad1)", "unrouted 3:0 Net-(#A5-Pad1)", "unrouted 4:0 Net-(#H1-Pad1)"}},
+      // The first placement's preferred pin is another one in the second.
+      {"a per-path \"#\" reference preferred in one placement only",
+       placements(hash_parts("H", 1, 19) + symbol("Dev:H", "u-A5", "#A5", 0, 0, {"#A5", "#Z5", "#A5"}) + wire_on_pins,
+                  3),
+       {"unrouted 2:0 Net-(#A5-Pad1)", "unrouted 3:0 Net-(#H1-Pad1)", "unrouted 4:0 Net-(#A5-Pad1)"}},
+      {"a per-path \"#\" reference beside a per-path resistor",
+       placements(resistor_per_path + hash_parts("H", 1, 19) + renamed, 3), {"3 Net-(R2-Pad1) k0 r1 auto | R1/1 | o3"}},
+      // Of two equal candidates the first pin's stays, and with it whether
+      // the net reads as unconnected.
+      {"equal candidates, the no_connect pin first",
+       placements(symbol("Dev:N", "u-T1", "#T1", 0, 0) + symbol("Dev:H", "u-T2", "#T1", 0, 0) + hash_parts("Z", 1, 16),
+                  2),
+       {"unrouted 2:0 unconnected-(#T1-Pad1)", "unrouted 3:0 unconnected-(#T1-Pad1)"}},
+      {"equal candidates, the passive pin first",
+       placements(symbol("Dev:H", "u-T2", "#T1", 0, 0) + symbol("Dev:N", "u-T1", "#T1", 0, 0) + hash_parts("Z", 1, 16),
+                  2),
+       {"unrouted 2:0 Net-(#T1-Pad1)", "unrouted 3:0 Net-(#T1-Pad1)"}},
+      // A power pin among them names the net and is its port.
+      {"a ground symbol among them",
+       placements(resistor("R1", 0, 0) + hash_parts("H", 1, 20) + part("power:GND", "#PWR1", 0, 0, "GND"), 2),
+       {"1 GND k2 r6 | R1/1 | o23"}},
+      {"stray \"#\" pins beside the root's own",
+       placements(hash_parts("H", 1, 20), 2, resistor("R9", 0, 0) + hash_parts("K", 1, 20)),
+       {"1 Net-(R9-Pad1) k0 r1 auto | R9/1 | o1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<std::string> answer = checked_answer(c.files, roomy_design_limits());
+    ASSERT_FALSE(answer.empty());
+    ASSERT_FALSE(answer.front().starts_with("error")) << answer.front();
+    for (const std::string& line : c.lines) {
+      EXPECT_TRUE(holds(answer, line)) << line << ::testing::PrintToString(answer);
+    }
+  }
+}
+
+// A "#" pin's name counts against each limit as when it is read alone, and
+// the first limit it passes refuses the request with the same message.
+TEST(HashPins, RefusedByTheLimitThatEachPinReadInTurnMeets) {
+  const std::string a35(35, 'A');
+  const std::string z37(37, 'Z');
+  // Its reference in the second placement only: the first lays out the
+  // subgraph, the second lays its own references over it.
+  const auto long_one = [](const std::string& reference) {
+    return placements(hash_parts("H", 1, 19) + symbol("Dev:H", "u-L", "#L", 0, 0, {"#L", reference}) +
+                          wire(0, 0, 0, 10),
+                      2);
+  };
+  struct Case {
+    const char* what;
+    Files files;
+    std::uint64_t name_bytes;
+    std::string error;
+    std::string file = "top.vodur_sch";  // of the error
+  } cases[] = {
+      // "#" + 37 then "-1": 40 bytes; under /P1/ 44.
+      {"the name itself", long_one("#" + z37), 39, "design net name bytes exceed their limit"},
+      {"the name under its sheet path", long_one("#" + z37), 43, "design driver name bytes exceed their limit"},
+      {"the name at the limit", long_one("#" + z37), 44, ""},
+      // Preferred: Net-(#AAA...-Pad1) is 47 bytes.
+      {"the automatic name", long_one("#" + a35), 46, "local net name bytes exceed their limit", "leaf.vodur_sch"},
+      {"the automatic name at the limit", long_one("#" + a35), 47, ""},
+      // In the root ("/"), the offer's 1 + 40 bytes pass where a pin's
+      // candidate, #ZZZ...-Pad1, takes 43; though it is not preferred.
+      {"a candidate that is not preferred",
+       placements(wire(0, 0, 0, 10), 1, hash_parts("H", 1, 19) + symbol("Dev:H", "u-L", "#" + z37, 0, 0)), 42,
+       "local net name bytes exceed their limit"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DesignLimits limits = roomy_design_limits();
+    limits.max_design_net_name_bytes = c.name_bytes;
+    const std::vector<std::string> answer = checked_answer(c.files, limits);
+    ASSERT_FALSE(answer.empty());
+    if (c.error.empty()) {
+      EXPECT_FALSE(answer.front().starts_with("error")) << answer.front();
+    } else {
+      EXPECT_EQ(answer, std::vector<std::string>{"error " + c.file + ": " + c.error});
+    }
+  }
+}
+
+// The merged-driver bytes of a subgraph of "#" pins are its pins' own, with
+// the references each placement gives them: the smallest limit each pin
+// read in turn passes, the sums pass too, and one byte less is refused.
+TEST(HashPins, MergedDriverBytesAsEachPinReadInTurn) {
+  const std::string long_one = "#" + std::string(300, 'L');
+  // The reference in each placement; #A is the first placement's preferred
+  // pin, and no more the second's.
+  const std::vector<std::string> cases[] = {{"#L", "#L"}, {"#L", long_one}, {"#A", long_one}};
+  for (const std::vector<std::string>& references : cases) {
+    SCOPED_TRACE(references.front() + " then " + std::to_string(references.back().size()) + " bytes");
+    const Files files = placements(
+        resistor("R1", 0, 0) + hash_parts("H", 1, 19) + symbol("Dev:H", "u-L", "#L", 0, 0, references), 2);
+    DesignLimits limits = roomy_design_limits();
+    const auto passes = [&](std::uint64_t bytes) {
+      limits.max_merged_design_driver_bytes = bytes;
+      const std::vector<std::string> answer = answer_of(files, limits, std::numeric_limits<std::size_t>::max());
+      return !answer.front().starts_with("error");
+    };
+    std::uint64_t low = 0;
+    std::uint64_t high = 1 << 20;
+    ASSERT_TRUE(passes(high));
+    while (low + 1 < high) {
+      const std::uint64_t middle = low + (high - low) / 2;
+      (passes(middle) ? high : low) = middle;
+    }
+    limits.max_merged_design_driver_bytes = high;
+    EXPECT_FALSE(checked_answer(files, limits).front().starts_with("error"));
+    limits.max_merged_design_driver_bytes = high - 1;
+    EXPECT_EQ(checked_answer(files, limits),
+              std::vector<std::string>{"error top.vodur_sch: merged design driver bytes exceed their limit"});
+  }
+}
+
+}  // namespace
+}  // namespace sarvel
