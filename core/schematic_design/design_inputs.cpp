@@ -442,7 +442,7 @@ std::expected<ConnectedOccurrence, CoreError> connect_occurrence(const Schematic
   // Its pins would come out as the owner's, unmade.
   if (const auto owner = sharing.owner_for_every_path()) return reused(OwnerReuse{*owner, std::nullopt, {}, {}});
   // So would they when its symbols' instances resolve as an owner's did.
-  std::optional<std::vector<SymbolPathData>> path_data;
+  std::optional<PathData> path_data;
   std::uint64_t path_hash = 0;
   if ((path_data = sharing.resolve_path_data(bundle, occurrence))) {
     path_hash = path_data_hash(*path_data);

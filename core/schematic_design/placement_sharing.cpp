@@ -15,15 +15,6 @@ namespace {
 // What the pin stage tells apart in a reference beside its text.
 int reference_kind(std::string_view reference) { return reference.empty() ? 0 : reference.starts_with('#') ? 1 : 2; }
 
-// Of the units and the kinds of reference alone.
-std::uint64_t units_hash(const std::vector<SymbolPathData>& data) {
-  std::uint64_t hash = keyed_hash_words(data.size(), 1);
-  for (const SymbolPathData& d : data) {
-    hash = keyed_hash_combine(hash, keyed_hash_words(static_cast<std::uint64_t>(d.unit),
-                                                     static_cast<std::uint64_t>(reference_kind(d.reference))));
-  }
-  return hash;
-}
 
 // The symbols of `own`, slot by slot beside `kept` (the owner's), that differ.
 PinSymbolOverrides symbols_over(const std::vector<PinSymbol>& own, const std::vector<PinSymbol>& kept) {
@@ -31,69 +22,6 @@ PinSymbolOverrides symbols_over(const std::vector<PinSymbol>& own, const std::ve
   for (std::size_t slot = 0; slot < own.size() && slot < kept.size(); ++slot) {
     if (!(own[slot] == kept[slot])) overrides.add(&kept[slot], own[slot]);
   }
-  return overrides;
-}
-
-// The owner's symbols with the references `path_data` gives, when the pin
-// stage would name them so without reading anything else again: the same
-// units and kinds of reference as the owner's, and what naming charges with
-// the new lengths within each budget the stage checks. `connectivity_bytes`
-// is then the stage's charge to the occurrence's strings. None otherwise:
-// naming the pins gives the answer and the error.
-std::optional<PinSymbolOverrides> references_over(ConnectivityContext& context, const PinStage& owner_stage,
-                                                  const std::vector<PinSymbol>& kept,
-                                                  const std::vector<std::uint64_t>& varying,
-                                                  const std::vector<SymbolPathData>& path_data,
-                                                  std::uint64_t& connectivity_bytes) {
-  const std::vector<SymbolPathData>& was = *owner_stage.path_data;
-  if (was.size() != path_data.size()) return std::nullopt;
-  std::int64_t connectivity = static_cast<std::int64_t>(owner_stage.named_bytes);
-  std::int64_t naming = static_cast<std::int64_t>(owner_stage.naming_bytes);
-  std::int64_t terminal = static_cast<std::int64_t>(owner_stage.terminal_bytes);
-  const std::int64_t string_limit = static_cast<std::int64_t>(
-      std::min<std::uint64_t>(context.limits.max_connectivity_retained_string_bytes, INT64_MAX));
-  const std::int64_t terminal_limit =
-      static_cast<std::int64_t>(std::min<std::uint64_t>(context.bundle.limits.max_symbol_terminal_bytes, INT64_MAX));
-  PinSymbolOverrides overrides;
-  for (std::size_t i = 0; i < path_data.size(); ++i) {
-    if (path_data[i].unit != was[i].unit || reference_kind(path_data[i].reference) != reference_kind(was[i].reference)) {
-      return std::nullopt;
-    }
-    if (same_text(path_data[i].reference, was[i].reference)) continue;
-    const auto slot = std::lower_bound(kept.begin(), kept.end(), varying[i],
-                                       [](const PinSymbol& s, std::uint64_t k) { return s.symbol_index < k; });
-    if (slot == kept.end() || slot->symbol_index != varying[i]) continue;  // a symbol without pins
-    const PinSymbol& symbol = *slot;
-    PinSymbol own = symbol;
-    own.reference = path_data[i].reference;
-    if (symbol.unit_reference.size() == symbol.reference.size()) {
-      own.unit_reference = own.reference;
-    } else {
-      // The unit's suffix follows the reference, the same for one unit.
-      if (own.reference.size() + (symbol.unit_reference.size() - symbol.reference.size()) >
-          static_cast<std::uint64_t>(string_limit)) {
-        return std::nullopt;
-      }
-      own.unit_reference = context.texts->add_once(std::string(own.reference) +
-                                                   std::string(symbol.unit_reference.substr(symbol.reference.size())));
-    }
-    const auto grown = [](std::string_view now, std::string_view before) {
-      return static_cast<std::int64_t>(now.size()) - static_cast<std::int64_t>(before.size());
-    };
-    const std::int64_t reference = grown(own.reference, symbol.reference);
-    const std::int64_t unit_reference = grown(own.unit_reference, symbol.unit_reference);
-    const std::int64_t terminals = static_cast<std::int64_t>(symbol.pin_count);
-    const std::int64_t records = static_cast<std::int64_t>(owner_stage.records_per_slot[slot - kept.begin()]);
-    connectivity += records * (reference + unit_reference);
-    naming += terminals * unit_reference;
-    terminal += terminals * reference;
-    if (connectivity > string_limit || naming > string_limit || terminal > terminal_limit ||
-        static_cast<std::int64_t>(own.unit_reference.size()) > string_limit) {
-      return std::nullopt;
-    }
-    overrides.add(&symbol, own);
-  }
-  connectivity_bytes = static_cast<std::uint64_t>(connectivity);
   return overrides;
 }
 
@@ -177,12 +105,26 @@ std::uint64_t layout_hash(const std::vector<PinRecord>& records, const std::vect
   return hash;
 }
 
-std::uint64_t path_data_hash(const std::vector<SymbolPathData>& data) {
+std::uint64_t path_data_hash(const PathData& data) {
   constexpr std::size_t kShortReference = 64;  // a longer one is told by its size
   std::uint64_t hash = keyed_hash_words(data.size(), 0);
-  for (const SymbolPathData& d : data) {
-    hash = keyed_hash_combine(hash, keyed_hash_words(static_cast<std::uint64_t>(d.unit), d.reference.size()));
+  for (const auto& [place, d] : data) {
+    hash = keyed_hash_combine(hash, keyed_hash_words(place, static_cast<std::uint64_t>(d.unit)));
+    hash = keyed_hash_combine(hash, d.reference.size());
     if (d.reference.size() < kShortReference) hash = keyed_hash_combine(hash, keyed_hash(d.reference));
+  }
+  return hash;
+}
+
+std::uint64_t PlacementSharing::units_hash(const PathData& data) const {
+  // Over the places whose unit or kind of reference is not their own.
+  std::uint64_t hash = keyed_hash_words(0, 1);
+  for (const auto& [place, d] : data) {
+    const SymbolPathData& own = own_path_data_[place];
+    const int kind = reference_kind(d.reference);
+    if (d.unit == own.unit && kind == reference_kind(own.reference)) continue;
+    hash = keyed_hash_combine(hash, keyed_hash_words(place, static_cast<std::uint64_t>(d.unit)));
+    hash = keyed_hash_combine(hash, static_cast<std::uint64_t>(kind));
   }
   return hash;
 }
@@ -244,8 +186,8 @@ void PlacementSharing::find_varying_symbols(const SchematicSource& source, const
   instance_free_ = varying_symbols_.empty();
 }
 
-std::optional<std::vector<SymbolPathData>> PlacementSharing::resolve_path_data(
-    const SchematicBundle& bundle, const HierarchyOccurrence& occurrence) const {
+std::optional<PathData> PlacementSharing::resolve_path_data(const SchematicBundle& bundle,
+                                                            const HierarchyOccurrence& occurrence) const {
   std::vector<std::uint32_t> places = always_resolved_;
   if (!named_by_records_.empty()) {
     std::string path;
@@ -256,14 +198,17 @@ std::optional<std::vector<SymbolPathData>> PlacementSharing::resolve_path_data(
       std::inplace_merge(places.begin(), places.begin() + static_cast<std::ptrdiff_t>(middle), places.end());
     }
   }
-  std::vector<SymbolPathData> data = own_path_data_;
+  PathData data;
   if (places.empty()) return data;
   std::vector<std::uint64_t> indices;
   indices.reserve(places.size());
   for (const std::uint32_t place : places) indices.push_back(varying_symbols_[place]);
   auto symbols = find_occurrence_symbols(bundle, occurrence.id, indices);
   if (!symbols || symbols->size() != places.size()) return std::nullopt;
-  for (std::size_t i = 0; i < places.size(); ++i) data[places[i]] = {(*symbols)[i].reference, (*symbols)[i].unit};
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    const SymbolPathData resolved{(*symbols)[i].reference, (*symbols)[i].unit};
+    if (!(resolved == own_path_data_[places[i]])) data.emplace_back(places[i], resolved);
+  }
   return data;
 }
 
@@ -272,8 +217,7 @@ std::optional<std::size_t> PlacementSharing::owner_for_every_path() const {
   return std::nullopt;
 }
 
-std::optional<OwnerReuse> PlacementSharing::reuse_by_path_data(ConnectivityContext& context,
-                                                               const std::vector<SymbolPathData>& data,
+std::optional<OwnerReuse> PlacementSharing::reuse_by_path_data(ConnectivityContext& context, const PathData& data,
                                                                std::uint64_t hash,
                                                                const std::vector<ConnectivityRecord>& records) {
   if (const auto found = owner_of_path_data_.find(hash); found != owner_of_path_data_.end()) {
@@ -284,8 +228,7 @@ std::optional<OwnerReuse> PlacementSharing::reuse_by_path_data(ConnectivityConte
   if (found == owner_of_units_.end()) return std::nullopt;
   const SubgraphOwner& owner = owners_[found->second];
   std::uint64_t named_bytes = 0;
-  auto symbols = references_over(context, owner.pins, records[owner.record].wire_pools.symbols, varying_symbols_,
-                                 data, named_bytes);
+  auto symbols = references_over(context, owner.pins, records[owner.record].wire_pools.symbols, data, named_bytes);
   if (!symbols) return std::nullopt;
   context.retained_string_bytes = named_bytes;
   return lay_pins_over(context, std::move(*symbols), found->second, records);
@@ -389,6 +332,78 @@ std::optional<OwnerReuse> PlacementSharing::lay_pins_over(ConnectivityContext& c
     return std::nullopt;
   }
   return OwnerReuse{owner_index, std::move(subgraphs), std::move(symbols), std::move(places)};
+}
+
+// The owner's symbols with the references `path_data` gives, when the pin
+// stage would name them so without reading anything else again: the same
+// units and kinds of reference as the owner's, and what naming charges with
+// the new lengths within each budget the stage checks. `connectivity_bytes`
+// is then the stage's charge to the occurrence's strings. None otherwise:
+// naming the pins gives the answer and the error. Only the symbols either
+// placement resolves otherwise than their own fields are read.
+std::optional<PinSymbolOverrides> PlacementSharing::references_over(ConnectivityContext& context,
+                                                                    const PinStage& owner_stage,
+                                                                    const std::vector<PinSymbol>& kept,
+                                                                    const PathData& path_data,
+                                                                    std::uint64_t& connectivity_bytes) const {
+  const PathData& was = *owner_stage.path_data;
+  std::int64_t connectivity = static_cast<std::int64_t>(owner_stage.named_bytes);
+  std::int64_t naming = static_cast<std::int64_t>(owner_stage.naming_bytes);
+  std::int64_t terminal = static_cast<std::int64_t>(owner_stage.terminal_bytes);
+  const std::int64_t string_limit = static_cast<std::int64_t>(
+      std::min<std::uint64_t>(context.limits.max_connectivity_retained_string_bytes, INT64_MAX));
+  const std::int64_t terminal_limit =
+      static_cast<std::int64_t>(std::min<std::uint64_t>(context.bundle.limits.max_symbol_terminal_bytes, INT64_MAX));
+  PinSymbolOverrides overrides;
+  std::size_t a = 0;
+  std::size_t b = 0;
+  while (a < was.size() || b < path_data.size()) {
+    // The next place either one resolves otherwise, as each one resolves it.
+    const std::uint32_t place = std::min(a < was.size() ? was[a].first : UINT32_MAX,
+                                         b < path_data.size() ? path_data[b].first : UINT32_MAX);
+    const SymbolPathData before = a < was.size() && was[a].first == place ? was[a++].second : own_path_data_[place];
+    const SymbolPathData now =
+        b < path_data.size() && path_data[b].first == place ? path_data[b++].second : own_path_data_[place];
+    if (now.unit != before.unit || reference_kind(now.reference) != reference_kind(before.reference)) {
+      return std::nullopt;
+    }
+    if (same_text(now.reference, before.reference)) continue;
+    const std::uint64_t symbol_index = varying_symbols_[place];
+    const auto slot = std::lower_bound(kept.begin(), kept.end(), symbol_index,
+                                       [](const PinSymbol& s, std::uint64_t k) { return s.symbol_index < k; });
+    if (slot == kept.end() || slot->symbol_index != symbol_index) continue;  // a symbol without pins
+    const PinSymbol& symbol = *slot;
+    PinSymbol own = symbol;
+    own.reference = now.reference;
+    if (symbol.unit_reference.size() == symbol.reference.size()) {
+      own.unit_reference = own.reference;
+    } else {
+      // The unit's suffix follows the reference, the same for one unit.
+      if (own.reference.size() + (symbol.unit_reference.size() - symbol.reference.size()) >
+          static_cast<std::uint64_t>(string_limit)) {
+        return std::nullopt;
+      }
+      own.unit_reference = context.texts->add_once(std::string(own.reference) +
+                                                   std::string(symbol.unit_reference.substr(symbol.reference.size())));
+    }
+    const auto grown = [](std::string_view after, std::string_view earlier) {
+      return static_cast<std::int64_t>(after.size()) - static_cast<std::int64_t>(earlier.size());
+    };
+    const std::int64_t reference = grown(own.reference, symbol.reference);
+    const std::int64_t unit_reference = grown(own.unit_reference, symbol.unit_reference);
+    const std::int64_t terminals = static_cast<std::int64_t>(symbol.pin_count);
+    const std::int64_t records = static_cast<std::int64_t>(owner_stage.records_per_slot[slot - kept.begin()]);
+    connectivity += records * (reference + unit_reference);
+    naming += terminals * unit_reference;
+    terminal += terminals * reference;
+    if (connectivity > string_limit || naming > string_limit || terminal > terminal_limit ||
+        static_cast<std::int64_t>(own.unit_reference.size()) > string_limit) {
+      return std::nullopt;
+    }
+    overrides.add(&symbol, own);
+  }
+  connectivity_bytes = static_cast<std::uint64_t>(connectivity);
+  return overrides;
 }
 
 std::shared_ptr<const BareSheet> PlacementSharing::bare_sheet(const ConnectivityContext& context,

@@ -50,6 +50,12 @@ struct SymbolPathData {
   }
 };
 
+// The path data of one placement: of each symbol that instances may resolve
+// per path and that resolves otherwise than its own fields give, its place
+// among those symbols, ascending, and what it resolves to. A placement
+// costs the symbols its path names, not every one that may vary.
+using PathData = std::vector<std::pair<std::uint32_t, SymbolPathData>>;
+
 // What the pin stage gave the occurrence whose subgraphs are the
 // definition's own (the record that keeps them): its pin records, and the
 // points its pins added to the wire graph (a pin that makes no record adds
@@ -73,7 +79,7 @@ struct PinStage {
   std::vector<std::uint32_t> records_per_slot;
   // The references and units of the sheet's symbols that instances may
   // give per path, when they were resolved, and their hash.
-  std::optional<std::vector<SymbolPathData>> path_data;
+  std::optional<PathData> path_data;
   std::uint64_t path_hash = 0;
 
   // Whether this stage, whose records are `pins`, gave what `other` did.
@@ -105,7 +111,7 @@ struct SubgraphOwner {
 // (same_but_references) hash alike.
 std::uint64_t layout_hash(const std::vector<PinRecord>& records, const std::vector<SchematicPoint>& added_points);
 
-std::uint64_t path_data_hash(const std::vector<SymbolPathData>& data);
+std::uint64_t path_data_hash(const PathData& data);
 
 // A legacy instance's key is an occurrence path, "/" and a symbol's uuid: a
 // symbol whose uuid ends in a part that ends no key has none in any
@@ -147,20 +153,19 @@ class PlacementSharing {
   // and those a legacy instance may name.
   void find_varying_symbols(const SchematicSource& source, const LegacyKeyTails& legacy_tails);
   const std::vector<std::uint64_t>& varying_symbols() const { return varying_symbols_; }
-  // What the varying symbols resolve to in `occurrence`, in their order;
-  // none when a resolution fails. Only the symbols of instances and those
-  // a legacy record of the occurrence's path names are resolved: each
-  // other one takes its own fields.
-  std::optional<std::vector<SymbolPathData>> resolve_path_data(const SchematicBundle& bundle,
-                                                               const HierarchyOccurrence& occurrence) const;
+  // What the varying symbols resolve to in `occurrence`; none when a
+  // resolution fails. Only the symbols of instances and those a legacy
+  // record of the occurrence's path names are resolved: each other one
+  // takes its own fields.
+  std::optional<PathData> resolve_path_data(const SchematicBundle& bundle, const HierarchyOccurrence& occurrence) const;
 
   // Rule 1: the owner whose subgraphs every placement views, when no symbol
   // of the sheet has per-path data.
   std::optional<std::size_t> owner_for_every_path() const;
 
   // Rule 2, from the placement's resolved path data.
-  std::optional<OwnerReuse> reuse_by_path_data(ConnectivityContext& context, const std::vector<SymbolPathData>& data,
-                                               std::uint64_t hash, const std::vector<ConnectivityRecord>& records);
+  std::optional<OwnerReuse> reuse_by_path_data(ConnectivityContext& context, const PathData& data, std::uint64_t hash,
+                                               const std::vector<ConnectivityRecord>& records);
 
   // Rule 3, from its named pins and the points they added.
   std::optional<OwnerReuse> reuse_by_pins(ConnectivityContext& context, const PinStage& stage, const NamedPins& pins,
@@ -187,6 +192,11 @@ class PlacementSharing {
  private:
   std::optional<OwnerReuse> lay_pins_over(ConnectivityContext& context, PinSymbolOverrides symbols,
                                           std::size_t owner, const std::vector<ConnectivityRecord>& records);
+  // Of the units and the kinds of reference alone.
+  std::uint64_t units_hash(const PathData& data) const;
+  std::optional<PinSymbolOverrides> references_over(ConnectivityContext& context, const PinStage& owner_stage,
+                                                    const std::vector<PinSymbol>& kept, const PathData& path_data,
+                                                    std::uint64_t& connectivity_bytes) const;
 
   // Every record of the definition that keeps its subgraphs and pins, the
   // last one, and one of each pin layout: placements whose per-path data
