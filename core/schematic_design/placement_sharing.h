@@ -179,8 +179,6 @@ class PlacementSharing {
                                               const std::vector<NetDriver>& drivers, const LabelTextFacts& facts,
                                               DerivedSheetTexts& pin_texts, const SheetElements& elements,
                                               bool has_buses);
-  // The bare subgraphs already built, if any.
-  const std::shared_ptr<const BareSheet>& bare() const { return bare_; }
 
   // Rule 5: `record` (to stand at `index`) built its own subgraphs with
   // `stage`. It views the last owner's subgraphs or pin pool when they are
