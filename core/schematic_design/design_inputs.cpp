@@ -395,6 +395,14 @@ std::expected<ConnectedOccurrence, CoreError> connect_occurrence(const Schematic
   // other one works on a copy, of its drivers only when it builds its own
   // subgraphs.
   const bool last_use = --definition.uses_left == 0;
+  // The occurrence's record before it holds any subgraph.
+  const auto new_record = [&] {
+    ConnectivityRecord record;
+    record.source_path = path;
+    record.sheet_depth = occurrence_sheet_depth(bundle, occurrence);
+    record.occurrence_number = occurrence.id;
+    return record;
+  };
   // A record over `owner`'s subgraphs (or `subgraphs` laid over them),
   // whose joins and charges would come out as the owner's: it shares its
   // tables and adds the design totals its subgraphs add.
@@ -402,10 +410,7 @@ std::expected<ConnectedOccurrence, CoreError> connect_occurrence(const Schematic
       -> std::expected<ConnectivityRecord, CoreError> {
     if (last_use) definition.connectivity.reset();
     const ConnectivityRecord& kept = records[owner.record];
-    ConnectivityRecord record;
-    record.source_path = path;
-    record.sheet_depth = occurrence_sheet_depth(bundle, occurrence);
-    record.occurrence_number = occurrence.id;
+    ConnectivityRecord record = new_record();
     SARVEL_TRY(count_occurrence(totals, subgraphs ? std::span<const WireSubgraph>(*subgraphs) : kept.wire_subgraphs.all(),
                                 *definition.buses, limits, path));
     if (subgraphs) {
@@ -472,10 +477,7 @@ std::expected<ConnectedOccurrence, CoreError> connect_occurrence(const Schematic
     SARVEL_TRY(union_jumper_pins(source, limits.max_jumper_union_work, graph, pins->records));
     if (auto laid = lay_pins_over_bare(context, graph, pins->records, bare->subgraphs, definition.elements)) {
       if (last_use) definition.connectivity.reset();
-      ConnectivityRecord record;
-      record.source_path = path;
-      record.sheet_depth = occurrence_sheet_depth(bundle, occurrence);
-      record.occurrence_number = occurrence.id;
+      ConnectivityRecord record = new_record();
       SARVEL_TRY(count_occurrence(totals, laid->subgraphs, buses, limits, path));
       PointIndexMap added_points;
       added_points.reserve(laid->added_points.size());
@@ -517,10 +519,7 @@ std::expected<ConnectedOccurrence, CoreError> connect_occurrence(const Schematic
   built->pools.symbols = std::move(pins->symbols);
   std::vector<WireSubgraph>* subgraphs = &built->subgraphs;
 
-  ConnectivityRecord record;
-  record.source_path = path;
-  record.sheet_depth = occurrence_sheet_depth(bundle, occurrence);
-  record.occurrence_number = occurrence.id;
+  ConnectivityRecord record = new_record();
 
   const auto points = count_occurrence(totals, *subgraphs, buses, limits, path);
   if (!points) return std::unexpected(std::move(points.error()));

@@ -209,8 +209,10 @@ void keep_preferred_candidate(std::optional<NameCandidate>& preferred, NameCandi
 
 namespace {
 
-std::expected<void, CoreError> retain_text_span(ConnectivityContext& context, std::vector<std::string_view>& target,
-                                                std::size_t first, std::span<const std::string_view> texts) {
+// Appends to `target` the texts not yet in it (from `first` on), each once;
+// their bytes, or none (and `target` as it was) past 64 bits.
+std::optional<std::uint64_t> append_new_texts(std::vector<std::string_view>& target, std::size_t first,
+                                              std::span<const std::string_view> texts) {
   // Most lists hold a text or two: a scan of the few already kept costs less
   // than a set, which only a long list needs.
   constexpr std::size_t kScannedTexts = 16;
@@ -226,13 +228,21 @@ std::expected<void, CoreError> retain_text_span(ConnectivityContext& context, st
     if (repeat) continue;
     if (text.size() > std::numeric_limits<std::uint64_t>::max() - bytes) {
       target.resize(begin);
-      return std::unexpected(limit_error(context, kConnectivityStringBytesOverflowMessage));
+      return std::nullopt;
     }
     bytes += text.size();
     target.push_back(text);
   }
-  if (bytes == 0) return {};  // most lists are empty: nothing to charge
-  if (auto charged = charge_connectivity_strings(context, bytes); !charged) {
+  return bytes;
+}
+
+std::expected<void, CoreError> retain_text_span(ConnectivityContext& context, std::vector<std::string_view>& target,
+                                                std::size_t first, std::span<const std::string_view> texts) {
+  const std::size_t begin = target.size();
+  const std::optional<std::uint64_t> bytes = append_new_texts(target, first, texts);
+  if (!bytes) return std::unexpected(limit_error(context, kConnectivityStringBytesOverflowMessage));
+  if (*bytes == 0) return {};  // most lists are empty: nothing to charge
+  if (auto charged = charge_connectivity_strings(context, *bytes); !charged) {
     target.resize(begin);
     return charged;
   }
@@ -504,12 +514,32 @@ bool subgraphs_in_order(std::span<const WireSubgraph> subgraphs, LongTextMemo& l
   return true;
 }
 
+namespace {
+
+// Goes over `kept`, which stands in build_wire_subgraphs' order, but for
+// the ones `dropped` marks, with the subgraphs of `made` at `order` sorted
+// and merged in: `place_kept(s)` and `place_made(m)` in that order.
+template <class PlaceKept, class PlaceMade>
+void merge_in_order(std::span<const WireSubgraph> kept, const std::vector<bool>& dropped,
+                    std::span<const WireSubgraph> made, std::vector<std::uint32_t> order, LongTextMemo& long_texts,
+                    PlaceKept place_kept, PlaceMade place_made) {
+  std::sort(order.begin(), order.end(),
+            [&](std::uint32_t a, std::uint32_t b) { return subgraph_before(made[a], made[b], long_texts); });
+  std::size_t next = 0;
+  for (std::uint32_t s = 0; s < kept.size(); ++s) {
+    if (dropped[s]) continue;
+    while (next < order.size() && subgraph_before(made[order[next]], kept[s], long_texts)) place_made(order[next++]);
+    place_kept(s);
+  }
+  while (next < order.size()) place_made(order[next++]);
+}
+
+}  // namespace
+
 std::vector<std::uint32_t> restore_subgraph_order(std::vector<WireSubgraph>& subgraphs,
                                                   std::span<const std::uint32_t> renamed, LongTextMemo& long_texts) {
-  std::vector<std::uint32_t> moved(renamed.begin(), renamed.end());
-  std::sort(moved.begin(), moved.end(), [&](std::uint32_t a, std::uint32_t b) {
-    return subgraph_before(subgraphs[a], subgraphs[b], long_texts);
-  });
+  std::vector<bool> moved(subgraphs.size(), false);
+  for (std::uint32_t s : renamed) moved[s] = true;
   std::vector<std::uint32_t> places(subgraphs.size());
   std::vector<WireSubgraph> out;
   out.reserve(subgraphs.size());
@@ -517,17 +547,8 @@ std::vector<std::uint32_t> restore_subgraph_order(std::vector<WireSubgraph>& sub
     places[s] = static_cast<std::uint32_t>(out.size());
     out.push_back(subgraphs[s]);
   };
-  std::size_t next = 0;
-  std::size_t next_renamed = 0;
-  for (std::uint32_t s = 0; s < subgraphs.size(); ++s) {
-    if (next_renamed < renamed.size() && renamed[next_renamed] == s) {
-      ++next_renamed;
-      continue;
-    }
-    while (next < moved.size() && subgraph_before(subgraphs[moved[next]], subgraphs[s], long_texts)) place(moved[next++]);
-    place(s);
-  }
-  while (next < moved.size()) place(moved[next++]);
+  merge_in_order(subgraphs, moved, subgraphs, std::vector<std::uint32_t>(renamed.begin(), renamed.end()), long_texts,
+                 place, place);
   subgraphs = std::move(out);
   return places;
 }
@@ -819,16 +840,10 @@ std::optional<PinsOverBare> lay_pins_over_bare(ConnectivityContext& context, Wir
     }
     if (!power_symbols.empty()) {
       // Each text once, in the order first met, as the build retains them.
-      const std::uint64_t before = context.retained_string_bytes;
       std::vector<std::string_view> kept_texts;
-      context.retained_string_bytes = 0;
-      const bool retained = retain_text_span(context, kept_texts, 0, power_symbols).has_value();
-      const std::uint64_t bytes = context.retained_string_bytes;
-      context.retained_string_bytes = before;
-      if (!retained || __builtin_add_overflow(added_bytes, bytes, &added_bytes)) return std::nullopt;
+      const std::optional<std::uint64_t> bytes = append_new_texts(kept_texts, 0, power_symbols);
+      if (!bytes || __builtin_add_overflow(added_bytes, *bytes, &added_bytes)) return std::nullopt;
       power_symbols = std::move(kept_texts);
-    }
-    if (!power_symbols.empty()) {
       // The later lists are one run: the bare subgraph's three, then these.
       const std::size_t late = std::size_t{subgraph.text_counts()[2]} + subgraph.text_counts()[3] +
                                subgraph.text_counts()[4];
@@ -882,8 +897,6 @@ std::optional<PinsOverBare> lay_pins_over_bare(ConnectivityContext& context, Wir
   // The bare subgraphs stand sorted; the made ones are sorted and merged in.
   std::vector<std::uint32_t> order(groups.size());
   for (std::uint32_t g = 0; g < order.size(); ++g) order[g] = g;
-  std::sort(order.begin(), order.end(),
-            [&](std::uint32_t a, std::uint32_t b) { return subgraph_before(made[a], made[b], long_texts); });
   std::vector<bool> reached(kept.size(), false);
   for (const PinGroup& group : groups) {
     if (group.bare) reached[*group.bare] = true;
@@ -891,7 +904,6 @@ std::optional<PinsOverBare> lay_pins_over_bare(ConnectivityContext& context, Wir
   out.subgraphs.reserve(static_cast<std::size_t>(roots));
   out.bare_places.assign(kept.size(), 0);
   out.own_lists.assign(kept.size(), false);
-  std::size_t next = 0;
   const auto place_made = [&](std::uint32_t g) {
     const std::uint32_t place = static_cast<std::uint32_t>(out.subgraphs.size());
     out.subgraphs.push_back(made[g]);
@@ -902,13 +914,11 @@ std::optional<PinsOverBare> lay_pins_over_bare(ConnectivityContext& context, Wir
     }
     for (const SchematicPoint& p : group.points) out.added_points.emplace_back(p, place);
   };
-  for (std::uint32_t s = 0; s < kept.size(); ++s) {
-    if (reached[s]) continue;
-    while (next < order.size() && subgraph_before(made[order[next]], kept[s], long_texts)) place_made(order[next++]);
+  const auto place_kept = [&](std::uint32_t s) {
     out.bare_places[s] = static_cast<std::uint32_t>(out.subgraphs.size());
     out.subgraphs.push_back(kept[s]);
-  }
-  while (next < order.size()) place_made(order[next++]);
+  };
+  merge_in_order(kept, reached, made, std::move(order), long_texts, place_kept, place_made);
   pins = std::vector<PinRecord>();
   return out;
 }
