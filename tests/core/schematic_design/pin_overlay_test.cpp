@@ -215,6 +215,14 @@ std::vector<Case> cases() {
   const std::string power_on_label =
       label("label", "VL", 50, 50, "lv") + resistor("R5", 50, 50) + part("power:LOC", "#PWR1", 80, 0, "VL");
   const std::string unit_2_apart = per_path("Dev:EF", "u-E", 0, 0, {"E1", "E1"}, {1, 2}) + resistor("R5", 50, 50);
+  std::string labels_at_pin;
+  for (int i = 0; i < 16; ++i) labels_at_pin += label("label", "A", 0, 0, "lp" + std::to_string(i));
+  const auto design_strings = [](std::uint64_t limit) {
+    return [limit](DesignLimits& design, SchematicSourceLimits&) { design.max_design_retained_string_bytes = limit; };
+  };
+  const auto retained_points = [](std::uint64_t limit) {
+    return [limit](DesignLimits& design, SchematicSourceLimits&) { design.max_retained_subgraph_points = limit; };
+  };
   const auto wire_subgraphs = [](std::uint64_t limit) {
     return [limit](DesignLimits& design, SchematicSourceLimits&) { design.max_wire_subgraphs = limit; };
   };
@@ -446,6 +454,23 @@ std::vector<Case> cases() {
       {"over bare subgraphs, a long reference past the connectivity string limit", long_units + power_on_label, 2,
        "", {}, strings(313), "connectivity retained string bytes exceed their limit"},
       // E1's second pin makes a subgraph beside those of its first and R5's.
+      // A power symbol whose reference is no "#" one names no power symbol
+      // of the subgraph its pin joins.
+      {"over bare subgraphs, a power pin of a reference without \"#\"",
+       units_1_2 + part("power:LOC", "PWR7", 0, 0, "VQ") + part("power:LOC", "#PWR8", 0, 0, "VQ"), 2, "", {}, {},
+       ""},
+      // The second placement's subgraph of many labels takes a power
+      // symbol's uuid into its own lists, which the net's bytes count.
+      {"over bare subgraphs, a subgraph of many labels and a power symbol at the design string limit",
+       units_1_2 + labels_at_pin + part("power:LOC", "#PWR8", 0, 0, "VQ"), 2, "", {}, design_strings(274), ""},
+      {"over bare subgraphs, a subgraph of many labels and a power symbol past the design string limit",
+       units_1_2 + labels_at_pin + part("power:LOC", "#PWR8", 0, 0, "VQ"), 2, "", {}, design_strings(273),
+       "design retained string bytes exceed their limit"},
+      // The second placement's pin 3 adds a point of its own to the graph.
+      {"over bare subgraphs, pins of their own at the retained point limit", unit_2_apart, 2, "", {},
+       retained_points(4), ""},
+      {"over bare subgraphs, pins of their own past the retained point limit", unit_2_apart, 2, "", {},
+       retained_points(3), "retained subgraph points exceed their limit"},
       {"over bare subgraphs, pins of their own at the wire subgraph limit", unit_2_apart, 2, "", {},
        wire_subgraphs(4), ""},
       {"over bare subgraphs, pins of their own past the wire subgraph limit", unit_2_apart, 2, "", {},
