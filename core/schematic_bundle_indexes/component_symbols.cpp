@@ -1,17 +1,10 @@
 #include "core/schematic_bundle_indexes/component_symbols.h"
 
+#include "core/schematic_source/symbol_instances/symbol_instance_index.h"
 #include "core/schematic_source/symbol_instances/symbol_occurrence.h"
 
 namespace sarvel {
 namespace {
-
-// The last step of a path without its trailing "/": a legacy record found
-// for a symbol ends in the symbol's uuid, so it ends in that uuid's step.
-std::string_view last_step(std::string_view path) {
-  path = trim_trailing_slashes(path);
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
 
 bool hash_reference(std::string_view reference) { return reference.starts_with('#'); }
 
@@ -23,7 +16,7 @@ ComponentSymbols::ComponentSymbols(const SchematicBundle& bundle) {
     for (const LegacySymbolInstance& record : schematic.legacy_instances) {
       // An empty reference gives way to the symbol's own, asked below.
       if (!record.reference().empty() && !hash_reference(record.reference())) {
-        legacy_component_tails_.insert(last_step(record.path()));
+        legacy_component_tails_.insert(last_path_step(record.path()));
       }
     }
   }
@@ -37,7 +30,7 @@ bool ComponentSymbols::only_hash_references(const PlacedSymbol& symbol) const {
     const std::string_view uuid = trim_trailing_slashes(symbol.uuid);
     // Without a uuid the record is keyed by the occurrence path alone.
     if (uuid.empty()) return legacy_component_tails_.empty();
-    return !legacy_component_tails_.contains(last_step(uuid));
+    return !legacy_component_tails_.contains(last_path_step(uuid));
   }
   // One instance is taken in every occurrence, by a lookup that can find
   // no other; among several a lookup may be ambiguous.

@@ -85,6 +85,26 @@ std::expected<std::vector<SymbolOccurrence>, CoreError> resolve_definition(const
   return out;
 }
 
+// The symbols at `indices` alone, as resolve_definition resolves them.
+std::expected<std::vector<SymbolOccurrence>, CoreError> resolve_symbols(const SchematicBundle& bundle,
+                                                                       const Definition& definition,
+                                                                       std::span<const std::uint64_t> indices,
+                                                                       const OccurrencePaths& paths) {
+  const std::vector<PlacedSymbol>& symbols = definition.source->placed_symbols;
+  const OccurrenceLookup lookup(paths, *definition.occurrence);
+  std::vector<SymbolOccurrence> out;
+  out.reserve(indices.size());
+  for (const std::uint64_t k : indices) {
+    if (k >= symbols.size()) break;
+    auto resolved = resolve_symbol_instance(symbols[k], k, *definition.occurrence, lookup, definition.source->path,
+                                            bundle.project_name, std::nullopt, bundle.legacy_instance_index,
+                                            bundle.schematics);
+    if (!resolved) return std::unexpected(std::move(resolved.error()));
+    out.push_back(std::move(*resolved));
+  }
+  return out;
+}
+
 }  // namespace
 
 std::expected<SchematicPoint, CoreError> transform_library_pin(const PlacedSymbol& symbol, std::int64_t x,
@@ -158,7 +178,7 @@ std::expected<std::vector<SymbolOccurrence>, CoreError> find_occurrence_symbols(
                                                                                 std::span<const std::uint64_t> indices) {
   auto definition = locate_definition(bundle, occurrence_id);
   if (!definition) return std::unexpected(std::move(definition.error()));
-  return find_occurrence_symbols(bundle, occurrence_id, indices, occurrence_paths(bundle, *definition->occurrence));
+  return resolve_symbols(bundle, *definition, indices, occurrence_paths(bundle, *definition->occurrence));
 }
 
 std::expected<std::vector<SymbolOccurrence>, CoreError> find_occurrence_symbols(const SchematicBundle& bundle,
@@ -167,19 +187,7 @@ std::expected<std::vector<SymbolOccurrence>, CoreError> find_occurrence_symbols(
                                                                                 const OccurrencePaths& paths) {
   auto definition = locate_definition(bundle, occurrence_id);
   if (!definition) return std::unexpected(std::move(definition.error()));
-  const std::vector<PlacedSymbol>& symbols = definition->source->placed_symbols;
-  const OccurrenceLookup lookup(paths, *definition->occurrence);
-  std::vector<SymbolOccurrence> out;
-  out.reserve(indices.size());
-  for (const std::uint64_t k : indices) {
-    if (k >= symbols.size()) break;
-    auto resolved = resolve_symbol_instance(symbols[k], k, *definition->occurrence, lookup, definition->source->path,
-                                            bundle.project_name, std::nullopt, bundle.legacy_instance_index,
-                                            bundle.schematics);
-    if (!resolved) return std::unexpected(std::move(resolved.error()));
-    out.push_back(std::move(*resolved));
-  }
-  return out;
+  return resolve_symbols(bundle, *definition, indices, paths);
 }
 
 std::expected<std::vector<SymbolTerminal>, CoreError> place_symbol_terminals(const SchematicBundle& bundle,

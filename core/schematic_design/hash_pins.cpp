@@ -15,8 +15,6 @@ constexpr std::uint64_t kUnlimited = std::numeric_limits<std::uint64_t>::max();
 
 bool add_to(std::uint64_t& total, std::uint64_t bytes) { return __builtin_add_overflow(total, bytes, &total); }
 
-int kind_of(std::string_view reference) { return reference.empty() ? 0 : reference.starts_with('#') ? 1 : 2; }
-
 // The first entry of `order` whose symbol (`symbol_of(entry)`) is not
 // among `replaced` (ascending), none when there is no such entry: the
 // replaced ones are skipped, the rest is not read.
@@ -52,7 +50,7 @@ bool preferred_at(const AutoNameCandidate& a, std::uint32_t a_at, const AutoName
 }  // namespace
 
 bool same_reference_kind(const PinSymbol& viewed, const PinSymbol& own) {
-  return kind_of(viewed.reference) == kind_of(own.reference);
+  return reference_kind(viewed.reference) == reference_kind(own.reference);
 }
 
 std::optional<HashPinSummary> HashPinSummary::of(std::span<const PinRecord> pins) {

@@ -12,10 +12,6 @@
 namespace sarvel {
 namespace {
 
-// What the pin stage tells apart in a reference beside its text.
-int reference_kind(std::string_view reference) { return reference.empty() ? 0 : reference.starts_with('#') ? 1 : 2; }
-
-
 // The symbols of `own`, slot by slot beside `kept` (the owner's), that differ.
 PinSymbolOverrides symbols_over(const std::vector<PinSymbol>& own, const std::vector<PinSymbol>& kept) {
   PinSymbolOverrides overrides;
@@ -129,29 +125,20 @@ std::uint64_t PlacementSharing::units_hash(const PathData& data) const {
   return hash;
 }
 
-namespace {
-
-std::string_view key_tail(std::string_view path) {
-  path = trim_trailing_slashes(path);
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
-}  // namespace
-
 LegacyKeyTails::LegacyKeyTails(const SchematicBundle& bundle) {
   if (bundle.legacy_instance_index.empty()) return;
   for (const SchematicSource& schematic : bundle.schematics) {
     for (const LegacySymbolInstance& instance : schematic.legacy_instances) {
       const std::string_view key = trim_trailing_slashes(instance.path());
-      const std::string_view tail = key_tail(key);
+      const std::string_view tail = last_path_step(key);
       heads_[tail].push_back(key.substr(0, key.size() - std::min(key.size(), tail.size() + 1)));
     }
   }
 }
 
 bool LegacyKeyTails::may_match(std::string_view symbol_uuid) const {
-  return !heads_.empty() && (trim_trailing_slashes(symbol_uuid).empty() || heads_.contains(key_tail(symbol_uuid)));
+  return !heads_.empty() &&
+         (trim_trailing_slashes(symbol_uuid).empty() || heads_.contains(last_path_step(symbol_uuid)));
 }
 
 std::span<const std::string_view> LegacyKeyTails::heads(std::string_view tail) const {

@@ -53,6 +53,12 @@ struct PinSymbol {
 
 inline constexpr PinSymbol kNoPinSymbol{};
 
+// What the pin stage tells apart in a reference beside its text: empty,
+// starting with "#", or neither.
+inline int reference_kind(std::string_view reference) {
+  return reference.empty() ? 0 : reference.starts_with('#') ? 1 : 2;
+}
+
 // Its texts view the bundle's sources, or the design's texts for those made
 // per occurrence (unit references, expanded numbers, SVG ids), each kept
 // once. `symbol` is never null; the table it points into moves with the

@@ -229,6 +229,12 @@ std::string_view trim_trailing_slashes(std::string_view path) {
   return path;
 }
 
+std::string_view last_path_step(std::string_view path) {
+  path = trim_trailing_slashes(path);
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
 template <class Records>
 std::expected<void, CoreError> charge_symbol_instance_index(const Records& instances, std::string_view source_path,
                                                             std::uint64_t& running_total,

@@ -242,6 +242,9 @@ struct InstanceLookup {
 
 // `path` without its trailing "/" characters.
 std::string_view trim_trailing_slashes(std::string_view path);
+// The last step of `path` without its trailing "/": a record's key ends in
+// the uuid of its symbol.
+std::string_view last_path_step(std::string_view path);
 
 // Builds the index over `instances` (in list order). `running_total` is the
 // schematic's index byte total, shared by all its placed symbols. The index

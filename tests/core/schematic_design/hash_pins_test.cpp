@@ -121,6 +121,10 @@ TEST(HashPins, NameAndEndpointsAsEachPinReadInTurn) {
        placements(hash_parts("H", 1, 19) + symbol("Dev:H", "u-A5", "#A5", 0, 0, {"#A5", "#Z5", "#A5"}) + wire_on_pins,
                   3),
        {"unrouted 2:0 Net-(#A5-Pad1)", "unrouted 3:0 Net-(#H1-Pad1)", "unrouted 4:0 Net-(#A5-Pad1)"}},
+      // A "#" reference in one placement and a component's in the other.
+      {"a \"#\" part that is a component in one placement",
+       placements(hash_parts("H", 1, 19) + symbol("Dev:H", "u-X", "#X", 0, 0, {"#X", "X1"}) + wire_on_pins, 2),
+       {"unrouted 2:0 Net-(#H1-Pad1)", "1 Net-(X1-Pad1) k0 r1 auto | X1/1 | o3"}},
       {"a per-path \"#\" reference beside a per-path resistor",
        placements(resistor_per_path + hash_parts("H", 1, 19) + renamed, 3), {"3 Net-(R2-Pad1) k0 r1 auto | R1/1 | o3"}},
       // Of two equal candidates the first pin's stays, and with it whether
@@ -137,6 +141,13 @@ TEST(HashPins, NameAndEndpointsAsEachPinReadInTurn) {
       {"a ground symbol among them",
        placements(resistor("R1", 0, 0) + hash_parts("H", 1, 20) + part("power:GND", "#PWR1", 0, 0, "GND"), 2),
        {"1 GND k2 r6 | R1/1 | o23"}},
+      // Two subgraphs of as many pins, each with its own sums.
+      {"as many \"#\" pins in the root as in the leaf",
+       placements(hash_parts("H", 1, 20) + wire_on_pins, 2, hash_parts("K", 1, 20) + wire_on_pins),
+       {"unrouted 1:0 Net-(#K1-Pad1)", "unrouted 2:0 Net-(#H1-Pad1)"}},
+      // Alone, read by its sums too, it leaves its net unconnected.
+      {"a lone \"#\" pin", placements(symbol("Dev:H", "u-Q", "#Q", 0, 0) + wire_on_pins, 2),
+       {"unrouted 2:0 unconnected-(#Q-Pad1)"}},
       {"stray \"#\" pins beside the root's own",
        placements(hash_parts("H", 1, 20), 2, resistor("R9", 0, 0) + hash_parts("K", 1, 20)),
        {"1 Net-(R9-Pad1) k0 r1 auto | R9/1 | o1"}},
