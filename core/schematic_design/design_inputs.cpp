@@ -333,6 +333,9 @@ struct ConnectedOccurrence {
   // Laid over its sheet's bare subgraphs: by bare subgraph, whether its
   // place holds element lists of its own.
   std::vector<bool> bare_own_lists;
+  // Laid over others' subgraphs as these path data ask, when resolved.
+  std::optional<PathData> laid_path_data;
+  std::uint64_t laid_path_hash = 0;
 };
 
 // The design totals an occurrence's subgraphs and buses add, in the order
@@ -403,13 +406,12 @@ std::expected<ConnectedOccurrence, CoreError> connect_occurrence(const Schematic
     record.occurrence_number = occurrence.id;
     return record;
   };
-  // A record over `owner`'s subgraphs (or `subgraphs` laid over them),
-  // whose joins and charges would come out as the owner's: it shares its
+  // A record over `kept`'s subgraphs (or `subgraphs` laid over them),
+  // whose joins and charges would come out as its: it shares its
   // tables and adds the design totals its subgraphs add.
-  const auto record_over = [&](const SubgraphOwner& owner, std::optional<std::vector<WireSubgraph>> subgraphs)
+  const auto record_over = [&](const ConnectivityRecord& kept, std::optional<std::vector<WireSubgraph>> subgraphs)
       -> std::expected<ConnectivityRecord, CoreError> {
     if (last_use) definition.connectivity.reset();
-    const ConnectivityRecord& kept = records[owner.record];
     ConnectivityRecord record = new_record();
     SARVEL_TRY(count_occurrence(totals, subgraphs ? std::span<const WireSubgraph>(*subgraphs) : kept.wire_subgraphs.all(),
                                 *definition.buses, limits, path));
@@ -426,31 +428,45 @@ std::expected<ConnectedOccurrence, CoreError> connect_occurrence(const Schematic
     return record;
   };
   PlacementSharing& sharing = definition.sharing;
+  // What the instances of its symbols give it, once resolved.
+  std::optional<PathData> path_data;
+  std::uint64_t path_hash = 0;
+  // Its subgraphs, pins and symbols are those of `kept`, a record laid over
+  // others': it views them all, and what they view.
+  const auto view_laid = [&](const ConnectivityRecord& kept) -> std::expected<ConnectedOccurrence, CoreError> {
+    auto record = record_over(kept, std::nullopt);
+    if (!record) return std::unexpected(std::move(record.error()));
+    record->pin_symbols = kept.pin_symbols;
+    record->base_places = kept.base_places;
+    record->base_point_subgraphs = kept.base_point_subgraphs;
+    record->bare = kept.bare;
+    return ConnectedOccurrence{std::move(*record), std::nullopt, std::nullopt, {}, std::nullopt, 0};
+  };
   // Its subgraphs are an owner's, viewed or with its own symbols in place of some.
   const auto reused = [&](OwnerReuse reuse) -> std::expected<ConnectedOccurrence, CoreError> {
     const SubgraphOwner& owner = sharing.owner(reuse.owner);
     const bool laid = reuse.subgraphs.has_value();
-    auto record = record_over(owner, std::move(reuse.subgraphs));
+    auto record = record_over(records[owner.record], std::move(reuse.subgraphs));
     if (!record) return std::unexpected(std::move(record.error()));
-    if (!laid) return ConnectedOccurrence{std::move(*record), std::nullopt, std::nullopt, {}};
+    if (!laid) return ConnectedOccurrence{std::move(*record), std::nullopt, std::nullopt, {}, std::nullopt, 0};
     record->wire_pools.shared_pins = records[owner.record].wire_pools.pin_pool();
     record->pin_symbols = std::move(reuse.symbols);
     if (!reuse.owner_places.empty()) {
       // Its subgraphs stand in another order: the owner's lookup finds
       // them through their places.
-      record->base_places = std::move(reuse.owner_places);
+      record->base_places = SharedTable(std::move(reuse.owner_places));
       record->base_point_subgraphs = std::move(record->point_subgraphs);
       record->point_subgraphs = {};
     }
-    return ConnectedOccurrence{std::move(*record), std::nullopt, reuse.owner, {}};
+    return ConnectedOccurrence{std::move(*record), std::nullopt, reuse.owner, {}, path_data, path_hash};
   };
   // Its pins would come out as the owner's, unmade.
   if (const auto owner = sharing.owner_for_every_path()) return reused(OwnerReuse{*owner, std::nullopt, {}, {}});
-  // So would they when its symbols' instances resolve as an owner's did.
-  std::optional<PathData> path_data;
-  std::uint64_t path_hash = 0;
+  // So would they when its symbols' instances resolve as an owner's did,
+  // or as those of a placement laid over others.
   if ((path_data = sharing.resolve_path_data(bundle, occurrence))) {
     path_hash = path_data_hash(*path_data);
+    if (const auto laid = sharing.laid_with_path_data(*path_data, path_hash)) return view_laid(records[*laid]);
     if (auto reuse = sharing.reuse_by_path_data(context, *path_data, path_hash, records)) {
       return reused(std::move(*reuse));
     }
@@ -485,13 +501,14 @@ std::expected<ConnectedOccurrence, CoreError> connect_occurrence(const Schematic
       added_points.finish();
       record.point_subgraphs = SharedTable(std::move(added_points));
       record.bare = bare;
-      record.base_places = std::move(laid->bare_places);
+      record.base_places = SharedTable(std::move(laid->bare_places));
       record.base_point_subgraphs = bare->point_subgraphs;
       record.wire_subgraphs = OccurrenceSubgraphs(std::move(laid->subgraphs));
       laid->pools.symbols = std::move(pins->symbols);
       record.wire_pools = std::move(laid->pools);
       record.bus_subgraphs = definition.buses;
-      return ConnectedOccurrence{std::move(record), std::nullopt, std::nullopt, std::move(laid->own_lists)};
+      return ConnectedOccurrence{std::move(record), std::nullopt, std::nullopt, std::move(laid->own_lists),
+                                 std::move(path_data), path_hash};
     }
   }
   stage.records = pins->records;
@@ -573,7 +590,7 @@ std::expected<ConnectedOccurrence, CoreError> connect_occurrence(const Schematic
   record.wire_subgraphs = std::move(built->subgraphs);
   record.wire_pools = std::move(built->pools);
   record.bus_subgraphs = definition.buses;
-  return ConnectedOccurrence{std::move(record), std::move(stage), std::nullopt, {}};
+  return ConnectedOccurrence{std::move(record), std::move(stage), std::nullopt, {}, std::nullopt, 0};
 }
 
 }  // namespace
@@ -597,9 +614,9 @@ std::vector<PointIndexMap::Entry>::const_iterator PointIndexMap::find(SchematicP
 
 std::optional<std::uint64_t> ConnectivityRecord::subgraph_at(SchematicPoint point) const {
   if (const auto at = point_subgraphs->find(point); at != point_subgraphs->end()) return at->second;
-  if (!base_places.empty()) {
+  if (!base_places->empty()) {
     if (const auto at = base_point_subgraphs->find(point); at != base_point_subgraphs->end()) {
-      return base_places[at->second];
+      return (*base_places)[at->second];
     }
   }
   return std::nullopt;
@@ -721,18 +738,21 @@ std::expected<DesignInputs, CoreError> collect_inputs(const SchematicBundle& bun
     if (!connected) return std::unexpected(std::move(connected.error()));
     ConnectivityRecord& record = connected->record;
     if (connected->pins) definition.sharing.keep(record, inputs.records.size(), std::move(*connected->pins), inputs.records);
+    if (connected->laid_path_data) {
+      definition.sharing.keep_laid(inputs.records.size(), std::move(*connected->laid_path_data), connected->laid_path_hash);
+    }
     inputs.records.push_back(std::move(record));
     const ConnectivityRecord& kept = inputs.records.back();
     if (connected->laid_over) {
       const OccurrenceSubgraphs& base =
           inputs.records[definition.sharing.owner(*connected->laid_over).record].wire_subgraphs;
       for (std::size_t s = 0; s < base.size(); ++s) {
-        inputs.subgraph_facts.lay_over(kept.wire_subgraphs[kept.base_places.empty() ? s : kept.base_places[s]], base[s]);
+        inputs.subgraph_facts.lay_over(kept.wire_subgraphs[kept.base_places->empty() ? s : (*kept.base_places)[s]], base[s]);
       }
-    } else if (kept.bare) {
+    } else if (!connected->bare_own_lists.empty()) {
       const std::vector<WireSubgraph>& base = kept.bare->subgraphs.built.subgraphs;
       for (std::size_t b = 0; b < base.size(); ++b) {
-        if (!connected->bare_own_lists[b]) inputs.subgraph_facts.lay_over(kept.wire_subgraphs[kept.base_places[b]], base[b]);
+        if (!connected->bare_own_lists[b]) inputs.subgraph_facts.lay_over(kept.wire_subgraphs[(*kept.base_places)[b]], base[b]);
       }
     }
   }

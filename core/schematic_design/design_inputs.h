@@ -142,8 +142,8 @@ struct ConnectivityRecord {
   // Set when its subgraphs are those of a base (its sheet's bare ones, or
   // an owner's) in another order: by base subgraph, its place here. A point
   // is looked up in `point_subgraphs` (then the points its pins add alone),
-  // else in the base's lookup.
-  std::vector<std::uint32_t> base_places;
+  // else in the base's lookup. Shared by the records that view it.
+  SharedTable<std::vector<std::uint32_t>> base_places;
   SharedTable<PointIndexMap> base_point_subgraphs;
   // The bare subgraphs its own view, when it was laid over them.
   std::shared_ptr<const BareSheet> bare;

@@ -204,6 +204,16 @@ std::optional<std::size_t> PlacementSharing::owner_for_every_path() const {
   return std::nullopt;
 }
 
+std::optional<std::size_t> PlacementSharing::laid_with_path_data(const PathData& data, std::uint64_t hash) const {
+  const auto found = laid_of_path_data_.find(hash);
+  if (found == laid_of_path_data_.end() || found->second.second != data) return std::nullopt;
+  return found->second.first;
+}
+
+void PlacementSharing::keep_laid(std::size_t index, PathData data, std::uint64_t hash) {
+  laid_of_path_data_.insert_or_assign(hash, std::pair(index, std::move(data)));
+}
+
 std::optional<OwnerReuse> PlacementSharing::reuse_by_path_data(ConnectivityContext& context, const PathData& data,
                                                                std::uint64_t hash,
                                                                const std::vector<ConnectivityRecord>& records) {

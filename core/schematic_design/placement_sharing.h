@@ -16,6 +16,8 @@
 //  5. Otherwise it builds its subgraphs whole and becomes an owner, unless
 //     they equal the last owner's, whose subgraphs or pin pool it then
 //     views.
+// A placement made by 2, 3 or 4 is kept too: a later one whose path data
+// resolve as its did views it as it is (2), at the cost of that lookup.
 // Each rule holds only where the placement would build the same subgraphs
 // with the same charges; any doubt, or a limit near, falls through to the
 // next rule, and the whole build gives the answer and the error.
@@ -163,6 +165,10 @@ class PlacementSharing {
   // of the sheet has per-path data.
   std::optional<std::size_t> owner_for_every_path() const;
 
+  // Rule 2's view of a placement laid over others (see keep_laid) whose
+  // path data are `data`: its record.
+  std::optional<std::size_t> laid_with_path_data(const PathData& data, std::uint64_t hash) const;
+
   // Rule 2, from the placement's resolved path data.
   std::optional<OwnerReuse> reuse_by_path_data(ConnectivityContext& context, const PathData& data, std::uint64_t hash,
                                                const std::vector<ConnectivityRecord>& records);
@@ -186,6 +192,9 @@ class PlacementSharing {
   void keep(ConnectivityRecord& record, std::size_t index, PinStage stage,
             const std::vector<ConnectivityRecord>& records);
   const SubgraphOwner& owner(std::size_t k) const { return owners_[k]; }
+  // `record` (at `index`) laid its pins over others' subgraphs, as its path
+  // data `data` ask: a later placement of the same data views it.
+  void keep_laid(std::size_t index, PathData data, std::uint64_t hash);
 
  private:
   std::optional<OwnerReuse> lay_pins_over(ConnectivityContext& context, PinSymbolOverrides symbols,
@@ -204,6 +213,9 @@ class PlacementSharing {
   std::unordered_map<std::uint64_t, std::size_t, KeyedWordHash> owner_of_layout_;
   std::unordered_map<std::uint64_t, std::size_t, KeyedWordHash> owner_of_path_data_;
   std::unordered_map<std::uint64_t, std::size_t, KeyedWordHash> owner_of_units_;  // by units and reference kinds
+  // The placements laid over others, by the hash of their path data: the
+  // record, and the data.
+  std::unordered_map<std::uint64_t, std::pair<std::size_t, PathData>, KeyedWordHash> laid_of_path_data_;
   std::vector<std::uint64_t> varying_symbols_;
   // By varying symbol: its own fields' reference and unit, what it
   // resolves to without an instance or a record.

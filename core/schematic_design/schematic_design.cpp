@@ -109,7 +109,7 @@ std::expected<std::vector<HierarchyBinding>, CoreError> bind_hierarchy(DesignInp
       }
     }
     const auto [map, added] = label_maps.try_emplace(
-        DriverSet{first_driver, record.wire_subgraphs.size(), record.base_places.empty() ? nullptr : record.base_places.data()});
+        DriverSet{first_driver, record.wire_subgraphs.size(), record.base_places->empty() ? nullptr : record.base_places->data()});
     LabelMap& labels = map->second;
     if (added) {
       std::uint64_t keys = 0;

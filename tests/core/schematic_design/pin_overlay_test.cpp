@@ -298,6 +298,25 @@ std::vector<Case> cases() {
        {"1 /P1/A k3 r4 | R2/1@/S1/ |", "3 /P2/A k3 r4 | R3/1@/S2/ |"}, {}, ""},
       {"units 1 2 1 2 of one reference", per_path("Dev:AB", "u-U", 0, 0, {"U1", "U1", "U1", "U1"}, {1, 2, 1, 2}), 4,
        "", {"2 unconnected-(U1-Pad2) k0 r1 | U1/2@/S1/ | | ps | m 3:0"}, {}, ""},
+      // The fourth placement resolves as the second, which was laid over
+      // the first one's subgraphs or the bare ones: it views the second.
+      {"references X1 laid over R1's, then again", per_path("Dev:R", "u-R", 0, 0, {"R1", "X1", "R1", "X1"}) +
+           label("label", "A", 0, 0, "la"),
+       4, "", {"7 /P3/A k3 r4 | X1/1@/S3/ |", "8 unconnected-(X1-Pad2) k0 r1 | X1/2@/S3/ |"}, {}, ""},
+      {"references that move their subgraphs past a subgraph of many labels, then again",
+       per_path("Dev:R", "u-R", 0, 0, {"A1", "Z2", "A1", "Z2"}) + resistor("M5", 0, 20) + resistor("K9", 50, 50) +
+           many_labels,
+       4,
+       label("label", "T", 1000, 0, "t0") + label("label", "T", 1000, 10, "t1") + label("label", "T", 1000, 20, "t2") +
+           label("label", "T", 1000, 30, "t3"),
+       {"20 unconnected-(Z2-Pad1) k0 r1 | Z2/1@/S3/ | | ps | m 5:4", "subgraph 4:0 H k5 r3"}, {}, "", "H"},
+      {"units 1 2 1 2 over bare subgraphs beside power symbols and a hierarchical label",
+       per_path("Dev:AB", "u-U", 0, 0, {"U1", "U1", "U1", "U1"}, {1, 2, 1, 2}) +
+           label("hierarchical_label", "H", 30, 30, "hl") + resistor("R5", 30, 30) +
+           part("power:LOC", "#PWR1", 0, 0, "VQ") + part("power:LOC", "#PWR2", 60, 60, "VQ"),
+       4, label("label", "T", 1000, 10, "t1") + label("label", "T", 1000, 30, "t3"),
+       {"3 /T k3 r4 | R5/1@/S1/ | sheet_entry:H@/ sheet_entry:H@/ port:H@/S1/ port:H@/S3/ | ps | m 1:2 3:0 5:0",
+        "11 VQ k1 r5 | U1/2@/S3/ | power_port:VQ@/S3/ power_port:VQ@/S3/ | ps u-#PWR1 u-#PWR2 | m 5:2"}, {}, "", "H"},
       {"units 1 2 1 2 of short references", per_path("Dev:AB", "u-U", 0, 0, {"U1", "U2", "U3", "U4"}, {1, 2, 1, 2}),
        4, "",
        {"1 unconnected-(U1-Pad1) k0 r1 | U1/1@/S0/", "2 unconnected-(U2-Pad2) k0 r1 | U2/2@/S1/",
@@ -433,6 +452,14 @@ std::vector<Case> cases() {
            resistor("R5", 40, 30),
        2, "",
        {"6 /P1/Q/H k5 r3 | R1/1@/S1/G0/ R5/1@/S1/ | sheet_entry:H@/S1/ port:H@/S1/G0/ | ps | m 4:1 5:0"}, {}, "", "",
+       {{"grand.vodur_sch", sheet_file("G", label("hierarchical_label", "H", 0, 0, "hl") + resistor("R1", 0, 0))}}},
+      // The fourth placement views the second's, and with them the bare
+      // subgraphs' lookup, where the child's sheet pin finds its own.
+      {"over bare subgraphs, a sheet pin to a sheet below, then again",
+       per_path("Dev:AB", "u-U", 0, 0, {"A1", "A1", "A1", "A1"}, {1, 2, 1, 2}) +
+           placed_sheet("G0", "Q", "grand.vodur_sch", {{"H", {30, 30}}}) + wire(30, 30, 40, 30) +
+           resistor("R5", 40, 30),
+       4, "", {"14 /P3/Q/H k5 r3 | R1/1@/S3/G0/ R5/1@/S3/ | sheet_entry:H@/S3/ port:H@/S3/G0/ | ps | m 8:1 9:0"}, {}, "", "",
        {{"grand.vodur_sch", sheet_file("G", label("hierarchical_label", "H", 0, 0, "hl") + resistor("R1", 0, 0))}}},
       // A1's subgraph sorts before the labels', Z1's after them: two
       // placements over the same bare subgraphs in two orders, merged
