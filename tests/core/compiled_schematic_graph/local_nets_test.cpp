@@ -7,6 +7,7 @@
 
 #include "core/compiled_schematic_graph/producer/connectivity.h"
 #include "core/compiled_schematic_graph/validation.h"
+#include "design_graph_fixture.h"
 #include "design_records_fixture.h"
 #include "reused_sheet_fixture.h"
 #include "support/row_id_oracle.h"
@@ -184,6 +185,54 @@ TEST(LocalNetOccurrencesTest, ManyAliasesAreEachSubgraphsOwnInEveryOccurrence) {
     const std::vector<std::string_view> aliases(rows[r].aliases.begin(), rows[r].aliases.end());
     EXPECT_EQ(aliases, expected) << "row " << r;
   }
+}
+
+// The local nets of the graph of `files`, built through the design stage:
+// each one's page (by sheet number) and name, then its terminals as the
+// designator of their component and their pin.
+std::vector<std::string> graph_local_nets(const std::vector<testing::FixtureFile>& files) {
+  auto graph = design_graph::graph_of(files);
+  if (!graph) return {"error " + graph.error()};
+  std::vector<std::string> out;
+  for (const LocalNetOccurrenceRow& net : graph->local_net_occurrences) {
+    std::string line = design_graph::sheet_number_of(*graph, net.page_occurrence_ref);
+    line += " " + std::string(std::string_view(net.display_name)) + " |";
+    for (const TerminalOccurrenceRow& t : graph->terminal_occurrences) {
+      if (t.local_net_occurrence_ref != net.id) continue;
+      line += " ";
+      for (const ComponentOccurrenceRow& c : graph->component_occurrences) {
+        if (t.component_occurrence_ref == c.id) line += std::string(std::string_view(c.display_designator));
+      }
+      line += "/" + std::string(std::string_view(t.pin_designator));
+    }
+    out.push_back(line);
+  }
+  return out;
+}
+
+// The occurrences of a reused sheet share one pin pool, and the digest of
+// it the first one made; a later one whose references sort its subgraphs
+// otherwise holds other pins at each place, and reads its own. The
+// resistor named A1 in S0 and Z1 in S1 makes subgraphs of one pin that
+// sort before those of K8 and K9, stacked two pins to a subgraph, in S0
+// and after them in S1.
+TEST(LocalNetOccurrencesTest, OccurrencesWhoseReferencesMoveTheirSubgraphsReadTheirOwnPins) {
+  const std::string moving =
+      "(symbol (lib_id \"Dev:R\") (at 0 0 0) (unit 1) (uuid \"u-R\") (property \"Reference\" \"R?\")"
+      " (instances (project \"p\" (path \"/R/S0\" (reference \"A1\") (unit 1))"
+      " (path \"/R/S1\" (reference \"Z1\") (unit 1)))))\n";
+  const std::vector<testing::FixtureFile> files = {
+      {"top.vodur_sch", testing::sheet_file("R", testing::placed_sheet("S0", "P0", "child.vodur_sch", {}) +
+                                                    testing::placed_sheet("S1", "P1", "child.vodur_sch", {}))},
+      {"child.vodur_sch",
+       testing::sheet_file("C", moving + testing::resistor("K8", 50, 0) + testing::resistor("K9", 50, 0))}};
+  const std::vector<std::string> want = {
+      "2 unconnected-(A1-Pad1) | A1/1", "2 unconnected-(A1-Pad2) | A1/2",
+      "2 Net-(K8-Pad1) | K8/1 K9/1",    "2 Net-(K8-Pad2) | K8/2 K9/2",
+      "3 Net-(K8-Pad1) | K8/1 K9/1",    "3 Net-(K8-Pad2) | K8/2 K9/2",
+      "3 unconnected-(Z1-Pad1) | Z1/1", "3 unconnected-(Z1-Pad2) | Z1/2",
+  };
+  EXPECT_EQ(graph_local_nets(files), want);
 }
 
 }  // namespace

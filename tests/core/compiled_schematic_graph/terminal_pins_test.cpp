@@ -5,13 +5,10 @@
 // placements only makes its terminal in the others.
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <string>
 #include <vector>
 
-#include "core/compiled_schematic_graph/producer/build_compiled_graph.h"
-#include "core/schematic_design/design_fixture.h"
-#include "reused_sheet_fixture.h"
+#include "design_graph_fixture.h"
 
 namespace sarvel {
 namespace {
@@ -34,23 +31,11 @@ std::string per_path(const std::string& lib_id, const std::string& uuid, int x, 
 // Each terminal: its page's sheet number, role, designator, name, and the
 // element that links it, else "-".
 std::vector<std::string> terminals(const std::vector<FixtureFile>& files) {
-  static std::deque<SchematicBundle> bundles;  // the design views the bundle's texts
-  auto built = build_schematic_bundle(make_sources(files.front().path, files), fixture_limits(), false);
-  if (!built) return {"error " + built.error().message};
-  const SchematicBundle& bundle = bundles.emplace_back(std::move(*built));
-  auto inputs = collect_design_inputs(bundle, 1, bundle.settings.subpart_first_id,
-                                      bundle.settings.subpart_id_separator, roomy_design_limits());
-  if (!inputs) return {"error " + inputs.error().message};
-  auto design = build_schematic_design(std::move(*inputs));
-  if (!design) return {"error " + design.error().message};
-  auto graph = build_compiled_graph(bundle, reused_sheet::limits(), *design);
-  if (!graph) return {"error " + graph.error().message};
+  auto graph = design_graph::graph_of(files);
+  if (!graph) return {"error " + graph.error()};
   std::vector<std::string> out;
   for (const TerminalOccurrenceRow& t : graph->terminal_occurrences) {
-    std::string line;
-    for (const PageOccurrenceRow& page : graph->page_occurrences) {
-      if (page.id == t.page_occurrence_ref) line = std::string(page.sheet_number.value_or("?"));
-    }
+    std::string line = design_graph::sheet_number_of(*graph, t.page_occurrence_ref);
     line += " " + std::to_string(static_cast<int>(t.role)) + " " + std::string(std::string_view(t.pin_designator)) +
             " " + std::string(std::string_view(t.name)) + " ";
     std::string element = "-";

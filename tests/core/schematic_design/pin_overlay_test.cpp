@@ -223,6 +223,12 @@ std::vector<Case> cases() {
   const auto retained_points = [](std::uint64_t limit) {
     return [limit](DesignLimits& design, SchematicSourceLimits&) { design.max_retained_subgraph_points = limit; };
   };
+  // A wire down from (x, 0) of sixteen segments.
+  const auto sixteen_segments = [](int x) {
+    std::string text;
+    for (int y = 0; y < 16; ++y) text += wire(x, y, x, y + 1);
+    return text;
+  };
   const auto wire_subgraphs = [](std::uint64_t limit) {
     return [limit](DesignLimits& design, SchematicSourceLimits&) { design.max_wire_subgraphs = limit; };
   };
@@ -502,6 +508,26 @@ std::vector<Case> cases() {
        wire_subgraphs(4), ""},
       {"over bare subgraphs, pins of their own past the wire subgraph limit", unit_2_apart, 2, "", {},
        wire_subgraphs(3), "schematic wire subgraph count exceeds its limit"},
+      // U2's unit 2 lays the second placement's pins over the sheet's bare
+      // subgraphs. R5's net meets a local label of the root's at the sheet
+      // pin P: of two local labels, the one nearer the root names it.
+      {"over bare subgraphs, a root label names the net beside a local label of the sheet",
+       per_path("Dev:AB", "u-U", 0, 0, {"U1", "U2"}, {1, 2}) + resistor("R5", 50, 50) + wire(50, 50, 50, 70) +
+           label("label", "AA", 50, 60, "la") + label("hierarchical_label", "P", 50, 70, "hp"),
+       2, label("label", "ZZA", 1000, 0, "za") + label("label", "ZZB", 1000, 10, "zb"),
+       {"1 /ZZA k3 r4 | R5/1@/S0/", "2 /ZZB k3 r4 | R5/1@/S1/"}, {}, "", "P"},
+      // A bus keeps each pin layout's placement building its subgraphs
+      // whole: the third, of the second's unit, lays its pins over the
+      // second's, which stand in another order than the first's (A1's
+      // subgraph sorts before the labels', Z1's after them). Each of R9's
+      // wires of many items keeps its own preferred label, MA after MB on
+      // the one, OA before OB on the other.
+      {"units 1 2 2 beside a bus, the third over the second placement's subgraphs",
+       per_path("Dev:AB", "u-U", 0, 0, {"A1", "Z1", "Z2"}, {1, 2, 2}) + resistor("R9", 100, 0) +
+           sixteen_segments(100) + label("label", "MB", 100, 5, "mb") + label("label", "MA", 100, 10, "ma") +
+           sixteen_segments(110) + label("label", "OA", 110, 5, "oa") + label("label", "OB", 110, 10, "ob") +
+           bus(200, 200, 200, 300),
+       3, "", {"7 /P2/MA k3 r4 | R9/1@/S2/", "8 /P2/OA k3 r4 | R9/2@/S2/"}, {}, ""},
       {"past the subgraph limit", per_path("Dev:R", "u-R", 0, 0, {"R1", "R2", "R3"}), 3, "", {},
        [](DesignLimits& design, SchematicSourceLimits&) { design.max_design_subgraphs = 5; },
        "design subgraph count exceeds its limit"},
