@@ -28,33 +28,6 @@ const std::string kHashSymbols = R"(
   (symbol "Dev:N" (symbol "N_0_1" (pin no_connect line (at 0 0 0) (length 1) (name "~") (number "1")))))";
 const std::string kLibrary = design_library_with(kHashSymbols);
 
-// One pin of the form "Dev:M".
-struct FormPin {
-  std::string number;
-  std::string name = "~";
-  std::string type = "passive";
-};
-
-// Pins numbered 1 to 16, unnamed and passive: alone a subgraph of many.
-std::vector<FormPin> sixteen_pins() {
-  std::vector<FormPin> pins;
-  for (int n = 1; n <= 16; ++n) pins.push_back({std::to_string(n)});
-  return pins;
-}
-
-// The form "Dev:M" of `pins`, all at its position, in its first unit of
-// one, or of two when `two_units`.
-std::string pin_form(const std::vector<FormPin>& pins, bool two_units = false) {
-  std::string text = "(symbol \"Dev:M\" (symbol \"M_1_1\"";
-  for (const FormPin& pin : pins) {
-    text += " (pin " + pin.type + " line (at 0 0 0) (length 1) (name \"" + pin.name + "\") (number \"" +
-            pin.number + "\"))";
-  }
-  text += ")";
-  if (two_units) text += " (symbol \"M_2_1\" (pin passive line (at 50 0 0) (length 1) (name \"~\") (number \"99\")))";
-  return text + ")";
-}
-
 // A symbol of `lib_id` at (x, y) whose reference in the placement S<i> is
 // references[i], or always `reference` without them.
 std::string symbol(const std::string& lib_id, const std::string& uuid, const std::string& reference, int x, int y,
@@ -222,21 +195,15 @@ TEST(HashPins, RefusedByTheLimitThatEachPinReadInTurnMeets) {
                           wire(0, 0, 0, 10),
                       2);
   };
-  // Pins 2 and 3 share a name of `slashes` "/": each takes the pad form, as
-  // long as the name's escaped bytes and "-Pad2", and is not preferred.
-  const auto shared_name = [](std::size_t slashes, bool two_units) {
-    std::vector<FormPin> pins = sixteen_pins();
-    pins[1].name = pins[2].name = std::string(slashes, '/');
-    return pin_form(pins, two_units);
-  };
-  // #HA in the first placement, #HBB in the second: 3 or 4 bytes, "-",
-  // 10,500 and "-Pad2".
+  // Pins 2 and 3 take the pad form, as long as their name's escaped bytes
+  // and "-Pad2", and are not preferred. #HA in the first placement, #HBB in
+  // the second: 3 or 4 bytes, "-", 10,500 and "-Pad2".
   const Files replaced = placements(symbol("Dev:M", "u-M", "#HA", 0, 0, {"#HA", "#HBB"}) + wire(0, 0, 0, 10), 2, "",
-                                    shared_name(1500, false));
+                                    shared_name_form(1500, false));
   // Unit 1 of two: the named pins take #HA, 3 bytes, "-", 14,000 and
   // "-Pad2"; the others #H.
   const Files unit = placements(symbol("Dev:M", "u-M", "#H", 0, 0) + wire(0, 0, 0, 10), 1, "",
-                                shared_name(2000, true));
+                                shared_name_form(2000, true));
   struct Case {
     const char* what;
     Files files;
