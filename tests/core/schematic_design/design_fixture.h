@@ -38,6 +38,41 @@ inline std::string design_library_with(const std::string& symbols) {
   return text + symbols + ")\n";
 }
 
+// One pin of the form "Dev:M".
+struct FormPin {
+  std::string number;
+  std::string name = "~";
+  std::string type = "passive";
+};
+
+// Pins numbered 1 to 16, unnamed and passive: alone a subgraph of many.
+inline std::vector<FormPin> sixteen_pins() {
+  std::vector<FormPin> pins;
+  for (int n = 1; n <= 16; ++n) pins.push_back({std::to_string(n)});
+  return pins;
+}
+
+// The form "Dev:M" of `pins`, all at its position, in its first unit of
+// one, or of two when `two_units`.
+inline std::string pin_form(const std::vector<FormPin>& pins, bool two_units = false) {
+  std::string text = "(symbol \"Dev:M\" (symbol \"M_1_1\"";
+  for (const FormPin& pin : pins) {
+    text += " (pin " + pin.type + " line (at 0 0 0) (length 1) (name \"" + pin.name + "\") (number \"" +
+            pin.number + "\"))";
+  }
+  text += ")";
+  if (two_units) text += " (symbol \"M_2_1\" (pin passive line (at 50 0 0) (length 1) (name \"~\") (number \"99\")))";
+  return text + ")";
+}
+
+// The form "Dev:M" of sixteen pins, of which 2 and 3 share a name of
+// `slashes` "/".
+inline std::string shared_name_form(std::size_t slashes, bool two_units) {
+  std::vector<FormPin> pins = sixteen_pins();
+  pins[1].name = pins[2].name = std::string(slashes, '/');
+  return pin_form(pins, two_units);
+}
+
 inline std::string at(int x, int y) { return "(at " + std::to_string(x) + " " + std::to_string(y) + " 0)"; }
 
 inline std::string part(const std::string& lib_id, const std::string& reference, int x, int y,

@@ -21,11 +21,12 @@ using namespace sarvel::testing;
 
 using Files = std::vector<FixtureFile>;
 
-// The fixture's symbols, a "#" part of one drawn pin at its position, and
-// the same with a pin of the no_connect type.
-const std::string kLibrary = design_library_with(R"(
+// A "#" part of one drawn pin at its position, and the same with a pin of
+// the no_connect type.
+const std::string kHashSymbols = R"(
   (symbol "Dev:H" (symbol "H_0_1" (pin passive line (at 0 0 0) (length 1) (name "~") (number "1"))))
-  (symbol "Dev:N" (symbol "N_0_1" (pin no_connect line (at 0 0 0) (length 1) (name "~") (number "1")))))");
+  (symbol "Dev:N" (symbol "N_0_1" (pin no_connect line (at 0 0 0) (length 1) (name "~") (number "1")))))";
+const std::string kLibrary = design_library_with(kHashSymbols);
 
 // A symbol of `lib_id` at (x, y) whose reference in the placement S<i> is
 // references[i], or always `reference` without them.
@@ -53,14 +54,16 @@ std::string hash_parts(const std::string& prefix, int first, int count) {
 }
 
 // The root places `leaf` `count` times as S0, S1, ... named P0, P1, ...;
-// `root` adds to the root's own forms.
-Files placements(const std::string& leaf, std::size_t count, const std::string& root = "") {
+// `root` adds to the root's own forms, `form` to the library's symbols.
+Files placements(const std::string& leaf, std::size_t count, const std::string& root = "",
+                 const std::string& form = "") {
+  const std::string library = form.empty() ? kLibrary : design_library_with(kHashSymbols + form);
   std::string sheets;
   for (std::size_t i = 0; i < count; ++i) {
     sheets += placed_sheet("S" + std::to_string(i), "P" + std::to_string(i), "leaf.vodur_sch", {});
   }
-  return {{"top.vodur_sch", schematic("R", kLibrary + sheets + root)},
-          {"leaf.vodur_sch", schematic("L", kLibrary + leaf)}};
+  return {{"top.vodur_sch", schematic("R", library + sheets + root)},
+          {"leaf.vodur_sch", schematic("L", library + leaf)}};
 }
 
 // Every net with its pins, then the name each occurrence's subgraphs take
@@ -101,6 +104,13 @@ TEST(HashPins, NameAndEndpointsAsEachPinReadInTurn) {
   // second placement's net, sorting before #H1.
   const std::string renamed = symbol("Dev:H", "u-H5", "#H5", 0, 0, {"#H5", "#A5", "#H5"});
   const std::string wire_on_pins = wire(0, 0, 0, 10);
+  // Two pins numbered 1, the no_connect one first; and a pin named "Z".
+  std::vector<FormPin> twice_one = sixteen_pins();
+  twice_one[0].type = "no_connect";
+  twice_one[1].number = "1";
+  std::vector<FormPin> named_z = sixteen_pins();
+  named_z[1].name = "Z";
+  const std::string one_part = symbol("Dev:M", "u-M", "#H1", 0, 0) + wire_on_pins;
   struct Case {
     const char* what;
     Files files;
@@ -137,6 +147,16 @@ TEST(HashPins, NameAndEndpointsAsEachPinReadInTurn) {
        placements(symbol("Dev:H", "u-T2", "#T1", 0, 0) + symbol("Dev:N", "u-T1", "#T1", 0, 0) + hash_parts("Z", 1, 16),
                   2),
        {"unrouted 2:0 Net-(#T1-Pad1)", "unrouted 3:0 Net-(#T1-Pad1)"}},
+      // The same within one symbol's pins.
+      {"equal candidates of one symbol, the no_connect pin first", placements(one_part, 2, "", pin_form(twice_one)),
+       {"unrouted 2:0 unconnected-(#H1-Pad1)", "unrouted 3:0 unconnected-(#H1-Pad1)"}},
+      // A no-connect marker: the named pin's candidate takes the pad form
+      // and is no more preferred.
+      {"a named pin on a no-connect marker",
+       placements(one_part + "(no_connect (at 0 10) (uuid \"nc\"))\n", 2, "", pin_form(named_z)),
+       {"unrouted 2:0 unconnected-(#H1-Pad1)", "unrouted 3:0 unconnected-(#H1-Pad1)"}},
+      {"a named pin on no marker", placements(one_part, 2, "", pin_form(named_z)),
+       {"unrouted 2:0 Net-(#H1-Z)", "unrouted 3:0 Net-(#H1-Z)"}},
       // A power pin among them names the net and is its port.
       {"a ground symbol among them",
        placements(resistor("R1", 0, 0) + hash_parts("H", 1, 20) + part("power:GND", "#PWR1", 0, 0, "GND"), 2),
@@ -175,6 +195,15 @@ TEST(HashPins, RefusedByTheLimitThatEachPinReadInTurnMeets) {
                           wire(0, 0, 0, 10),
                       2);
   };
+  // Pins 2 and 3 take the pad form, as long as their name's escaped bytes
+  // and "-Pad2", and are not preferred. #HA in the first placement, #HBB in
+  // the second: 3 or 4 bytes, "-", 10,500 and "-Pad2".
+  const Files replaced = placements(symbol("Dev:M", "u-M", "#HA", 0, 0, {"#HA", "#HBB"}) + wire(0, 0, 0, 10), 2, "",
+                                    shared_name_form(1500, false));
+  // Unit 1 of two: the named pins take #HA, 3 bytes, "-", 14,000 and
+  // "-Pad2"; the others #H.
+  const Files unit = placements(symbol("Dev:M", "u-M", "#H", 0, 0) + wire(0, 0, 0, 10), 1, "",
+                                shared_name_form(2000, true));
   struct Case {
     const char* what;
     Files files;
@@ -194,6 +223,15 @@ TEST(HashPins, RefusedByTheLimitThatEachPinReadInTurnMeets) {
       {"a candidate that is not preferred",
        placements(wire(0, 0, 0, 10), 1, hash_parts("H", 1, 19) + symbol("Dev:H", "u-L", "#" + z37, 0, 0)), 42,
        "local net name bytes exceed their limit"},
+      // The first placement's candidate fits, the second's own reference
+      // makes it a byte longer.
+      {"a candidate under a replaced reference", replaced, 10509, "local net name bytes exceed their limit",
+       "leaf.vodur_sch"},
+      {"a candidate under a replaced reference at the limit", replaced, 10510, ""},
+      // The unit's reference names only the named pins, the longer ones.
+      {"a named pin's candidate under its unit's reference", unit, 14008, "local net name bytes exceed their limit",
+       "leaf.vodur_sch"},
+      {"a named pin's candidate under its unit's reference at the limit", unit, 14009, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

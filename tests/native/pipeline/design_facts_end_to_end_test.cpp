@@ -914,6 +914,70 @@ TEST_F(DesignStages, ByteLimitsFollowTheRequestLimits) {
   expect_outcome(r, {"resource_limit", "ResourceLimit in top.vodur_sch: design work string bytes exceed their limit"});
 }
 
+TEST_F(DesignStages, HashPinsOfOneSymbolOfManyPinsNameAndRefuseTheirNet) {
+  // The leaf placed twice, as /S0/ and /S1/, with one part of the form
+  // "Dev:M" on a wire: sixteen "#" pins, read by their sums.
+  struct Case {
+    const char* what;
+    std::string form;
+    std::string reference;
+    std::string instances = "";  // of the part
+    std::string marker = "";     // beside it
+    std::string name = "";       // of each placement's net, when it is named
+    std::uint64_t limit = 0;     // else the smallest max_total_source_bytes that passes
+  };
+  std::vector<FormPin> twice_one = sixteen_pins();
+  twice_one[0].type = "no_connect";
+  twice_one[1].number = "1";
+  std::vector<FormPin> named_z = sixteen_pins();
+  named_z[1].name = "Z";
+  const std::string per_path = " (instances (project \"p\"" + instance_path("/R/S0", "#HA") +
+                               instance_path("/R/S1", "#HBB") + "))";
+  const Case cases[] = {
+      // Of two equal candidates the first pin's, which leaves the net unconnected.
+      {"equal candidates", pin_form(twice_one), "#H1", "", "", "unconnected-(#H1-Pad1)"},
+      // The marker puts the named pin's candidate in the pad form.
+      {"a no-connect marker", pin_form(named_z), "#H1", "", "(no_connect (at 0 10) (uuid \"nc\"))\n",
+       "unconnected-(#H1-Pad1)"},
+      // Pins 2 and 3 share a long name: the net is Net-(#H...-Pad1), and
+      // their candidates count against the limit. #HBB, the second
+      // placement's own reference, takes 4 bytes, "-", 10,500 and "-Pad2".
+      {"a candidate under a replaced reference", shared_name_form(1500, false), "#HA", per_path, "", "", 10510},
+      // The unit's reference names only the named pins: #HA, "-", 14,000
+      // and "-Pad2".
+      {"a named pin under its unit's reference", shared_name_form(2000, true), "#H", "", "", "", 14009},
+  };
+  const std::string top =
+      sheet_file("R", placed_sheet("S0", "P0", "leaf.vodur_sch", {}) + placed_sheet("S1", "P1", "leaf.vodur_sch", {}));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Request r = request(
+        {{"top.vodur_sch", top},
+         {"leaf.vodur_sch",
+          schematic("L", design_library_with(c.form) + "(symbol (lib_id \"Dev:M\") (at 0 0 0) (unit 1) (uuid \"u-M\")" +
+                             " (property \"Reference\" \"" + c.reference + "\")" + c.instances + ")\n" +
+                             wire(0, 0, 0, 10) + c.marker)}});
+    if (c.limit == 0) {
+      const EngineRun run = run_engine({"design-facts"}, r.text(false));
+      EXPECT_EQ(run.stderr_text, "");
+      for (const char* path : {"/S0/", "/S1/"}) {
+        EXPECT_NE(run.stdout_text.find("\"qualified_name\":\"" + c.name +
+                                       "\",\"source_identity\":{\"sch.source_key.source_path\":\"" + path + "\"}"),
+                  std::string::npos)
+            << path << " " << run.stdout_text;
+      }
+      continue;
+    }
+    std::uint64_t total = 0;
+    for (const Source& source : r.sources) total += std::stoull(source.source_bytes);
+    ASSERT_LT(total, c.limit);
+    r.max_total_source_bytes = std::to_string(c.limit);
+    expect_outcome(r, kPasses);
+    r.max_total_source_bytes = std::to_string(c.limit - 1);
+    expect_outcome(r, {"resource_limit", "ResourceLimit in leaf.vodur_sch: local net name bytes exceed their limit"});
+  }
+}
+
 TEST_F(DesignStages, VariableWorkIsBoundByTheRequestsSourceLimitNotTheBytesRead) {
   // ${V2} expands to 10,000 copies of V0 over three passes, far more work
   // than the bytes of the bundle, which the request's limit allows.
