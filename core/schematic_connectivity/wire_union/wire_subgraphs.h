@@ -275,6 +275,11 @@ void name_subgraph_by_pins(ConnectivityContext& context, WireSubgraph& subgraph,
 std::optional<std::uint64_t> preferred_pin_but(ConnectivityContext& context, const WireSubgraph& subgraph,
                                                std::span<const std::uint64_t> skipped);
 
+// The offset of the preferred pin of `subgraph` among those at `offsets`
+// (not empty), as the pool's symbols name them.
+std::uint64_t preferred_pin_among(ConnectivityContext& context, const WireSubgraph& subgraph,
+                                  std::span<const std::uint64_t> offsets);
+
 // As above, when only the pins at the offsets `offered` may have other
 // symbols in `symbols`, and `kept` is preferred_pin_but of those offsets:
 // the cost is in the pins offered.

@@ -26,6 +26,7 @@ using Files = std::vector<FixtureFile>;
 // units share its one pin, named IN; EF's unit 1 has pin 1 at its position,
 // its unit 2 pin 2 there and pin 3 10 mm off. LOGO has no pin; P41 has pin
 // 1 and forty pins "[]", which make no pin record, all at its position.
+// T3 has pins 3, 1 and 2, in that order, all at its position.
 const std::string kLibrary = [] {
   std::string text = kDesignLibrary;
   text.erase(text.rfind(')'));  // the list's end
@@ -42,6 +43,10 @@ const std::string kLibrary = [] {
     (symbol "EF_1_1" (pin passive line (at 0 0 0) (length 1) (name "~") (number "1")))
     (symbol "EF_2_1" (pin passive line (at 0 0 0) (length 1) (name "~") (number "2"))
       (pin passive line (at 0 10 0) (length 1) (name "~") (number "3"))))
+  (symbol "Dev:T3" (symbol "T3_0_1"
+    (pin passive line (at 0 0 0) (length 1) (name "~") (number "3"))
+    (pin passive line (at 0 0 0) (length 1) (name "~") (number "1"))
+    (pin passive line (at 0 0 0) (length 1) (name "~") (number "2"))))
   (symbol "Dev:LOGO" (symbol "LOGO_0_1"))
   (symbol "Dev:P41" (symbol "P41_0_1" (pin passive line (at 0 0 0) (length 1) (name "~") (number "1")))";
   for (int k = 0; k < 40; ++k) text += R"( (pin passive line (at 0 0 0) (length 1) (name "~") (number "[]")))";
@@ -304,6 +309,13 @@ std::vector<Case> cases() {
        {"1 /P1/A k3 r4 | R2/1@/S1/ |", "3 /P2/A k3 r4 | R3/1@/S2/ |"}, {}, ""},
       {"units 1 2 1 2 of one reference", per_path("Dev:AB", "u-U", 0, 0, {"U1", "U1", "U1", "U1"}, {1, 2, 1, 2}), 4,
        "", {"2 unconnected-(U1-Pad2) k0 r1 | U1/2@/S1/ | | ps | m 3:0"}, {}, ""},
+      // T3's pins share one subgraph with K5's: its own pin 1 names it
+      // before or after K5's, whatever its reference.
+      {"a symbol of three pins at one point whose reference sorts before or after a kept one",
+       per_path("Dev:T3", "u-T", 0, 0, {"A1", "Z1", "M1", "K4"}) + resistor("K5", 0, 0), 4, "",
+       {"1 Net-(A1-Pad1) k0 r1 | A1/1@/S0/ A1/2@/S0/ A1/3@/S0/ K5/1@/S0/ |", "3 Net-(K5-Pad1) k0 r1 |",
+        "7 Net-(K4-Pad1) k0 r1 |"},
+       {}, ""},
       // The fourth placement resolves as the second, which was laid over
       // the first one's subgraphs or the bare ones: it views the second.
       {"references X1 laid over R1's, then again", per_path("Dev:R", "u-R", 0, 0, {"R1", "X1", "R1", "X1"}) +
