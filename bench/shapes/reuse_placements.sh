@@ -10,18 +10,21 @@
 # The leaf's library: paths_library's symbols and, for <kind>
 # "units" a part "Bench:M" of <count> units, unit u with the one pin "u";
 # "hidden" a one-pin part "Bench:H"; "wide" a part "Bench:W" of <count>
-# pins. Every pin of these is at (0, 0).
+# pins; with <hidden> set, "Bench:H" as well. Every pin of these is at
+# (0, 0).
 place_library() {
   paths_library 0 | sed '$d'
-  awk -v kind="$1" -v n="$2" 'BEGIN {
+  awk -v kind="$1" -v n="$2" -v hidden="${3:-}" 'BEGIN {
     pin = "(pin passive line (at 0 0 0) (length 1) (name \"~\") (number \"%d\"))"
     if (kind == "units") {
       printf "(symbol \"Bench:M\" (property \"Reference\" \"U\")"
       for (u = 1; u <= n; ++u) printf "\n  (symbol \"M_%d_1\" " pin ")", u, u
       printf ")\n"
-    } else if (kind == "hidden") {
+    }
+    if (kind == "hidden" || hidden != "") {
       printf "(symbol \"Bench:H\" (property \"Reference\" \"#H\") (symbol \"H_1_1\" " pin "))\n", 1
-    } else if (kind == "wide") {
+    }
+    if (kind == "wide") {
       printf "(symbol \"Bench:W\" (property \"Reference\" \"#U\") (symbol \"W_1_1\""
       for (j = 1; j <= n; ++j) printf "\n  " pin, j
       printf "))\n"
@@ -46,25 +49,30 @@ place_symbol() {
 # without instance data;
 # "units" ("units_one"): U1, a Bench:M of <count> units, in unit
 # (n - 1) mod <count> + 1 (in unit 1 on every path);
-# "bits" ("bits_one"): ten two-unit resistors U1 ... U10, 20 apart, U<k>
-# in unit 2 where bit k - 1 of n - 1 is set, else in unit 1 (in unit 1);
-# "refbits" ("refbits_one"): ten resistors, 20 apart, the k-th of reference
-# #R<k> or R<k> by that bit (R<k> on every path);
-# each beside 20,000 of <body>: local labels "NETA" at (0, 100), on no pin
-# (the default, "labels"), hierarchical labels "H" there ("hier"), power
-# symbols of net NETA there ("power"), or local labels or power symbols at
-# (0, 0), on the first pin ("labels_on_pin", "power_on_pin"). And
+# "bits" ("bits_one"): <count> (ten unless set) two-unit resistors U1,
+# U2 ..., 20 apart, U<k> in unit 2 where bit k - 1 of n - 1 is set, else
+# in unit 1 (in unit 1);
+# "refbits" ("refbits_one"): as many resistors, 20 apart, the k-th of
+# reference #R<k> or R<k> by that bit (R<k> on every path);
+# each beside <many> (20,000 unless set) of <body>: local labels "NETA" at
+# (0, 100), on no pin (the default, "labels"), hierarchical labels "H"
+# there ("hier"), power symbols of net NETA there ("power"), one-pin
+# symbols #H<i> there ("hidden"), or local labels, power symbols or #H<i>
+# at (0, 0), on the first pin ("labels_on_pin", "power_on_pin",
+# "hidden_on_pin"). And
 # "hidden_<variant>": <count> one-pin symbols #H<j> at (0, 0), without
 # instance data ("none"), with one for a path that is not there ("stray")
 # or for the first placement's path ("path"); "wide" ("wide_each"): #U, a
 # Bench:W of <count> pins, without instance data (with #U<n> per path).
 place_leaf() {
-  kind=$1 count=$2 paths=$3 body=${4:-labels}
+  kind=$1 count=$2 paths=$3 body=${4:-labels} many=${5:-20000}
+  hidden_body=""
+  case $body in hidden*) hidden_body=1 ;; esac
   case $kind in
-    units*) place_library units "$count" ;;
+    units*) place_library units "$count" "$hidden_body" ;;
     hidden*) place_library hidden 0 ;;
     wide*) place_library wide "$count" ;;
-    *) place_library - 0 ;;
+    *) place_library - 0 "$hidden_body" ;;
   esac
   case $kind in
     flip | first)
@@ -74,8 +82,10 @@ place_leaf() {
     units) place_symbol Bench:M 0 u1 U1 "unit_mod:$count" "$paths" ;;
     units_one) place_symbol Bench:M 0 u1 U1 unit_one:1 "$paths" ;;
     bits | bits_one | refbits | refbits_one)
+      bits=$count
+      [ "$bits" -gt 0 ] || bits=10
       k=1
-      while [ $k -le 10 ]; do
+      while [ $k -le "$bits" ]; do
         case $kind in
           bits) place_symbol Bench:R2 $((20 * k)) u$k U$k "unit_bit:$k" "$paths" ;;
           bits_one) place_symbol Bench:R2 $((20 * k)) u$k U$k "unit_one:$k" "$paths" ;;
@@ -101,11 +111,13 @@ place_leaf() {
   case $kind in
     hidden* | wide*) ;;
     *)
-      awk -v body="$body" 'BEGIN {
+      awk -v body="$body" -v n="$many" 'BEGIN {
         at = body ~ /_on_pin$/ ? "(at 0 0 0)" : "(at 0 100 0)"
-        for (i = 0; i < 20000; ++i) {
+        for (i = 0; i < n; ++i) {
           if (body ~ /^power/) {
             printf "(symbol (lib_id \"power:P\") %s (unit 1) (uuid \"p%d\") (property \"Reference\" \"#PWR%d\") (property \"Value\" \"NETA\"))\n", at, i, i
+          } else if (body ~ /^hidden/) {
+            printf "(symbol (lib_id \"Bench:H\") %s (unit 1) (uuid \"h%d\") (property \"Reference\" \"#H%d\") (property \"Value\" \"H\"))\n", at, i, i
           } else if (body == "hier") {
             printf "(hierarchical_label \"H\" (shape input) %s (uuid \"l%d\"))\n", at, i
           } else {
@@ -119,11 +131,11 @@ place_leaf() {
 
 # The bundle <name>: <levels> (write_reuse_levels; with <twin> set, two
 # leaf files of one body each placed <levels> times) above the leaf of
-# <kind> and <count> (place_leaf); "hidden_legacy" is "hidden_none" with a
-# legacy record in the root for each #H<j> on the first placement's path.
-# With <version> a1, an a1 request.
+# <kind>, <count>, <body> and <many> (place_leaf); "hidden_legacy" is
+# "hidden_none" with a legacy record in the root for each #H<j> on the
+# first placement's path. With <version> a1, an a1 request.
 gen_place_shape() {
-  name=$1 levels=$2 kind=$3 count=${4:-0} version=${5:-a0} twin=${6:-} body=${7:-labels}
+  name=$1 levels=$2 kind=$3 count=${4:-0} version=${5:-a0} twin=${6:-} body=${7:-labels} many=${8:-20000}
   [ -s "$dir/$name.json" ] && return
   mkdir -p "$dir/$name"
   paths=$dir/$name.paths
@@ -139,7 +151,7 @@ gen_place_shape() {
       printf ")\n)\n"
     }' >>"$dir/$name/a_top.vodur_sch"
   fi
-  { schematic_head L; place_leaf "$leaf_kind" "$count" "$paths" "$body"; printf ')\n'; } >"$dir/$name/l.vodur_sch"
+  { schematic_head L; place_leaf "$leaf_kind" "$count" "$paths" "$body" "$many"; printf ')\n'; } >"$dir/$name/l.vodur_sch"
   [ -n "$twin" ] && cp "$dir/$name/l.vodur_sch" "$dir/$name/k.vodur_sch"
   rm -f "$paths"
   write_design_request "$name" a_top.vodur_sch
@@ -147,8 +159,9 @@ gen_place_shape() {
   return 0
 }
 
-# <name> <levels> <kind> [<count> <version> <twin> <body>] as a generator gen_<name>.
-place_row() { eval "gen_$1() { gen_place_shape $1 \"$2\" $3 ${4:-0} ${5:-a0} \"${6:-}\" ${7:-labels}; }"; }
+# <name> <levels> <kind> [<count> <version> <twin> <body> <many>] as a
+# generator gen_<name>.
+place_row() { eval "gen_$1() { gen_place_shape $1 \"$2\" $3 ${4:-0} ${5:-a0} \"${6:-}\" ${7:-labels} ${8:-20000}; }"; }
 
 # The name order that flips, <S> placements, through two and three levels,
 # as two leaf files of 500 placements each, and as an a1 request; each
