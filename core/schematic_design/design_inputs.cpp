@@ -9,6 +9,7 @@
 #include "core/core_result.h"
 #include "core/schematic_bundle/occurrence_paths.h"
 #include "core/schematic_bundle_indexes/occurrence_definitions.h"
+#include "core/schematic_bundle_indexes/library_lookup_index.h"
 #include "core/schematic_bus/bus_grammar.h"
 #include "core/schematic_bus_connectivity/bus_connectivity.h"
 #include "core/schematic_bus_connectivity/bus_graph.h"
@@ -173,6 +174,8 @@ struct DefinitionEntry {
   std::optional<DefinitionConnectivity> connectivity;
   // How its placements find what they reuse of each other.
   PlacementSharing sharing;
+  std::shared_ptr<const FixedSheet> fixed;  // see fixed_sheet
+  bool fixed_tried = false;
   std::shared_ptr<const std::vector<BusSubgraph>> buses;
   LabelTextFacts label_facts;
   SheetElements elements;  // read in place by every occurrence
@@ -340,6 +343,57 @@ struct ConnectedOccurrence {
 
 // The design totals an occurrence's subgraphs and buses add, in the order
 // they are counted; its subgraphs' points.
+// Whether a placed symbol's pins may join each other as jumpers.
+bool has_jumpers(const SchematicSource& source, const PlacedSymbol& symbol) {
+  const std::optional<std::uint64_t> found = find_placed_library_symbol(source, symbol);
+  if (!found) return false;
+  const LibrarySymbol& library = source.library_symbols[*found];
+  return library.duplicate_pin_numbers_are_jumpers || !library.extras->jumper_pin_groups.empty();
+}
+
+// The fixed subgraphs of `definition` (see PlacementSharing), built once in
+// a copy of `context`, the first placement's that asks; none for a sheet
+// whose symbols never vary, with buses or jumpers, or whose build fails.
+std::shared_ptr<const FixedSheet> fixed_sheet(const ConnectivityContext& context, DefinitionEntry& definition,
+                                              const SchematicSource& source) {
+  if (definition.fixed_tried) return definition.fixed;
+  definition.fixed_tried = true;
+  const std::vector<std::uint64_t>& varying = definition.sharing.varying_symbols();
+  if (varying.empty() || !definition.buses->empty()) return nullptr;
+  std::vector<std::uint64_t> fixed_symbols;
+  fixed_symbols.reserve(source.placed_symbols.size() - varying.size());
+  std::size_t v = 0;
+  for (std::uint64_t k = 0; k < source.placed_symbols.size(); ++k) {
+    if (has_jumpers(source, source.placed_symbols[k])) return nullptr;
+    if (v < varying.size() && varying[v] == k) {
+      ++v;
+    } else {
+      fixed_symbols.push_back(k);
+    }
+  }
+  const DefinitionConnectivity& base = *definition.connectivity;
+  ConnectivityContext build = context;
+  build.wire_query_work = base.wire_query_work;
+  build.retained_string_bytes = base.retained_string_bytes;
+  WireGraph graph = base.graph;
+  auto pins = name_pins_of(build, graph, fixed_symbols);
+  if (!pins) return nullptr;
+  FixedSheet fixed;
+  fixed.named_bytes = build.retained_string_bytes - base.retained_string_bytes;
+  fixed.naming_bytes = pins->naming_bytes;
+  fixed.terminal_bytes = pins->terminal_bytes;
+  fixed.terminals = pins->terminals;
+  fixed.records = pins->records.size();
+  fixed.expanded_pins = build.expanded_pins;
+  fixed.expanded_pin_bytes = build.expanded_pin_bytes;
+  auto built = build_fixed_wire_subgraphs(build, std::move(graph), std::move(*pins), base.drivers,
+                                          definition.label_facts, source.derived_texts, definition.elements);
+  if (!built) return nullptr;
+  fixed.sheet = share_sheet(std::move(*built));
+  definition.fixed = std::make_shared<const FixedSheet>(std::move(fixed));
+  return definition.fixed;
+}
+
 std::expected<std::uint64_t, CoreError> count_occurrence(DesignTotals& totals, std::span<const WireSubgraph> subgraphs,
                                                 const std::vector<BusSubgraph>& buses, const DesignLimits& limits,
                                                 const std::string& path) {
@@ -436,6 +490,7 @@ std::expected<ConnectedOccurrence, CoreError> connect_occurrence(const Schematic
   const auto view_laid = [&](const ConnectivityRecord& kept) -> std::expected<ConnectedOccurrence, CoreError> {
     auto record = record_over(kept, std::nullopt);
     if (!record) return std::unexpected(std::move(record.error()));
+    record->wire_pools.later_pins = kept.wire_pools.later_pins;
     record->pin_symbols = kept.pin_symbols;
     record->base_places = kept.base_places;
     record->base_point_subgraphs = kept.base_point_subgraphs;
@@ -473,6 +528,65 @@ std::expected<ConnectedOccurrence, CoreError> connect_occurrence(const Schematic
   }
   DefinitionConnectivity& base = *definition.connectivity;
   const std::vector<BusSubgraph>& buses = *definition.buses;
+  // A record of `laid`, the pins whose `symbols` it names laid over `sheet`.
+  const auto over_sheet = [&](const std::shared_ptr<const BareSheet>& sheet, PinsOverBare laid,
+                              std::vector<PinSymbol> symbols) -> std::expected<ConnectedOccurrence, CoreError> {
+    if (last_use) definition.connectivity.reset();
+    ConnectivityRecord record = new_record();
+    SARVEL_TRY(count_occurrence(totals, laid.subgraphs, buses, limits, path));
+    PointIndexMap added_points;
+    added_points.reserve(laid.added_points.size());
+    for (const auto& [point, place] : laid.added_points) added_points.try_emplace(point, place);
+    added_points.finish();
+    record.point_subgraphs = SharedTable(std::move(added_points));
+    record.bare = sheet;
+    record.base_places = SharedTable(std::move(laid.bare_places));
+    record.base_point_subgraphs = sheet->point_subgraphs;
+    record.wire_subgraphs = OccurrenceSubgraphs(std::move(laid.subgraphs));
+    laid.pools.symbols = std::move(symbols);
+    record.wire_pools = std::move(laid.pools);
+    if (const std::span<const PinRecord> fixed = sheet->subgraphs.built.pools.pins; !fixed.empty()) {
+      // The subgraphs no varying pin reaches view the fixed pins.
+      record.wire_pools.shared_pins = fixed;
+      record.wire_pools.later_pins = record.wire_pools.pins;
+    }
+    record.bus_subgraphs = definition.buses;
+    return ConnectedOccurrence{std::move(record), std::nullopt, std::nullopt, std::move(laid.own_lists),
+                               std::move(path_data), path_hash};
+  };
+  // Rule 4 over the fixed subgraphs: the varying symbols' pins alone, with
+  // each count and charge from the fixed ones', within every limit the
+  // whole pin stage and build check; else none.
+  if (path_data && sharing.has_owner()) {
+    if (const std::shared_ptr<const FixedSheet> fixed = fixed_sheet(context, definition, source)) {
+      ConnectivityContext trial = context;
+      trial.wire_query_work = base.wire_query_work;
+      trial.expanded_pins = fixed->expanded_pins;
+      trial.expanded_pin_bytes = fixed->expanded_pin_bytes;
+      std::optional<PinsOverBare> laid;
+      std::optional<NamedPins> own;
+      const auto within = [](std::uint64_t a, std::uint64_t b, std::uint64_t limit) {
+        std::uint64_t sum = 0;
+        return !__builtin_add_overflow(a, b, &sum) && sum <= limit;
+      };
+      if (within(base.retained_string_bytes, fixed->named_bytes, limits.max_connectivity_retained_string_bytes)) {
+        trial.retained_string_bytes = base.retained_string_bytes + fixed->named_bytes;
+        WireGraph graph = fixed->sheet->subgraphs.joined;
+        if (auto named = name_pins_of(trial, graph, sharing.varying_symbols());
+            named && within(fixed->records, named->records.size(), limits.max_pin_drivers) &&
+            within(fixed->naming_bytes, named->naming_bytes, limits.max_connectivity_retained_string_bytes) &&
+            within(fixed->terminals, named->terminals, bundle.limits.max_symbol_terminals) &&
+            within(fixed->terminal_bytes, named->terminal_bytes, bundle.limits.max_symbol_terminal_bytes) &&
+            std::none_of(named->records.begin(), named->records.end(), [](const PinRecord& pin) {
+              return pin.is_power || (pin.hidden && pin.electrical_type == "no_connect");
+            })) {
+          laid = lay_pins_over_bare(trial, graph, named->records, fixed->sheet->subgraphs, definition.elements);
+          own = std::move(named.value());
+        }
+      }
+      if (laid) return over_sheet(fixed->sheet, std::move(*laid), std::move(own->symbols));
+    }
+  }
   const std::shared_ptr<const BareSheet> bare = sharing.bare_sheet(
       context, base.graph, base.drivers, definition.label_facts, source.derived_texts, definition.elements, !buses.empty());
   // Over bare subgraphs the pins join the graph their labels joined.
@@ -492,23 +606,7 @@ std::expected<ConnectedOccurrence, CoreError> connect_occurrence(const Schematic
   if (bare) {
     SARVEL_TRY(union_jumper_pins(source, limits.max_jumper_union_work, graph, pins->records));
     if (auto laid = lay_pins_over_bare(context, graph, pins->records, bare->subgraphs, definition.elements)) {
-      if (last_use) definition.connectivity.reset();
-      ConnectivityRecord record = new_record();
-      SARVEL_TRY(count_occurrence(totals, laid->subgraphs, buses, limits, path));
-      PointIndexMap added_points;
-      added_points.reserve(laid->added_points.size());
-      for (const auto& [point, place] : laid->added_points) added_points.try_emplace(point, place);
-      added_points.finish();
-      record.point_subgraphs = SharedTable(std::move(added_points));
-      record.bare = bare;
-      record.base_places = SharedTable(std::move(laid->bare_places));
-      record.base_point_subgraphs = bare->point_subgraphs;
-      record.wire_subgraphs = OccurrenceSubgraphs(std::move(laid->subgraphs));
-      laid->pools.symbols = std::move(pins->symbols);
-      record.wire_pools = std::move(laid->pools);
-      record.bus_subgraphs = definition.buses;
-      return ConnectedOccurrence{std::move(record), std::nullopt, std::nullopt, std::move(laid->own_lists),
-                                 std::move(path_data), path_hash};
+      return over_sheet(bare, std::move(*laid), std::move(pins->symbols));
     }
   }
   stage.records = pins->records;

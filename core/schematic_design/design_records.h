@@ -271,7 +271,7 @@ struct SchematicDesign {
     return run(net_pools.pin_endpoints, net.pin_endpoints);
   }
   const PinRecord& pin(const NetPinEndpoint& endpoint) const {
-    return occurrence_records[endpoint.record].wire_pools.pin_pool()[endpoint.pin];
+    return occurrence_records[endpoint.record].wire_pools.pin_at(endpoint.pin);
   }
   // The pin as its occurrence names it.
   PinRecord own_pin(const NetPinEndpoint& endpoint) const {

@@ -258,7 +258,7 @@ std::expected<void, CoreError> emit_design_net(DesignInputs& inputs, NamedGroup 
     // The readers find the occurrence path beside the records.
     (void)record_occurrence_path(inputs, ref.record);
     // The occurrence and pin limits keep both positions far below 2^32.
-    const std::size_t position = static_cast<std::size_t>(&pin - record.wire_pools.pin_pool().data());
+    const std::size_t position = record.wire_pools.pin_position(pin);
     pools.pin_endpoints.push_back(
         NetPinEndpoint{static_cast<std::uint32_t>(ref.record), static_cast<std::uint32_t>(position)});
   }

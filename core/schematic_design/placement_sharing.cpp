@@ -455,17 +455,21 @@ std::shared_ptr<const BareSheet> PlacementSharing::bare_sheet(const Connectivity
   if (has_buses) return nullptr;
   auto built = build_bare_wire_subgraphs(context, graph, drivers, facts, pin_texts, elements);
   if (!built) return nullptr;
+  bare_ = share_sheet(std::move(*built));
+  return bare_;
+}
+
+std::shared_ptr<const BareSheet> share_sheet(BareWireSubgraphs subgraphs) {
   auto sheet = std::make_shared<BareSheet>();
-  sheet->subgraphs = std::move(*built);
-  const std::vector<WireSubgraph>& subgraphs = sheet->subgraphs.built.subgraphs;
+  sheet->subgraphs = std::move(subgraphs);
+  const std::vector<WireSubgraph>& built = sheet->subgraphs.built.subgraphs;
   PointIndexMap points;
-  for (std::uint64_t s = 0; s < subgraphs.size(); ++s) {
-    for (const SchematicPoint& p : subgraphs[s].points()) points.try_emplace(p, s);
+  for (std::uint64_t s = 0; s < built.size(); ++s) {
+    for (const SchematicPoint& p : built[s].points()) points.try_emplace(p, s);
   }
   points.finish();
   sheet->point_subgraphs = SharedTable(std::move(points));
-  bare_ = std::move(sheet);
-  return bare_;
+  return sheet;
 }
 
 void PlacementSharing::keep(ConnectivityRecord& record, std::size_t index, PinStage stage,

@@ -9,7 +9,15 @@
 //     subgraphs, naming again only those its pins named.
 //  3. Otherwise its pins are named. Pins equal to an owner's view it; pins
 //     that differ only in references are laid over it as in 2.
-//  4. Otherwise its pins are laid over the sheet's bare subgraphs (built
+//  4. Otherwise the pins of its symbols that may vary are named alone and
+//     laid over the sheet's fixed subgraphs: those built once with the pins
+//     of every other symbol, which are alike in every placement. Only the
+//     subgraphs the varying pins reach are made again, at a cost in those
+//     subgraphs' pins; every other subgraph, and its pins, are the fixed
+//     ones. A power pin among the varying ones, a jumper in the sheet, or a
+//     varying pin that moves the fixed ones (a hidden no-connect) falls
+//     through.
+//     Else its pins are laid over the sheet's bare subgraphs (built
 //     once without any pin): only the subgraphs its pins reach are made
 //     again, at a cost in those pins and subgraphs, never in the drivers
 //     the subgraphs hold.
@@ -148,6 +156,22 @@ struct BareSheet {
   SharedTable<PointIndexMap> point_subgraphs;
 };
 
+// The subgraphs shared with the lookup of their points.
+std::shared_ptr<const BareSheet> share_sheet(BareWireSubgraphs subgraphs);
+
+// Rule 4's fixed subgraphs, with what naming their pins charged an
+// occurrence: a placement's own pins start from these.
+struct FixedSheet {
+  std::shared_ptr<const BareSheet> sheet;
+  std::uint64_t named_bytes = 0;  // the occurrence's strings
+  std::uint64_t naming_bytes = 0;
+  std::uint64_t terminal_bytes = 0;
+  std::uint64_t terminals = 0;
+  std::uint64_t records = 0;
+  std::uint64_t expanded_pins = 0;
+  std::uint64_t expanded_pin_bytes = 0;
+};
+
 // The sharing state of one definition: its owners and how they are found.
 class PlacementSharing {
  public:
@@ -155,6 +179,9 @@ class PlacementSharing {
   // and those a legacy instance may name.
   void find_varying_symbols(const SchematicSource& source, const LegacyKeyTails& legacy_tails);
   const std::vector<std::uint64_t>& varying_symbols() const { return varying_symbols_; }
+  // Whether an owner is kept, so that a placement may ask for the fixed or
+  // bare subgraphs.
+  bool has_owner() const { return !owners_.empty(); }
   // What the varying symbols resolve to in `occurrence`; none when a
   // resolution fails. Only the symbols of instances and those a legacy
   // record of the occurrence's path names are resolved: each other one

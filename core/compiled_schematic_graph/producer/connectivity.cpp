@@ -174,10 +174,10 @@ std::string net_uid_of(std::uint64_t code) {
 
 void SoleSvgIds::finish() { std::sort(ids_.begin(), ids_.end()); }
 
-bool SoleSvgIds::sole(std::string_view id) const {
+std::size_t SoleSvgIds::count(std::string_view id) const {
   const Entry key{keyed_hash(id), id};
   const auto [first, last] = std::equal_range(ids_.begin(), ids_.end(), key);
-  return last - first == 1;
+  return static_cast<std::size_t>(last - first);
 }
 
 std::expected<void, CoreError> produce_local_net_occurrences(GraphProducer& producer, std::uint64_t n,

@@ -201,7 +201,8 @@ class SoleSvgIds {
     if (!id.empty()) ids_.push_back({keyed_hash(id), id});
   }
   void finish();
-  bool sole(std::string_view id) const;
+  std::size_t count(std::string_view id) const;
+  bool sole(std::string_view id) const { return count(id) == 1; }
 
  private:
   struct Entry {

@@ -31,7 +31,90 @@ std::expected<void, CoreError> produce_occurrence_graph_rows(GraphProducer& prod
                                                              GraphLookupTables& lookups, bool sole_ids_given = false);
 
 // Digests by pin pool, for the records of one graph build.
-using TerminalPinDigests = std::unordered_map<const void*, TerminalPinDigest>;
+struct TerminalPinDigests {
+  std::unordered_map<const void*, TerminalPinDigest> by_pool;
+  // By pool of pins every placement of a sheet holds (its fixed pins): the
+  // digest of its own subgraphs, and its drawn elements.
+  struct Fixed {
+    TerminalPinDigest digest;
+    SoleSvgIds ids;
+  };
+  std::unordered_map<const void*, Fixed> fixed;
+  TerminalPinDigest current;  // of a record over fixed pins, while its rows are made
+};
+
+// A pin's digest entry, when it may make a terminal.
+template <class Pin>
+void add_terminal_pin(TerminalPinDigest& digest, std::size_t offset, const Pin& pin, bool sole) {
+  if (pin_makes_terminal(pin.reference(), pin.is_power)) {
+    digest.pins.push_back({static_cast<std::uint32_t>(offset), !pin.svg_id.empty() && sole});
+  }
+}
+
+// The digest of a record whose subgraphs view its sheet's fixed pins and
+// hold its own pins beside them: a fixed subgraph it views reads the
+// fixed pool's digest, made once; a subgraph its own pins reach reads its
+// pins. None when an own pin shares a drawn element with a fixed one.
+template <class Record>
+const TerminalPinDigest* fixed_pin_digest(TerminalPinDigests& digests, const Record& record) {
+  const auto pool = record.wire_pools.pin_pool();
+  const auto& fixed_subgraphs = record.bare->subgraphs.built.subgraphs;
+  const auto& fixed_symbols = record.bare->subgraphs.built.pools.symbols;
+  const auto [at, added] = digests.fixed.try_emplace(pool.data());
+  TerminalPinDigests::Fixed& fixed = at->second;
+  if (added) {
+    fixed.ids.reserve(pool.size());
+    for (const auto& pin : pool) fixed.ids.add(pin.svg_id);
+    fixed.ids.finish();
+    for (const auto& subgraph : fixed_subgraphs) {
+      fixed.digest.starts.push_back(fixed.digest.pins.size());
+      const auto pins = subgraph.pins();
+      for (std::size_t i = 0; i < pins.size(); ++i) {
+        add_terminal_pin(fixed.digest, i, pins[i], fixed.ids.sole(pins[i].svg_id));
+      }
+    }
+    fixed.digest.starts.push_back(fixed.digest.pins.size());
+  }
+  const auto is_fixed = [&](const auto& pin) {
+    return !fixed_symbols.empty() && pin.symbol >= fixed_symbols.data() &&
+           pin.symbol < fixed_symbols.data() + fixed_symbols.size();
+  };
+  SoleSvgIds own_ids;
+  for (const auto& pin : record.wire_pools.later_pins) {
+    if (is_fixed(pin) || pin.svg_id.empty()) continue;
+    if (fixed.ids.count(pin.svg_id) != 0) return nullptr;
+    own_ids.add(pin.svg_id);
+  }
+  own_ids.finish();
+  const auto& subgraphs = record.wire_subgraphs;
+  const auto& places = *record.base_places;
+  constexpr std::uint32_t kNone = UINT32_MAX;
+  std::vector<std::uint32_t> fixed_at(subgraphs.size(), kNone);
+  for (std::size_t b = 0; b < places.size() && b < fixed_subgraphs.size(); ++b) {
+    if (places[b] < fixed_at.size()) fixed_at[places[b]] = static_cast<std::uint32_t>(b);
+  }
+  TerminalPinDigest& digest = digests.current;
+  digest.spans.clear();
+  digest.starts.clear();
+  digest.pins.clear();
+  for (std::size_t i = 0; i < subgraphs.size(); ++i) {
+    const auto pins = subgraphs[i].pins();
+    digest.spans.emplace_back(pins.data(), pins.size());
+    digest.starts.push_back(digest.pins.size());
+    const std::uint32_t b = fixed_at[i];
+    if (b != kNone && fixed_subgraphs[b].pins().data() == pins.data() && fixed_subgraphs[b].pins().size() == pins.size()) {
+      const auto kept = fixed.digest.of(b);
+      digest.pins.insert(digest.pins.end(), kept.begin(), kept.end());
+      continue;
+    }
+    for (std::size_t j = 0; j < pins.size(); ++j) {
+      const auto& ids = is_fixed(pins[j]) ? fixed.ids : own_ids;
+      add_terminal_pin(digest, j, pins[j], ids.sole(pins[j].svg_id));
+    }
+  }
+  digest.starts.push_back(digest.pins.size());
+  return &digest;
+}
 
 // The digest of `record`'s pins (see TerminalPinDigest), made by the first
 // record over its pin pool and read by each later one it holds for; none
@@ -48,8 +131,17 @@ const TerminalPinDigest* terminal_pin_digest(TerminalPinDigests& digests, const 
       return viewed.reference.starts_with('#') == own.reference.starts_with('#');
     });
     if (!kinds_kept) return nullptr;
+    if (!record.wire_pools.later_pins.empty()) {
+      if constexpr (requires {
+                      record.bare->subgraphs.built.subgraphs;
+                      *record.base_places;
+                    }) {
+        if (record.pin_symbols.empty() && record.bare) return fixed_pin_digest(digests, record);
+      }
+      return nullptr;  // its views hold every pin
+    }
     const auto& subgraphs = record.wire_subgraphs;
-    const auto [at, added] = digests.try_emplace(pool.data());
+    const auto [at, added] = digests.by_pool.try_emplace(pool.data());
     TerminalPinDigest& digest = at->second;
     if (!added) {
       if (digest.spans.size() != subgraphs.size()) return nullptr;

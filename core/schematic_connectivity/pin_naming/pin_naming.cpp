@@ -125,13 +125,15 @@ std::expected<std::string, CoreError> make_pin_svg_id(std::string_view symbol_uu
   return join_pin_svg_id(symbol_uuid, reduce_pin_name(number), source_path);
 }
 
-std::expected<NamedPins, CoreError> name_pins(ConnectivityContext& context, WireGraph& graph) {
+namespace {
+
+std::expected<NamedPins, CoreError> name_pins_from(ConnectivityContext& context, WireGraph& graph,
+                                                   std::expected<std::vector<SymbolOccurrence>, CoreError> instances) {
   const SchematicSource& source = context.source;
   const std::string_view path = source.path;
   const DesignLimits& limits = context.limits;
   const std::uint64_t string_limit = limits.max_connectivity_retained_string_bytes;
 
-  auto instances = find_occurrence_definition(context.bundle, context.occurrence_number, std::nullopt);
   if (!instances) return std::unexpected(std::move(instances.error()));
   auto placed = place_symbol_terminals(context.bundle, context.occurrence_number, *instances);
   if (!placed) return std::unexpected(std::move(placed.error()));
@@ -276,6 +278,7 @@ std::expected<NamedPins, CoreError> name_pins(ConnectivityContext& context, Wire
   // table is sized first, so that the records' pointers stay valid.
   NamedPins out;
   out.naming_bytes = naming_total;
+  out.terminals = terminals.size();
   for (const SymbolTerminal& terminal : terminals) {
     // In memory, and summed without overflow when the terminals were placed.
     out.terminal_bytes += terminal.reference.size() + terminal.symbol_uuid.size() + terminal.pin_number.size() +
@@ -403,6 +406,18 @@ std::expected<NamedPins, CoreError> name_pins(ConnectivityContext& context, Wire
     if (!point) return std::unexpected(std::move(point.error()));
   }
   return out;
+}
+
+}  // namespace
+
+std::expected<NamedPins, CoreError> name_pins(ConnectivityContext& context, WireGraph& graph) {
+  return name_pins_from(context, graph,
+                        find_occurrence_definition(context.bundle, context.occurrence_number, std::nullopt));
+}
+
+std::expected<NamedPins, CoreError> name_pins_of(ConnectivityContext& context, WireGraph& graph,
+                                                 std::span<const std::uint64_t> symbols) {
+  return name_pins_from(context, graph, find_occurrence_symbols(context.bundle, context.occurrence_number, symbols));
 }
 
 }  // namespace sarvel

@@ -9,6 +9,7 @@
 #include <expected>
 #include <functional>  // less
 #include <string>
+#include <span>
 #include <string_view>
 #include <tuple>  // tie
 #include <utility>
@@ -111,6 +112,7 @@ struct NamedPins {
   std::vector<PinSymbol> symbols;
   std::uint64_t naming_bytes = 0;
   std::uint64_t terminal_bytes = 0;
+  std::uint64_t terminals = 0;
 };
 
 // The symbols of an occurrence whose pins view another occurrence's records:
@@ -170,5 +172,12 @@ std::expected<std::string, CoreError> make_pin_svg_id(std::string_view symbol_uu
                                                       std::string_view source_path);
 
 std::expected<NamedPins, CoreError> name_pins(ConnectivityContext& context, WireGraph& graph);
+
+// The records of the placed symbols at `symbols` (ascending) alone, as
+// name_pins names them but for their places in its list; the counts and
+// limits start from the context's, and the record and naming limits hold
+// for these alone.
+std::expected<NamedPins, CoreError> name_pins_of(ConnectivityContext& context, WireGraph& graph,
+                                                 std::span<const std::uint64_t> symbols);
 
 }  // namespace sarvel

@@ -747,6 +747,29 @@ std::optional<BareWireSubgraphs> build_bare_wire_subgraphs(ConnectivityContext c
   return bare;
 }
 
+std::optional<BareWireSubgraphs> build_fixed_wire_subgraphs(ConnectivityContext& context, WireGraph graph,
+                                                            NamedPins pins, std::vector<NetDriver> drivers,
+                                                            const LabelTextFacts& facts, DerivedSheetTexts& pin_texts,
+                                                            const SheetElements& elements) {
+  BareWireSubgraphs fixed;
+  join_labels_by_name(graph, drivers, pins.records, facts, pin_texts, context.long_texts.get());
+  fixed.joined = graph;
+  const std::uint64_t before = context.retained_string_bytes;
+  auto built = build_wire_subgraphs(context, graph, std::move(pins.records), std::move(drivers), elements);
+  if (!built) return std::nullopt;
+  fixed.charged = context.retained_string_bytes - before;
+  built->pools.symbols = std::move(pins.symbols);
+  fixed.built = std::move(*built);
+  const std::vector<WireSubgraph>& subgraphs = fixed.built.subgraphs;
+  fixed.subgraph_of_point.assign(fixed.joined.points.size(), 0);
+  for (std::size_t s = 0; s < subgraphs.size(); ++s) {
+    for (const SchematicPoint& p : subgraphs[s].points()) {
+      fixed.subgraph_of_point[*find_graph_point(fixed.joined, p.x, p.y)] = static_cast<std::uint32_t>(s);
+    }
+  }
+  return fixed;
+}
+
 namespace {
 
 // One subgraph the pins reach: its bare subgraph, if any, and what the
@@ -835,7 +858,17 @@ std::optional<PinsOverBare> lay_pins_over_bare(ConnectivityContext& context, Wir
     const PinGroup& group = groups[g];
     WireSubgraph& subgraph = made[g];
     if (group.bare) subgraph = kept[*group.bare];
-    for (std::uint32_t i : group.pins) pools.pins.push_back(pins[i]);  // kept for the whole build until laid
+    // Kept for the whole build until laid; a subgraph's own pins stand
+    // among them in symbol order, as the whole build lists them.
+    const std::span<const PinRecord> own_pins = subgraph.pins();
+    std::size_t next_own = 0;
+    for (std::uint32_t i : group.pins) {
+      while (next_own < own_pins.size() && own_pins[next_own].symbol_index() < pins[i].symbol_index()) {
+        pools.pins.push_back(own_pins[next_own++]);
+      }
+      pools.pins.push_back(pins[i]);
+    }
+    pools.pins.insert(pools.pins.end(), own_pins.begin() + static_cast<std::ptrdiff_t>(next_own), own_pins.end());
     pin_start.push_back(pools.pins.size());
     if (!group.points.empty()) {
       if (group.bare) pools.points.insert(pools.points.end(), subgraph.points().begin(), subgraph.points().end());
@@ -882,10 +915,12 @@ std::optional<PinsOverBare> lay_pins_over_bare(ConnectivityContext& context, Wir
                           std::any_of(group.points.begin(), group.points.end(),
                                       [&](const SchematicPoint& p) { return elements.no_connects.contains(p); });
     // No driver ranks with a pin, so the drivers' preferred one stands for
-    // all of them.
+    // all of them. Where the subgraph held pins and one of them named it,
+    // the drivers lost to that pin, which is offered again: the name keeps
+    // no pin's implicit power, so it stands for none.
     std::optional<NameCandidate> preferred;
     const std::uint64_t driver_count = subgraph.drivers().size();
-    if (driver_count != 0) {
+    if (driver_count != 0 && subgraph.driver_kind > kGlobalPowerPinDriver) {
       preferred = NameCandidate{subgraph.driver_name, 0, false, subgraph.driver_kind, subgraph.driver_rank};
     }
     const std::uint64_t bare_name = group.bare ? subgraph.driver_name.size() : 0;

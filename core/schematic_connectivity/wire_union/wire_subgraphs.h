@@ -122,8 +122,23 @@ struct WireSubgraphPools {
   // Set (and `pins` empty) when the subgraphs view an equal pool another
   // occurrence keeps.
   std::span<const PinRecord> shared_pins;
+  // Set when the subgraphs view a shared pool and hold pins of their own
+  // besides: those, after the shared ones.
+  std::span<const PinRecord> later_pins;
 
   std::span<const PinRecord> pin_pool() const { return shared_pins.empty() ? std::span(pins) : shared_pins; }
+  // A pin's place among the pool's pins and the later ones, and back.
+  std::size_t pin_position(const PinRecord& pin) const {
+    const std::span<const PinRecord> first = pin_pool();
+    if (!later_pins.empty() && !(&pin >= first.data() && &pin < first.data() + first.size())) {
+      return first.size() + static_cast<std::size_t>(&pin - later_pins.data());
+    }
+    return static_cast<std::size_t>(&pin - first.data());
+  }
+  const PinRecord& pin_at(std::size_t position) const {
+    const std::span<const PinRecord> first = pin_pool();
+    return position < first.size() ? first[position] : later_pins[position - first.size()];
+  }
 };
 
 inline bool WireSubgraph::same_places(const WireSubgraphPools& pools, const WireSubgraph& other,
@@ -243,6 +258,15 @@ std::optional<BareWireSubgraphs> build_bare_wire_subgraphs(ConnectivityContext c
                                                            std::vector<NetDriver> drivers, const LabelTextFacts& facts,
                                                            DerivedSheetTexts& pin_texts, const SheetElements& elements);
 
+// The same subgraphs built with `pins`, the records of the symbols whose
+// pins no occurrence names otherwise, and their `symbols`: an occurrence
+// lays over them the pins of the others alone, none a power pin. Charges
+// the context as build_wire_subgraphs does.
+std::optional<BareWireSubgraphs> build_fixed_wire_subgraphs(ConnectivityContext& context, WireGraph graph,
+                                                            NamedPins pins, std::vector<NetDriver> drivers,
+                                                            const LabelTextFacts& facts, DerivedSheetTexts& pin_texts,
+                                                            const SheetElements& elements);
+
 // An occurrence's subgraphs as `bare` with its pins laid over: each bare
 // subgraph in its place among them, the ones the pins reach with those
 // pins (and the points only the pins add), and the pins' own groups.
@@ -256,7 +280,8 @@ struct PinsOverBare {
 };
 
 // `graph` is `bare.joined` with the occurrence's pins added and its jumpers
-// joined; `pins` its pin records, taken over when laid. None when a pin
+// joined; `pins` its pin records, taken over when laid: over subgraphs that
+// hold pins, the other pins, each subgraph's in symbol order. None when a pin
 // joins two bare subgraphs or a limit of the build would refuse: the whole
 // build then gives the answer and the error. Charges what
 // build_wire_subgraphs would on top of what the context holds.

@@ -69,5 +69,84 @@ TEST(TerminalPins, AHashPinMakesNoTerminalButItsDrawnElementCounts) {
   EXPECT_EQ(terminals(files), want);
 }
 
+// A placed symbol whose instances give it, in the placement S<i>, the i-th
+// reference and unit, with pin entries of the uuids `pin_uuids` (number,
+// uuid).
+std::string per_path_units(const std::string& lib_id, const std::string& uuid, int x, int y,
+                           const std::vector<std::string>& references, const std::vector<int>& units,
+                           const std::vector<std::pair<std::string, std::string>>& pin_uuids = {}) {
+  std::string text = "(symbol (lib_id \"" + lib_id + "\") " + at(x, y) + " (unit 1) (uuid \"" + uuid +
+                     "\") (property \"Reference\" \"X?\")";
+  for (const auto& [number, pin_uuid] : pin_uuids) text += " (pin \"" + number + "\" (uuid \"" + pin_uuid + "\"))";
+  text += " (instances (project \"p\"";
+  for (std::size_t i = 0; i < references.size(); ++i) {
+    text += " (path \"/R/S" + std::to_string(i) + "\" (reference \"" + references[i] + "\") (unit " +
+            std::to_string(units[i]) + "))";
+  }
+  return text + ")))\n";
+}
+
+// A resistor without instances whose pin 1 entry has the uuid `pin_uuid`.
+std::string resistor_with_pin_uuid(const std::string& reference, int x, int y, const std::string& pin_uuid) {
+  return "(symbol (lib_id \"Dev:R\") " + at(x, y) + " (unit 1) (uuid \"u-" + reference +
+         "\") (property \"Reference\" \"" + reference + "\") (pin \"1\" (uuid \"" + pin_uuid + "\")))\n";
+}
+
+// Placements whose units or kinds of reference differ lay their own pins
+// over the pins every placement shares: each links its terminals as it
+// would if its sheet were built for it alone, its own file placed once.
+TEST(TerminalPins, EveryPlacementLinksAsIfItsSheetWereBuiltForItAlone) {
+  const std::string library = design_library_with(R"(
+  (symbol "Dev:AB"
+    (symbol "AB_1_1" (pin passive line (at 0 0 0) (length 1) (name "~") (number "1")))
+    (symbol "AB_2_1" (pin passive line (at 0 0 0) (length 1) (name "~") (number "2"))))
+  (symbol "Dev:H" (symbol "H_0_1" (pin passive line (at 0 0 0) (length 1) (name "IO") (number "1")))))");
+  std::string hash_parts;
+  for (int i = 0; i < 20; ++i) hash_parts += part("Dev:H", "#H" + std::to_string(i), 0, 100, "H");
+  const std::vector<int> units = {1, 2, 1, 2};
+  struct Case {
+    const char* what;
+    std::string leaf;
+  };
+  const Case cases[] = {
+      {"a unit beside a resistor and \"#\" parts",
+       per_path_units("Dev:AB", "u-U", 0, 0, {"U1", "U2", "U3", "U4"}, units) + resistor("R5", 0, 0) + hash_parts +
+           wire(0, 100, 20, 100) + resistor("R6", 20, 100)},
+      {"a unit on the pin of a resistor before it",
+       resistor("R5", 0, 0) + per_path_units("Dev:AB", "u-U", 0, 0, {"U1", "U2", "U3", "U4"}, units) + hash_parts},
+      {"a unit and a kind of reference, on the resistor's pin",
+       per_path_units("Dev:AB", "u-U", 0, 0, {"U1", "#U2", "U3", "#U4"}, units) + resistor("R5", 0, 0) + hash_parts},
+      // The unit's pin entries and a resistor's pin 1 share a drawn element:
+      // none of them is its placement's only pin of it.
+      {"a unit whose drawn element a resistor's pin shares",
+       per_path_units("Dev:AB", "u-U", 50, 50, {"U1", "U2", "U3", "U4"}, units, {{"1", "shared"}, {"2", "shared"}}) +
+           resistor_with_pin_uuid("R5", 0, 0, "shared") + hash_parts},
+      {"a unit beside two resistors that share a drawn element",
+       per_path_units("Dev:AB", "u-U", 50, 50, {"U1", "U2", "U3", "U4"}, units) +
+           resistor_with_pin_uuid("R5", 0, 0, "dup") + resistor_with_pin_uuid("R6", 0, 30, "dup") + hash_parts},
+      {"a unit whose drawn element is its own", per_path_units("Dev:AB", "u-U", 50, 50, {"U1", "U2", "U3", "U4"},
+                                                               units, {{"1", "own1"}, {"2", "own2"}}) +
+                                                    resistor("R5", 0, 0) + hash_parts},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string shared_sheets;
+    std::string apart_sheets;
+    std::vector<FixtureFile> apart = {{"top.vodur_sch", ""}};
+    for (std::size_t i = 0; i < units.size(); ++i) {
+      const std::string n = std::to_string(i);
+      shared_sheets += placed_sheet("S" + n, "P" + n, "leaf.vodur_sch", {});
+      apart_sheets += placed_sheet("S" + n, "P" + n, "leaf" + n + ".vodur_sch", {});
+      apart.push_back({"leaf" + n + ".vodur_sch", schematic("L", library + c.leaf)});
+    }
+    apart.front().text = schematic("R", library + apart_sheets);
+    const std::vector<FixtureFile> shared = {{"top.vodur_sch", schematic("R", library + shared_sheets)},
+                                             {"leaf.vodur_sch", schematic("L", library + c.leaf)}};
+    const std::vector<std::string> want = terminals(apart);
+    EXPECT_EQ(terminals(shared), want);
+    EXPECT_GT(want.size(), 8u);
+  }
+}
+
 }  // namespace
 }  // namespace sarvel

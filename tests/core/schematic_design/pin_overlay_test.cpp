@@ -26,7 +26,9 @@ using Files = std::vector<FixtureFile>;
 // units share its one pin, named IN; EF's unit 1 has pin 1 at its position,
 // its unit 2 pin 2 there and pin 3 10 mm off. LOGO has no pin; P41 has pin
 // 1 and forty pins "[]", which make no pin record, all at its position.
-// T3 has pins 3, 1 and 2, in that order, all at its position.
+// T3 has pins 3, 1 and 2, in that order, all at its position. HN's units
+// have pin 1 or 2 at its position and a hidden no-connect pin 9 10 mm off,
+// which HN1 has alone; JP's pins 1 and 2 are jumpered.
 const std::string kLibrary = [] {
   std::string text = kDesignLibrary;
   text.erase(text.rfind(')'));  // the list's end
@@ -47,6 +49,15 @@ const std::string kLibrary = [] {
     (pin passive line (at 0 0 0) (length 1) (name "~") (number "3"))
     (pin passive line (at 0 0 0) (length 1) (name "~") (number "1"))
     (pin passive line (at 0 0 0) (length 1) (name "~") (number "2"))))
+  (symbol "Dev:HN"
+    (symbol "HN_1_1" (pin passive line (at 0 0 0) (length 1) (name "~") (number "1"))
+      (pin no_connect line (at 0 10 0) (length 1) (name "~") (number "9") hide))
+    (symbol "HN_2_1" (pin passive line (at 0 0 0) (length 1) (name "~") (number "2"))
+      (pin no_connect line (at 0 10 0) (length 1) (name "~") (number "9") hide)))
+  (symbol "Dev:HN1" (symbol "HN1_0_1" (pin no_connect line (at 0 10 0) (length 1) (name "~") (number "9") hide)))
+  (symbol "Dev:JP" (jumper_pin_groups ("1" "2")) (symbol "JP_0_1"
+    (pin passive line (at 0 0 0) (length 1) (name "~") (number "1"))
+    (pin passive line (at 10 0 0) (length 1) (name "~") (number "2"))))
   (symbol "Dev:LOGO" (symbol "LOGO_0_1"))
   (symbol "Dev:P41" (symbol "P41_0_1" (pin passive line (at 0 0 0) (length 1) (name "~") (number "1")))";
   for (int k = 0; k < 40; ++k) text += R"( (pin passive line (at 0 0 0) (length 1) (name "~") (number "[]")))";
@@ -225,6 +236,9 @@ std::vector<Case> cases() {
   const auto design_strings = [](std::uint64_t limit) {
     return [limit](DesignLimits& design, SchematicSourceLimits&) { design.max_design_retained_string_bytes = limit; };
   };
+  const std::string two_p41 =
+      without_own_reference(per_path("Dev:P41", "u-P", 0, 0, {"U1", "#" + many('U', 60)})) +
+      part("Dev:P41", many('K', 60), 50, 50);
   const auto retained_points = [](std::uint64_t limit) {
     return [limit](DesignLimits& design, SchematicSourceLimits&) { design.max_retained_subgraph_points = limit; };
   };
@@ -309,6 +323,40 @@ std::vector<Case> cases() {
        {"1 /P1/A k3 r4 | R2/1@/S1/ |", "3 /P2/A k3 r4 | R3/1@/S2/ |"}, {}, ""},
       {"units 1 2 1 2 of one reference", per_path("Dev:AB", "u-U", 0, 0, {"U1", "U1", "U1", "U1"}, {1, 2, 1, 2}), 4,
        "", {"2 unconnected-(U1-Pad2) k0 r1 | U1/2@/S1/ | | ps | m 3:0"}, {}, ""},
+      // The second placement lays its own unit's pins over those of every
+      // other symbol, which each placement shares, unless the stage that
+      // names them all would name them otherwise or refuse them.
+      {"over the shared pins, a varying power symbol of a shared one's text",
+       units_1_2 + per_path("power:GND", "u-G", 50, 0, {"#PWR1", "#PWR2"}, {}, "GND") +
+           part("power:GND", "#PWR9", 80, 0, "GND") + resistor("R5", 80, 0),
+       2, "", {"1 GND k2 r6 | R5/1@/S0/ | power_port:GND@/S0/ power_port:GND@/S0/ power_port:GND@/S1/ power_port:GND@/S1/ | ps "
+        "u-G u-#PWR9 | m 2:0 3:0"}, {},
+       ""},
+      {"over the shared pins, hidden no-connect pins of a varying and a shared symbol at one place",
+       per_path("Dev:HN", "u-N", 0, 0, {"N1", "N1"}, {1, 2}) + part("Dev:HN1", "N2", 0, 0), 2, "", {}, {}, ""},
+      {"over the shared pins, a jumper", units_1_2 + part("Dev:JP", "JP1", 50, 0), 2, "",
+       {"3 Net-(JP1-Pad1) k0 r1 | JP1/1@/S1/ JP1/2@/S1/ |"}, {}, ""},
+      {"over the shared pins, at the pin driver limit", unit_2_apart, 2, "", {},
+       [](DesignLimits& design, SchematicSourceLimits&) { design.max_pin_drivers = 4; }, ""},
+      {"over the shared pins, past the pin driver limit", unit_2_apart, 2, "", {},
+       [](DesignLimits& design, SchematicSourceLimits&) { design.max_pin_drivers = 3; },
+       "schematic pin driver count exceeds its limit"},
+      {"over the shared pins, past the expanded pin limit", unit_2_apart, 2, "", {},
+       [](DesignLimits& design, SchematicSourceLimits&) { design.max_expanded_pins = 3; },
+       "expanded pin count exceeds its limit"},
+      {"over the shared pins, past the symbol terminal limit", unit_2_apart, 2, "", {},
+       [](DesignLimits&, SchematicSourceLimits& source) { source.max_symbol_terminals = 3; },
+       "symbol terminal count exceeds its limit"},
+      // P41's reference, a "#" one in the second placement, names its forty
+      // pins without records beside those of a P41 every placement shares.
+      {"over the shared pins, at the pin naming limit", two_p41, 2, "", {}, strings(8442), ""},
+      {"over the shared pins, past the pin naming limit", two_p41, 2, "", {}, strings(8441),
+       "pin naming string bytes exceed their limit"},
+      {"over the shared pins, at the symbol terminal byte limit", two_p41, 2, "", {},
+       [](DesignLimits&, SchematicSourceLimits& source) { source.max_symbol_terminal_bytes = 8772; }, ""},
+      {"over the shared pins, past the symbol terminal byte limit", two_p41, 2, "", {},
+       [](DesignLimits&, SchematicSourceLimits& source) { source.max_symbol_terminal_bytes = 8771; },
+       "symbol terminal retained bytes exceed their limit"},
       // T3's pins share one subgraph with K5's: its own pin 1 names it
       // before or after K5's, whatever its reference.
       {"a symbol of three pins at one point whose reference sorts before or after a kept one",
