@@ -554,7 +554,7 @@ std::expected<ConnectedOccurrence, CoreError> connect_occurrence(const Schematic
     return ConnectedOccurrence{std::move(record), std::nullopt, std::nullopt, std::move(laid.own_lists),
                                std::move(path_data), path_hash};
   };
-  // Rule 4 over the fixed subgraphs: the varying symbols' pins alone, with
+  // Rule 3, over the fixed subgraphs: the varying symbols' pins alone, with
   // each count and charge from the fixed ones', within every limit the
   // whole pin stage and build check; else none.
   if (path_data && sharing.has_owner()) {

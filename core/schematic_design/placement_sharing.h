@@ -4,31 +4,56 @@
 //     placement: it views the subgraphs of the last placement that keeps
 //     its own (an owner), and names no pin.
 //  2. Otherwise its symbols' instances are resolved. When they resolve as an
-//     owner's did, it views that owner; when only to other references of
-//     the same units and kinds, it lays its own symbols over that owner's
+//     owner's did, or as those of a placement laid over others (by 2 to 5),
+//     it views that one; when only to other references of the same units
+//     and kinds as an owner's, it lays its own symbols over that owner's
 //     subgraphs, naming again only those its pins named.
-//  3. Otherwise its pins are named. Pins equal to an owner's view it; pins
-//     that differ only in references are laid over it as in 2.
-//  4. Otherwise the pins of its symbols that may vary are named alone and
-//     laid over the sheet's fixed subgraphs: those built once with the pins
-//     of every other symbol, which are alike in every placement. Only the
-//     subgraphs the varying pins reach are made again, at a cost in those
-//     subgraphs' pins; every other subgraph, and its pins, are the fixed
-//     ones. A power pin among the varying ones, a jumper in the sheet, or a
-//     varying pin that moves the fixed ones (a hidden no-connect) falls
-//     through.
-//     Else its pins are laid over the sheet's bare subgraphs (built
+//  3. Otherwise, once an owner exists, the pins of its symbols that may vary
+//     are named alone and laid over the sheet's fixed subgraphs: those
+//     built once with the pins of every other symbol, which are alike in
+//     every placement. Only the subgraphs the varying pins reach are made
+//     again; every other subgraph, and its pins, are the fixed ones. A
+//     power pin among the varying ones, a bus or a jumper in the sheet, or
+//     a varying hidden no-connect pin (whose place follows the pins before
+//     it) falls through.
+//  4. Otherwise all its pins are named. Pins equal to an owner's view it;
+//     pins that differ only in references are laid over it as in 2.
+//  5. Otherwise its pins are laid over the sheet's bare subgraphs (built
 //     once without any pin): only the subgraphs its pins reach are made
 //     again, at a cost in those pins and subgraphs, never in the drivers
 //     the subgraphs hold.
-//  5. Otherwise it builds its subgraphs whole and becomes an owner, unless
+//  6. Otherwise it builds its subgraphs whole and becomes an owner, unless
 //     they equal the last owner's, whose subgraphs or pin pool it then
 //     views.
-// A placement made by 2, 3 or 4 is kept too: a later one whose path data
-// resolve as its did views it as it is (2), at the cost of that lookup.
 // Each rule holds only where the placement would build the same subgraphs
 // with the same charges; any doubt, or a limit near, falls through to the
 // next rule, and the whole build gives the answer and the error.
+//
+// What a placement costs, stage by stage, for a sheet of S symbols, P pins
+// and G subgraphs, of which V symbols may vary per placement:
+//  - Resolving its path data: the varying symbols its path names (a symbol
+//    of one instance takes it everywhere and varies nowhere).
+//  - Connecting (rules 1 and 2): a view costs its G subgraphs' design
+//    totals and one record; laid over an owner, a copy of the G subgraphs
+//    and, per subgraph a varying pin names, one pin of each varying symbol.
+//  - Connecting (rule 3): a copy of the fixed wire graph, the varying
+//    symbols' pins, and the pins of the fixed subgraphs those reach. A
+//    varying pin that shares a point with K fixed pins costs those K.
+//  - Connecting (rules 4 to 6): every pin of the sheet, P; rule 6 also its
+//    wire graph and drivers.
+//  - Design stages: G per placement (the subgraphs' places, the union-find
+//    and the nets' members); the sums of a subgraph of many pins, drivers
+//    or elements are made once per subgraph that placements view, so a
+//    "#" pin of no power symbol costs its sheet, not each placement. A
+//    power pin costs each placement in the global-power merge, whose union
+//    work refuses a design past its limit.
+//  - Compiled graph: the pins that may make a terminal, by the digest of
+//    the pool a placement views (made once); a subgraph a varying pin
+//    reached reads its own pins.
+// So a placement pays for what differs in it, but for the pins that share
+// a point with a varying one, and for its power pins in the global-power
+// merge. The shapes of bench/shapes/reuse_varying.sh and
+// reuse_placements.sh measure each term.
 #pragma once
 
 #include <cstdint>
@@ -159,7 +184,7 @@ struct BareSheet {
 // The subgraphs shared with the lookup of their points.
 std::shared_ptr<const BareSheet> share_sheet(BareWireSubgraphs subgraphs);
 
-// Rule 4's fixed subgraphs, with what naming their pins charged an
+// Rule 3's fixed subgraphs, with what naming their pins charged an
 // occurrence: a placement's own pins start from these.
 struct FixedSheet {
   std::shared_ptr<const BareSheet> sheet;
@@ -200,11 +225,11 @@ class PlacementSharing {
   std::optional<OwnerReuse> reuse_by_path_data(ConnectivityContext& context, const PathData& data, std::uint64_t hash,
                                                const std::vector<ConnectivityRecord>& records);
 
-  // Rule 3, from its named pins and the points they added.
+  // Rule 4, from its named pins and the points they added.
   std::optional<OwnerReuse> reuse_by_pins(ConnectivityContext& context, const PinStage& stage, const NamedPins& pins,
                                           const std::vector<ConnectivityRecord>& records);
 
-  // Rule 4's bare subgraphs, built at the first placement that asks once an
+  // Rule 5's bare subgraphs, built at the first placement that asks once an
   // owner exists; none for a sheet with buses (their members name
   // subgraphs by the order of their labels) or whose bare build a limit
   // refuses.
@@ -213,7 +238,7 @@ class PlacementSharing {
                                               DerivedSheetTexts& pin_texts, const SheetElements& elements,
                                               bool has_buses);
 
-  // Rule 5: `record` (to stand at `index`) built its own subgraphs with
+  // Rule 6: `record` (to stand at `index`) built its own subgraphs with
   // `stage`. It views the last owner's subgraphs or pin pool when they are
   // equal, else it is kept as an owner.
   void keep(ConnectivityRecord& record, std::size_t index, PinStage stage,
