@@ -577,9 +577,9 @@ std::expected<ConnectedOccurrence, CoreError> connect_occurrence(const Schematic
             within(fixed->naming_bytes, named->naming_bytes, limits.max_connectivity_retained_string_bytes) &&
             within(fixed->terminals, named->terminals, bundle.limits.max_symbol_terminals) &&
             within(fixed->terminal_bytes, named->terminal_bytes, bundle.limits.max_symbol_terminal_bytes) &&
-            std::none_of(named->records.begin(), named->records.end(), [](const PinRecord& pin) {
-              return pin.is_power || (pin.hidden && pin.electrical_type == "no_connect");
-            })) {
+            named->hidden_no_connects == 0 &&
+            std::none_of(named->records.begin(), named->records.end(),
+                         [](const PinRecord& pin) { return pin.is_power; })) {
           laid = lay_pins_over_bare(trial, graph, named->records, fixed->sheet->subgraphs, definition.elements);
           own = std::move(named.value());
         }

@@ -405,6 +405,7 @@ std::expected<NamedPins, CoreError> name_pins_from(ConnectivityContext& context,
     auto point = intern_wire_point(graph, x, terminal.y, limits.max_wire_graph_points, path);
     if (!point) return std::unexpected(std::move(point.error()));
   }
+  out.hidden_no_connects = hidden_no_connects;
   return out;
 }
 

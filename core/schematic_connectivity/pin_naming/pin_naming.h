@@ -113,6 +113,9 @@ struct NamedPins {
   std::uint64_t naming_bytes = 0;
   std::uint64_t terminal_bytes = 0;
   std::uint64_t terminals = 0;
+  // The hidden no-connect pins, each moved off its place by one more than
+  // the one before it.
+  std::uint64_t hidden_no_connects = 0;
 };
 
 // The symbols of an occurrence whose pins view another occurrence's records:
