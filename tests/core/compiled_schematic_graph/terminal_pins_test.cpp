@@ -5,6 +5,7 @@
 // placements only makes its terminal in the others.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -92,15 +93,33 @@ std::string resistor_with_pin_uuid(const std::string& reference, int x, int y, c
          "\") (property \"Reference\" \"" + reference + "\") (pin \"1\" (uuid \"" + pin_uuid + "\")))\n";
 }
 
-// Placements whose units or kinds of reference differ lay their own pins
-// over the pins every placement shares: each links its terminals as it
-// would if its sheet were built for it alone, its own file placed once.
-TEST(TerminalPins, EveryPlacementLinksAsIfItsSheetWereBuiltForItAlone) {
-  const std::string library = design_library_with(R"(
+// AB's unit 1 has pin 1 and its unit 2 pin 2, both at its position; H has
+// one pin.
+const std::string kUnitsLibrary = design_library_with(R"(
   (symbol "Dev:AB"
     (symbol "AB_1_1" (pin passive line (at 0 0 0) (length 1) (name "~") (number "1")))
     (symbol "AB_2_1" (pin passive line (at 0 0 0) (length 1) (name "~") (number "2"))))
   (symbol "Dev:H" (symbol "H_0_1" (pin passive line (at 0 0 0) (length 1) (name "IO") (number "1")))))");
+
+// `leaf` placed `count` times: as one file, or (`apart`) each time as a
+// file of its own with the same text.
+std::vector<FixtureFile> placed(const std::string& leaf, std::size_t count, bool apart) {
+  std::string sheets;
+  std::vector<FixtureFile> files = {{"top.vodur_sch", ""}};
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string n = std::to_string(i);
+    const std::string file = apart ? "leaf" + n + ".vodur_sch" : "leaf.vodur_sch";
+    sheets += placed_sheet("S" + n, "P" + n, file, {});
+    if (apart || i == 0) files.push_back({file, schematic("L", kUnitsLibrary + leaf)});
+  }
+  files.front().text = schematic("R", kUnitsLibrary + sheets);
+  return files;
+}
+
+// Placements whose units or kinds of reference differ lay their own pins
+// over the pins every placement shares: each links its terminals as it
+// would if its sheet were built for it alone, its own file placed once.
+TEST(TerminalPins, EveryPlacementLinksAsIfItsSheetWereBuiltForItAlone) {
   std::string hash_parts;
   for (int i = 0; i < 20; ++i) hash_parts += part("Dev:H", "#H" + std::to_string(i), 0, 100, "H");
   const std::vector<int> units = {1, 2, 1, 2};
@@ -130,21 +149,57 @@ TEST(TerminalPins, EveryPlacementLinksAsIfItsSheetWereBuiltForItAlone) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::string shared_sheets;
-    std::string apart_sheets;
-    std::vector<FixtureFile> apart = {{"top.vodur_sch", ""}};
-    for (std::size_t i = 0; i < units.size(); ++i) {
-      const std::string n = std::to_string(i);
-      shared_sheets += placed_sheet("S" + n, "P" + n, "leaf.vodur_sch", {});
-      apart_sheets += placed_sheet("S" + n, "P" + n, "leaf" + n + ".vodur_sch", {});
-      apart.push_back({"leaf" + n + ".vodur_sch", schematic("L", library + c.leaf)});
-    }
-    apart.front().text = schematic("R", library + apart_sheets);
-    const std::vector<FixtureFile> shared = {{"top.vodur_sch", schematic("R", library + shared_sheets)},
-                                             {"leaf.vodur_sch", schematic("L", library + c.leaf)}};
-    const std::vector<std::string> want = terminals(apart);
-    EXPECT_EQ(terminals(shared), want);
+    const std::vector<std::string> want = terminals(placed(c.leaf, units.size(), true));
+    EXPECT_EQ(terminals(placed(c.leaf, units.size(), false)), want);
     EXPECT_GT(want.size(), 8u);
+  }
+}
+
+
+// Sheets made at random of resistors, two-unit parts and "#" parts, some
+// of their pin entries sharing drawn elements, some symbols varying per
+// placement: every placement links its terminals as its own file would.
+TEST(TerminalPins, RandomSheetsLinkAsIfEachPlacementWereBuiltAlone) {
+  int bad = 0;
+  for (unsigned seed = 1; seed <= 400 && bad < 3; ++seed) {
+    std::mt19937 rng(seed);
+    const auto r = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const std::size_t count = 2 + static_cast<std::size_t>(r(3));
+    std::string leaf;
+    const char* libs[] = {"Dev:R", "Dev:AB", "Dev:H"};
+    const char* uuids[] = {"s1", "s2"};
+    const int symbols = 2 + r(5);
+    for (int k = 0; k < symbols; ++k) {
+      const std::string lib = libs[r(3)];
+      const int x = 10 * r(3);
+      const int y = 10 * r(3);
+      std::vector<std::pair<std::string, std::string>> pin_uuids;
+      if (r(3) == 0) pin_uuids.push_back({"1", uuids[r(2)]});
+      if (r(3) == 0) pin_uuids.push_back({"2", uuids[r(2)]});
+      std::vector<std::string> references;
+      std::vector<int> units;
+      const bool fixed = r(2) == 0;  // one reference and unit everywhere
+      for (std::size_t p = 0; p < count; ++p) {
+        const int v = fixed ? 2 : r(4);
+        references.push_back(v == 0 ? "#Q" + std::to_string(k) : (v == 1 ? "A" : "Z") + std::to_string(k));
+        units.push_back(fixed ? 1 : 1 + r(2));
+      }
+      if (fixed) {
+        std::string text = "(symbol (lib_id \"" + lib + "\") " + at(x, y) + " (unit 1) (uuid \"u-" + std::to_string(k) +
+                        "\") (property \"Reference\" \"" + references[0] + "\")";
+        for (const auto& [number, uuid] : pin_uuids) text += " (pin \"" + number + "\" (uuid \"" + uuid + "\"))";
+        leaf += text + ")\n";
+      } else {
+        leaf += per_path_units(lib, "u-" + std::to_string(k), x, y, references, units, pin_uuids);
+      }
+    }
+    for (int w = r(3); w > 0; --w) leaf += wire(10 * r(3), 10 * r(3), 10 * r(3), 10 * r(3));
+    const std::vector<FixtureFile> shared = placed(leaf, count, false);
+    const std::vector<FixtureFile> apart = placed(leaf, count, true);
+    if (terminals(shared) != terminals(apart)) {
+      ++bad;
+      ADD_FAILURE() << "seed " << seed << "\n" << leaf;
+    }
   }
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -621,6 +622,64 @@ TEST(PinOverlay, EveryPlacementAnswersAsIfItsSheetWereBuiltForItAlone) {
     for (const bool every_subgraph : {false, true}) {
       SCOPED_TRACE(std::string(c.what) + (every_subgraph ? ", sums of every subgraph" : ""));
       check(c, every_subgraph);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace sarvel
+
+namespace sarvel {
+namespace {
+
+using namespace sarvel::testing;
+
+// Sheets made at random of the fixture's symbols, wires, labels and power
+// symbols, some symbols with a reference, a kind of reference and a unit
+// per placement: each placement answers as its own file would.
+TEST(PinOverlay, RandomSheetsAnswerAsIfEachPlacementWereBuiltAlone) {
+  int bad = 0;
+  for (unsigned seed = 1; seed <= 400 && bad < 3; ++seed) {
+    std::mt19937 rng(seed);
+    const auto r = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const std::size_t count = 2 + static_cast<std::size_t>(r(3));
+    std::string child;
+    const char* libs[] = {"Dev:R", "Dev:AB", "Dev:EF", "Dev:CD", "Dev:T3", "Dev:L", "Dev:P41"};
+    const int symbols = 2 + r(5);
+    for (int k = 0; k < symbols; ++k) {
+      const std::string lib = libs[r(7)];
+      const int x = 10 * r(4);
+      const int y = 10 * r(4);
+      if (r(3) == 0) {
+        child += part(lib, "K" + std::to_string(k), x, y);
+        continue;
+      }
+      std::vector<std::string> references;
+      std::vector<int> units;
+      for (std::size_t p = 0; p < count; ++p) {
+        const int v = r(4);
+        references.push_back(v == 0 ? "#Q" + std::to_string(k) : (v == 1 ? "A" : "Z") + std::to_string(k + r(3)));
+        units.push_back(1 + r(2));
+      }
+      child += per_path(lib, "u-" + std::to_string(k), x, y, references, units);
+    }
+    for (int w = r(4); w > 0; --w) child += wire(10 * r(4), 10 * r(4), 10 * r(4), 10 * r(4));
+    for (int l = r(3); l > 0; --l) {
+      const char* kinds[] = {"label", "hierarchical_label", "global_label"};
+      child += label(kinds[r(3)], std::string(1, static_cast<char>('M' + r(3))), 10 * r(4), 10 * r(4),
+                     "l" + std::to_string(l));
+    }
+    if (r(3) == 0) child += part("power:GND", "#PWR9", 10 * r(4), 10 * r(4), "GND");
+    if (r(4) == 0) child += part("power:LOC", "#PWR8", 10 * r(4), 10 * r(4), "VL");
+    for (const bool every_subgraph : {false, true}) {
+      const DesignLimits limits = roomy_design_limits();
+      const auto shared = answer_of(placements(child, count, false), limits, fixture_limits(), every_subgraph);
+      const auto apart = answer_of(placements(child, count, true), limits, fixture_limits(), every_subgraph);
+      if (shared != apart) {
+        ++bad;
+        ADD_FAILURE() << "seed " << seed << (every_subgraph ? ", sums of every subgraph" : "") << "\n" << child;
+        break;
+      }
     }
   }
 }
