@@ -9,7 +9,6 @@
 #include "core/core_result.h"
 #include "core/schematic_bundle/occurrence_paths.h"
 #include "core/schematic_bundle_indexes/occurrence_definitions.h"
-#include "core/schematic_bundle_indexes/library_lookup_index.h"
 #include "core/schematic_bus/bus_grammar.h"
 #include "core/schematic_bus_connectivity/bus_connectivity.h"
 #include "core/schematic_bus_connectivity/bus_graph.h"
@@ -174,8 +173,6 @@ struct DefinitionEntry {
   std::optional<DefinitionConnectivity> connectivity;
   // How its placements find what they reuse of each other.
   PlacementSharing sharing;
-  std::shared_ptr<const FixedSheet> fixed;  // see fixed_sheet
-  bool fixed_tried = false;
   std::shared_ptr<const std::vector<BusSubgraph>> buses;
   LabelTextFacts label_facts;
   SheetElements elements;  // read in place by every occurrence
@@ -343,57 +340,6 @@ struct ConnectedOccurrence {
 
 // The design totals an occurrence's subgraphs and buses add, in the order
 // they are counted; its subgraphs' points.
-// Whether a placed symbol's pins may join each other as jumpers.
-bool has_jumpers(const SchematicSource& source, const PlacedSymbol& symbol) {
-  const std::optional<std::uint64_t> found = find_placed_library_symbol(source, symbol);
-  if (!found) return false;
-  const LibrarySymbol& library = source.library_symbols[*found];
-  return library.duplicate_pin_numbers_are_jumpers || !library.extras->jumper_pin_groups.empty();
-}
-
-// The fixed subgraphs of `definition` (see PlacementSharing), built once in
-// a copy of `context`, the first placement's that asks; none for a sheet
-// whose symbols never vary, with buses or jumpers, or whose build fails.
-std::shared_ptr<const FixedSheet> fixed_sheet(const ConnectivityContext& context, DefinitionEntry& definition,
-                                              const SchematicSource& source) {
-  if (definition.fixed_tried) return definition.fixed;
-  definition.fixed_tried = true;
-  const std::vector<std::uint64_t>& varying = definition.sharing.varying_symbols();
-  if (varying.empty() || !definition.buses->empty()) return nullptr;
-  std::vector<std::uint64_t> fixed_symbols;
-  fixed_symbols.reserve(source.placed_symbols.size() - varying.size());
-  std::size_t v = 0;
-  for (std::uint64_t k = 0; k < source.placed_symbols.size(); ++k) {
-    if (has_jumpers(source, source.placed_symbols[k])) return nullptr;
-    if (v < varying.size() && varying[v] == k) {
-      ++v;
-    } else {
-      fixed_symbols.push_back(k);
-    }
-  }
-  const DefinitionConnectivity& base = *definition.connectivity;
-  ConnectivityContext build = context;
-  build.wire_query_work = base.wire_query_work;
-  build.retained_string_bytes = base.retained_string_bytes;
-  WireGraph graph = base.graph;
-  auto pins = name_pins_of(build, graph, fixed_symbols);
-  if (!pins) return nullptr;
-  FixedSheet fixed;
-  fixed.named_bytes = build.retained_string_bytes - base.retained_string_bytes;
-  fixed.naming_bytes = pins->naming_bytes;
-  fixed.terminal_bytes = pins->terminal_bytes;
-  fixed.terminals = pins->terminals;
-  fixed.records = pins->records.size();
-  fixed.expanded_pins = build.expanded_pins;
-  fixed.expanded_pin_bytes = build.expanded_pin_bytes;
-  auto built = build_fixed_wire_subgraphs(build, std::move(graph), std::move(*pins), base.drivers,
-                                          definition.label_facts, source.derived_texts, definition.elements);
-  if (!built) return nullptr;
-  fixed.sheet = share_sheet(std::move(*built));
-  definition.fixed = std::make_shared<const FixedSheet>(std::move(fixed));
-  return definition.fixed;
-}
-
 std::expected<std::uint64_t, CoreError> count_occurrence(DesignTotals& totals, std::span<const WireSubgraph> subgraphs,
                                                 const std::vector<BusSubgraph>& buses, const DesignLimits& limits,
                                                 const std::string& path) {
@@ -554,37 +500,12 @@ std::expected<ConnectedOccurrence, CoreError> connect_occurrence(const Schematic
     return ConnectedOccurrence{std::move(record), std::nullopt, std::nullopt, std::move(laid.own_lists),
                                std::move(path_data), path_hash};
   };
-  // Rule 3, over the fixed subgraphs: the varying symbols' pins alone, with
-  // each count and charge from the fixed ones', within every limit the
-  // whole pin stage and build check; else none.
-  if (path_data && sharing.has_owner()) {
-    if (const std::shared_ptr<const FixedSheet> fixed = fixed_sheet(context, definition, source)) {
-      ConnectivityContext trial = context;
-      trial.wire_query_work = base.wire_query_work;
-      trial.expanded_pins = fixed->expanded_pins;
-      trial.expanded_pin_bytes = fixed->expanded_pin_bytes;
-      std::optional<PinsOverBare> laid;
-      std::optional<NamedPins> own;
-      const auto within = [](std::uint64_t a, std::uint64_t b, std::uint64_t limit) {
-        std::uint64_t sum = 0;
-        return !__builtin_add_overflow(a, b, &sum) && sum <= limit;
-      };
-      if (within(base.retained_string_bytes, fixed->named_bytes, limits.max_connectivity_retained_string_bytes)) {
-        trial.retained_string_bytes = base.retained_string_bytes + fixed->named_bytes;
-        WireGraph graph = fixed->sheet->subgraphs.joined;
-        if (auto named = name_pins_of(trial, graph, sharing.varying_symbols());
-            named && within(fixed->records, named->records.size(), limits.max_pin_drivers) &&
-            within(fixed->naming_bytes, named->naming_bytes, limits.max_connectivity_retained_string_bytes) &&
-            within(fixed->terminals, named->terminals, bundle.limits.max_symbol_terminals) &&
-            within(fixed->terminal_bytes, named->terminal_bytes, bundle.limits.max_symbol_terminal_bytes) &&
-            named->hidden_no_connects == 0 &&
-            std::none_of(named->records.begin(), named->records.end(),
-                         [](const PinRecord& pin) { return pin.is_power; })) {
-          laid = lay_pins_over_bare(trial, graph, named->records, fixed->sheet->subgraphs, definition.elements);
-          own = std::move(named.value());
-        }
-      }
-      if (laid) return over_sheet(fixed->sheet, std::move(*laid), std::move(own->symbols));
+  context.wire_query_work = base.wire_query_work;
+  context.retained_string_bytes = base.retained_string_bytes;
+  if (path_data) {
+    if (auto fixed = sharing.lay_over_fixed(context, base.graph, base.drivers, definition.label_facts,
+                                            source.derived_texts, definition.elements, !buses.empty())) {
+      return over_sheet(fixed->sheet, std::move(fixed->laid), std::move(fixed->symbols));
     }
   }
   const std::shared_ptr<const BareSheet> bare = sharing.bare_sheet(
@@ -592,8 +513,6 @@ std::expected<ConnectedOccurrence, CoreError> connect_occurrence(const Schematic
   // Over bare subgraphs the pins join the graph their labels joined.
   WireGraph graph = bare ? bare->subgraphs.joined : last_use ? std::move(base.graph) : base.graph;
   const std::size_t definition_points = graph.points.size();
-  context.wire_query_work = base.wire_query_work;
-  context.retained_string_bytes = base.retained_string_bytes;
   auto pins = name_pins(context, graph);
   if (!pins) {
     if (last_use) definition.connectivity.reset();
@@ -718,6 +637,14 @@ std::optional<std::uint64_t> ConnectivityRecord::subgraph_at(SchematicPoint poin
     }
   }
   return std::nullopt;
+}
+
+std::span<const WireSubgraph> ConnectivityRecord::bare_subgraphs() const {
+  return bare ? std::span<const WireSubgraph>(bare->subgraphs.built.subgraphs) : std::span<const WireSubgraph>();
+}
+
+std::span<const PinSymbol> ConnectivityRecord::bare_symbols() const {
+  return bare ? std::span<const PinSymbol>(bare->subgraphs.built.pools.symbols) : std::span<const PinSymbol>();
 }
 
 CoreError make_overflow_error(std::optional<std::string_view> source_path, std::string_view quantity) {

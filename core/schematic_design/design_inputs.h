@@ -151,6 +151,10 @@ struct ConnectivityRecord {
 
   // The local subgraph that holds `point`, if any.
   std::optional<std::uint64_t> subgraph_at(SchematicPoint point) const;
+  // The subgraphs of `bare` and the symbols their pins point to; empty
+  // without.
+  std::span<const WireSubgraph> bare_subgraphs() const;
+  std::span<const PinSymbol> bare_symbols() const;
   // What this occurrence's pin `pin` names: its symbol, and the pin with it.
   const PinSymbol& symbol_of(const PinRecord& pin) const { return pin_symbols.of(pin); }
   PinRecord own_pin(const PinRecord& pin) const { return pin_symbols.own(pin); }

@@ -5,7 +5,9 @@
 #include <utility>
 
 #include "core/schematic_bundle/occurrence_paths.h"
+#include "core/schematic_bundle_indexes/library_lookup_index.h"
 #include "core/schematic_bundle_indexes/occurrence_definitions.h"
+#include "core/schematic_connectivity/jumper_pins/jumper_pins.h"
 #include "core/schematic_source/symbol_instances/symbol_instance_index.h"
 #include "core/schematic_source/symbol_instances/symbol_occurrence.h"
 
@@ -457,6 +459,82 @@ std::shared_ptr<const BareSheet> PlacementSharing::bare_sheet(const Connectivity
   if (!built) return nullptr;
   bare_ = share_sheet(std::move(*built));
   return bare_;
+}
+
+std::shared_ptr<const FixedSheet> PlacementSharing::fixed_sheet(const ConnectivityContext& context,
+                                                                const WireGraph& graph,
+                                                                const std::vector<NetDriver>& drivers,
+                                                                const LabelTextFacts& facts,
+                                                                DerivedSheetTexts& pin_texts,
+                                                                const SheetElements& elements, bool has_buses) {
+  if (fixed_tried_ || owners_.empty()) return fixed_;
+  fixed_tried_ = true;
+  const SchematicSource& source = context.source;
+  if (varying_symbols_.empty() || has_buses) return nullptr;
+  std::vector<std::uint64_t> fixed_symbols;
+  fixed_symbols.reserve(source.placed_symbols.size() - varying_symbols_.size());
+  std::size_t v = 0;
+  for (std::uint64_t k = 0; k < source.placed_symbols.size(); ++k) {
+    const std::optional<std::uint64_t> library = find_placed_library_symbol(source, source.placed_symbols[k]);
+    if (library && has_jumper_pins(source.library_symbols[*library])) return nullptr;
+    if (v < varying_symbols_.size() && varying_symbols_[v] == k) {
+      ++v;
+    } else {
+      fixed_symbols.push_back(k);
+    }
+  }
+  ConnectivityContext build = context;
+  WireGraph fixed_graph = graph;
+  auto pins = name_pins_of(build, fixed_graph, fixed_symbols);
+  if (!pins) return nullptr;
+  FixedSheet fixed;
+  fixed.named_bytes = build.retained_string_bytes - context.retained_string_bytes;
+  fixed.naming_bytes = pins->naming_bytes;
+  fixed.terminal_bytes = pins->terminal_bytes;
+  fixed.terminals = pins->terminals;
+  fixed.records = pins->records.size();
+  fixed.expanded_pins = build.expanded_pins;
+  fixed.expanded_pin_bytes = build.expanded_pin_bytes;
+  auto built =
+      build_fixed_wire_subgraphs(build, std::move(fixed_graph), std::move(*pins), drivers, facts, pin_texts, elements);
+  if (!built) return nullptr;
+  fixed.sheet = share_sheet(std::move(*built));
+  fixed_ = std::make_shared<const FixedSheet>(std::move(fixed));
+  return fixed_;
+}
+
+std::optional<FixedLay> PlacementSharing::lay_over_fixed(const ConnectivityContext& context, const WireGraph& graph,
+                                                         const std::vector<NetDriver>& drivers,
+                                                         const LabelTextFacts& facts, DerivedSheetTexts& pin_texts,
+                                                         const SheetElements& elements, bool has_buses) {
+  const std::shared_ptr<const FixedSheet> fixed = fixed_sheet(context, graph, drivers, facts, pin_texts, elements, has_buses);
+  if (!fixed) return std::nullopt;
+  const DesignLimits& limits = context.limits;
+  const SchematicSourceLimits& source_limits = context.bundle.limits;
+  const auto within = [](std::uint64_t a, std::uint64_t b, std::uint64_t limit) {
+    std::uint64_t sum = 0;
+    return !__builtin_add_overflow(a, b, &sum) && sum <= limit;
+  };
+  if (!within(context.retained_string_bytes, fixed->named_bytes, limits.max_connectivity_retained_string_bytes)) {
+    return std::nullopt;
+  }
+  ConnectivityContext trial = context;
+  trial.retained_string_bytes += fixed->named_bytes;
+  trial.expanded_pins = fixed->expanded_pins;
+  trial.expanded_pin_bytes = fixed->expanded_pin_bytes;
+  WireGraph laid_graph = fixed->sheet->subgraphs.joined;
+  auto named = name_pins_of(trial, laid_graph, varying_symbols_);
+  if (!named || !within(fixed->records, named->records.size(), limits.max_pin_drivers) ||
+      !within(fixed->naming_bytes, named->naming_bytes, limits.max_connectivity_retained_string_bytes) ||
+      !within(fixed->terminals, named->terminals, source_limits.max_symbol_terminals) ||
+      !within(fixed->terminal_bytes, named->terminal_bytes, source_limits.max_symbol_terminal_bytes) ||
+      named->hidden_no_connects != 0 ||
+      std::any_of(named->records.begin(), named->records.end(), [](const PinRecord& pin) { return pin.is_power; })) {
+    return std::nullopt;
+  }
+  auto laid = lay_pins_over_bare(trial, laid_graph, named->records, fixed->sheet->subgraphs, elements);
+  if (!laid) return std::nullopt;
+  return FixedLay{fixed->sheet, std::move(*laid), std::move(named->symbols)};
 }
 
 std::shared_ptr<const BareSheet> share_sheet(BareWireSubgraphs subgraphs) {

@@ -197,6 +197,14 @@ struct FixedSheet {
   std::uint64_t expanded_pin_bytes = 0;
 };
 
+// What rule 3 lays over the fixed subgraphs: the subgraphs it makes, and
+// the symbols of its own pins among them.
+struct FixedLay {
+  std::shared_ptr<const BareSheet> sheet;
+  PinsOverBare laid;
+  std::vector<PinSymbol> symbols;
+};
+
 // The sharing state of one definition: its owners and how they are found.
 class PlacementSharing {
  public:
@@ -204,9 +212,6 @@ class PlacementSharing {
   // and those a legacy instance may name.
   void find_varying_symbols(const SchematicSource& source, const LegacyKeyTails& legacy_tails);
   const std::vector<std::uint64_t>& varying_symbols() const { return varying_symbols_; }
-  // Whether an owner is kept, so that a placement may ask for the fixed or
-  // bare subgraphs.
-  bool has_owner() const { return !owners_.empty(); }
   // What the varying symbols resolve to in `occurrence`; none when a
   // resolution fails. Only the symbols of instances and those a legacy
   // record of the occurrence's path names are resolved: each other one
@@ -224,6 +229,17 @@ class PlacementSharing {
   // Rule 2, from the placement's resolved path data.
   std::optional<OwnerReuse> reuse_by_path_data(ConnectivityContext& context, const PathData& data, std::uint64_t hash,
                                                const std::vector<ConnectivityRecord>& records);
+
+  // Rule 3, in `context`, which holds what the definition charged: the
+  // varying symbols' pins over the fixed subgraphs, built from the
+  // definition's `graph` and `drivers` at the first placement that asks
+  // once an owner exists. None where any count or charge of the whole pin
+  // stage and build would pass its limit, and for the pins and sheets rule
+  // 3 leaves to the later rules.
+  std::optional<FixedLay> lay_over_fixed(const ConnectivityContext& context, const WireGraph& graph,
+                                         const std::vector<NetDriver>& drivers, const LabelTextFacts& facts,
+                                         DerivedSheetTexts& pin_texts, const SheetElements& elements,
+                                         bool has_buses);
 
   // Rule 4, from its named pins and the points they added.
   std::optional<OwnerReuse> reuse_by_pins(ConnectivityContext& context, const PinStage& stage, const NamedPins& pins,
@@ -251,6 +267,10 @@ class PlacementSharing {
  private:
   std::optional<OwnerReuse> lay_pins_over(ConnectivityContext& context, PinSymbolOverrides symbols,
                                           std::size_t owner, const std::vector<ConnectivityRecord>& records);
+  std::shared_ptr<const FixedSheet> fixed_sheet(const ConnectivityContext& context, const WireGraph& graph,
+                                                const std::vector<NetDriver>& drivers, const LabelTextFacts& facts,
+                                                DerivedSheetTexts& pin_texts, const SheetElements& elements,
+                                                bool has_buses);
   // Of the units and the kinds of reference alone.
   std::uint64_t units_hash(const PathData& data) const;
   std::optional<PinSymbolOverrides> references_over(ConnectivityContext& context, const PinStage& owner_stage,
@@ -282,6 +302,8 @@ class PlacementSharing {
   bool instance_free_ = false;
   std::shared_ptr<const BareSheet> bare_;
   bool bare_tried_ = false;
+  std::shared_ptr<const FixedSheet> fixed_;
+  bool fixed_tried_ = false;
 };
 
 }  // namespace sarvel

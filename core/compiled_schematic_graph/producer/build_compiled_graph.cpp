@@ -7,14 +7,11 @@
 
 #include "core/compiled_schematic_graph/producer/graph_producer.h"
 #include "core/compiled_schematic_graph/producer/graph_rows.h"
-#include "core/schematic_design/placement_sharing.h"  // the fixed pins' digest reads their sheet
 
 namespace sarvel {
 
 std::expected<CompiledSchematicGraph, CoreError> produce_design_graph_rows(GraphProducer producer,
                                                                            const SchematicDesign& design) {
-  static_assert(requires(const ConnectivityRecord& record) { record.bare->subgraphs.built.subgraphs; },
-                "a record over fixed pins reads their digest");
   // A name in two parts is made here, read before the next one is asked for.
   std::string buffer;
   const auto unrouted = [&](std::uint64_t occurrence, std::size_t subgraph) -> std::optional<std::string_view> {

@@ -58,8 +58,8 @@ void add_terminal_pin(TerminalPinDigest& digest, std::size_t offset, const Pin& 
 template <class Record>
 const TerminalPinDigest* fixed_pin_digest(TerminalPinDigests& digests, const Record& record) {
   const auto pool = record.wire_pools.pin_pool();
-  const auto& fixed_subgraphs = record.bare->subgraphs.built.subgraphs;
-  const auto& fixed_symbols = record.bare->subgraphs.built.pools.symbols;
+  const auto fixed_subgraphs = record.bare_subgraphs();
+  const auto fixed_symbols = record.bare_symbols();
   const auto [at, added] = digests.fixed.try_emplace(pool.data());
   TerminalPinDigests::Fixed& fixed = at->second;
   if (added) {
@@ -133,10 +133,10 @@ const TerminalPinDigest* terminal_pin_digest(TerminalPinDigests& digests, const 
     if (!kinds_kept) return nullptr;
     if (!record.wire_pools.later_pins.empty()) {
       if constexpr (requires {
-                      record.bare->subgraphs.built.subgraphs;
+                      record.bare_subgraphs();
                       *record.base_places;
                     }) {
-        if (record.pin_symbols.empty() && record.bare) return fixed_pin_digest(digests, record);
+        if (record.pin_symbols.empty() && !record.bare_subgraphs().empty()) return fixed_pin_digest(digests, record);
       }
       return nullptr;  // its views hold every pin
     }

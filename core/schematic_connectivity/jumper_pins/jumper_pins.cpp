@@ -23,6 +23,10 @@ struct SymbolRoots {
 
 }  // namespace
 
+bool has_jumper_pins(const LibrarySymbol& library) {
+  return library.duplicate_pin_numbers_are_jumpers || !library.extras->jumper_pin_groups.empty();
+}
+
 std::expected<void, CoreError> union_jumper_pins(const SchematicSource& source, std::uint64_t work_limit,
                                                  WireGraph& graph, const std::vector<PinRecord>& pins) {
   std::vector<const LibrarySymbol*> jumper_library(source.placed_symbols.size(), nullptr);
@@ -31,7 +35,7 @@ std::expected<void, CoreError> union_jumper_pins(const SchematicSource& source, 
     const std::optional<std::uint64_t> found = find_placed_library_symbol(source, source.placed_symbols[k]);
     if (!found) continue;
     const LibrarySymbol& library = source.library_symbols[*found];
-    if (library.duplicate_pin_numbers_are_jumpers || !library.extras->jumper_pin_groups.empty()) {
+    if (has_jumper_pins(library)) {
       jumper_library[k] = &library;
       any = true;
     }

@@ -18,6 +18,9 @@ namespace sarvel {
 inline constexpr std::string_view kJumperWorkLimitMessage = "schematic jumper union work exceeds its limit";
 inline constexpr std::string_view kJumperWorkOverflowMessage = "schematic jumper union work overflows";
 
+// Whether `library` joins pins of its own.
+bool has_jumper_pins(const LibrarySymbol& library);
+
 // One unit of work per root visited, held to `work_limit`. Joins made before
 // an error stay in the graph.
 std::expected<void, CoreError> union_jumper_pins(const SchematicSource& source, std::uint64_t work_limit,
