@@ -65,44 +65,6 @@ bool share_equal_pins(ConnectivityRecord& record, const ConnectivityRecord& earl
   return true;
 }
 
-// Of the pins at `offsets` from `start` on (ascending, of `subgraph`),
-// keeps only the preferred of each symbol's: a pin's name is its
-// reference, "-" and its number, so any reference of the symbol orders its
-// pins alike, and a symbol that varies is offered once per placement, not
-// once per pin. A symbol of a pin named by power, or of none in the pool,
-// keeps every pin.
-template <class SlotOf>
-void keep_preferred_of_each_symbol(ConnectivityContext& context, const WireSubgraph& subgraph,
-                                   std::vector<std::uint64_t>& offsets, std::size_t start, SlotOf slot_of) {
-  const std::span<const PinRecord> pins = subgraph.pins();
-  constexpr std::size_t kAlone = SIZE_MAX;
-  std::vector<std::pair<std::size_t, std::uint64_t>> by_slot;  // (slot, offset)
-  by_slot.reserve(offsets.size() - start);
-  for (std::size_t k = start; k < offsets.size(); ++k) {
-    const std::uint64_t i = offsets[k];
-    by_slot.emplace_back(slot_of(pins[i].symbol).value_or(kAlone), i);
-  }
-  std::sort(by_slot.begin(), by_slot.end());
-  offsets.resize(start);
-  std::vector<std::uint64_t> run;
-  for (std::size_t a = 0; a < by_slot.size();) {
-    std::size_t b = a;
-    run.clear();
-    bool by_power = false;
-    for (; b < by_slot.size() && by_slot[b].first == by_slot[a].first; ++b) {
-      run.push_back(by_slot[b].second);
-      by_power = by_power || pins[by_slot[b].second].named_by_power();
-    }
-    if (by_slot[a].first == kAlone || by_power || run.size() == 1) {
-      offsets.insert(offsets.end(), run.begin(), run.end());
-    } else {
-      offsets.push_back(preferred_pin_among(context, subgraph, run));
-    }
-    a = b;
-  }
-  std::sort(offsets.begin() + static_cast<std::ptrdiff_t>(start), offsets.end());
-}
-
 }  // namespace
 
 bool PinStage::same_as(const PinStage& other, const std::vector<PinRecord>& pins) const {
@@ -322,7 +284,7 @@ std::optional<OwnerReuse> PlacementSharing::lay_pins_over(ConnectivityContext& c
         if (!slot || split.slot_varies[*slot]) split.offsets.push_back(i);
       }
       split.kept.push_back(preferred_pin_but(context, subgraph, std::span(split.offsets).subspan(start)));
-      keep_preferred_of_each_symbol(context, subgraph, split.offsets, start, slot_of);
+      keep_preferred_of_each_symbol(*context.long_texts, subgraph, slots, split.offsets, start);
     }
     split.starts.push_back(split.offsets.size());
   }
@@ -535,6 +497,36 @@ std::optional<FixedLay> PlacementSharing::lay_over_fixed(const ConnectivityConte
   auto laid = lay_pins_over_bare(trial, laid_graph, named->records, fixed->sheet->subgraphs, elements);
   if (!laid) return std::nullopt;
   return FixedLay{fixed->sheet, std::move(*laid), std::move(named->symbols)};
+}
+
+void keep_preferred_of_each_symbol(LongTextMemo& long_texts, const WireSubgraph& subgraph,
+                                   std::span<const PinSymbol> symbols, std::vector<std::uint64_t>& offsets,
+                                   std::size_t start) {
+  const std::span<const PinRecord> pins = subgraph.pins();
+  constexpr std::size_t kAlone = SIZE_MAX;
+  const auto slot_of = [&](const PinSymbol* symbol) {
+    return !symbols.empty() && symbol >= symbols.data() && symbol < symbols.data() + symbols.size()
+               ? static_cast<std::size_t>(symbol - symbols.data())
+               : kAlone;
+  };
+  std::vector<std::pair<std::size_t, std::uint64_t>> by_slot;  // (slot, offset)
+  by_slot.reserve(offsets.size() - start);
+  for (std::size_t k = start; k < offsets.size(); ++k) by_slot.emplace_back(slot_of(pins[offsets[k]].symbol), offsets[k]);
+  std::sort(by_slot.begin(), by_slot.end());
+  offsets.resize(start);
+  std::vector<std::uint64_t> run;
+  for (std::size_t a = 0; a < by_slot.size();) {
+    std::size_t b = a;
+    run.clear();
+    for (; b < by_slot.size() && by_slot[b].first == by_slot[a].first; ++b) run.push_back(by_slot[b].second);
+    if (by_slot[a].first == kAlone || run.size() == 1) {
+      offsets.insert(offsets.end(), run.begin(), run.end());
+    } else {
+      offsets.push_back(preferred_pin_among(long_texts, subgraph, run));
+    }
+    a = b;
+  }
+  std::sort(offsets.begin() + static_cast<std::ptrdiff_t>(start), offsets.end());
 }
 
 std::shared_ptr<const BareSheet> share_sheet(BareWireSubgraphs subgraphs) {

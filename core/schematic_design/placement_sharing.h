@@ -181,6 +181,16 @@ struct BareSheet {
   SharedTable<PointIndexMap> point_subgraphs;
 };
 
+// Of the pins of `subgraph` at `offsets` from `start` on (ascending), keeps
+// only the preferred of each symbol of `symbols`: a pin's name is its
+// reference, "-" and its number, or its power net's, which ranks apart, so
+// any reference of the symbol orders its pins alike, and a symbol that
+// varies is offered once per placement, not once per pin. A pin of no
+// symbol of `symbols` is kept.
+void keep_preferred_of_each_symbol(LongTextMemo& long_texts, const WireSubgraph& subgraph,
+                                   std::span<const PinSymbol> symbols, std::vector<std::uint64_t>& offsets,
+                                   std::size_t start);
+
 // The subgraphs shared with the lookup of their points.
 std::shared_ptr<const BareSheet> share_sheet(BareWireSubgraphs subgraphs);
 

@@ -502,15 +502,13 @@ std::optional<std::uint64_t> preferred_pin_but(ConnectivityContext& context, con
   return preferred->ordinal - driver_count;
 }
 
-std::uint64_t preferred_pin_among(ConnectivityContext& context, const WireSubgraph& subgraph,
+std::uint64_t preferred_pin_among(LongTextMemo& long_texts, const WireSubgraph& subgraph,
                                   std::span<const std::uint64_t> offsets) {
   std::optional<NameCandidate> preferred;
   PinNameBuffers names;
   const std::uint64_t driver_count = subgraph.drivers().size();
   const std::span<const PinRecord> pins = subgraph.pins();
-  for (const std::uint64_t i : offsets) {
-    offer_pins(preferred, pins.subspan(i, 1), driver_count + i, names, *context.long_texts);
-  }
+  for (const std::uint64_t i : offsets) offer_pins(preferred, pins.subspan(i, 1), driver_count + i, names, long_texts);
   return preferred->ordinal - driver_count;
 }
 

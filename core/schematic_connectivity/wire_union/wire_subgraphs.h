@@ -302,7 +302,7 @@ std::optional<std::uint64_t> preferred_pin_but(ConnectivityContext& context, con
 
 // The offset of the preferred pin of `subgraph` among those at `offsets`
 // (not empty), as the pool's symbols name them.
-std::uint64_t preferred_pin_among(ConnectivityContext& context, const WireSubgraph& subgraph,
+std::uint64_t preferred_pin_among(LongTextMemo& long_texts, const WireSubgraph& subgraph,
                                   std::span<const std::uint64_t> offsets);
 
 // As above, when only the pins at the offsets `offered` may have other
