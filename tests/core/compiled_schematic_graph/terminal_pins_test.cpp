@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/compiled_schematic_graph/producer/graph_rows.h"
 #include "design_graph_fixture.h"
 
 namespace sarvel {
@@ -155,6 +156,31 @@ TEST(TerminalPins, EveryPlacementLinksAsIfItsSheetWereBuiltForItAlone) {
   }
 }
 
+
+// A placement over the pins every placement shares reads the digest of
+// those pins, made once: its "#" pins of no power symbol are read no more,
+// in the subgraphs its own pins reach as in the others.
+TEST(TerminalPins, APlacementOverTheSharedPinsReadsTheirDigest) {
+  std::string hash_parts;
+  for (int i = 0; i < 20; ++i) hash_parts += part("Dev:H", "#H" + std::to_string(i), 0, 100, "H");
+  const std::string leaf = per_path_units("Dev:AB", "u-U", 0, 0, {"U1", "U2"}, {1, 2}) + resistor("R5", 0, 0) +
+                           hash_parts + resistor("R6", 0, 100);
+  auto design = build_design(placed(leaf, 2, false));
+  ASSERT_TRUE(design.has_value()) << design.error().message;
+  const std::vector<ConnectivityRecord>& records = design->occurrence_records;
+  ASSERT_EQ(records.size(), 3u);
+  ASSERT_FALSE(records[2].wire_pools.later_pins.empty());
+  TerminalPinDigests digests;
+  for (const ConnectivityRecord& record : records) {
+    const TerminalPinDigest* digest = terminal_pin_digest(digests, record);
+    if (&record != &records[2]) continue;
+    ASSERT_NE(digest, nullptr);
+    std::size_t pins = 0;
+    for (const WireSubgraph& subgraph : record.wire_subgraphs) pins += subgraph.pins().size();
+    EXPECT_EQ(pins, 25u);
+    EXPECT_EQ(digest->pins.size(), 5u);  // U2's, R5's and R6's
+  }
+}
 
 // Sheets made at random of resistors, two-unit parts and "#" parts, some
 // of their pin entries sharing drawn elements, some symbols varying per

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/schematic_design/design_fixture.h"
+#include "core/schematic_design/placement_sharing.h"
 #include "core/schematic_design/schematic_design.h"
 
 namespace sarvel {
@@ -182,6 +183,28 @@ TEST(OccurrenceSharing, EachPlacementCountsTheTerminalsOfItsOwnNetThroughAShared
       check(c, every_subgraph);
     }
   }
+}
+
+// A symbol that varies offers one pin per subgraph, the one its own pins
+// prefer whatever its reference, in place of each of them; a pin of no
+// symbol of the pool is offered alone.
+TEST(OccurrenceSharing, AVaryingSymbolOffersThePreferredOfItsPinsInASubgraph) {
+  const std::vector<PinSymbol> symbols = {{"u-T", "T1", "T1", 3, 0}, {"u-K", "K5", "K5", 1, 1}};
+  const PinSymbol elsewhere{"u-Z", "Z9", "Z9", 1, 2};
+  std::vector<PinRecord> pins(6);
+  const std::pair<const PinSymbol*, std::string_view> made[] = {
+      {&symbols[1], "1"}, {&symbols[0], "3"}, {&symbols[0], "1"}, {&elsewhere, "2"}, {&symbols[0], "2"}, {&elsewhere, "1"}};
+  for (std::size_t i = 0; i < pins.size(); ++i) {
+    pins[i].symbol = made[i].first;
+    pins[i].number = made[i].second;
+  }
+  WireSubgraph subgraph;
+  subgraph.set_pins(pins);
+  LongTextMemo long_texts;
+  // Offsets before `start` are another subgraph's and stay as they are.
+  std::vector<std::uint64_t> offsets = {7, 0, 1, 2, 3, 4, 5};
+  keep_preferred_of_each_symbol(long_texts, subgraph, symbols, offsets, 1);
+  EXPECT_EQ(offsets, (std::vector<std::uint64_t>{7, 0, 2, 3, 5}));
 }
 
 }  // namespace
