@@ -634,6 +634,31 @@ namespace {
 
 using namespace sarvel::testing;
 
+// A placement whose instances resolve as an earlier one's that was laid
+// over others views that one: its subgraphs, pins and places, whichever
+// rule laid it.
+TEST(PinOverlay, APlacementLikeAnEarlierLaidOneViewsIt) {
+  const struct {
+    const char* what;
+    std::string child;
+  } cases[] = {
+      {"units over the shared pins", per_path("Dev:AB", "u-U", 0, 0, {"U1", "U1", "U1", "U1"}, {1, 2, 1, 2}) +
+                                          resistor("R5", 50, 50)},
+      {"references over an owner", per_path("Dev:R", "u-R", 0, 0, {"R1", "X1", "R1", "X1"})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto design = build_design(placements(c.child, 4));
+    ASSERT_TRUE(design) << design.error().display();
+    const std::vector<ConnectivityRecord>& records = design->occurrence_records;
+    ASSERT_EQ(records.size(), 5u);
+    EXPECT_NE(records[2].wire_subgraphs.all().data(), records[1].wire_subgraphs.all().data());
+    EXPECT_EQ(records[4].wire_subgraphs.all().data(), records[2].wire_subgraphs.all().data());
+    EXPECT_EQ(records[4].wire_pools.later_pins.data(), records[2].wire_pools.later_pins.data());
+    EXPECT_EQ(records[4].base_places->data(), records[2].base_places->data());
+  }
+}
+
 // Sheets made at random of the fixture's symbols, wires, labels and power
 // symbols, some symbols with a reference, a kind of reference and a unit
 // per placement: each placement answers as its own file would.
