@@ -39,6 +39,10 @@ done
 for m in 10000 20000; do vary_row units hidden_syms_$m 1000 units 1000 hidden $m; done
 vary_row units hidden_10x100 "10 100" units 1000 hidden
 vary_row units hidden_1000_a1 1000 units 1000 hidden 20000 a1
+# The same through three levels, and as two leaf files of 500 placements.
+vary_row units hidden_5x10x20 "5 10 20" units 1000 hidden
+place_row vary_units_hidden_twin_500 500 units 1000 a0 twin hidden
+place_row vary_units_one_hidden_twin_500 500 units_one 1000 a0 twin hidden
 for s in 512 1024; do
   vary_row bits hidden_$s $s bits 0 hidden
   vary_row refbits hidden_$s $s refbits 0 hidden
@@ -76,6 +80,8 @@ place_doublings vary_units_hidden_syms vary_units_one_hidden_syms_@ 10000 20000
 place_doublings vary_units_hidden_on_pin vary_units_one_hidden_on_pin_@ 500 1000
 shape_case vary_units_hidden_10x100 design-facts vary_units_one_hidden_10x100
 shape_case vary_units_hidden_1000_a1 design-facts-a1 vary_units_one_hidden_1000_a1
+shape_case vary_units_hidden_5x10x20 design-facts vary_units_one_hidden_5x10x20
+shape_case vary_units_hidden_twin_500 design-facts vary_units_one_hidden_twin_500
 place_doublings vary_bits_hidden vary_bits_one_hidden_@ 512 1024
 place_doublings vary_refbits_hidden vary_refbits_one_hidden_@ 512 1024
 shape_case vary_units_power_on_pin_2000 design-facts vary_units_one_power_on_pin_2000 place_units_power_on_pin_1000
