@@ -336,6 +336,16 @@ struct ConnectedOccurrence {
   // Laid over others' subgraphs as these path data ask, when resolved.
   std::optional<PathData> laid_path_data;
   std::uint64_t laid_path_hash = 0;
+  // Laid over the fixed subgraphs: its varying pins, what laying them
+  // charged and their places' hash, when it is the first of those places.
+  struct FixedLaidPins {
+    std::vector<PinRecord> named;
+    std::uint64_t lay_charged = 0;
+    std::uint64_t shape = 0;
+  };
+  std::optional<FixedLaidPins> fixed_laid = std::nullopt;
+  // The record so laid whose subgraphs it views with its own pins' texts.
+  std::optional<std::size_t> viewed_fixed = std::nullopt;
 };
 
 // The design totals an occurrence's subgraphs and buses add, in the order
@@ -504,8 +514,27 @@ std::expected<ConnectedOccurrence, CoreError> connect_occurrence(const Schematic
   context.retained_string_bytes = base.retained_string_bytes;
   if (path_data) {
     if (auto fixed = sharing.lay_over_fixed(context, base.graph, base.drivers, definition.label_facts,
-                                            source.derived_texts, definition.elements, !buses.empty())) {
-      return over_sheet(fixed->sheet, std::move(fixed->laid), std::move(fixed->symbols));
+                                            source.derived_texts, definition.elements, !buses.empty(), records)) {
+      if (fixed->viewed) {
+        // An earlier placement's subgraphs, its pins read as this one's.
+        const ConnectivityRecord& kept = records[*fixed->viewed];
+        auto record = record_over(kept, std::move(fixed->subgraphs));
+        if (!record) return std::unexpected(std::move(record.error()));
+        record->wire_pools.shared_pins = kept.wire_pools.pin_pool();
+        record->wire_pools.later_pins = kept.wire_pools.later_pins;
+        record->pin_symbols = std::move(fixed->overrides);
+        record->base_places = kept.base_places;
+        record->base_point_subgraphs = kept.base_point_subgraphs;
+        record->bare = kept.bare;
+        ConnectedOccurrence connected{std::move(*record), std::nullopt, std::nullopt, {}, std::move(path_data), path_hash};
+        connected.viewed_fixed = fixed->viewed;
+        return connected;
+      }
+      auto connected = over_sheet(fixed->sheet, std::move(fixed->laid), std::move(fixed->symbols));
+      if (connected && fixed->named) {
+        connected->fixed_laid = ConnectedOccurrence::FixedLaidPins{std::move(*fixed->named), fixed->lay_charged, fixed->shape};
+      }
+      return connected;
     }
   }
   const std::shared_ptr<const BareSheet> bare = sharing.bare_sheet(
@@ -766,6 +795,10 @@ std::expected<DesignInputs, CoreError> collect_inputs(const SchematicBundle& bun
     if (connected->laid_path_data) {
       definition.sharing.keep_laid(inputs.records.size(), std::move(*connected->laid_path_data), connected->laid_path_hash);
     }
+    if (connected->fixed_laid) {
+      definition.sharing.keep_fixed_laid(inputs.records.size(), std::move(connected->fixed_laid->named),
+                                         connected->fixed_laid->lay_charged, connected->fixed_laid->shape);
+    }
     inputs.records.push_back(std::move(record));
     const ConnectivityRecord& kept = inputs.records.back();
     if (connected->laid_over) {
@@ -774,6 +807,9 @@ std::expected<DesignInputs, CoreError> collect_inputs(const SchematicBundle& bun
       for (std::size_t s = 0; s < base.size(); ++s) {
         inputs.subgraph_facts.lay_over(kept.wire_subgraphs[kept.base_places->empty() ? s : (*kept.base_places)[s]], base[s]);
       }
+    } else if (connected->viewed_fixed) {
+      const OccurrenceSubgraphs& base = inputs.records[*connected->viewed_fixed].wire_subgraphs;
+      for (std::size_t s = 0; s < base.size(); ++s) inputs.subgraph_facts.lay_over(kept.wire_subgraphs[s], base[s]);
     } else if (!connected->bare_own_lists.empty()) {
       const std::vector<WireSubgraph>& base = kept.bare->subgraphs.built.subgraphs;
       for (std::size_t b = 0; b < base.size(); ++b) {

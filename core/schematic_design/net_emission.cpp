@@ -14,12 +14,16 @@ namespace {
 constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
 constexpr std::string_view kRetained = "design retained string bytes";
 
-const PinRecord& pin_of(const std::vector<ConnectivityRecord>& records, const EndpointRef& ref) {
+// The pin in its record's pool, and its texts as the record names it.
+const PinRecord& pool_pin_of(const std::vector<ConnectivityRecord>& records, const EndpointRef& ref) {
   return records[ref.record].wire_subgraphs[ref.subgraph].pins()[ref.pin];
+}
+const PinRecord& pin_of(const std::vector<ConnectivityRecord>& records, const EndpointRef& ref) {
+  return records[ref.record].pin_symbols.fields_of(pool_pin_of(records, ref));
 }
 
 std::string_view reference_of(const std::vector<ConnectivityRecord>& records, const EndpointRef& ref) {
-  return records[ref.record].symbol_of(pin_of(records, ref)).reference;
+  return records[ref.record].symbol_of(pool_pin_of(records, ref)).reference;
 }
 
 std::unexpected<CoreError> limit_error(const DesignInputs& inputs, std::string_view message) {
@@ -244,9 +248,10 @@ std::expected<void, CoreError> emit_design_net(DesignInputs& inputs, NamedGroup 
   SARVEL_TRY(charge_retained(inputs, named.name.size()));
   const std::size_t pins_begin = pools.pin_endpoints.size();
   for (const EndpointRef& ref : refs) {
-    const PinRecord& pin = pin_of(records, ref);
+    const PinRecord& pooled = pool_pin_of(records, ref);
     const ConnectivityRecord& record = records[ref.record];
-    const PinSymbol& symbol = record.symbol_of(pin);
+    const PinRecord& pin = record.pin_symbols.fields_of(pooled);
+    const PinSymbol& symbol = record.symbol_of(pooled);
     const std::string_view element_id = pin.svg_id.empty() ? symbol.symbol_uuid : pin.svg_id;
     // Charged as a copy of its own, kept once per occurrence.
     const std::uint64_t path_bytes = inputs.bundle->occurrences[record.occurrence_number - 1].uuid_path_bytes;
@@ -258,7 +263,7 @@ std::expected<void, CoreError> emit_design_net(DesignInputs& inputs, NamedGroup 
     // The readers find the occurrence path beside the records.
     (void)record_occurrence_path(inputs, ref.record);
     // The occurrence and pin limits keep both positions far below 2^32.
-    const std::size_t position = record.wire_pools.pin_position(pin);
+    const std::size_t position = record.wire_pools.pin_position(pooled);
     pools.pin_endpoints.push_back(
         NetPinEndpoint{static_cast<std::uint32_t>(ref.record), static_cast<std::uint32_t>(position)});
   }

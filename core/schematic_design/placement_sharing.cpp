@@ -8,6 +8,7 @@
 #include "core/schematic_bundle_indexes/library_lookup_index.h"
 #include "core/schematic_bundle_indexes/occurrence_definitions.h"
 #include "core/schematic_connectivity/jumper_pins/jumper_pins.h"
+#include "core/schematic_design/hash_pins.h"
 #include "core/schematic_source/symbol_instances/symbol_instance_index.h"
 #include "core/schematic_source/symbol_instances/symbol_occurrence.h"
 
@@ -468,7 +469,8 @@ std::shared_ptr<const FixedSheet> PlacementSharing::fixed_sheet(const Connectivi
 std::optional<FixedLay> PlacementSharing::lay_over_fixed(const ConnectivityContext& context, const WireGraph& graph,
                                                          const std::vector<NetDriver>& drivers,
                                                          const LabelTextFacts& facts, DerivedSheetTexts& pin_texts,
-                                                         const SheetElements& elements, bool has_buses) {
+                                                         const SheetElements& elements, bool has_buses,
+                                                         const std::vector<ConnectivityRecord>& records) {
   const std::shared_ptr<const FixedSheet> fixed = fixed_sheet(context, graph, drivers, facts, pin_texts, elements, has_buses);
   if (!fixed) return std::nullopt;
   const DesignLimits& limits = context.limits;
@@ -494,9 +496,153 @@ std::optional<FixedLay> PlacementSharing::lay_over_fixed(const ConnectivityConte
       std::any_of(named->records.begin(), named->records.end(), [](const PinRecord& pin) { return pin.is_power; })) {
     return std::nullopt;
   }
+  const std::uint64_t shape = varying_pins_hash(named->records);
+  if (auto view = view_fixed_laid(trial, *named, shape, records)) {
+    view->sheet = fixed->sheet;
+    return view;
+  }
+  std::optional<std::vector<PinRecord>> kept_named;
+  if (!fixed_laid_.contains(shape)) kept_named = named->records;
+  const std::uint64_t unlaid = trial.retained_string_bytes;
   auto laid = lay_pins_over_bare(trial, laid_graph, named->records, fixed->sheet->subgraphs, elements);
   if (!laid) return std::nullopt;
-  return FixedLay{fixed->sheet, std::move(*laid), std::move(named->symbols)};
+  FixedLay out;
+  out.sheet = fixed->sheet;
+  out.laid = std::move(*laid);
+  out.symbols = std::move(named->symbols);
+  out.named = std::move(kept_named);
+  out.lay_charged = trial.retained_string_bytes - unlaid;
+  out.shape = shape;
+  return out;
+}
+
+bool same_places_but_texts(const PinRecord& a, const PinRecord& b) {
+  return a.x == b.x && a.y == b.y && a.sequence == b.sequence && a.hidden == b.hidden && a.is_power == b.is_power &&
+         a.implicit_power == b.implicit_power && a.kind == b.kind && a.rank == b.rank &&
+         same_text(a.driver_name, b.driver_name) && a.symbol_index() == b.symbol_index() &&
+         reference_kind(a.reference()) == reference_kind(b.reference()) &&
+         a.unit_reference().empty() == b.unit_reference().empty() && !is_hash_pin(a) && !is_hash_pin(b);
+}
+
+std::uint64_t varying_pins_hash(std::span<const PinRecord> pins) {
+  std::uint64_t hash = keyed_hash_words(pins.size(), 2);
+  for (const PinRecord& pin : pins) {
+    hash = keyed_hash_combine(hash, keyed_hash_words(static_cast<std::uint64_t>(pin.x), static_cast<std::uint64_t>(pin.y)));
+    hash = keyed_hash_combine(hash, keyed_hash_words(pin.symbol_index(), pin.sequence << 8 | pin.kind));
+  }
+  return hash;
+}
+
+void PlacementSharing::keep_fixed_laid(std::size_t index, std::vector<PinRecord> named, std::uint64_t lay_charged,
+                                       std::uint64_t shape) {
+  FixedLaid laid;
+  laid.record = index;
+  laid.named = std::move(named);
+  laid.lay_charged = lay_charged;
+  fixed_laid_.try_emplace(shape, std::move(laid));
+}
+
+std::optional<FixedLay> PlacementSharing::view_fixed_laid(const ConnectivityContext& context, const NamedPins& named,
+                                                          std::uint64_t shape,
+                                                          const std::vector<ConnectivityRecord>& records) {
+  const auto found = fixed_laid_.find(shape);
+  if (found == fixed_laid_.end()) return std::nullopt;
+  FixedLaid& laid = found->second;
+  const std::vector<PinRecord>& pins = named.records;
+  if (pins.size() != laid.named.size() || named.symbols.size() != records[laid.record].wire_pools.symbols.size()) {
+    return std::nullopt;
+  }
+  for (std::size_t i = 0; i < pins.size(); ++i) {
+    if (!same_places_but_texts(laid.named[i], pins[i])) return std::nullopt;
+  }
+  const ConnectivityRecord& kept = records[laid.record];
+  const std::vector<PinSymbol>& own_symbols = kept.wire_pools.symbols;
+  const auto is_own = [&](const PinRecord& pin) {
+    return !own_symbols.empty() && pin.symbol >= own_symbols.data() && pin.symbol < own_symbols.data() + own_symbols.size();
+  };
+  if (!laid.read) {
+    // Once per laid placement: where its own pins went.
+    laid.read = true;
+    laid.pool_pins.assign(laid.named.size(), nullptr);
+    for (const PinRecord& pin : kept.wire_pools.pins) {
+      if (!is_own(pin)) continue;
+      if (pin.sequence >= laid.named.size() || laid.pool_pins[pin.sequence] != nullptr ||
+          !(pin == laid.named[pin.sequence])) {
+        return std::nullopt;
+      }
+      laid.pool_pins[pin.sequence] = &pin;
+    }
+    if (std::find(laid.pool_pins.begin(), laid.pool_pins.end(), nullptr) != laid.pool_pins.end()) return std::nullopt;
+    const std::span<const PinRecord> fixed_pool = kept.wire_pools.shared_pins;
+    ConnectivityContext reading = context;
+    for (const WireSubgraph& subgraph : kept.wire_subgraphs.all()) {
+      const std::size_t start = laid.offsets.size();
+      laid.starts.push_back(start);
+      const std::span<const PinRecord> subgraph_pins = subgraph.pins();
+      const bool fixed_only = subgraph_pins.empty() || (subgraph_pins.data() >= fixed_pool.data() &&
+                                                        subgraph_pins.data() < fixed_pool.data() + fixed_pool.size());
+      if (!fixed_only) {
+        for (std::uint64_t i = 0; i < subgraph_pins.size(); ++i) {
+          if (is_own(subgraph_pins[i])) laid.offsets.push_back(i);
+        }
+      }
+      if (subgraph.driver_kind <= kGlobalPowerPinDriver && laid.offsets.size() != start) {
+        laid.kept.push_back(preferred_pin_but(reading, subgraph, std::span(laid.offsets).subspan(start)));
+      } else {
+        laid.kept.emplace_back();
+      }
+    }
+    laid.starts.push_back(laid.offsets.size());
+    laid.viewable = true;
+  }
+  if (!laid.viewable) return std::nullopt;
+
+  FixedLay out;
+  out.viewed = laid.record;
+  out.overrides = symbols_over(named.symbols, own_symbols);
+  std::vector<std::pair<const PinRecord*, PinRecord>> given;
+  for (std::size_t i = 0; i < pins.size(); ++i) {
+    const PinRecord& was = laid.named[i];
+    const PinRecord& now = pins[i];
+    if (same_text(was.number, now.number) && same_text(was.pin_name, now.pin_name) &&
+        same_text(was.electrical_type, now.electrical_type) && same_text(was.pin_uuid, now.pin_uuid) &&
+        same_text(was.svg_id, now.svg_id) && was.name_shared == now.name_shared) {
+      continue;
+    }
+    PinRecord own = now;
+    own.symbol = laid.pool_pins[i]->symbol;  // read through the symbols given
+    given.emplace_back(laid.pool_pins[i], own);
+  }
+  std::sort(given.begin(), given.end(), [](const auto& a, const auto& b) { return std::less<>()(a.first, b.first); });
+  for (const auto& [viewed, own] : given) out.overrides.add_pin(viewed, own);
+
+  // Only a subgraph an own pin names is named again: its name is the
+  // preferred of the laid one's other pins and of these.
+  ConnectivityContext naming = context;
+  out.subgraphs.assign(kept.wire_subgraphs.all().begin(), kept.wire_subgraphs.all().end());
+  std::uint64_t charged = laid.lay_charged;
+  for (std::size_t j = 0; j < out.subgraphs.size(); ++j) {
+    WireSubgraph& subgraph = out.subgraphs[j];
+    const auto offered = std::span(laid.offsets).subspan(laid.starts[j], laid.starts[j + 1] - laid.starts[j]);
+    if (offered.empty() || subgraph.driver_kind > kGlobalPowerPinDriver) continue;
+    const std::span<const PinRecord> subgraph_pins = subgraph.pins();
+    if (std::none_of(offered.begin(), offered.end(), [&](std::uint64_t i) {
+          return &out.overrides.fields_of(subgraph_pins[i]) != &subgraph_pins[i] ||
+                 &out.overrides.of(subgraph_pins[i]) != subgraph_pins[i].symbol;
+        })) {
+      continue;
+    }
+    const std::uint64_t was = subgraph.driver_name.size();
+    name_subgraph_by_pins(naming, subgraph, out.overrides, laid.kept[j], offered);
+    charged = charged + subgraph.driver_name.size() - was;  // `was` is a part of it
+  }
+  std::uint64_t total = 0;
+  if (__builtin_add_overflow(context.retained_string_bytes, charged, &total) ||
+      total > context.limits.max_connectivity_retained_string_bytes ||
+      !subgraphs_in_order(out.subgraphs, *context.long_texts)) {
+    return std::nullopt;
+  }
+  return out;
 }
 
 void keep_preferred_of_each_symbol(LongTextMemo& long_texts, const WireSubgraph& subgraph,

@@ -12,10 +12,14 @@
 //     are named alone and laid over the sheet's fixed subgraphs: those
 //     built once with the pins of every other symbol, which are alike in
 //     every placement. Only the subgraphs the varying pins reach are made
-//     again; every other subgraph, and its pins, are the fixed ones. A
-//     power pin among the varying ones, a bus or a jumper in the sheet, or
-//     a varying hidden no-connect pin (whose place follows the pins before
-//     it) falls through.
+//     again; every other subgraph, and its pins, are the fixed ones. When
+//     an earlier placement so laid varying pins that stand where these do
+//     (another unit's pins at the same places), it views that one's
+//     subgraphs instead, with its own pins' texts in place of its, and
+//     names again only the subgraphs those pins name. A power pin among
+//     the varying ones, a bus or a jumper in the sheet, or a varying hidden
+//     no-connect pin (whose place follows the pins before it) falls
+//     through.
 //  4. Otherwise all its pins are named. Pins equal to an owner's view it;
 //     pins that differ only in references are laid over it as in 2.
 //  5. Otherwise its pins are laid over the sheet's bare subgraphs (built
@@ -38,7 +42,9 @@
 //    and, per subgraph a varying pin names, one pin of each varying symbol.
 //  - Connecting (rule 3): a copy of the fixed wire graph, the varying
 //    symbols' pins, and the pins of the fixed subgraphs those reach. A
-//    varying pin that shares a point with K fixed pins costs those K.
+//    varying pin that shares a point with K fixed pins costs those K in
+//    the first placement of its pins' places; a later one views it, at a
+//    cost in its G subgraphs and its own pins.
 //  - Connecting (rules 4 to 6): every pin of the sheet, P; rule 6 also its
 //    wire graph and drivers.
 //  - Design stages: G per placement (the subgraphs' places, the union-find
@@ -49,10 +55,11 @@
 //    work refuses a design past its limit.
 //  - Compiled graph: the pins that may make a terminal, by the digest of
 //    the pool a placement views (made once); a subgraph a varying pin
-//    reached reads its own pins.
-// So a placement pays for what differs in it, but for the pins that share
-// a point with a varying one, and for its power pins in the global-power
-// merge. The shapes of bench/shapes/reuse_varying.sh and
+//    reached reads the digest of its pins, made once for every placement
+//    over them, with the ids of its own.
+// So a placement pays for what differs in it, but for its power pins in
+// the global-power merge, and, once per places of its varying pins, for
+// the pins that share a point with them. The shapes of bench/shapes/reuse_varying.sh and
 // reuse_placements.sh measure each term.
 #pragma once
 
@@ -208,12 +215,33 @@ struct FixedSheet {
 };
 
 // What rule 3 lays over the fixed subgraphs: the subgraphs it makes, and
-// the symbols of its own pins among them.
+// the symbols of its own pins among them. Or, where an earlier placement
+// laid pins that stand where the placement's own do (`viewed`, its record),
+// that one's subgraphs, renamed where its pins name them, with the
+// placement's symbols and pin texts in place of its.
 struct FixedLay {
   std::shared_ptr<const BareSheet> sheet;
   PinsOverBare laid;
   std::vector<PinSymbol> symbols;
+  std::optional<std::size_t> viewed;
+  std::vector<WireSubgraph> subgraphs;
+  PinSymbolOverrides overrides;
+  // What a later placement of the same varying pins reads of a laid one:
+  // those pins as named (when none is kept for them yet), what laying them
+  // charged the strings, and the hash of their places.
+  std::optional<std::vector<PinRecord>> named;
+  std::uint64_t lay_charged = 0;
+  std::uint64_t shape = 0;
 };
+
+// Of the varying pins of two placements, whether the second's stand where
+// the first's do, of the same kinds, and differ only in their texts (a
+// unit's number, name and type in place of another's): laid over the
+// fixed subgraphs they make the same subgraphs but for those texts and
+// the names they give. A "#" pin is summed by its texts, so it never
+// stands for another.
+bool same_places_but_texts(const PinRecord& a, const PinRecord& b);
+std::uint64_t varying_pins_hash(std::span<const PinRecord> pins);
 
 // The sharing state of one definition: its owners and how they are found.
 class PlacementSharing {
@@ -249,7 +277,7 @@ class PlacementSharing {
   std::optional<FixedLay> lay_over_fixed(const ConnectivityContext& context, const WireGraph& graph,
                                          const std::vector<NetDriver>& drivers, const LabelTextFacts& facts,
                                          DerivedSheetTexts& pin_texts, const SheetElements& elements,
-                                         bool has_buses);
+                                         bool has_buses, const std::vector<ConnectivityRecord>& records);
 
   // Rule 4, from its named pins and the points they added.
   std::optional<OwnerReuse> reuse_by_pins(ConnectivityContext& context, const PinStage& stage, const NamedPins& pins,
@@ -273,6 +301,10 @@ class PlacementSharing {
   // `record` (at `index`) laid its pins over others' subgraphs, as its path
   // data `data` ask: a later placement of the same data views it.
   void keep_laid(std::size_t index, PathData data, std::uint64_t hash);
+  // The record at `index` laid the varying pins `named` over the fixed
+  // subgraphs (FixedLay): a later placement whose varying pins stand alike
+  // views it.
+  void keep_fixed_laid(std::size_t index, std::vector<PinRecord> named, std::uint64_t lay_charged, std::uint64_t shape);
 
  private:
   std::optional<OwnerReuse> lay_pins_over(ConnectivityContext& context, PinSymbolOverrides symbols,
@@ -283,6 +315,11 @@ class PlacementSharing {
                                                 bool has_buses);
   // Of the units and the kinds of reference alone.
   std::uint64_t units_hash(const PathData& data) const;
+  // Rule 3's view of the earlier placement laid as `named` would be, in
+  // `context`, which holds what naming them charged; none where the lay
+  // would not come out as that one's.
+  std::optional<FixedLay> view_fixed_laid(const ConnectivityContext& context, const NamedPins& named,
+                                          std::uint64_t shape, const std::vector<ConnectivityRecord>& records);
   std::optional<PinSymbolOverrides> references_over(ConnectivityContext& context, const PinStage& owner_stage,
                                                     const std::vector<PinSymbol>& kept, const PathData& path_data,
                                                     std::uint64_t& connectivity_bytes) const;
@@ -314,6 +351,24 @@ class PlacementSharing {
   bool bare_tried_ = false;
   std::shared_ptr<const FixedSheet> fixed_;
   bool fixed_tried_ = false;
+  // The placements laid over the fixed subgraphs, one of each hash of their
+  // varying pins' places (FixedLay): what a later one of the same places
+  // reads of it.
+  struct FixedLaid {
+    std::size_t record = 0;
+    std::vector<PinRecord> named;
+    std::uint64_t lay_charged = 0;
+    // Read at the first view: by named pin, its record in the laid one's
+    // pool; by subgraph, the offsets of those pins (from `starts`) and the
+    // preferred of its other pins, where a pin names it.
+    bool read = false;
+    bool viewable = false;
+    std::vector<const PinRecord*> pool_pins;
+    std::vector<std::uint64_t> starts;
+    std::vector<std::uint64_t> offsets;
+    std::vector<std::optional<std::uint64_t>> kept;
+  };
+  std::unordered_map<std::uint64_t, FixedLaid, KeyedWordHash> fixed_laid_;
 };
 
 }  // namespace sarvel

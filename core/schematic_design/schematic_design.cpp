@@ -257,7 +257,7 @@ std::expected<std::uint64_t, CoreError> build_design_nets(const DesignInputs& in
           countable = true;
           return false;
         }
-        pairs.add(reference, p.number);
+        pairs.add(reference, record.pin_symbols.fields_of(p).number);
         return true;
       });
     }

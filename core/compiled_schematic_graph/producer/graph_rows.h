@@ -40,6 +40,19 @@ struct TerminalPinDigests {
     SoleSvgIds ids;
   };
   std::unordered_map<const void*, Fixed> fixed;
+  // By pool of a placement's own pins beside the fixed ones, for the
+  // records over it: its own pins (offsets in the
+  // pool), and by subgraph the fixed subgraph it views, or the entries of
+  // its pins, those of its own marked.
+  struct Laid {
+    std::vector<std::size_t> own_pins;
+    std::vector<std::pair<const void*, std::size_t>> spans;
+    std::vector<std::uint32_t> fixed_of;
+    std::vector<std::size_t> starts;
+    TerminalPinDigest digest;  // its pins; `starts` index them
+    std::vector<bool> own;
+  };
+  std::unordered_map<const void*, Laid> laid;
   TerminalPinDigest current;  // of a record over fixed pins, while its rows are made
 };
 
@@ -53,8 +66,10 @@ void add_terminal_pin(TerminalPinDigest& digest, std::size_t offset, const Pin& 
 
 // The digest of a record whose subgraphs view its sheet's fixed pins and
 // hold its own pins beside them: a fixed subgraph it views reads the
-// fixed pool's digest, made once; a subgraph its own pins reach reads its
-// pins. None when an own pin shares a drawn element with a fixed one.
+// fixed pool's digest, made once; a subgraph its own pins reach reads the
+// entries of its pins, made once for every record over the same own pins
+// and subgraphs, with the sole-ness of its own pins as the record names
+// them. None when an own pin shares a drawn element with a fixed one.
 template <class Record>
 const TerminalPinDigest* fixed_pin_digest(TerminalPinDigests& digests, const Record& record) {
   const auto pool = record.wire_pools.pin_pool();
@@ -79,37 +94,79 @@ const TerminalPinDigest* fixed_pin_digest(TerminalPinDigests& digests, const Rec
     return !fixed_symbols.empty() && pin.symbol >= fixed_symbols.data() &&
            pin.symbol < fixed_symbols.data() + fixed_symbols.size();
   };
+  const auto& symbols = record.pin_symbols;
+  const auto later = record.wire_pools.later_pins;
+  const auto& subgraphs = record.wire_subgraphs;
+  constexpr std::uint32_t kNone = UINT32_MAX;
+  const auto [laid_at, laid_added] = digests.laid.try_emplace(later.data());
+  TerminalPinDigests::Laid& laid = laid_at->second;
+  bool same_layout = !laid_added && laid.spans.size() == subgraphs.size();
+  for (std::size_t i = 0; same_layout && i < subgraphs.size(); ++i) {
+    const auto pins = subgraphs[i].pins();
+    same_layout = laid.spans[i] == std::pair<const void*, std::size_t>(pins.data(), pins.size());
+  }
+  if (!same_layout) {
+    laid = TerminalPinDigests::Laid();
+    for (std::size_t k = 0; k < later.size(); ++k) {
+      if (!is_fixed(later[k])) laid.own_pins.push_back(k);
+    }
+    const auto& places = *record.base_places;
+    std::vector<std::uint32_t> fixed_at(subgraphs.size(), kNone);
+    for (std::size_t b = 0; b < places.size() && b < fixed_subgraphs.size(); ++b) {
+      if (places[b] < fixed_at.size()) fixed_at[places[b]] = static_cast<std::uint32_t>(b);
+    }
+    for (std::size_t i = 0; i < subgraphs.size(); ++i) {
+      const auto pins = subgraphs[i].pins();
+      laid.spans.emplace_back(pins.data(), pins.size());
+      laid.starts.push_back(laid.digest.pins.size());
+      const std::uint32_t b = fixed_at[i];
+      if (b != kNone && fixed_subgraphs[b].pins().data() == pins.data() &&
+          fixed_subgraphs[b].pins().size() == pins.size()) {
+        laid.fixed_of.push_back(b);
+        continue;
+      }
+      laid.fixed_of.push_back(kNone);
+      for (std::size_t j = 0; j < pins.size(); ++j) {
+        if (is_fixed(pins[j])) {
+          add_terminal_pin(laid.digest, j, pins[j], fixed.ids.sole(pins[j].svg_id));
+        } else if (pin_makes_terminal(pins[j].reference(), pins[j].is_power)) {
+          laid.digest.pins.push_back({static_cast<std::uint32_t>(j), false});
+          laid.own.resize(laid.digest.pins.size());
+          laid.own.back() = true;
+        }
+      }
+    }
+    laid.starts.push_back(laid.digest.pins.size());
+    laid.own.resize(laid.digest.pins.size());
+  }
   SoleSvgIds own_ids;
-  for (const auto& pin : record.wire_pools.later_pins) {
-    if (is_fixed(pin) || pin.svg_id.empty()) continue;
-    if (fixed.ids.count(pin.svg_id) != 0) return nullptr;
-    own_ids.add(pin.svg_id);
+  for (const std::size_t k : laid.own_pins) {
+    const std::string_view id = symbols.fields_of(later[k]).svg_id;
+    if (id.empty()) continue;
+    if (fixed.ids.count(id) != 0) return nullptr;
+    own_ids.add(id);
   }
   own_ids.finish();
-  const auto& subgraphs = record.wire_subgraphs;
-  const auto& places = *record.base_places;
-  constexpr std::uint32_t kNone = UINT32_MAX;
-  std::vector<std::uint32_t> fixed_at(subgraphs.size(), kNone);
-  for (std::size_t b = 0; b < places.size() && b < fixed_subgraphs.size(); ++b) {
-    if (places[b] < fixed_at.size()) fixed_at[places[b]] = static_cast<std::uint32_t>(b);
-  }
   TerminalPinDigest& digest = digests.current;
   digest.spans.clear();
   digest.starts.clear();
   digest.pins.clear();
   for (std::size_t i = 0; i < subgraphs.size(); ++i) {
-    const auto pins = subgraphs[i].pins();
-    digest.spans.emplace_back(pins.data(), pins.size());
+    digest.spans.push_back(laid.spans[i]);
     digest.starts.push_back(digest.pins.size());
-    const std::uint32_t b = fixed_at[i];
-    if (b != kNone && fixed_subgraphs[b].pins().data() == pins.data() && fixed_subgraphs[b].pins().size() == pins.size()) {
-      const auto kept = fixed.digest.of(b);
+    if (laid.fixed_of[i] != kNone) {
+      const auto kept = fixed.digest.of(laid.fixed_of[i]);
       digest.pins.insert(digest.pins.end(), kept.begin(), kept.end());
       continue;
     }
-    for (std::size_t j = 0; j < pins.size(); ++j) {
-      const auto& ids = is_fixed(pins[j]) ? fixed.ids : own_ids;
-      add_terminal_pin(digest, j, pins[j], ids.sole(pins[j].svg_id));
+    const auto pins = subgraphs[i].pins();
+    for (std::size_t e = laid.starts[i]; e < laid.starts[i + 1]; ++e) {
+      TerminalPinDigest::Pin entry = laid.digest.pins[e];
+      if (laid.own[e]) {
+        const std::string_view id = symbols.fields_of(pins[entry.offset]).svg_id;
+        entry.sole_svg_id = !id.empty() && own_ids.sole(id);
+      }
+      digest.pins.push_back(entry);
     }
   }
   digest.starts.push_back(digest.pins.size());
@@ -136,10 +193,12 @@ const TerminalPinDigest* terminal_pin_digest(TerminalPinDigests& digests, const 
                       record.bare_subgraphs();
                       *record.base_places;
                     }) {
-        if (record.pin_symbols.empty() && !record.bare_subgraphs().empty()) return fixed_pin_digest(digests, record);
+        if (!record.bare_subgraphs().empty()) return fixed_pin_digest(digests, record);
       }
       return nullptr;  // its views hold every pin
     }
+    // Pins read with texts of their own may make terminals of other ids.
+    if (record.pin_symbols.gives_pins()) return nullptr;
     const auto& subgraphs = record.wire_subgraphs;
     const auto [at, added] = digests.by_pool.try_emplace(pool.data());
     TerminalPinDigest& digest = at->second;

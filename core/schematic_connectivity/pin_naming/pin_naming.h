@@ -120,12 +120,16 @@ struct NamedPins {
 
 // The symbols of an occurrence whose pins view another occurrence's records:
 // its own symbol in place of each of those records' symbols that it names
-// otherwise (by reference). Empty where the records are its own.
+// otherwise (by reference), and its own record in place of each of those
+// pins whose texts it names otherwise (a unit's pin at the place of
+// another's). Empty where the records are its own.
 class PinSymbolOverrides {
  public:
   // `viewed` must come in ascending order; `own` is kept.
   void add(const PinSymbol* viewed, const PinSymbol& own) { entries_.emplace_back(viewed, own); }
-  bool empty() const { return entries_.empty(); }
+  void add_pin(const PinRecord* viewed, const PinRecord& own) { pins_.emplace_back(viewed, own); }
+  bool empty() const { return entries_.empty() && pins_.empty(); }
+  bool gives_pins() const { return !pins_.empty(); }
   // Whether `visit` holds for each symbol given another one.
   template <class Visit>
   bool all_viewed(Visit visit) const {
@@ -137,6 +141,7 @@ class PinSymbolOverrides {
     return std::all_of(entries_.begin(), entries_.end(),
                        [&](const auto& entry) { return visit(*entry.first, entry.second); });
   }
+  // Of the symbols given another one.
   std::size_t size() const { return entries_.size(); }
   const PinSymbol& of(const PinRecord& pin) const { return of_symbol(pin.symbol); }
   // The symbol given in place of `viewed`, else `viewed` itself.
@@ -148,15 +153,25 @@ class PinSymbolOverrides {
                                      });
     return at != entries_.end() && at->first == viewed ? at->second : *viewed;
   }
+  // The record given in place of `pin`, else `pin` itself: its texts, with
+  // its symbol still to be read through of().
+  const PinRecord& fields_of(const PinRecord& pin) const {
+    if (pins_.empty()) return pin;
+    const auto at = std::lower_bound(pins_.begin(), pins_.end(), &pin, [](const auto& entry, const PinRecord* viewed) {
+      return std::less<const PinRecord*>()(entry.first, viewed);
+    });
+    return at != pins_.end() && at->first == &pin ? at->second : pin;
+  }
   // `pin` as the occurrence names it.
   PinRecord own(const PinRecord& pin) const {
-    PinRecord out = pin;
+    PinRecord out = fields_of(pin);
     out.symbol = &of(pin);
     return out;
   }
 
  private:
   std::vector<std::pair<const PinSymbol*, PinSymbol>> entries_;
+  std::vector<std::pair<const PinRecord*, PinRecord>> pins_;  // ascending by the viewed record
 };
 
 // The decimal text of a positive unit number.

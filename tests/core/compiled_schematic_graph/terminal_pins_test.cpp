@@ -5,6 +5,7 @@
 // placements only makes its terminal in the others.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -95,11 +96,18 @@ std::string resistor_with_pin_uuid(const std::string& reference, int x, int y, c
 }
 
 // AB's unit 1 has pin 1 and its unit 2 pin 2, both at its position; H has
-// one pin.
+// one pin. UV's unit 1 has pin 1, its unit 2 pins 2 and 3, its unit 3 pins
+// 4 and 5, all at its position.
 const std::string kUnitsLibrary = design_library_with(R"(
   (symbol "Dev:AB"
     (symbol "AB_1_1" (pin passive line (at 0 0 0) (length 1) (name "~") (number "1")))
     (symbol "AB_2_1" (pin passive line (at 0 0 0) (length 1) (name "~") (number "2"))))
+  (symbol "Dev:UV"
+    (symbol "UV_1_1" (pin passive line (at 0 0 0) (length 1) (name "~") (number "1")))
+    (symbol "UV_2_1" (pin passive line (at 0 0 0) (length 1) (name "~") (number "2"))
+      (pin passive line (at 0 0 0) (length 1) (name "~") (number "3")))
+    (symbol "UV_3_1" (pin passive line (at 0 0 0) (length 1) (name "~") (number "4"))
+      (pin passive line (at 0 0 0) (length 1) (name "~") (number "5"))))
   (symbol "Dev:H" (symbol "H_0_1" (pin passive line (at 0 0 0) (length 1) (name "IO") (number "1")))))");
 
 // `leaf` placed `count` times: as one file, or (`apart`) each time as a
@@ -179,6 +187,24 @@ TEST(TerminalPins, APlacementOverTheSharedPinsReadsTheirDigest) {
     for (const WireSubgraph& subgraph : record.wire_subgraphs) pins += subgraph.pins().size();
     EXPECT_EQ(pins, 25u);
     EXPECT_EQ(digest->pins.size(), 5u);  // U2's, R5's and R6's
+  }
+}
+
+// A placement whose unit's pins stand where an earlier one's laid over the
+// shared pins do views that one's subgraphs, with its own pins' texts: its
+// pins' drawn elements are its own, each its placement's only one, where
+// the earlier unit's two pins share theirs.
+TEST(TerminalPins, APlacementOverAnEarlierUnitsPinsLinksItsOwnElements) {
+  const std::string unit = per_path_units("Dev:UV", "u-U", 0, 0, {"U1", "U1", "U1"}, {1, 2, 3}, {{"2", "dup"}, {"3", "dup"}});
+  // Beside a resistor's pin, and alone: no pin is the same in every placement.
+  for (const std::string& leaf : {unit + resistor("R5", 0, 0), unit}) {
+    auto design = build_design(placed(leaf, 3, false));
+    ASSERT_TRUE(design.has_value()) << design.error().message;
+    ASSERT_EQ(design->occurrence_records.size(), 4u);
+    EXPECT_TRUE(design->occurrence_records[3].pin_symbols.gives_pins());
+    const std::vector<std::string> want = terminals(placed(leaf, 3, true));
+    EXPECT_EQ(terminals(placed(leaf, 3, false)), want);
+    EXPECT_TRUE(std::ranges::find(want, "4 0 4 ~ u-U__pin__4") != want.end()) << ::testing::PrintToString(want);
   }
 }
 

@@ -29,7 +29,8 @@ using Files = std::vector<FixtureFile>;
 // 1 and forty pins "[]", which make no pin record, all at its position.
 // T3 has pins 3, 1 and 2, in that order, all at its position. HN's units
 // have pin 1 or 2 at its position and a hidden no-connect pin 9 10 mm off,
-// which HN1 has alone; JP's pins 1 and 2 are jumpered.
+// which HN1 has alone; JP's pins 1 and 2 are jumpered. UV's units 1 to 3
+// have pin 1, 2 or 3 (an input named IN) at its position.
 const std::string kLibrary = [] {
   std::string text = kDesignLibrary;
   text.erase(text.rfind(')'));  // the list's end
@@ -59,6 +60,10 @@ const std::string kLibrary = [] {
   (symbol "Dev:JP" (jumper_pin_groups ("1" "2")) (symbol "JP_0_1"
     (pin passive line (at 0 0 0) (length 1) (name "~") (number "1"))
     (pin passive line (at 10 0 0) (length 1) (name "~") (number "2"))))
+  (symbol "Dev:UV"
+    (symbol "UV_1_1" (pin passive line (at 0 0 0) (length 1) (name "~") (number "1")))
+    (symbol "UV_2_1" (pin passive line (at 0 0 0) (length 1) (name "~") (number "2")))
+    (symbol "UV_3_1" (pin input line (at 0 0 0) (length 1) (name "IN") (number "3"))))
   (symbol "Dev:LOGO" (symbol "LOGO_0_1"))
   (symbol "Dev:P41" (symbol "P41_0_1" (pin passive line (at 0 0 0) (length 1) (name "~") (number "1")))";
   for (int k = 0; k < 40; ++k) text += R"( (pin passive line (at 0 0 0) (length 1) (name "~") (number "[]")))";
@@ -252,6 +257,8 @@ std::vector<Case> cases() {
   const auto wire_subgraphs = [](std::uint64_t limit) {
     return [limit](DesignLimits& design, SchematicSourceLimits&) { design.max_wire_subgraphs = limit; };
   };
+  std::string hash_parts;
+  for (int i = 0; i < 16; ++i) hash_parts += part("Dev:R", "#H" + std::to_string(i), 0, 0);
   return {
       {"labels, a chain, power symbols and a symbol without instances",
        per_path("Dev:R", "u-R", 0, 0, {"R1", "R2", "R3"}) + label("label", "A", 0, 0, "la") +
@@ -589,6 +596,42 @@ std::vector<Case> cases() {
            sixteen_segments(110) + label("label", "OA", 110, 5, "oa") + label("label", "OB", 110, 10, "ob") +
            bus(200, 200, 200, 300),
        3, "", {"7 /P2/MA k3 r4 | R9/1@/S2/", "8 /P2/OA k3 r4 | R9/2@/S2/"}, {}, ""},
+      // The third placement views the second's subgraphs, which its unit's
+      // pin reaches as the second's does, with its own pin's texts.
+      {"units 1 2 3 on a resistor's pin, beside a global label",
+       per_path("Dev:UV", "u-U", 0, 0, {"U1", "U1", "U1"}, {1, 2, 3}) + resistor("R5", 0, 0) +
+           label("global_label", "G", 0, 0, "g"),
+       3, "", {"1 G k4 r7 | R5/1@/S0/ U1/1@/S0/ U1/2@/S1/ U1/3@/S2/ |"}, {}, ""},
+      {"units 1 2 3 on a resistor's pin, beside a global label, past the terminals",
+       per_path("Dev:UV", "u-U", 0, 0, {"U1", "U1", "U1"}, {1, 2, 3}) + resistor("R5", 0, 0) +
+           label("global_label", "G", 0, 0, "g"),
+       3, "", {}, terminals(6), "design terminal count exceeds its limit"},
+      // A "#" part's pins are summed with the sixteen stacked on their
+      // point, by their numbers: the third placement's unit, a "#" part's
+      // as the second's, is read with its own.
+      {"units 1 2 3 on a resistor's pin among \"#\" parts, the later two \"#\" ones",
+       per_path("Dev:UV", "u-U", 0, 0, {"U1", "#U1", "#U1"}, {1, 2, 3}) + resistor("R5", 0, 0) + hash_parts,
+       3, "", {}, {}, ""},
+      {"units 1 2 3 among \"#\" parts, the later two \"#\" ones",
+       per_path("Dev:UV", "u-U", 0, 0, {"U1", "#A1", "#A1"}, {1, 2, 3}) + hash_parts, 3, "", {}, {}, ""},
+      // The design charges each pin's own texts: the third unit's pin is
+      // an input named IN.
+      {"units 1 2 3 on a resistor's pin, beside a global label, at the design's strings",
+       per_path("Dev:UV", "u-U", 0, 0, {"U1", "U1", "U1"}, {1, 2, 3}) + resistor("R5", 0, 0) +
+           label("global_label", "G", 0, 0, "g"),
+       3, "", {"1 G k4 r7"}, design_strings(250), ""},
+      {"units 1 2 3 on a resistor's pin, beside a global label, past the design's strings",
+       per_path("Dev:UV", "u-U", 0, 0, {"U1", "U1", "U1"}, {1, 2, 3}) + resistor("R5", 0, 0) +
+           label("global_label", "G", 0, 0, "g"),
+       3, "", {}, design_strings(249), "design retained string bytes exceed their limit"},
+      // The unit's pin names the subgraph it shares with W5's, U1-2 and
+      // then a longer one, charged to the placement's strings.
+      {"units 1 2 3 naming the subgraph of a resistor's pin",
+       per_path("Dev:UV", "u-U", 0, 0, {"U1", "U1", "U1" + many('0', 20)}, {1, 2, 3}) + resistor("W5", 0, 0), 3, "",
+       {}, strings(153), ""},
+      {"units 1 2 3 naming the subgraph of a resistor's pin, past the strings",
+       per_path("Dev:UV", "u-U", 0, 0, {"U1", "U1", "U1" + many('0', 20)}, {1, 2, 3}) + resistor("W5", 0, 0), 3, "",
+       {}, strings(152), "connectivity retained string bytes exceed their limit"},
       {"past the subgraph limit", per_path("Dev:R", "u-R", 0, 0, {"R1", "R2", "R3"}), 3, "", {},
        [](DesignLimits& design, SchematicSourceLimits&) { design.max_design_subgraphs = 5; },
        "design subgraph count exceeds its limit"},
