@@ -59,7 +59,7 @@ place_symbol() {
 # there ("hier"), power symbols of net NETA there ("power"), one-pin
 # symbols #H<i> there ("hidden"), or local labels, power symbols or #H<i>
 # at (0, 0), on the first pin ("labels_on_pin", "power_on_pin",
-# "hidden_on_pin"). And
+# "hidden_on_pin"), with a bus of its own far off ("hidden_bus"). And
 # "hidden_<variant>": <count> one-pin symbols #H<j> at (0, 0), without
 # instance data ("none"), with one for a path that is not there ("stray")
 # or for the first placement's path ("path"); "wide" ("wide_each"): #U, a
@@ -124,6 +124,7 @@ place_leaf() {
             printf "(label \"NETA\" %s (uuid \"l%d\"))\n", at, i
           }
         }
+        if (body ~ /_bus$/) printf "(bus (pts (xy 500 500) (xy 600 500)) (uuid \"b1\"))\n"
       }'
       ;;
   esac

@@ -39,6 +39,14 @@ done
 for m in 10000 20000; do vary_row units hidden_syms_$m 1000 units 1000 hidden $m; done
 vary_row units hidden_10x100 "10 100" units 1000 hidden
 vary_row units hidden_1000_a1 1000 units 1000 hidden 20000 a1
+# With the symbols on U1's pin: through two levels, as an a1 request and
+# as two leaf files of 500 placements.
+vary_row units hidden_on_pin_10x100 "10 100" units 1000 hidden_on_pin
+vary_row units hidden_on_pin_1000_a1 1000 units 1000 hidden_on_pin 20000 a1
+place_row vary_units_hidden_on_pin_twin_500 500 units 1000 a0 twin hidden_on_pin
+place_row vary_units_one_hidden_on_pin_twin_500 500 units_one 1000 a0 twin hidden_on_pin
+# Beside a bus of its own, which no pin or label touches.
+vary_row units hidden_bus_500 500 units 500 hidden_bus
 # The same through three levels, and as two leaf files of 500 placements.
 vary_row units hidden_5x10x20 "5 10 20" units 1000 hidden
 place_row vary_units_hidden_twin_500 500 units 1000 a0 twin hidden
@@ -80,6 +88,10 @@ place_doublings vary_units_hidden_syms vary_units_one_hidden_syms_@ 10000 20000
 place_doublings vary_units_hidden_on_pin vary_units_one_hidden_on_pin_@ 500 1000
 shape_case vary_units_hidden_10x100 design-facts vary_units_one_hidden_10x100
 shape_case vary_units_hidden_1000_a1 design-facts-a1 vary_units_one_hidden_1000_a1
+shape_case vary_units_hidden_on_pin_10x100 design-facts vary_units_one_hidden_on_pin_10x100
+shape_case vary_units_hidden_on_pin_1000_a1 design-facts-a1 vary_units_one_hidden_on_pin_1000_a1
+shape_case vary_units_hidden_on_pin_twin_500 design-facts vary_units_one_hidden_on_pin_twin_500
+shape_case vary_units_hidden_bus_500 design-facts vary_units_one_hidden_bus_500 vary_units_hidden_500
 shape_case vary_units_hidden_5x10x20 design-facts vary_units_one_hidden_5x10x20
 shape_case vary_units_hidden_twin_500 design-facts vary_units_one_hidden_twin_500
 place_doublings vary_bits_hidden vary_bits_one_hidden_@ 512 1024

@@ -484,6 +484,44 @@ std::expected<ConnectedOccurrence, CoreError> connect_occurrence(const Schematic
   }
   DefinitionConnectivity& base = *definition.connectivity;
   const std::vector<BusSubgraph>& buses = *definition.buses;
+  // The buses' points, and their members in `subgraphs` (whose points
+  // `point_subgraphs` finds), as `record` holds them.
+  const auto look_up_buses = [&](ConnectivityRecord& record, const std::vector<WireSubgraph>& subgraphs,
+                                 const PointIndexMap& point_subgraphs) -> std::expected<void, CoreError> {
+    PointIndexMap point_bus_subgraphs;
+    for (std::uint64_t b = 0; b < buses.size(); ++b) {
+      for (const SchematicPoint& p : buses[b].points) point_bus_subgraphs.try_emplace(p, b);
+    }
+    point_bus_subgraphs.finish();
+    record.point_bus_subgraphs = SharedTable(std::move(point_bus_subgraphs));
+    // By the definition's numbers of the unescaped names: each name's first
+    // label in subgraph order, charged once.
+    const LabelTextFacts& facts = definition.label_facts;
+    std::vector<bool> named(facts.class_bytes.size(), false);
+    LabelOfName label_of_name;
+    std::uint64_t label_work = 0;
+    for (std::uint64_t s = 0; s < subgraphs.size(); ++s) {
+      for (const NetDriver& driver : subgraphs[s].drivers()) {
+        if (driver.kind != kLocalLabelDriver && driver.kind != kHierarchicalLabelDriver) continue;
+        const std::uint32_t name = facts.name_classes[driver.sequence];
+        if (named[name]) continue;
+        SARVEL_TRY(charge_mapping_work(label_work, facts.class_bytes[name], true, limits, path));
+        named[name] = true;
+        if (const std::optional<std::uint32_t> member = facts.class_member_names[name]) {
+          label_of_name.emplace(*member, s);
+        }
+      }
+    }
+    auto members = expand_design_bus_members(
+        subgraphs, point_subgraphs, label_of_name, path, label_work, limits, buses, bus_members,
+        [&](const NetDriver& driver) {
+          const std::uint32_t name = facts.name_classes[driver.sequence];
+          return TapLabel{facts.class_bytes[name], facts.class_member_names[name]};
+        });
+    if (!members) return std::unexpected(std::move(members.error()));
+    record.bus_member_subgraphs = SharedTable(std::move(*members));
+    return {};
+  };
   // A record of `laid`, the pins whose `symbols` it names laid over `sheet`.
   const auto over_sheet = [&](const std::shared_ptr<const BareSheet>& sheet, PinsOverBare laid,
                               std::vector<PinSymbol> symbols) -> std::expected<ConnectedOccurrence, CoreError> {
@@ -498,6 +536,16 @@ std::expected<ConnectedOccurrence, CoreError> connect_occurrence(const Schematic
     record.bare = sheet;
     record.base_places = SharedTable(std::move(laid.bare_places));
     record.base_point_subgraphs = sheet->point_subgraphs;
+    if (!buses.empty()) {
+      // Their members are looked up in its own subgraphs, as the whole
+      // build looks them up.
+      PointIndexMap all_points;
+      for (std::uint64_t s = 0; s < laid.subgraphs.size(); ++s) {
+        for (const SchematicPoint& p : laid.subgraphs[s].points()) all_points.try_emplace(p, s);
+      }
+      all_points.finish();
+      SARVEL_TRY(look_up_buses(record, laid.subgraphs, all_points));
+    }
     record.wire_subgraphs = OccurrenceSubgraphs(std::move(laid.subgraphs));
     laid.pools.symbols = std::move(symbols);
     record.wire_pools = std::move(laid.pools);
@@ -514,7 +562,7 @@ std::expected<ConnectedOccurrence, CoreError> connect_occurrence(const Schematic
   context.retained_string_bytes = base.retained_string_bytes;
   if (path_data) {
     if (auto fixed = sharing.lay_over_fixed(context, base.graph, base.drivers, definition.label_facts,
-                                            source.derived_texts, definition.elements, !buses.empty(), records)) {
+                                            source.derived_texts, definition.elements, buses, bus_members, records)) {
       if (fixed->viewed) {
         // An earlier placement's subgraphs, its pins read as this one's.
         const ConnectivityRecord& kept = records[*fixed->viewed];
@@ -592,45 +640,14 @@ std::expected<ConnectedOccurrence, CoreError> connect_occurrence(const Schematic
     for (const SchematicPoint& p : (*subgraphs)[s].points()) point_subgraphs.try_emplace(p, s);
   }
   point_subgraphs.finish();
-  PointIndexMap point_bus_subgraphs;
-  for (std::uint64_t b = 0; b < buses.size(); ++b) {
-    for (const SchematicPoint& p : buses[b].points) point_bus_subgraphs.try_emplace(p, b);
-  }
-  point_bus_subgraphs.finish();
-  record.point_bus_subgraphs = SharedTable(std::move(point_bus_subgraphs));
-
   // The label-name map: the first local or hierarchical label of each
   // unescaped name. Only the buses look names up: without one, the map's
   // work is charged alone, each name once (a sum, so in any order).
   if (buses.empty()) {
+    record.point_bus_subgraphs = SharedTable(PointIndexMap());
     SARVEL_TRY(charge_label_names(*subgraphs, limits, path));
   } else {
-    // By the definition's numbers of the unescaped names: each name's first
-    // label in subgraph order, charged once.
-    const LabelTextFacts& facts = definition.label_facts;
-    std::vector<bool> named(facts.class_bytes.size(), false);
-    LabelOfName label_of_name;
-    std::uint64_t label_work = 0;
-    for (std::uint64_t s = 0; s < subgraphs->size(); ++s) {
-      for (const NetDriver& driver : (*subgraphs)[s].drivers()) {
-        if (driver.kind != kLocalLabelDriver && driver.kind != kHierarchicalLabelDriver) continue;
-        const std::uint32_t name = facts.name_classes[driver.sequence];
-        if (named[name]) continue;
-        SARVEL_TRY(charge_mapping_work(label_work, facts.class_bytes[name], true, limits, path));
-        named[name] = true;
-        if (const std::optional<std::uint32_t> member = facts.class_member_names[name]) {
-          label_of_name.emplace(*member, s);
-        }
-      }
-    }
-    auto members = expand_design_bus_members(
-        *subgraphs, point_subgraphs, label_of_name, path, label_work, limits, buses, bus_members,
-        [&](const NetDriver& driver) {
-          const std::uint32_t name = facts.name_classes[driver.sequence];
-          return TapLabel{facts.class_bytes[name], facts.class_member_names[name]};
-        });
-    if (!members) return std::unexpected(std::move(members.error()));
-    record.bus_member_subgraphs = SharedTable(std::move(*members));
+    SARVEL_TRY(look_up_buses(record, *subgraphs, point_subgraphs));
   }
   record.point_subgraphs = SharedTable(std::move(point_subgraphs));
   record.wire_subgraphs = std::move(built->subgraphs);

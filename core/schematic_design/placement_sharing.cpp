@@ -429,11 +429,13 @@ std::shared_ptr<const FixedSheet> PlacementSharing::fixed_sheet(const Connectivi
                                                                 const std::vector<NetDriver>& drivers,
                                                                 const LabelTextFacts& facts,
                                                                 DerivedSheetTexts& pin_texts,
-                                                                const SheetElements& elements, bool has_buses) {
+                                                                const SheetElements& elements,
+                                                                const std::vector<BusSubgraph>& buses,
+                                                                BusMemberTable& bus_members) {
   if (fixed_tried_ || owners_.empty()) return fixed_;
   fixed_tried_ = true;
   const SchematicSource& source = context.source;
-  if (varying_symbols_.empty() || has_buses) return nullptr;
+  if (varying_symbols_.empty()) return nullptr;
   std::vector<std::uint64_t> fixed_symbols;
   fixed_symbols.reserve(source.placed_symbols.size() - varying_symbols_.size());
   std::size_t v = 0;
@@ -458,8 +460,8 @@ std::shared_ptr<const FixedSheet> PlacementSharing::fixed_sheet(const Connectivi
   fixed.records = pins->records.size();
   fixed.expanded_pins = build.expanded_pins;
   fixed.expanded_pin_bytes = build.expanded_pin_bytes;
-  auto built =
-      build_fixed_wire_subgraphs(build, std::move(fixed_graph), std::move(*pins), drivers, facts, pin_texts, elements);
+  auto built = build_fixed_wire_subgraphs(build, std::move(fixed_graph), std::move(*pins), drivers, facts, pin_texts,
+                                          elements, buses, bus_members);
   if (!built) return nullptr;
   fixed.sheet = share_sheet(std::move(*built));
   fixed_ = std::make_shared<const FixedSheet>(std::move(fixed));
@@ -469,9 +471,12 @@ std::shared_ptr<const FixedSheet> PlacementSharing::fixed_sheet(const Connectivi
 std::optional<FixedLay> PlacementSharing::lay_over_fixed(const ConnectivityContext& context, const WireGraph& graph,
                                                          const std::vector<NetDriver>& drivers,
                                                          const LabelTextFacts& facts, DerivedSheetTexts& pin_texts,
-                                                         const SheetElements& elements, bool has_buses,
+                                                         const SheetElements& elements,
+                                                         const std::vector<BusSubgraph>& buses,
+                                                         BusMemberTable& bus_members,
                                                          const std::vector<ConnectivityRecord>& records) {
-  const std::shared_ptr<const FixedSheet> fixed = fixed_sheet(context, graph, drivers, facts, pin_texts, elements, has_buses);
+  const std::shared_ptr<const FixedSheet> fixed =
+      fixed_sheet(context, graph, drivers, facts, pin_texts, elements, buses, bus_members);
   if (!fixed) return std::nullopt;
   const DesignLimits& limits = context.limits;
   const SchematicSourceLimits& source_limits = context.bundle.limits;

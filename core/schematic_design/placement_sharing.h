@@ -16,9 +16,10 @@
 //     an earlier placement so laid varying pins that stand where these do
 //     (another unit's pins at the same places), it views that one's
 //     subgraphs instead, with its own pins' texts in place of its, and
-//     names again only the subgraphs those pins name. A power pin among
-//     the varying ones, a bus or a jumper in the sheet, or a varying hidden
-//     no-connect pin (whose place follows the pins before it) falls
+//     names again only the subgraphs those pins name. The buses' members
+//     are looked up again in its subgraphs, as the whole build does. A
+//     power pin among the varying ones, a jumper in the sheet, or a varying
+//     hidden no-connect pin (whose place follows the pins before it) falls
 //     through.
 //  4. Otherwise all its pins are named. Pins equal to an owner's view it;
 //     pins that differ only in references are laid over it as in 2.
@@ -277,7 +278,8 @@ class PlacementSharing {
   std::optional<FixedLay> lay_over_fixed(const ConnectivityContext& context, const WireGraph& graph,
                                          const std::vector<NetDriver>& drivers, const LabelTextFacts& facts,
                                          DerivedSheetTexts& pin_texts, const SheetElements& elements,
-                                         bool has_buses, const std::vector<ConnectivityRecord>& records);
+                                         const std::vector<BusSubgraph>& buses, BusMemberTable& bus_members,
+                                         const std::vector<ConnectivityRecord>& records);
 
   // Rule 4, from its named pins and the points they added.
   std::optional<OwnerReuse> reuse_by_pins(ConnectivityContext& context, const PinStage& stage, const NamedPins& pins,
@@ -312,7 +314,7 @@ class PlacementSharing {
   std::shared_ptr<const FixedSheet> fixed_sheet(const ConnectivityContext& context, const WireGraph& graph,
                                                 const std::vector<NetDriver>& drivers, const LabelTextFacts& facts,
                                                 DerivedSheetTexts& pin_texts, const SheetElements& elements,
-                                                bool has_buses);
+                                                const std::vector<BusSubgraph>& buses, BusMemberTable& bus_members);
   // Of the units and the kinds of reference alone.
   std::uint64_t units_hash(const PathData& data) const;
   // Rule 3's view of the earlier placement laid as `named` would be, in

@@ -748,9 +748,12 @@ std::optional<BareWireSubgraphs> build_bare_wire_subgraphs(ConnectivityContext c
 std::optional<BareWireSubgraphs> build_fixed_wire_subgraphs(ConnectivityContext& context, WireGraph graph,
                                                             NamedPins pins, std::vector<NetDriver> drivers,
                                                             const LabelTextFacts& facts, DerivedSheetTexts& pin_texts,
-                                                            const SheetElements& elements) {
+                                                            const SheetElements& elements,
+                                                            const std::vector<BusSubgraph>& buses,
+                                                            BusMemberTable& bus_members) {
   BareWireSubgraphs fixed;
   join_labels_by_name(graph, drivers, pins.records, facts, pin_texts, context.long_texts.get());
+  join_bus_tap_labels(graph, drivers, buses, bus_members, facts);
   fixed.joined = graph;
   const std::uint64_t before = context.retained_string_bytes;
   auto built = build_wire_subgraphs(context, graph, std::move(pins.records), std::move(drivers), elements);

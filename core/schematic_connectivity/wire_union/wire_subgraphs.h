@@ -259,13 +259,16 @@ std::optional<BareWireSubgraphs> build_bare_wire_subgraphs(ConnectivityContext c
                                                            DerivedSheetTexts& pin_texts, const SheetElements& elements);
 
 // The same subgraphs built with `pins`, the records of the symbols whose
-// pins no occurrence names otherwise, and their `symbols`: an occurrence
-// lays over them the pins of the others alone, none a power pin. Charges
-// the context as build_wire_subgraphs does.
+// pins no occurrence names otherwise, and their `symbols`, the labels
+// tapped off the sheet's `buses` joined as the whole build joins them: an
+// occurrence lays over them the pins of the others alone, none a power
+// pin. Charges the context as build_wire_subgraphs does.
 std::optional<BareWireSubgraphs> build_fixed_wire_subgraphs(ConnectivityContext& context, WireGraph graph,
                                                             NamedPins pins, std::vector<NetDriver> drivers,
                                                             const LabelTextFacts& facts, DerivedSheetTexts& pin_texts,
-                                                            const SheetElements& elements);
+                                                            const SheetElements& elements,
+                                                            const std::vector<BusSubgraph>& buses,
+                                                            BusMemberTable& bus_members);
 
 // An occurrence's subgraphs as `bare` with its pins laid over: each bare
 // subgraph in its place among them, the ones the pins reach with those

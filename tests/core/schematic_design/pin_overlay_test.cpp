@@ -164,6 +164,11 @@ std::vector<std::string> answer_of(const Files& files, const DesignLimits& limit
 
 std::string many(char c, std::size_t n) { return std::string(n, c); }
 
+// A bus entry from the bus at (x, y) to a wire end 10 mm below.
+std::string bus_entry(int x, int y) {
+  return "(bus_entry " + at(x, y) + " (size 0 10) (uuid \"be" + std::to_string(x) + "\"))\n";
+}
+
 // `text` with its first symbol's own reference left empty, so that an
 // empty per-path one stays empty.
 std::string without_own_reference(std::string text) {
@@ -408,8 +413,8 @@ std::vector<Case> cases() {
        {"1 L k4 r7 | R9/1@/S0/ | | ps | m 1:0 2:1 3:0 4:1", "2 unconnected-(A1-Pad1) k0 r1 | A1/1@/S0/",
         "5 unconnected-(Z2-Pad2) k0 r1 | Z2/2@/S1/", "6 unconnected-(A3-Pad1) k0 r1 | A3/1@/S2/"},
        {}, ""},
-      // A bus keeps each pin layout's placement building its subgraphs
-      // whole: the third lays its pins over the first's, not the second's.
+      // Beside a bus the second lays its unit's pin over the fixed
+      // subgraphs; the third lays its pins over the first's, not the second's.
       {"units 1 2 1 of a pin that sorts before or after a global label, beside a bus",
        per_path("Dev:AB", "u-U", 0, 0, {"A1", "Z2", "A3"}, {1, 2, 1}) + wire(0, 0, 0, 10) + global_chain +
            bus(200, 200, 200, 300),
@@ -614,6 +619,24 @@ std::vector<Case> cases() {
        3, "", {}, {}, ""},
       {"units 1 2 3 among \"#\" parts, the later two \"#\" ones",
        per_path("Dev:UV", "u-U", 0, 0, {"U1", "#A1", "#A1"}, {1, 2, 3}) + hash_parts, 3, "", {}, {}, ""},
+      // The bus D[0..1] reaches the wires labelled D0 and D1, one on each
+      // unit's pin, the other on R5's: the members are looked up in the
+      // subgraphs each placement lays or views.
+      {"units 1 2 3 on a bus member's wire",
+       bus(0, 0, 50, 0) + label("label", "D[0..1]", 40, 0, "bl") + bus_entry(10, 0) + bus_entry(20, 0) +
+           wire(10, 10, 10, 30) + label("label", "D0", 10, 20, "d0") + wire(20, 10, 20, 30) +
+           label("label", "D1", 20, 20, "d1") + per_path("Dev:UV", "u-U", 10, 30, {"U1", "U1", "U1"}, {1, 2, 3}) +
+           resistor("R5", 20, 30),
+       3, "", {"4 /P1/D0 k3 r5 | U1/2@/S1/ |", "7 /P2/D0 k3 r5 | U1/3@/S2/ |"}, {}, ""},
+      // The two stubs' labels write the member A/B two ways: tapped off
+      // one bus, they join.
+      {"units 1 2 3 on a stub tapped off a bus, joined to another by the member",
+       bus(0, 0, 50, 0) + label("label", "{A/B C}", 40, 0, "bl") + bus_entry(10, 0) + bus_entry(20, 0) +
+           wire(10, 10, 10, 30) + label("label", "A{slash}B", 10, 20, "d0") + wire(20, 10, 20, 30) +
+           label("label", "A/B", 20, 20, "d1") + per_path("Dev:UV", "u-U", 10, 30, {"U1", "U1", "U1"}, {1, 2, 3}) +
+           resistor("R5", 20, 30),
+       3, "", {"3 /P1/A{slash}B k3 r5 | R5/1@/S1/ U1/2@/S1/ |", "5 /P2/A{slash}B k3 r5 | R5/1@/S2/ U1/3@/S2/ |"}, {},
+       ""},
       // The design charges each pin's own texts: the third unit's pin is
       // an input named IN.
       {"units 1 2 3 on a resistor's pin, beside a global label, at the design's strings",
