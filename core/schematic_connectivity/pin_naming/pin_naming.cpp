@@ -38,6 +38,7 @@ struct TerminalNames {
 // What a placed symbol gives all its pins in this occurrence, settled at
 // its first pin.
 struct SymbolTexts {
+  std::string_view lib_id;
   std::string_view reference;
   std::string_view value;
   std::string_view unit_reference;
@@ -52,10 +53,9 @@ struct PowerRole {
   std::uint8_t kind = kPlainPinDriver;
 };
 
-PowerRole classify_power(const SymbolOccurrence& instance, const SymbolTexts& texts, const LibrarySymbol* library,
-                         const SymbolTerminal& terminal) {
-  const bool power_lib_id = instance.lib_id.starts_with(kPowerLibPrefix);
-  const bool power_symbol = power_lib_id ? instance.lib_id != kPowerFlagLibId : library != nullptr && library->is_power;
+PowerRole classify_power(const SymbolTexts& texts, const LibrarySymbol* library, const SymbolTerminal& terminal) {
+  const bool power_lib_id = texts.lib_id.starts_with(kPowerLibPrefix);
+  const bool power_symbol = power_lib_id ? texts.lib_id != kPowerFlagLibId : library != nullptr && library->is_power;
   if (terminal.pin_type == kPowerInType) {
     if (power_symbol) {
       const bool local = library != nullptr && library->extras->power_scope == "local";
@@ -156,6 +156,7 @@ std::expected<NamedPins, CoreError> name_pins_from(ConnectivityContext& context,
     if (texts.kept) return &texts;
     // Views of the bundle, which outlives the records: a copy per
     // occurrence held the reference once for every occurrence of its sheet.
+    texts.lib_id = instance.lib_id;
     texts.reference = instance.reference;
     texts.value = instance.value;
     texts.unit_reference = texts.reference;
@@ -271,6 +272,10 @@ std::expected<NamedPins, CoreError> name_pins_from(ConnectivityContext& context,
     if (naming_total > string_limit) return failure(CoreErrorKind::ResourceLimit, path, kPinNamingBytesMessage);
     names.push_back(named);
   }
+  // The records read the instances no more: each symbol's texts hold what
+  // they take of its first one.
+  instance_of = std::vector<const SymbolOccurrence*>();
+  *instances = std::vector<SymbolOccurrence>();
 
   // Record pass. Most terminals make one record: room for one each, made
   // once, where growing by doubling held up to twice the records. The
@@ -294,9 +299,8 @@ std::expected<NamedPins, CoreError> name_pins_from(ConnectivityContext& context,
   for (std::size_t t = 0; t < terminals.size(); ++t) {
     const SymbolTerminal& terminal = terminals[t];
     const TerminalNames& named = names[t];
-    const SymbolOccurrence& instance = *instance_of[terminal.symbol_index];
     const SymbolTexts& texts = symbol_texts[terminal.symbol_index];  // settled by the naming pass
-    const PowerRole role = classify_power(instance, texts, texts.library, terminal);
+    const PowerRole role = classify_power(texts, texts.library, terminal);
     std::int64_t x = terminal.x;
     if (role.kind == kPlainPinDriver && terminal.hidden && terminal.pin_type == kNoConnectType) {
       std::int64_t offset = 0;
