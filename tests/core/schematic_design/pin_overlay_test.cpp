@@ -725,9 +725,9 @@ TEST(PinOverlay, APlacementLikeAnEarlierLaidOneViewsIt) {
   }
 }
 
-// Sheets made at random of the fixture's symbols, wires, labels and power
-// symbols, some symbols with a reference, a kind of reference and a unit
-// per placement: each placement answers as its own file would.
+// Sheets made at random of the fixture's symbols, wires, labels, power
+// symbols and a bus, some symbols with a reference, a kind of reference and
+// a unit per placement: each placement answers as its own file would.
 TEST(PinOverlay, RandomSheetsAnswerAsIfEachPlacementWereBuiltAlone) {
   int bad = 0;
   for (unsigned seed = 1; seed <= 400 && bad < 3; ++seed) {
@@ -735,10 +735,10 @@ TEST(PinOverlay, RandomSheetsAnswerAsIfEachPlacementWereBuiltAlone) {
     const auto r = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
     const std::size_t count = 2 + static_cast<std::size_t>(r(3));
     std::string child;
-    const char* libs[] = {"Dev:R", "Dev:AB", "Dev:EF", "Dev:CD", "Dev:T3", "Dev:L", "Dev:P41"};
+    const char* libs[] = {"Dev:R", "Dev:AB", "Dev:EF", "Dev:CD", "Dev:T3", "Dev:L", "Dev:P41", "Dev:UV"};
     const int symbols = 2 + r(5);
     for (int k = 0; k < symbols; ++k) {
-      const std::string lib = libs[r(7)];
+      const std::string lib = libs[r(8)];
       const int x = 10 * r(4);
       const int y = 10 * r(4);
       if (r(3) == 0) {
@@ -750,7 +750,7 @@ TEST(PinOverlay, RandomSheetsAnswerAsIfEachPlacementWereBuiltAlone) {
       for (std::size_t p = 0; p < count; ++p) {
         const int v = r(4);
         references.push_back(v == 0 ? "#Q" + std::to_string(k) : (v == 1 ? "A" : "Z") + std::to_string(k + r(3)));
-        units.push_back(1 + r(2));
+        units.push_back(1 + r(lib == "Dev:UV" ? 3 : 2));
       }
       child += per_path(lib, "u-" + std::to_string(k), x, y, references, units);
     }
@@ -762,6 +762,11 @@ TEST(PinOverlay, RandomSheetsAnswerAsIfEachPlacementWereBuiltAlone) {
     }
     if (r(3) == 0) child += part("power:GND", "#PWR9", 10 * r(4), 10 * r(4), "GND");
     if (r(4) == 0) child += part("power:LOC", "#PWR8", 10 * r(4), 10 * r(4), "VL");
+    // A bus of members M and N above the parts, tapped down to the row y = 0.
+    if (r(3) == 0) {
+      child += bus(0, -10, 40, -10) + label("label", "{M N}", 35, -10, "bl");
+      for (int e = 1 + r(2); e > 0; --e) child += bus_entry(10 * r(4), -10);
+    }
     for (const bool every_subgraph : {false, true}) {
       const DesignLimits limits = roomy_design_limits();
       const auto shared = answer_of(placements(child, count, false), limits, fixture_limits(), every_subgraph);
