@@ -363,7 +363,11 @@ std::expected<std::vector<std::vector<std::optional<std::uint64_t>>>, CoreError>
   for (const auto& [text, subgraph] : label_names) {
     if (const std::optional<std::uint32_t> name = members.find_name(text)) label_of_name.emplace(*name, subgraph);
   }
-  return expand_design_bus_members(wire_subgraphs, point_subgraphs, label_of_name, source_path, label_work, limits,
+  const auto subgraph_at = [&](SchematicPoint point) -> std::optional<std::uint64_t> {
+    const auto hit = point_subgraphs.find(point);
+    return hit == point_subgraphs.end() ? std::nullopt : std::optional<std::uint64_t>(hit->second);
+  };
+  return expand_design_bus_members(wire_subgraphs, subgraph_at, label_of_name, source_path, label_work, limits,
                                    bus_subgraphs, members, [&](const NetDriver& driver) {
                                      const std::string name = unescape_slash(driver.name);
                                      return TapLabel{name.size(), members.find_name(name)};
@@ -371,8 +375,8 @@ std::expected<std::vector<std::vector<std::optional<std::uint64_t>>>, CoreError>
 }
 
 std::expected<std::vector<std::vector<std::optional<std::uint64_t>>>, CoreError> expand_design_bus_members(
-    const std::vector<WireSubgraph>& wire_subgraphs, const PointIndexMap& point_subgraphs,
-    const LabelOfName& label_of_name, std::string_view source_path, std::uint64_t label_work,
+    const std::vector<WireSubgraph>& wire_subgraphs,
+    const std::function<std::optional<std::uint64_t>(SchematicPoint)>& subgraph_at, const LabelOfName& label_of_name, std::string_view source_path, std::uint64_t label_work,
     const DesignLimits& limits, const std::vector<BusSubgraph>& bus_subgraphs, BusMemberTable& members,
     const std::function<TapLabel(const NetDriver&)>& tap_label) {
   // The wire subgraphs one bus's taps have reached: a second tap on one of
@@ -392,15 +396,15 @@ std::expected<std::vector<std::vector<std::optional<std::uint64_t>>>, CoreError>
     }
     std::vector<std::optional<std::uint64_t>> entries(bus.members.size());
     for (const SchematicPoint& tap : bus.taps) {
-      const auto hit = point_subgraphs.find(tap);
-      if (hit == point_subgraphs.end() || tapped_by[hit->second] == b + 1) continue;
-      tapped_by[hit->second] = b + 1;
-      for (const NetDriver& driver : wire_subgraphs[hit->second].drivers()) {
+      const std::optional<std::uint64_t> hit = subgraph_at(tap);
+      if (!hit || tapped_by[*hit] == b + 1) continue;
+      tapped_by[*hit] = b + 1;
+      for (const NetDriver& driver : wire_subgraphs[*hit].drivers()) {
         if (driver.kind != kLocalLabelDriver) continue;
         const TapLabel label = tap_label(driver);
         SARVEL_TRY(charge_mapping_work(work, label.bytes, false, limits, source_path));
         const std::uint64_t* member = label.name ? first_member.find(*label.name) : nullptr;
-        if (member != nullptr && !entries[*member]) entries[*member] = hit->second;
+        if (member != nullptr && !entries[*member]) entries[*member] = *hit;
       }
     }
     for (std::uint64_t k = 0; k < bus.members.size(); ++k) {

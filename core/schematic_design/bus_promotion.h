@@ -53,10 +53,11 @@ using LabelOfName = std::unordered_map<std::uint32_t, std::uint64_t, KeyedWordHa
 
 // The same mapping from what a sheet's label texts give once for all its
 // occurrences: the subgraph of the first label of each member name, and
-// each local label's TapLabel.
+// each local label's TapLabel. `subgraph_at` finds the subgraph at a point,
+// where an occurrence laid over others' subgraphs holds no map of its own.
 std::expected<std::vector<std::vector<std::optional<std::uint64_t>>>, CoreError> expand_design_bus_members(
-    const std::vector<WireSubgraph>& wire_subgraphs, const PointIndexMap& point_subgraphs,
-    const LabelOfName& label_of_name, std::string_view source_path, std::uint64_t label_work,
+    const std::vector<WireSubgraph>& wire_subgraphs,
+    const std::function<std::optional<std::uint64_t>(SchematicPoint)>& subgraph_at, const LabelOfName& label_of_name, std::string_view source_path, std::uint64_t label_work,
     const DesignLimits& limits, const std::vector<BusSubgraph>& bus_subgraphs, BusMemberTable& members,
     const std::function<TapLabel(const NetDriver&)>& tap_label);
 

@@ -442,16 +442,20 @@ std::expected<ConnectedOccurrence, CoreError> connect_occurrence(const Schematic
   std::optional<PathData> path_data;
   std::uint64_t path_hash = 0;
   // Its subgraphs, pins and symbols are those of `kept`, a record laid over
-  // others': it views them all, and what they view.
-  const auto view_laid = [&](const ConnectivityRecord& kept) -> std::expected<ConnectedOccurrence, CoreError> {
-    auto record = record_over(kept, std::nullopt);
+  // others': it views them all, and what they view. Or its `subgraphs` are
+  // those of `kept` renamed, and `symbols` name kept's pins as it does.
+  const auto view_laid = [&](const ConnectivityRecord& kept, std::optional<std::vector<WireSubgraph>> subgraphs,
+                             PinSymbolOverrides symbols) -> std::expected<ConnectivityRecord, CoreError> {
+    const bool renamed = subgraphs.has_value();
+    auto record = record_over(kept, std::move(subgraphs));
     if (!record) return std::unexpected(std::move(record.error()));
+    if (renamed) record->wire_pools.shared_pins = kept.wire_pools.pin_pool();
     record->wire_pools.later_pins = kept.wire_pools.later_pins;
-    record->pin_symbols = kept.pin_symbols;
+    record->pin_symbols = std::move(symbols);
     record->base_places = kept.base_places;
     record->base_point_subgraphs = kept.base_point_subgraphs;
     record->bare = kept.bare;
-    return ConnectedOccurrence{std::move(*record), std::nullopt, std::nullopt, {}, std::nullopt, 0};
+    return record;
   };
   // Its subgraphs are an owner's, viewed or with its own symbols in place of some.
   const auto reused = [&](OwnerReuse reuse) -> std::expected<ConnectedOccurrence, CoreError> {
@@ -477,17 +481,22 @@ std::expected<ConnectedOccurrence, CoreError> connect_occurrence(const Schematic
   // or as those of a placement laid over others.
   if ((path_data = sharing.resolve_path_data(bundle, occurrence))) {
     path_hash = path_data_hash(*path_data);
-    if (const auto laid = sharing.laid_with_path_data(*path_data, path_hash)) return view_laid(records[*laid]);
+    if (const auto laid = sharing.laid_with_path_data(*path_data, path_hash)) {
+      auto record = view_laid(records[*laid], std::nullopt, records[*laid].pin_symbols);
+      if (!record) return std::unexpected(std::move(record.error()));
+      return ConnectedOccurrence{std::move(*record), std::nullopt, std::nullopt, {}, std::nullopt, 0};
+    }
     if (auto reuse = sharing.reuse_by_path_data(context, *path_data, path_hash, records)) {
       return reused(std::move(*reuse));
     }
   }
   DefinitionConnectivity& base = *definition.connectivity;
   const std::vector<BusSubgraph>& buses = *definition.buses;
-  // The buses' points, and their members in `subgraphs` (whose points
-  // `point_subgraphs` finds), as `record` holds them.
-  const auto look_up_buses = [&](ConnectivityRecord& record, const std::vector<WireSubgraph>& subgraphs,
-                                 const PointIndexMap& point_subgraphs) -> std::expected<void, CoreError> {
+  // The buses' points, and their members in `subgraphs` (the one at a point
+  // found by `subgraph_at`), as `record` holds them.
+  const auto look_up_buses =
+      [&](ConnectivityRecord& record, const std::vector<WireSubgraph>& subgraphs,
+          const std::function<std::optional<std::uint64_t>(SchematicPoint)>& subgraph_at) -> std::expected<void, CoreError> {
     PointIndexMap point_bus_subgraphs;
     for (std::uint64_t b = 0; b < buses.size(); ++b) {
       for (const SchematicPoint& p : buses[b].points) point_bus_subgraphs.try_emplace(p, b);
@@ -513,7 +522,7 @@ std::expected<ConnectedOccurrence, CoreError> connect_occurrence(const Schematic
       }
     }
     auto members = expand_design_bus_members(
-        subgraphs, point_subgraphs, label_of_name, path, label_work, limits, buses, bus_members,
+        subgraphs, subgraph_at, label_of_name, path, label_work, limits, buses, bus_members,
         [&](const NetDriver& driver) {
           const std::uint32_t name = facts.name_classes[driver.sequence];
           return TapLabel{facts.class_bytes[name], facts.class_member_names[name]};
@@ -537,14 +546,9 @@ std::expected<ConnectedOccurrence, CoreError> connect_occurrence(const Schematic
     record.base_places = SharedTable(std::move(laid.bare_places));
     record.base_point_subgraphs = sheet->point_subgraphs;
     if (!buses.empty()) {
-      // Their members are looked up in its own subgraphs, as the whole
-      // build looks them up.
-      PointIndexMap all_points;
-      for (std::uint64_t s = 0; s < laid.subgraphs.size(); ++s) {
-        for (const SchematicPoint& p : laid.subgraphs[s].points()) all_points.try_emplace(p, s);
-      }
-      all_points.finish();
-      SARVEL_TRY(look_up_buses(record, laid.subgraphs, all_points));
+      // Their members are looked up in its own subgraphs, through the
+      // lookups it holds of their points.
+      SARVEL_TRY(look_up_buses(record, laid.subgraphs, [&](SchematicPoint point) { return record.subgraph_at(point); }));
     }
     record.wire_subgraphs = OccurrenceSubgraphs(std::move(laid.subgraphs));
     laid.pools.symbols = std::move(symbols);
@@ -565,15 +569,8 @@ std::expected<ConnectedOccurrence, CoreError> connect_occurrence(const Schematic
                                             source.derived_texts, definition.elements, buses, bus_members, records)) {
       if (fixed->viewed) {
         // An earlier placement's subgraphs, its pins read as this one's.
-        const ConnectivityRecord& kept = records[*fixed->viewed];
-        auto record = record_over(kept, std::move(fixed->subgraphs));
+        auto record = view_laid(records[*fixed->viewed], std::move(fixed->subgraphs), std::move(fixed->overrides));
         if (!record) return std::unexpected(std::move(record.error()));
-        record->wire_pools.shared_pins = kept.wire_pools.pin_pool();
-        record->wire_pools.later_pins = kept.wire_pools.later_pins;
-        record->pin_symbols = std::move(fixed->overrides);
-        record->base_places = kept.base_places;
-        record->base_point_subgraphs = kept.base_point_subgraphs;
-        record->bare = kept.bare;
         ConnectedOccurrence connected{std::move(*record), std::nullopt, std::nullopt, {}, std::move(path_data), path_hash};
         connected.viewed_fixed = fixed->viewed;
         return connected;
@@ -647,7 +644,10 @@ std::expected<ConnectedOccurrence, CoreError> connect_occurrence(const Schematic
     record.point_bus_subgraphs = SharedTable(PointIndexMap());
     SARVEL_TRY(charge_label_names(*subgraphs, limits, path));
   } else {
-    SARVEL_TRY(look_up_buses(record, *subgraphs, point_subgraphs));
+    SARVEL_TRY(look_up_buses(record, *subgraphs, [&](SchematicPoint point) -> std::optional<std::uint64_t> {
+      const auto at = point_subgraphs.find(point);
+      return at == point_subgraphs.end() ? std::nullopt : std::optional<std::uint64_t>(at->second);
+    }));
   }
   record.point_subgraphs = SharedTable(std::move(point_subgraphs));
   record.wire_subgraphs = std::move(built->subgraphs);

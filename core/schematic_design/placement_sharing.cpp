@@ -11,6 +11,7 @@
 #include "core/schematic_design/hash_pins.h"
 #include "core/schematic_source/symbol_instances/symbol_instance_index.h"
 #include "core/schematic_source/symbol_instances/symbol_occurrence.h"
+#include "core/views_into.h"
 
 namespace sarvel {
 namespace {
@@ -263,7 +264,7 @@ std::optional<OwnerReuse> PlacementSharing::lay_pins_over(ConnectivityContext& c
   PinNamingSplit& split = owner_entry.naming;
   const std::vector<PinSymbol>& slots = owner.wire_pools.symbols;
   const auto slot_of = [&](const PinSymbol* symbol) -> std::optional<std::size_t> {
-    if (slots.empty() || symbol < slots.data() || symbol >= slots.data() + slots.size()) return std::nullopt;
+    if (!views_into(std::span(slots), symbol)) return std::nullopt;
     return static_cast<std::size_t>(symbol - slots.data());
   };
   if (!split.built) {
@@ -547,24 +548,20 @@ void PlacementSharing::keep_fixed_laid(std::size_t index, std::vector<PinRecord>
   fixed_laid_.try_emplace(shape, std::move(laid));
 }
 
-std::optional<FixedLay> PlacementSharing::view_fixed_laid(const ConnectivityContext& context, const NamedPins& named,
+std::optional<FixedLay> PlacementSharing::view_fixed_laid(ConnectivityContext& context, const NamedPins& named,
                                                           std::uint64_t shape,
                                                           const std::vector<ConnectivityRecord>& records) {
   const auto found = fixed_laid_.find(shape);
   if (found == fixed_laid_.end()) return std::nullopt;
   FixedLaid& laid = found->second;
+  const ConnectivityRecord& kept = records[laid.record];
+  const std::vector<PinSymbol>& own_symbols = kept.wire_pools.symbols;
   const std::vector<PinRecord>& pins = named.records;
-  if (pins.size() != laid.named.size() || named.symbols.size() != records[laid.record].wire_pools.symbols.size()) {
-    return std::nullopt;
-  }
+  if (pins.size() != laid.named.size() || named.symbols.size() != own_symbols.size()) return std::nullopt;
   for (std::size_t i = 0; i < pins.size(); ++i) {
     if (!same_places_but_texts(laid.named[i], pins[i])) return std::nullopt;
   }
-  const ConnectivityRecord& kept = records[laid.record];
-  const std::vector<PinSymbol>& own_symbols = kept.wire_pools.symbols;
-  const auto is_own = [&](const PinRecord& pin) {
-    return !own_symbols.empty() && pin.symbol >= own_symbols.data() && pin.symbol < own_symbols.data() + own_symbols.size();
-  };
+  const auto is_own = [&](const PinRecord& pin) { return views_into(std::span(own_symbols), pin.symbol); };
   if (!laid.read) {
     // Once per laid placement: where its own pins went.
     laid.read = true;
@@ -578,21 +575,18 @@ std::optional<FixedLay> PlacementSharing::view_fixed_laid(const ConnectivityCont
       laid.pool_pins[pin.sequence] = &pin;
     }
     if (std::find(laid.pool_pins.begin(), laid.pool_pins.end(), nullptr) != laid.pool_pins.end()) return std::nullopt;
-    const std::span<const PinRecord> fixed_pool = kept.wire_pools.shared_pins;
-    ConnectivityContext reading = context;
     for (const WireSubgraph& subgraph : kept.wire_subgraphs.all()) {
       const std::size_t start = laid.offsets.size();
       laid.starts.push_back(start);
       const std::span<const PinRecord> subgraph_pins = subgraph.pins();
-      const bool fixed_only = subgraph_pins.empty() || (subgraph_pins.data() >= fixed_pool.data() &&
-                                                        subgraph_pins.data() < fixed_pool.data() + fixed_pool.size());
-      if (!fixed_only) {
+      // A subgraph no own pin reached views the fixed pins.
+      if (!subgraph_pins.empty() && !views_into(kept.wire_pools.shared_pins, subgraph_pins.data())) {
         for (std::uint64_t i = 0; i < subgraph_pins.size(); ++i) {
           if (is_own(subgraph_pins[i])) laid.offsets.push_back(i);
         }
       }
       if (subgraph.driver_kind <= kGlobalPowerPinDriver && laid.offsets.size() != start) {
-        laid.kept.push_back(preferred_pin_but(reading, subgraph, std::span(laid.offsets).subspan(start)));
+        laid.kept.push_back(preferred_pin_but(context, subgraph, std::span(laid.offsets).subspan(start)));
       } else {
         laid.kept.emplace_back();
       }
@@ -607,23 +601,16 @@ std::optional<FixedLay> PlacementSharing::view_fixed_laid(const ConnectivityCont
   out.overrides = symbols_over(named.symbols, own_symbols);
   std::vector<std::pair<const PinRecord*, PinRecord>> given;
   for (std::size_t i = 0; i < pins.size(); ++i) {
-    const PinRecord& was = laid.named[i];
-    const PinRecord& now = pins[i];
-    if (same_text(was.number, now.number) && same_text(was.pin_name, now.pin_name) &&
-        same_text(was.electrical_type, now.electrical_type) && same_text(was.pin_uuid, now.pin_uuid) &&
-        same_text(was.svg_id, now.svg_id) && was.name_shared == now.name_shared) {
-      continue;
-    }
-    PinRecord own = now;
-    own.symbol = laid.pool_pins[i]->symbol;  // read through the symbols given
-    given.emplace_back(laid.pool_pins[i], own);
+    // Its texts, its symbol read through the symbols given.
+    PinRecord own = pins[i];
+    own.symbol = laid.pool_pins[i]->symbol;
+    if (!(own == *laid.pool_pins[i])) given.emplace_back(laid.pool_pins[i], own);
   }
   std::sort(given.begin(), given.end(), [](const auto& a, const auto& b) { return std::less<>()(a.first, b.first); });
   for (const auto& [viewed, own] : given) out.overrides.add_pin(viewed, own);
 
   // Only a subgraph an own pin names is named again: its name is the
   // preferred of the laid one's other pins and of these.
-  ConnectivityContext naming = context;
   out.subgraphs.assign(kept.wire_subgraphs.all().begin(), kept.wire_subgraphs.all().end());
   std::uint64_t charged = laid.lay_charged;
   for (std::size_t j = 0; j < out.subgraphs.size(); ++j) {
@@ -638,7 +625,7 @@ std::optional<FixedLay> PlacementSharing::view_fixed_laid(const ConnectivityCont
       continue;
     }
     const std::uint64_t was = subgraph.driver_name.size();
-    name_subgraph_by_pins(naming, subgraph, out.overrides, laid.kept[j], offered);
+    name_subgraph_by_pins(context, subgraph, out.overrides, laid.kept[j], offered);
     charged = charged + subgraph.driver_name.size() - was;  // `was` is a part of it
   }
   std::uint64_t total = 0;
@@ -656,9 +643,7 @@ void keep_preferred_of_each_symbol(LongTextMemo& long_texts, const WireSubgraph&
   const std::span<const PinRecord> pins = subgraph.pins();
   constexpr std::size_t kAlone = SIZE_MAX;
   const auto slot_of = [&](const PinSymbol* symbol) {
-    return !symbols.empty() && symbol >= symbols.data() && symbol < symbols.data() + symbols.size()
-               ? static_cast<std::size_t>(symbol - symbols.data())
-               : kAlone;
+    return views_into(symbols, symbol) ? static_cast<std::size_t>(symbol - symbols.data()) : kAlone;
   };
   std::vector<std::pair<std::size_t, std::uint64_t>> by_slot;  // (slot, offset)
   by_slot.reserve(offsets.size() - start);

@@ -60,8 +60,8 @@
 //    over them, with the ids of its own.
 // So a placement pays for what differs in it, but for its power pins in
 // the global-power merge, and, once per places of its varying pins, for
-// the pins that share a point with them. The shapes of bench/shapes/reuse_varying.sh and
-// reuse_placements.sh measure each term.
+// the pins that share a point with them. The shapes of
+// bench/shapes/reuse_varying.sh and reuse_placements.sh measure each term.
 #pragma once
 
 #include <cstdint>
@@ -320,7 +320,7 @@ class PlacementSharing {
   // Rule 3's view of the earlier placement laid as `named` would be, in
   // `context`, which holds what naming them charged; none where the lay
   // would not come out as that one's.
-  std::optional<FixedLay> view_fixed_laid(const ConnectivityContext& context, const NamedPins& named,
+  std::optional<FixedLay> view_fixed_laid(ConnectivityContext& context, const NamedPins& named,
                                           std::uint64_t shape, const std::vector<ConnectivityRecord>& records);
   std::optional<PinSymbolOverrides> references_over(ConnectivityContext& context, const PinStage& owner_stage,
                                                     const std::vector<PinSymbol>& kept, const PathData& path_data,

@@ -15,6 +15,7 @@
 #include "core/compiled_schematic_graph/producer/connectivity.h"
 #include "core/compiled_schematic_graph/producer/graph_producer.h"
 #include "core/compiled_schematic_graph/producer/occurrence_rows.h"
+#include "core/views_into.h"
 
 namespace sarvel {
 
@@ -41,27 +42,38 @@ struct TerminalPinDigests {
   };
   std::unordered_map<const void*, Fixed> fixed;
   // By pool of a placement's own pins beside the fixed ones, for the
-  // records over it: its own pins (offsets in the
-  // pool), and by subgraph the fixed subgraph it views, or the entries of
-  // its pins, those of its own marked.
+  // records over it: its own pins (offsets in the pool); by subgraph the
+  // fixed subgraph it views, or in `digest` the entries of its pins, with
+  // those of its own marked in `own`.
   struct Laid {
     std::vector<std::size_t> own_pins;
-    std::vector<std::pair<const void*, std::size_t>> spans;
     std::vector<std::uint32_t> fixed_of;
-    std::vector<std::size_t> starts;
-    TerminalPinDigest digest;  // its pins; `starts` index them
+    TerminalPinDigest digest;
     std::vector<bool> own;
   };
   std::unordered_map<const void*, Laid> laid;
   TerminalPinDigest current;  // of a record over fixed pins, while its rows are made
 };
 
-// A pin's digest entry, when it may make a terminal.
+// A pin's digest entry, when it may make a terminal: whether its id is
+// the only one of `ids`.
 template <class Pin>
-void add_terminal_pin(TerminalPinDigest& digest, std::size_t offset, const Pin& pin, bool sole) {
+void add_terminal_pin(TerminalPinDigest& digest, std::size_t offset, const Pin& pin, const SoleSvgIds& ids) {
   if (pin_makes_terminal(pin.reference(), pin.is_power)) {
-    digest.pins.push_back({static_cast<std::uint32_t>(offset), !pin.svg_id.empty() && sole});
+    digest.pins.push_back({static_cast<std::uint32_t>(offset), !pin.svg_id.empty() && ids.sole(pin.svg_id)});
   }
+}
+
+// Whether `digest` was made over `subgraphs`' pins, each subgraph's where
+// and as many.
+template <class Subgraphs>
+bool made_over(const TerminalPinDigest& digest, const Subgraphs& subgraphs) {
+  if (digest.spans.size() != subgraphs.size()) return false;
+  for (std::size_t i = 0; i < subgraphs.size(); ++i) {
+    const auto pins = subgraphs[i].pins();
+    if (digest.spans[i] != std::pair<const void*, std::size_t>(pins.data(), pins.size())) return false;
+  }
+  return true;
 }
 
 // The digest of a record whose subgraphs view its sheet's fixed pins and
@@ -85,27 +97,19 @@ const TerminalPinDigest* fixed_pin_digest(TerminalPinDigests& digests, const Rec
       fixed.digest.starts.push_back(fixed.digest.pins.size());
       const auto pins = subgraph.pins();
       for (std::size_t i = 0; i < pins.size(); ++i) {
-        add_terminal_pin(fixed.digest, i, pins[i], fixed.ids.sole(pins[i].svg_id));
+        add_terminal_pin(fixed.digest, i, pins[i], fixed.ids);
       }
     }
     fixed.digest.starts.push_back(fixed.digest.pins.size());
   }
-  const auto is_fixed = [&](const auto& pin) {
-    return !fixed_symbols.empty() && pin.symbol >= fixed_symbols.data() &&
-           pin.symbol < fixed_symbols.data() + fixed_symbols.size();
-  };
+  const auto is_fixed = [&](const auto& pin) { return views_into(fixed_symbols, pin.symbol); };
   const auto& symbols = record.pin_symbols;
   const auto later = record.wire_pools.later_pins;
   const auto& subgraphs = record.wire_subgraphs;
   constexpr std::uint32_t kNone = UINT32_MAX;
   const auto [laid_at, laid_added] = digests.laid.try_emplace(later.data());
   TerminalPinDigests::Laid& laid = laid_at->second;
-  bool same_layout = !laid_added && laid.spans.size() == subgraphs.size();
-  for (std::size_t i = 0; same_layout && i < subgraphs.size(); ++i) {
-    const auto pins = subgraphs[i].pins();
-    same_layout = laid.spans[i] == std::pair<const void*, std::size_t>(pins.data(), pins.size());
-  }
-  if (!same_layout) {
+  if (laid_added || !made_over(laid.digest, subgraphs)) {
     laid = TerminalPinDigests::Laid();
     for (std::size_t k = 0; k < later.size(); ++k) {
       if (!is_fixed(later[k])) laid.own_pins.push_back(k);
@@ -117,8 +121,8 @@ const TerminalPinDigest* fixed_pin_digest(TerminalPinDigests& digests, const Rec
     }
     for (std::size_t i = 0; i < subgraphs.size(); ++i) {
       const auto pins = subgraphs[i].pins();
-      laid.spans.emplace_back(pins.data(), pins.size());
-      laid.starts.push_back(laid.digest.pins.size());
+      laid.digest.spans.emplace_back(pins.data(), pins.size());
+      laid.digest.starts.push_back(laid.digest.pins.size());
       const std::uint32_t b = fixed_at[i];
       if (b != kNone && fixed_subgraphs[b].pins().data() == pins.data() &&
           fixed_subgraphs[b].pins().size() == pins.size()) {
@@ -128,16 +132,15 @@ const TerminalPinDigest* fixed_pin_digest(TerminalPinDigests& digests, const Rec
       laid.fixed_of.push_back(kNone);
       for (std::size_t j = 0; j < pins.size(); ++j) {
         if (is_fixed(pins[j])) {
-          add_terminal_pin(laid.digest, j, pins[j], fixed.ids.sole(pins[j].svg_id));
+          add_terminal_pin(laid.digest, j, pins[j], fixed.ids);
+          laid.own.resize(laid.digest.pins.size(), false);
         } else if (pin_makes_terminal(pins[j].reference(), pins[j].is_power)) {
           laid.digest.pins.push_back({static_cast<std::uint32_t>(j), false});
-          laid.own.resize(laid.digest.pins.size());
-          laid.own.back() = true;
+          laid.own.push_back(true);
         }
       }
     }
-    laid.starts.push_back(laid.digest.pins.size());
-    laid.own.resize(laid.digest.pins.size());
+    laid.digest.starts.push_back(laid.digest.pins.size());
   }
   SoleSvgIds own_ids;
   for (const std::size_t k : laid.own_pins) {
@@ -152,7 +155,7 @@ const TerminalPinDigest* fixed_pin_digest(TerminalPinDigests& digests, const Rec
   digest.starts.clear();
   digest.pins.clear();
   for (std::size_t i = 0; i < subgraphs.size(); ++i) {
-    digest.spans.push_back(laid.spans[i]);
+    digest.spans.push_back(laid.digest.spans[i]);
     digest.starts.push_back(digest.pins.size());
     if (laid.fixed_of[i] != kNone) {
       const auto kept = fixed.digest.of(laid.fixed_of[i]);
@@ -160,7 +163,7 @@ const TerminalPinDigest* fixed_pin_digest(TerminalPinDigests& digests, const Rec
       continue;
     }
     const auto pins = subgraphs[i].pins();
-    for (std::size_t e = laid.starts[i]; e < laid.starts[i + 1]; ++e) {
+    for (std::size_t e = laid.digest.starts[i]; e < laid.digest.starts[i + 1]; ++e) {
       TerminalPinDigest::Pin entry = laid.digest.pins[e];
       if (laid.own[e]) {
         const std::string_view id = symbols.fields_of(pins[entry.offset]).svg_id;
@@ -202,14 +205,7 @@ const TerminalPinDigest* terminal_pin_digest(TerminalPinDigests& digests, const 
     const auto& subgraphs = record.wire_subgraphs;
     const auto [at, added] = digests.by_pool.try_emplace(pool.data());
     TerminalPinDigest& digest = at->second;
-    if (!added) {
-      if (digest.spans.size() != subgraphs.size()) return nullptr;
-      for (std::size_t i = 0; i < subgraphs.size(); ++i) {
-        const auto pins = subgraphs[i].pins();
-        if (digest.spans[i] != std::pair<const void*, std::size_t>(pins.data(), pins.size())) return nullptr;
-      }
-      return &digest;
-    }
+    if (!added) return made_over(digest, subgraphs) ? &digest : nullptr;
     SoleSvgIds ids;
     ids.reserve(pool.size());
     for (const auto& subgraph : subgraphs) {
@@ -221,10 +217,7 @@ const TerminalPinDigest* terminal_pin_digest(TerminalPinDigests& digests, const 
       const auto pins = subgraph.pins();
       digest.spans.emplace_back(pins.data(), pins.size());
       digest.starts.push_back(digest.pins.size());
-      for (std::size_t i = 0; i < pins.size(); ++i) {
-        if (!pin_makes_terminal(pins[i].reference(), pins[i].is_power)) continue;
-        digest.pins.push_back({static_cast<std::uint32_t>(i), !pins[i].svg_id.empty() && ids.sole(pins[i].svg_id)});
-      }
+      for (std::size_t i = 0; i < pins.size(); ++i) add_terminal_pin(digest, i, pins[i], ids);
     }
     digest.starts.push_back(digest.pins.size());
     return &digest;

@@ -721,6 +721,20 @@ std::expected<WireSubgraphs, CoreError> build_wire_subgraphs(ConnectivityContext
   return out;
 }
 
+namespace {
+
+// Each point of the graph the subgraphs were built from, by its subgraph.
+void place_joined_points(BareWireSubgraphs& sheet) {
+  sheet.subgraph_of_point.assign(sheet.joined.points.size(), 0);
+  for (std::size_t s = 0; s < sheet.built.subgraphs.size(); ++s) {
+    for (const SchematicPoint& p : sheet.built.subgraphs[s].points()) {
+      sheet.subgraph_of_point[*find_graph_point(sheet.joined, p.x, p.y)] = static_cast<std::uint32_t>(s);
+    }
+  }
+}
+
+}  // namespace
+
 std::optional<BareWireSubgraphs> build_bare_wire_subgraphs(ConnectivityContext context, WireGraph graph,
                                                            std::vector<NetDriver> drivers, const LabelTextFacts& facts,
                                                            DerivedSheetTexts& pin_texts, const SheetElements& elements) {
@@ -736,12 +750,7 @@ std::optional<BareWireSubgraphs> build_bare_wire_subgraphs(ConnectivityContext c
   if (!built) return std::nullopt;
   bare.built = std::move(*built);
   bare.charged = context.retained_string_bytes;
-  bare.subgraph_of_point.assign(bare.joined.points.size(), 0);
-  for (std::size_t s = 0; s < bare.built.subgraphs.size(); ++s) {
-    for (const SchematicPoint& p : bare.built.subgraphs[s].points()) {
-      bare.subgraph_of_point[*find_graph_point(bare.joined, p.x, p.y)] = static_cast<std::uint32_t>(s);
-    }
-  }
+  place_joined_points(bare);
   return bare;
 }
 
@@ -761,13 +770,7 @@ std::optional<BareWireSubgraphs> build_fixed_wire_subgraphs(ConnectivityContext&
   fixed.charged = context.retained_string_bytes - before;
   built->pools.symbols = std::move(pins.symbols);
   fixed.built = std::move(*built);
-  const std::vector<WireSubgraph>& subgraphs = fixed.built.subgraphs;
-  fixed.subgraph_of_point.assign(fixed.joined.points.size(), 0);
-  for (std::size_t s = 0; s < subgraphs.size(); ++s) {
-    for (const SchematicPoint& p : subgraphs[s].points()) {
-      fixed.subgraph_of_point[*find_graph_point(fixed.joined, p.x, p.y)] = static_cast<std::uint32_t>(s);
-    }
-  }
+  place_joined_points(fixed);
   return fixed;
 }
 

@@ -19,6 +19,7 @@
 #include "contracts/keyed_hash.h"
 #include "core/core_error.h"
 #include "core/same_text.h"
+#include "core/views_into.h"
 #include "core/schematic_bus/bus_records.h"
 #include "core/schematic_connectivity/connectivity_context.h"
 #include "core/schematic_connectivity/net_driver.h"
@@ -130,7 +131,7 @@ struct WireSubgraphPools {
   // A pin's place among the pool's pins and the later ones, and back.
   std::size_t pin_position(const PinRecord& pin) const {
     const std::span<const PinRecord> first = pin_pool();
-    if (!later_pins.empty() && !(&pin >= first.data() && &pin < first.data() + first.size())) {
+    if (!later_pins.empty() && !views_into(first, &pin)) {
       return first.size() + static_cast<std::size_t>(&pin - later_pins.data());
     }
     return static_cast<std::size_t>(&pin - first.data());
