@@ -637,6 +637,17 @@ std::vector<Case> cases() {
            resistor("R5", 20, 30),
        3, "", {"3 /P1/A{slash}B k3 r5 | R5/1@/S1/ U1/2@/S1/ |", "5 /P2/A{slash}B k3 r5 | R5/1@/S2/ U1/3@/S2/ |"}, {},
        ""},
+      // The bus leaves each placement through its sheet pin; the root's bus
+      // ends at the first and the third, and joins their member A/B: the
+      // tapped stub's, not the subgraph of the label written A/B that sorts
+      // before it elsewhere on the sheet.
+      {"units 1 2 3 on a stub tapped off a bus that leaves the sheet",
+       bus(0, 0, 50, 0) + label("hierarchical_label", "{A/B C}", 40, 0, "bh") + bus_entry(10, 0) +
+           wire(10, 10, 10, 30) + label("label", "A{slash}B", 10, 20, "t") +
+           per_path("Dev:UV", "u-U", 10, 30, {"U1", "U1", "U1"}, {1, 2, 3}) + resistor("R5", 60, 60) +
+           label("label", "A/B", 60, 60, "u"),
+       3, bus(1000, 0, 1000, 20) + label("label", "{A/B C}", 1000, 15, "rb"),
+       {"2 /A{slash}B k3 r5 | U1/1@/S0/ U1/3@/S2/ |"}, {}, "", "{A/B C}"},
       // The design charges each pin's own texts: the third unit's pin is
       // an input named IN.
       {"units 1 2 3 on a resistor's pin, beside a global label, at the design's strings",
