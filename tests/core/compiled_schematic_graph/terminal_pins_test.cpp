@@ -208,6 +208,39 @@ TEST(TerminalPins, APlacementOverAnEarlierUnitsPinsLinksItsOwnElements) {
   }
 }
 
+// The digest of the pins a placement holds beside the fixed ones is made
+// once for the records over them, and made again for a record that holds
+// those pins in subgraphs of another layout.
+TEST(TerminalPins, TheDigestOfAPlacementsOwnPinsHoldsForItsLayoutAlone) {
+  const std::string leaf =
+      per_path_units("Dev:UV", "u-U", 0, 0, {"U1", "U1", "U1"}, {1, 2, 3}) + resistor("R5", 0, 0) +
+      resistor("R6", 0, 50);
+  auto design = build_design(placed(leaf, 3, false));
+  ASSERT_TRUE(design.has_value()) << design.error().message;
+  const ConnectivityRecord& viewing = design->occurrence_records[3];
+  ASSERT_TRUE(viewing.pin_symbols.gives_pins());
+  ConnectivityRecord moved = viewing;
+  std::vector<WireSubgraph>& subgraphs = moved.wire_subgraphs.own();
+  ASSERT_GE(subgraphs.size(), 2u);
+  std::reverse(subgraphs.begin(), subgraphs.end());
+  const auto entries = [](const TerminalPinDigest* digest) {
+    std::vector<std::string> out;
+    if (digest == nullptr) return out;
+    for (std::size_t s = 0; s + 1 < digest->starts.size(); ++s) {
+      for (const TerminalPinDigest::Pin& pin : digest->of(s)) {
+        out.push_back(std::to_string(s) + ":" + std::to_string(pin.offset) + (pin.sole_svg_id ? " sole" : ""));
+      }
+    }
+    return out;
+  };
+  TerminalPinDigests fresh;
+  const std::vector<std::string> want = entries(terminal_pin_digest(fresh, moved));
+  ASSERT_FALSE(want.empty());
+  TerminalPinDigests digests;
+  (void)terminal_pin_digest(digests, viewing);
+  EXPECT_EQ(entries(terminal_pin_digest(digests, moved)), want);
+}
+
 // Sheets made at random of resistors, two-unit parts and "#" parts, some
 // of their pin entries sharing drawn elements, some symbols varying per
 // placement: every placement links its terminals as its own file would.
