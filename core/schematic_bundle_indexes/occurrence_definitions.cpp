@@ -251,18 +251,11 @@ std::expected<std::vector<SymbolTerminal>, CoreError> place_symbol_terminals(
         SymbolTerminal terminal;
         terminal.symbol_uuid = symbol.uuid;
         terminal.reference = occurrence.reference;
-        terminal.pin_number = pin.number;
-        terminal.pin_name = pin.name;
-        terminal.pin_type = pin.electrical_type;
-        terminal.pin_shape = pin.graphic_shape;
+        terminal.pin = &pin;
         terminal.symbol_index = occurrence.symbol_index;
-        terminal.library_x = pin.at.x;
-        terminal.library_y = pin.at.y;
         terminal.x = position->x;
         terminal.y = position->y;
-        terminal.hidden = pin.hidden;
         terminal.drawn = pin_is_drawn(provider, pin, symbol);
-        terminal.stacked = pin.stacked.get();
         terminals.push_back(std::move(terminal));
       }
     }

@@ -29,22 +29,25 @@ inline constexpr std::string_view kPinXTranslationMessage = "library pin X trans
 inline constexpr std::string_view kPinYTranslationMessage = "library pin Y translation overflows";
 
 // One library pin of one placed symbol in one hierarchy occurrence. The
-// texts view the bundle's sources.
+// texts view the bundle's sources; what is the library pin's own is read
+// through it, where a copy per terminal held it once for every placement.
 struct SymbolTerminal {
   std::string_view symbol_uuid;
   std::string_view reference;
-  std::string_view pin_number;
-  std::string_view pin_name;
-  std::string_view pin_type;
-  std::string_view pin_shape;
+  const LibraryPin* pin = nullptr;  // never null in a placed terminal
   std::uint64_t symbol_index = 0;
-  std::int64_t library_x = 0;  // as written in the library unit
-  std::int64_t library_y = 0;
   std::int64_t x = 0;  // on the sheet, after the symbol's transform
   std::int64_t y = 0;
-  bool hidden = false;
   bool drawn = false;
-  const StackedPinTexts* stacked = nullptr;  // the library pin's, when it keeps them
+
+  std::string_view pin_number() const { return pin->number; }
+  std::string_view pin_name() const { return pin->name; }
+  std::string_view pin_type() const { return pin->electrical_type; }
+  std::string_view pin_shape() const { return pin->graphic_shape; }
+  std::int64_t library_x() const { return pin->at.x; }  // as written in the library unit
+  std::int64_t library_y() const { return pin->at.y; }
+  bool hidden() const { return pin->hidden; }
+  const StackedPinTexts* stacked() const { return pin->stacked.get(); }  // the library pin's, when it keeps them
 
   friend bool operator==(const SymbolTerminal&, const SymbolTerminal&) = default;
 };

@@ -28,21 +28,24 @@ std::unexpected<CoreError> failure(CoreErrorKind kind, std::string_view source_p
   return std::unexpected(make_core_error(kind, source_path, message));
 }
 
-// What the naming pass settles for one terminal before any record is made.
+// What the naming pass settles for one terminal before any record is made;
+// its unit reference is its symbol's.
 struct TerminalNames {
-  std::string_view unit_reference;
   std::string_view pin_uuid;
   std::string_view svg_id;
 };
 
-// What a placed symbol gives all its pins in this occurrence, settled at
-// its first pin.
+// What a placed symbol gives all its pins in this occurrence: taken from
+// its instance before the names are made, so that the instances are gone
+// by then, and settled at its first pin.
 struct SymbolTexts {
   std::string_view lib_id;
   std::string_view reference;
   std::string_view value;
   std::string_view unit_reference;
   const LibrarySymbol* library = nullptr;  // found by name or identifier, not the effective one
+  std::int64_t unit = 1;
+  bool resolved = false;  // the occurrence has an instance of the symbol
   bool kept = false;
 };
 
@@ -56,14 +59,14 @@ struct PowerRole {
 PowerRole classify_power(const SymbolTexts& texts, const LibrarySymbol* library, const SymbolTerminal& terminal) {
   const bool power_lib_id = texts.lib_id.starts_with(kPowerLibPrefix);
   const bool power_symbol = power_lib_id ? texts.lib_id != kPowerFlagLibId : library != nullptr && library->is_power;
-  if (terminal.pin_type == kPowerInType) {
+  if (terminal.pin_type() == kPowerInType) {
     if (power_symbol) {
       const bool local = library != nullptr && library->extras->power_scope == "local";
       return PowerRole{texts.value, true, false, local ? kLocalPowerPinDriver : kGlobalPowerPinDriver};
     }
-    if (terminal.hidden && !terminal.pin_name.empty() && terminal.pin_name != "~" &&
-        terminal.pin_name != terminal.pin_number) {
-      return PowerRole{terminal.pin_name, true, true, kGlobalPowerPinDriver};
+    if (terminal.hidden() && !terminal.pin_name().empty() && terminal.pin_name() != "~" &&
+        terminal.pin_name() != terminal.pin_number()) {
+      return PowerRole{terminal.pin_name(), true, true, kGlobalPowerPinDriver};
     }
   }
   return PowerRole{};
@@ -142,28 +145,30 @@ std::expected<NamedPins, CoreError> name_pins_from(ConnectivityContext& context,
   // By symbol position, lists rather than hash tables: an input picks which
   // positions have instances and pins. The first instance of a symbol wins.
   const std::size_t symbol_count = source.placed_symbols.size();
-  std::vector<const SymbolOccurrence*> instance_of(symbol_count, nullptr);
+  std::vector<SymbolTexts> symbol_texts(symbol_count);
   for (const SymbolOccurrence& instance : *instances) {
-    if (instance.symbol_index < symbol_count && instance_of[instance.symbol_index] == nullptr) {
-      instance_of[instance.symbol_index] = &instance;
-    }
-  }
-  TextArena& kept = *context.texts;
-  std::vector<SymbolTexts> symbol_texts(source.placed_symbols.size());
-  const auto texts_of = [&](std::uint64_t symbol_index,
-                            const SymbolOccurrence& instance) -> std::expected<const SymbolTexts*, CoreError> {
-    SymbolTexts& texts = symbol_texts[symbol_index];
-    if (texts.kept) return &texts;
+    if (instance.symbol_index >= symbol_count) continue;
+    SymbolTexts& texts = symbol_texts[instance.symbol_index];
+    if (texts.resolved) continue;
     // Views of the bundle, which outlives the records: a copy per
     // occurrence held the reference once for every occurrence of its sheet.
     texts.lib_id = instance.lib_id;
     texts.reference = instance.reference;
     texts.value = instance.value;
+    texts.unit = instance.unit;
+    texts.resolved = true;
+  }
+  // The symbols' texts hold all the names read of them.
+  *instances = std::vector<SymbolOccurrence>();
+  TextArena& kept = *context.texts;
+  const auto texts_of = [&](std::uint64_t symbol_index) -> std::expected<const SymbolTexts*, CoreError> {
+    SymbolTexts& texts = symbol_texts[symbol_index];
+    if (texts.kept) return &texts;
     texts.unit_reference = texts.reference;
     const std::optional<std::uint64_t> library =
         find_placed_library_symbol(source, source.placed_symbols[symbol_index]);
     if (library) texts.library = &source.library_symbols[*library];
-    const std::int64_t unit = instance.unit;
+    const std::int64_t unit = texts.unit;
     if (const LibrarySymbol* effective = effective_library_symbol(source, library);
         effective != nullptr && !effective->units.empty() && unit > 0 && effective->extras->largest_unit > 1) {
       auto suffix = format_unit_suffix(static_cast<std::uint64_t>(unit), context.subpart_first_id,
@@ -182,89 +187,99 @@ std::expected<NamedPins, CoreError> name_pins_from(ConnectivityContext& context,
     std::string_view first_number;
     bool shared = false;
   };
-  // Each terminal keeps only whether its name is shared: the table, a node
-  // and a key for each name, is gone before the records are made.
+  // Each terminal keeps only whether its name is shared. A symbol's
+  // terminals come together, so the table holds one symbol's names at a
+  // time: a node and a key for each, gone at its last terminal.
   std::vector<bool> name_shared(terminals.size(), false);
   {
     // Keyed by views of the names, hashed through the sheet's texts: a long
     // name was copied and hashed again in every occurrence of its sheet.
     struct NameKey {
-      std::uint64_t symbol_index;
       std::string_view name;
       bool no_connect;
       bool operator==(const NameKey& other) const {
-        return symbol_index == other.symbol_index && no_connect == other.no_connect && same_text(name, other.name);
+        return no_connect == other.no_connect && same_text(name, other.name);
       }
     };
     struct NameKeyHash {
       DerivedSheetTexts* texts;
       std::size_t operator()(const NameKey& key) const {
-        const std::uint64_t seed = keyed_hash_words(key.symbol_index, key.no_connect ? 1 : 0);
-        return static_cast<std::size_t>(keyed_hash_combine(seed, texts->hash_of(key.name)));
+        return static_cast<std::size_t>(keyed_hash_combine(key.no_connect ? 1 : 0, texts->hash_of(key.name)));
       }
     };
     std::unordered_map<NameKey, NameUse, NameKeyHash> name_uses(0, NameKeyHash{&source.derived_texts});
     std::vector<const NameUse*> use_of;
-    use_of.reserve(terminals.size());
-    for (const SymbolTerminal& terminal : terminals) {
-      if (terminal.symbol_index < symbol_count) ++pin_counts[terminal.symbol_index];
-      const bool no_connect = terminal.pin_type == kNoConnectType;
-      auto [use, added] = name_uses.try_emplace(NameKey{terminal.symbol_index, terminal.pin_name, no_connect},
-                                                NameUse{terminal.pin_number, false});
-      if (!added && use->second.first_number != terminal.pin_number) use->second.shared = true;
-      use_of.push_back(&use->second);
+    for (std::size_t first = 0; first < terminals.size();) {
+      const std::uint64_t symbol_index = terminals[first].symbol_index;
+      std::size_t end = first + 1;
+      while (end < terminals.size() && terminals[end].symbol_index == symbol_index) ++end;
+      if (symbol_index < symbol_count) pin_counts[symbol_index] += end - first;
+      // A lone pin shares its name with none.
+      if (end - first > 1) {
+        name_uses.clear();
+        use_of.clear();
+        for (std::size_t t = first; t < end; ++t) {
+          const SymbolTerminal& terminal = terminals[t];
+          const bool no_connect = terminal.pin_type() == kNoConnectType;
+          auto [use, added] =
+              name_uses.try_emplace(NameKey{terminal.pin_name(), no_connect}, NameUse{terminal.pin_number(), false});
+          if (!added && use->second.first_number != terminal.pin_number()) use->second.shared = true;
+          use_of.push_back(&use->second);
+        }
+        for (std::size_t t = first; t < end; ++t) name_shared[t] = use_of[t - first]->shared;
+      }
+      first = end;
     }
-    for (std::size_t t = 0; t < terminals.size(); ++t) name_shared[t] = use_of[t]->shared;
   }
   // Numbers as long as the arena keeps once: shorter ids are made again,
   // as their table entries would cost about as much.
   const auto long_number = [](const SymbolTerminal& terminal) {
-    return terminal.pin_number.size() >= TextArena::kOnceBytes;
+    return terminal.pin_number().size() >= TextArena::kOnceBytes;
   };
   // Naming pass.
   std::vector<TerminalNames> names;
   names.reserve(terminals.size());
   std::uint64_t naming_total = 0;
   for (const SymbolTerminal& terminal : terminals) {
-    if (terminal.symbol_index >= symbol_count || instance_of[terminal.symbol_index] == nullptr) {
+    if (terminal.symbol_index >= symbol_count || !symbol_texts[terminal.symbol_index].resolved) {
       return failure(CoreErrorKind::Schematic, path, kTerminalSymbolMissingMessage);
     }
     const PlacedSymbol& symbol = source.placed_symbols[terminal.symbol_index];
     TerminalNames named;
 
-    auto texts = texts_of(terminal.symbol_index, *instance_of[terminal.symbol_index]);
+    auto texts = texts_of(terminal.symbol_index);
     if (!texts) return std::unexpected(std::move(texts.error()));
-    named.unit_reference = (*texts)->unit_reference;
-    if (named.unit_reference.size() > string_limit) {
+    const std::string_view unit_reference = (*texts)->unit_reference;
+    if (unit_reference.size() > string_limit) {
       return failure(CoreErrorKind::ResourceLimit, path, kPinNamingBytesMessage);
     }
 
-    if (const SymbolPinNumber* entries = find_symbol_pin_number(symbol, terminal.pin_number)) {
+    if (const SymbolPinNumber* entries = find_symbol_pin_number(symbol, terminal.pin_number())) {
       named.pin_uuid = symbol.pins[entries->last].uuid;
     }
     if (terminal.drawn) {
       if (!named.pin_uuid.empty()) {
         named.svg_id = named.pin_uuid;
       } else if (const std::string* known = long_number(terminal)
-                                                ? source.derived_texts.find(terminal.symbol_index, terminal.pin_number)
+                                                ? source.derived_texts.find(terminal.symbol_index, terminal.pin_number())
                                                 : nullptr) {
         named.svg_id = *known;
       } else {
         // A stacked number is not empty; its safe form was made when it was read.
-        auto id = terminal.stacked != nullptr && !terminal.symbol_uuid.empty()
-                      ? join_pin_svg_id(terminal.symbol_uuid, terminal.stacked->safe, path)
-                      : make_pin_svg_id(terminal.symbol_uuid, terminal.pin_number, path);
+        auto id = terminal.stacked() != nullptr && !terminal.symbol_uuid.empty()
+                      ? join_pin_svg_id(terminal.symbol_uuid, terminal.stacked()->safe, path)
+                      : make_pin_svg_id(terminal.symbol_uuid, terminal.pin_number(), path);
         if (!id) return std::unexpected(std::move(id.error()));
         // The id of a long number is the symbol's and the number's alone:
         // made at the sheet's first occurrence, viewed by every later one.
         named.svg_id = long_number(terminal)
-                           ? source.derived_texts.keep(terminal.symbol_index, terminal.pin_number, std::move(*id))
+                           ? source.derived_texts.keep(terminal.symbol_index, terminal.pin_number(), std::move(*id))
                            : kept.add_once(*id);
       }
       if (named.svg_id.size() > string_limit) return failure(CoreErrorKind::ResourceLimit, path, kPinNamingBytesMessage);
     }
 
-    for (std::uint64_t bytes : {named.unit_reference.size(), named.pin_uuid.size(), named.svg_id.size()}) {
+    for (std::uint64_t bytes : {unit_reference.size(), named.pin_uuid.size(), named.svg_id.size()}) {
       if (__builtin_add_overflow(naming_total, bytes, &naming_total)) {
         return failure(CoreErrorKind::ResourceLimit, path, kPinNamingBytesOverflowMessage);
       }
@@ -272,11 +287,6 @@ std::expected<NamedPins, CoreError> name_pins_from(ConnectivityContext& context,
     if (naming_total > string_limit) return failure(CoreErrorKind::ResourceLimit, path, kPinNamingBytesMessage);
     names.push_back(named);
   }
-  // The records read the instances no more: each symbol's texts hold what
-  // they take of its first one.
-  instance_of = std::vector<const SymbolOccurrence*>();
-  *instances = std::vector<SymbolOccurrence>();
-
   // Record pass. Most terminals make one record: room for one each, made
   // once, where growing by doubling held up to twice the records. The
   // symbols with pins get one entry each, made at their first record; the
@@ -286,8 +296,8 @@ std::expected<NamedPins, CoreError> name_pins_from(ConnectivityContext& context,
   out.terminals = terminals.size();
   for (const SymbolTerminal& terminal : terminals) {
     // In memory, and summed without overflow when the terminals were placed.
-    out.terminal_bytes += terminal.reference.size() + terminal.symbol_uuid.size() + terminal.pin_number.size() +
-                          terminal.pin_name.size() + terminal.pin_type.size() + terminal.pin_shape.size();
+    out.terminal_bytes += terminal.reference.size() + terminal.symbol_uuid.size() + terminal.pin_number().size() +
+                          terminal.pin_name().size() + terminal.pin_type().size() + terminal.pin_shape().size();
   }
   std::vector<PinRecord>& records = out.records;
   records.reserve(terminals.size());
@@ -302,7 +312,7 @@ std::expected<NamedPins, CoreError> name_pins_from(ConnectivityContext& context,
     const SymbolTexts& texts = symbol_texts[terminal.symbol_index];  // settled by the naming pass
     const PowerRole role = classify_power(texts, texts.library, terminal);
     std::int64_t x = terminal.x;
-    if (role.kind == kPlainPinDriver && terminal.hidden && terminal.pin_type == kNoConnectType) {
+    if (role.kind == kPlainPinDriver && terminal.hidden() && terminal.pin_type() == kNoConnectType) {
       std::int64_t offset = 0;
       if (hidden_no_connects > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) ||
           __builtin_add_overflow(kHiddenNoConnectOffset, static_cast<std::int64_t>(hidden_no_connects), &offset)) {
@@ -324,20 +334,20 @@ std::expected<NamedPins, CoreError> name_pins_from(ConnectivityContext& context,
     // a long one was copied and compared again in every occurrence.
     std::vector<std::string> stacked;
     std::vector<std::string_view> expanded;
-    if (terminal.stacked != nullptr || is_stacked_pin_number(terminal.pin_number)) {
-      auto numbers = terminal.stacked != nullptr
-                         ? expand_compact_stacked_pins(terminal.stacked->compact, terminal.pin_number, item_room,
+    if (terminal.stacked() != nullptr || is_stacked_pin_number(terminal.pin_number())) {
+      auto numbers = terminal.stacked() != nullptr
+                         ? expand_compact_stacked_pins(terminal.stacked()->compact, terminal.pin_number(), item_room,
                                                        byte_room, path, count_message)
-                         : expand_stacked_pins(terminal.pin_number, item_room, byte_room, path, count_message);
+                         : expand_stacked_pins(terminal.pin_number(), item_room, byte_room, path, count_message);
       if (!numbers) return std::unexpected(std::move(numbers.error()));
       stacked = std::move(*numbers);
       expanded.assign(stacked.begin(), stacked.end());
     } else {
       if (item_room == 0) return failure(CoreErrorKind::ResourceLimit, path, count_message);
-      if (terminal.pin_number.size() > byte_room) {
+      if (terminal.pin_number().size() > byte_room) {
         return failure(CoreErrorKind::ResourceLimit, path, kExpandedPinBytesMessage);
       }
-      expanded.push_back(terminal.pin_number);
+      expanded.push_back(terminal.pin_number());
     }
 
     std::uint64_t expanded_bytes = 0;
@@ -366,12 +376,12 @@ std::expected<NamedPins, CoreError> name_pins_from(ConnectivityContext& context,
       PinRecord record;
       // An expanded number, and a name made from it, are kept once; the
       // texts as written are the sources' own.
-      const bool as_written = same_text(number, terminal.pin_number);
-      const std::string_view own_number = as_written ? terminal.pin_number : kept.add_once(number);
+      const bool as_written = same_text(number, terminal.pin_number());
+      const std::string_view own_number = as_written ? terminal.pin_number() : kept.add_once(number);
       if (as_written) {
-        record.pin_name = terminal.pin_name;
-      } else if (!terminal.pin_name.empty()) {
-        record.pin_name = kept.add_once(std::string(terminal.pin_name).append("_").append(number));
+        record.pin_name = terminal.pin_name();
+      } else if (!terminal.pin_name().empty()) {
+        record.pin_name = kept.add_once(std::string(terminal.pin_name()).append("_").append(number));
       } else {
         record.pin_name = own_number;
       }
@@ -379,11 +389,11 @@ std::expected<NamedPins, CoreError> name_pins_from(ConnectivityContext& context,
       std::size_t& slot = symbol_slots[terminal.symbol_index];
       if (slot == kNoSlot) {
         slot = out.symbols.size();
-        out.symbols.push_back({terminal.symbol_uuid, texts.reference, named.unit_reference,
+        out.symbols.push_back({terminal.symbol_uuid, texts.reference, texts.unit_reference,
                                pin_counts[terminal.symbol_index], terminal.symbol_index});
       }
       record.symbol = &out.symbols[slot];
-      record.electrical_type = terminal.pin_type;
+      record.electrical_type = terminal.pin_type();
       record.driver_name = role.driver_name;
       record.pin_uuid = named.pin_uuid;
       record.svg_id = named.svg_id;
@@ -397,7 +407,7 @@ std::expected<NamedPins, CoreError> name_pins_from(ConnectivityContext& context,
       record.x = x;
       record.y = terminal.y;
       record.sequence = records.size();
-      record.hidden = terminal.hidden;
+      record.hidden = terminal.hidden();
       record.name_shared = name_shared[t];
       record.is_power = role.is_power;
       record.implicit_power = role.implicit_power;

@@ -207,14 +207,14 @@ TEST(RealisticBundleTest, SymbolsResolvePerOccurrence) {
     ASSERT_EQ(terminals->size(), 3u);
     const SymbolTerminal& gnd = (*terminals)[0];
     EXPECT_EQ(gnd.reference, e.gnd);
-    EXPECT_EQ(gnd.pin_name, "GND");
-    EXPECT_TRUE(gnd.hidden);
+    EXPECT_EQ(gnd.pin_name(), "GND");
+    EXPECT_TRUE(gnd.hidden());
     EXPECT_FALSE(gnd.drawn);
     EXPECT_EQ(gnd.x, 500000);
     EXPECT_EQ(gnd.y, 700000);
     // The resistor is turned by 90 degrees: library (0, 3.81) lands at (50 - 3.81, 50).
     const SymbolTerminal& r1 = (*terminals)[1];
-    EXPECT_EQ(r1.pin_number, "1");
+    EXPECT_EQ(r1.pin_number(), "1");
     EXPECT_EQ(r1.x, 500000 - 38100);
     EXPECT_EQ(r1.y, 500000);
     EXPECT_TRUE(r1.drawn);
@@ -223,7 +223,7 @@ TEST(RealisticBundleTest, SymbolsResolvePerOccurrence) {
   auto regulator = place_symbol_terminals(*bundle, 2);
   ASSERT_TRUE(regulator.has_value()) << regulator.error().display();
   ASSERT_EQ(regulator->size(), 3u);
-  EXPECT_EQ((*regulator)[0].pin_number, "3");
+  EXPECT_EQ((*regulator)[0].pin_number(), "3");
   EXPECT_EQ((*regulator)[0].reference, "U5");
   EXPECT_EQ((*regulator)[0].x, 1000000 - 76200);
 }

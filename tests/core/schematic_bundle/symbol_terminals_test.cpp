@@ -127,19 +127,19 @@ TEST(SymbolTerminalsTest, UnitsBodyStylesAndLookups) {
   ASSERT_TRUE(terminals.has_value()) << terminals.error().display();
   ASSERT_EQ(terminals->size(), kTerminalCount);
   std::vector<std::string> seen;
-  for (const SymbolTerminal& t : *terminals) seen.push_back(std::string(t.reference) + ":" + std::string(t.pin_number));
+  for (const SymbolTerminal& t : *terminals) seen.push_back(std::string(t.reference) + ":" + std::string(t.pin_number()));
   // Units come in their written order.
   EXPECT_EQ(seen, (std::vector<std::string>{"U1:C", "U1:B", "U2:A", "U2:C", "U2:D", "U3:A", "U3:C", "P1:", "P1:",
                                             "P1:", "P1:4", "P1:5", "P1:6"}));
 
   const SymbolTerminal& common = (*terminals)[0];
   EXPECT_EQ(common.symbol_uuid, "U1-u");
-  EXPECT_EQ(common.pin_name, "VCC");
-  EXPECT_EQ(common.pin_type, "power_in");
-  EXPECT_EQ(common.pin_shape, "line");
+  EXPECT_EQ(common.pin_name(), "VCC");
+  EXPECT_EQ(common.pin_type(), "power_in");
+  EXPECT_EQ(common.pin_shape(), "line");
   EXPECT_EQ(common.symbol_index, 0u);
-  EXPECT_EQ(common.library_x, 0);
-  EXPECT_EQ(common.library_y, 50000);
+  EXPECT_EQ(common.library_x(), 0);
+  EXPECT_EQ(common.library_y(), 50000);
   EXPECT_EQ(common.x, 1000000);
   EXPECT_EQ(common.y, 500000 - 50000);
   EXPECT_EQ((*terminals)[5].symbol_index, 2u);  // found through lib_name and extends
@@ -163,7 +163,7 @@ TEST(SymbolTerminalsTest, DrawnRule) {
   for (std::size_t i = 0; i < 6; ++i) {
     SCOPED_TRACE(i);
     const SymbolTerminal& t = (*terminals)[kTerminalCount - 6 + i];
-    EXPECT_EQ(t.hidden, expected[i].hidden);
+    EXPECT_EQ(t.hidden(), expected[i].hidden);
     EXPECT_EQ(t.drawn, expected[i].drawn);
   }
   EXPECT_TRUE((*terminals)[0].drawn);
