@@ -220,12 +220,18 @@ const HashPinAutoFacts& HashPinSummary::auto_facts(const NetNamingContext& conte
   if (kept) return *kept;
   HashPinAutoFacts& facts = kept.emplace();
   struct Preferred {
-    std::optional<AutoNameCandidate> candidate;
+    AutoNameCandidate candidate;
     std::uint32_t at = 0;
     std::uint64_t longest_suffix = 0;
   };
-  // By symbol, then kind: the pins that take the pin name, then the others.
-  std::vector<std::array<Preferred, 2>> preferred(symbols_.size());
+  // By symbol, then kind (the pins that take the pin name, then the
+  // others): the position in `preferred` of its candidate, made at its first
+  // pin. Most symbols hold one kind: a candidate for each would be room
+  // left empty.
+  constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+  std::vector<std::array<std::uint32_t, 2>> slots(symbols_.size(), {kNone, kNone});
+  std::vector<Preferred> preferred;
+  preferred.reserve(symbols_.size());  // every symbol holds a "#" pin
   for (std::uint32_t i = 0; i < pins.size(); ++i) {
     const PinRecord& pin = pins[i];
     if (!is_hash_pin(pin)) continue;
@@ -234,25 +240,36 @@ const HashPinAutoFacts& HashPinSummary::auto_facts(const NetNamingContext& conte
       facts.suffixes_fit = false;
       return facts;
     }
-    Preferred& p = preferred[lower_bound(pin.symbol)][names_by_pin_name(pin) ? 0 : 1];
+    std::uint32_t& slot = slots[lower_bound(pin.symbol)][names_by_pin_name(pin) ? 0 : 1];
     const std::uint64_t suffix = candidate->text.size() - candidate->reference.size() - 1;
+    if (slot == kNone) {
+      slot = static_cast<std::uint32_t>(preferred.size());
+      preferred.push_back({std::move(*candidate), i, suffix});
+      continue;
+    }
+    Preferred& p = preferred[slot];
     p.longest_suffix = std::max(p.longest_suffix, suffix);
     // Pins come in order: of equal candidates the first stays.
-    if (!p.candidate || preferred_auto_candidate(*candidate, *p.candidate)) {
+    if (preferred_auto_candidate(*candidate, p.candidate)) {
       p.candidate = std::move(*candidate);
       p.at = i;
     }
   }
   std::vector<const AutoNameCandidate*> candidates;
+  candidates.reserve(preferred.size());
+  facts.classes.reserve(preferred.size());
+  facts.class_starts.reserve(symbols_.size() + 1);
   for (std::size_t k = 0; k < symbols_.size(); ++k) {
     facts.class_starts.push_back(static_cast<std::uint32_t>(facts.classes.size()));
-    for (const Preferred& p : preferred[k]) {
-      if (!p.candidate) continue;
+    for (const std::uint32_t slot : slots[k]) {
+      if (slot == kNone) continue;
+      const Preferred& p = preferred[slot];
       facts.classes.push_back({static_cast<std::uint32_t>(k), p.at, p.longest_suffix,
-                               p.candidate->reference.size() + 1 + p.longest_suffix});
-      candidates.push_back(&*p.candidate);
+                               p.candidate.reference.size() + 1 + p.longest_suffix});
+      candidates.push_back(&p.candidate);
     }
   }
+  slots = {};
   facts.class_starts.push_back(static_cast<std::uint32_t>(facts.classes.size()));
   facts.by_candidate.resize(facts.classes.size());
   std::iota(facts.by_candidate.begin(), facts.by_candidate.end(), 0);

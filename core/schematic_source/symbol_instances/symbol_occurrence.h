@@ -50,7 +50,7 @@ class SymbolFields {
   bool empty() const { return size() == 0; }
   Field at(std::size_t k) const {
     if (properties_ == nullptr) return own_[k];
-    const SymbolProperty& p = (*properties_)[order_[k]];
+    const SymbolProperty p = (*properties_)[order_[k]];
     return {p.name, p.value};
   }
   std::optional<std::string_view> find(std::string_view name) const;
@@ -62,7 +62,7 @@ class SymbolFields {
   friend bool operator==(const SymbolFields& a, const std::vector<Field>& b);
 
  private:
-  const std::vector<SymbolProperty>* properties_ = nullptr;  // null: own_ holds the fields
+  const SymbolProperties* properties_ = nullptr;  // null: own_ holds the fields
   std::span<const std::uint32_t> order_;
   std::vector<Field> own_;
 };

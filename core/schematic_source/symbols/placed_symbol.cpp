@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -437,8 +438,8 @@ std::expected<void, CoreError> parse_symbol_properties(const TokenText& text, Se
     if (value != 0) texts += (*scalars)[1];
     sizes.emplace_back(name, value);
   }
-  keep_text_pairs(texts, sizes, symbol.property_texts, symbol.properties);
-  for (const SymbolProperty& property : symbol.properties) {
+  symbol.properties = SymbolProperties(texts, sizes);
+  for (const SymbolProperty property : symbol.properties) {
     if (property.name == "Reference") {
       symbol.designator = property.value;
       break;
@@ -602,6 +603,31 @@ constexpr auto kInOrder = [] {
 
 }  // namespace
 
+SymbolProperties::SymbolProperties(std::string_view texts, std::span<const std::pair<std::size_t, std::size_t>> sizes)
+    : size_(sizes.size()) {
+  if (sizes.empty()) return;
+  const std::size_t ends_bytes = 8 * sizes.size();
+  std::shared_ptr<std::byte[]> block = std::make_shared_for_overwrite<std::byte[]>(ends_bytes + texts.size());
+  std::uint32_t end = 0;
+  for (std::size_t k = 0; k < sizes.size(); ++k) {
+    const std::uint32_t pair[2] = {end += static_cast<std::uint32_t>(sizes[k].first),
+                                   end += static_cast<std::uint32_t>(sizes[k].second)};
+    std::memcpy(block.get() + 8 * k, pair, sizeof pair);
+  }
+  if (!texts.empty()) std::memcpy(block.get() + ends_bytes, texts.data(), texts.size());
+  block_ = std::move(block);
+}
+
+SymbolProperties::SymbolProperties(std::span<const SymbolProperty> properties) {
+  std::string texts;
+  std::vector<std::pair<std::size_t, std::size_t>> sizes;
+  for (const SymbolProperty& p : properties) {
+    texts.append(p.name).append(p.value);
+    sizes.emplace_back(p.name.size(), p.value.size());
+  }
+  *this = SymbolProperties(texts, sizes);
+}
+
 std::span<const std::uint32_t> PlacedSymbol::field_order() const {
   if (!field_order_.empty() || properties.size() > kInOrderFields) return field_order_;
   return std::span<const std::uint32_t>(kInOrder).first(properties.size());
@@ -621,7 +647,7 @@ const SymbolInstanceIndex& PlacedSymbol::instance_index() const {
   return *built_instance_index;
 }
 
-std::vector<std::uint32_t> order_symbol_fields(const std::vector<SymbolProperty>& properties) {
+std::vector<std::uint32_t> order_symbol_fields(const SymbolProperties& properties) {
   // The last of a run is the value that holds.
   std::vector<std::uint32_t> order =
       order_by_text(properties.size(), [&](std::uint32_t k) { return properties[k].name; });

@@ -18,10 +18,67 @@
 
 namespace sarvel {
 
-// Its texts view the placed symbol's property texts (PlacedSymbol::property_texts).
+// Its texts view the placed symbol's properties (SymbolProperties).
 struct SymbolProperty {
   std::string_view name;
   std::string_view value;
+};
+
+// The properties of a placed symbol and their texts in one shared block:
+// the ends of each name and value, then the texts, names and values in
+// turn. A list and a string of its own held a short symbol's few fields
+// at several times their bytes. Copies share the block, so the views they
+// give stay valid while any copy lives. A source is at most 64 MiB, so its
+// texts' offsets fit 32 bits.
+class SymbolProperties {
+ public:
+  class Iterator {
+   public:
+    using value_type = SymbolProperty;
+    using difference_type = std::ptrdiff_t;
+    Iterator() = default;
+    Iterator(const SymbolProperties* list, std::size_t at) : list_(list), at_(at) {}
+    SymbolProperty operator*() const { return (*list_)[at_]; }
+    Iterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    Iterator operator++(int) {
+      Iterator before = *this;
+      ++at_;
+      return before;
+    }
+    friend bool operator==(const Iterator&, const Iterator&) = default;
+
+   private:
+    const SymbolProperties* list_ = nullptr;
+    std::size_t at_ = 0;
+  };
+
+  SymbolProperties() = default;
+  // `texts` holds each property's name and value in turn; `sizes` their sizes.
+  SymbolProperties(std::string_view texts, std::span<const std::pair<std::size_t, std::size_t>> sizes);
+  // From separate texts, which are copied.
+  explicit SymbolProperties(std::span<const SymbolProperty> properties);
+
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  SymbolProperty operator[](std::size_t k) const {
+    const std::uint32_t* ends = this->ends();
+    const std::uint32_t start = k == 0 ? 0 : ends[2 * k - 1];
+    const char* texts = this->texts();
+    return {std::string_view(texts + start, ends[2 * k] - start),
+            std::string_view(texts + ends[2 * k], ends[2 * k + 1] - ends[2 * k])};
+  }
+  Iterator begin() const { return {this, 0}; }
+  Iterator end() const { return {this, size_}; }
+
+ private:
+  const std::uint32_t* ends() const { return reinterpret_cast<const std::uint32_t*>(block_.get()); }
+  const char* texts() const { return reinterpret_cast<const char*>(block_.get()) + 8 * size_; }
+
+  std::shared_ptr<const std::byte[]> block_;
+  std::size_t size_ = 0;
 };
 
 struct SymbolPin {
@@ -55,9 +112,8 @@ struct PlacedSymbol {
   bool dnp = false;
   bool fields_autoplaced = false;
   std::string uuid;
-  std::vector<SymbolProperty> properties;
-  std::shared_ptr<const std::string> property_texts;  // what the properties view
-  std::string_view designator;                        // the first "Reference" property's value
+  SymbolProperties properties;
+  std::string_view designator;  // the first "Reference" property's value
   // Positions in `properties` by name, the last of each name: the symbol's
   // fields, ordered once when it is read and viewed by every occurrence.
   std::span<const std::uint32_t> field_order() const;
@@ -92,7 +148,7 @@ struct PlacedSymbol {
 };
 
 // `field_order` of `properties`.
-std::vector<std::uint32_t> order_symbol_fields(const std::vector<SymbolProperty>& properties);
+std::vector<std::uint32_t> order_symbol_fields(const SymbolProperties& properties);
 
 // `pin_numbers` of `pins`.
 std::vector<SymbolPinNumber> index_symbol_pins(const std::vector<SymbolPin>& pins);
