@@ -7,6 +7,7 @@
 #include <utility>  // pair
 
 #include "contracts/keyed_hash.h"
+#include "core/compact_vector.h"
 #include "core/schematic_source/symbols/symbol_instance.h"
 
 namespace sarvel {
@@ -409,6 +410,8 @@ SymbolInstanceIndex index_symbol_instances(std::span<const SymbolInstance> insta
 template std::expected<void, CoreError> charge_symbol_instance_index(const std::span<const SymbolInstanceKey>&,
                                                                      std::string_view, std::uint64_t&, std::uint64_t);
 template std::expected<void, CoreError> charge_symbol_instance_index(const std::vector<SymbolInstance>&,
+                                                                     std::string_view, std::uint64_t&, std::uint64_t);
+template std::expected<void, CoreError> charge_symbol_instance_index(const CompactVector<SymbolInstance>&,
                                                                      std::string_view, std::uint64_t&, std::uint64_t);
 
 InstanceKey instance_key_of(std::string_view path) {

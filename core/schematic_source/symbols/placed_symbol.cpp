@@ -664,7 +664,7 @@ std::vector<std::uint32_t> order_symbol_fields(const SymbolProperties& propertie
   return order;
 }
 
-std::vector<SymbolPinNumber> index_symbol_pins(const std::vector<SymbolPin>& pins) {
+std::vector<SymbolPinNumber> index_symbol_pins(std::span<const SymbolPin> pins) {
   const std::vector<std::uint32_t> order =
       order_by_text(pins.size(), [&](std::uint32_t k) -> std::string_view { return pins[k].number; });
   std::vector<SymbolPinNumber> numbers;

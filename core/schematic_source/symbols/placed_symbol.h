@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/compact_vector.h"
 #include "core/rare_fields.h"
 #include "core/schematic_source/coordinates.h"
 #include "core/schematic_source/symbol_instances/symbol_instance_index.h"
@@ -118,12 +119,14 @@ struct PlacedSymbol {
   // fields, ordered once when it is read and viewed by every occurrence.
   std::span<const std::uint32_t> field_order() const;
   void set_field_order(std::vector<std::uint32_t> order);
-  std::vector<SymbolPin> pins;
+  // Each list is one pointer, none at all when empty: most short symbols
+  // write no pins or instances.
+  CompactVector<SymbolPin> pins;
   // One per distinct number of `pins`, ordered by number; built from `pins`
   // while the symbol is read, so that no occurrence walks every entry.
-  std::vector<SymbolPinNumber> pin_numbers;
+  CompactVector<SymbolPinNumber> pin_numbers;
   // Their texts live in `instance_text`.
-  std::vector<SymbolInstance> instances;
+  CompactVector<SymbolInstance> instances;
   std::shared_ptr<const TextArena> instance_text;
   // The index of `instances`, charged while the symbol is read and built at
   // its first lookup: the symbols of a sheet that no occurrence reaches
@@ -144,14 +147,14 @@ struct PlacedSymbol {
   RareFields<Rare> rare_;
   // Empty where the order is that of `properties` (most symbols write a
   // few fields, in order): no list of its own then.
-  std::vector<std::uint32_t> field_order_;
+  CompactVector<std::uint32_t> field_order_;
 };
 
 // `field_order` of `properties`.
 std::vector<std::uint32_t> order_symbol_fields(const SymbolProperties& properties);
 
 // `pin_numbers` of `pins`.
-std::vector<SymbolPinNumber> index_symbol_pins(const std::vector<SymbolPin>& pins);
+std::vector<SymbolPinNumber> index_symbol_pins(std::span<const SymbolPin> pins);
 
 // The entries of `symbol` with `number`, or null when it has none.
 const SymbolPinNumber* find_symbol_pin_number(const PlacedSymbol& symbol, std::string_view number);
