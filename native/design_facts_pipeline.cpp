@@ -13,6 +13,7 @@
 #include "native/compiled_graph_json.h"
 #include "native/design_facts_result.h"
 #include "native/source_snapshot.h"
+#include "platform/heap_pages.h"
 
 namespace sarvel {
 namespace {
@@ -69,6 +70,9 @@ std::expected<DesignStages, NativeError> run_design_stages(SourceBundleManifestA
   // Nothing reads the source bytes from here on: the schematic bundle and
   // the project own what they took from them.
   sources->entries.clear();
+  // The sources' bytes and the parse's tables are gone: their pages go back
+  // too, so that the pin stage is not paid for on top of them.
+  platform::release_free_heap_pages();
 
   // The graph's own start checks (its identity and the bytes of its three
   // literals against max_graph_retained_string_bytes) come before any design
@@ -83,8 +87,10 @@ std::expected<DesignStages, NativeError> run_design_stages(SourceBundleManifestA
   auto inputs = collect_design_inputs_releasing_labels(*bundle, 1, bundle->settings.subpart_first_id,
                                                        bundle->settings.subpart_id_separator, design_limits);
   if (!inputs) return std::unexpected(native_error_from_core(std::move(inputs.error())));
+  platform::release_free_heap_pages();  // the pin stage's tables
   auto design = build_schematic_design(std::move(*inputs));
   if (!design) return std::unexpected(native_error_from_core(std::move(design.error())));
+  platform::release_free_heap_pages();
 
   auto graph = produce_design_graph_rows(std::move(*producer), *design);
   if (!graph) return std::unexpected(native_error_from_core(std::move(graph.error())));

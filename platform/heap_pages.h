@@ -14,6 +14,12 @@ namespace sarvel::platform {
 // run's large allocations.
 void prefer_huge_heap_pages();
 
+// Between the stages of a design-facts run: hands the pages of the freed
+// blocks back. The heap keeps freed memory for reuse, but the tables a
+// stage leaves behind rarely fit the next stage's requests, which then
+// grow the heap while the freed pages stay resident.
+void release_free_heap_pages();
+
 // For a render (its typed document): grows the heap by about `bytes` ahead
 // of need and asks for huge pages over it. While it lives, blocks below
 // 32 MiB come from the heap and the heap keeps its top; when it ends, the

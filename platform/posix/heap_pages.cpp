@@ -1,6 +1,6 @@
 #include "platform/heap_pages.h"
 
-#include <malloc.h>        // mallopt
+#include <malloc.h>        // mallopt, malloc_trim
 #include <sys/mman.h>      // madvise
 #include <sys/resource.h>  // getrlimit
 #include <unistd.h>        // sbrk
@@ -123,6 +123,10 @@ void prefer_huge_heap_pages() {
   void* const heap_end = sbrk(0);
   if (heap_start == reinterpret_cast<void*>(-1) || heap_end == reinterpret_cast<void*>(-1)) return;
   advise_huge_pages(reinterpret_cast<std::uintptr_t>(heap_start), reinterpret_cast<std::uintptr_t>(heap_end));
+}
+
+void release_free_heap_pages() {
+  if (SARVEL_OWN_ALLOCATOR) (void)malloc_trim(0);
 }
 
 }  // namespace sarvel::platform

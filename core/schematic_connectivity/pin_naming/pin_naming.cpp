@@ -39,7 +39,6 @@ struct TerminalNames {
 // its instance before the names are made, so that the instances are gone
 // by then, and settled at its first pin.
 struct SymbolTexts {
-  std::string_view lib_id;
   std::string_view reference;
   std::string_view value;
   std::string_view unit_reference;
@@ -56,9 +55,11 @@ struct PowerRole {
   std::uint8_t kind = kPlainPinDriver;
 };
 
-PowerRole classify_power(const SymbolTexts& texts, const LibrarySymbol* library, const SymbolTerminal& terminal) {
-  const bool power_lib_id = texts.lib_id.starts_with(kPowerLibPrefix);
-  const bool power_symbol = power_lib_id ? texts.lib_id != kPowerFlagLibId : library != nullptr && library->is_power;
+// `lib_id` is the placed symbol's, as its instance reads it.
+PowerRole classify_power(std::string_view lib_id, const SymbolTexts& texts, const LibrarySymbol* library,
+                         const SymbolTerminal& terminal) {
+  const bool power_lib_id = lib_id.starts_with(kPowerLibPrefix);
+  const bool power_symbol = power_lib_id ? lib_id != kPowerFlagLibId : library != nullptr && library->is_power;
   if (terminal.pin_type() == kPowerInType) {
     if (power_symbol) {
       const bool local = library != nullptr && library->extras->power_scope == "local";
@@ -152,7 +153,6 @@ std::expected<NamedPins, CoreError> name_pins_from(ConnectivityContext& context,
     if (texts.resolved) continue;
     // Views of the bundle, which outlives the records: a copy per
     // occurrence held the reference once for every occurrence of its sheet.
-    texts.lib_id = instance.lib_id;
     texts.reference = instance.reference;
     texts.value = instance.value;
     texts.unit = instance.unit;
@@ -310,7 +310,8 @@ std::expected<NamedPins, CoreError> name_pins_from(ConnectivityContext& context,
     const SymbolTerminal& terminal = terminals[t];
     const TerminalNames& named = names[t];
     const SymbolTexts& texts = symbol_texts[terminal.symbol_index];  // settled by the naming pass
-    const PowerRole role = classify_power(texts, texts.library, terminal);
+    const PowerRole role =
+        classify_power(source.placed_symbols[terminal.symbol_index].lib_id, texts, texts.library, terminal);
     std::int64_t x = terminal.x;
     if (role.kind == kPlainPinDriver && terminal.hidden() && terminal.pin_type() == kNoConnectType) {
       std::int64_t offset = 0;

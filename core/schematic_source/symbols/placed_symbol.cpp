@@ -420,7 +420,8 @@ std::expected<ReadInstances, CoreError> read_instances(const TokenText& symbol_t
 // strings a property took four times the text of an empty one.
 std::expected<void, CoreError> parse_symbol_properties(const TokenText& text, SelectedForms forms,
                                                        std::string_view source_path, std::uint64_t max_properties,
-                                                       std::uint64_t max_string_bytes, PlacedSymbol& symbol) {
+                                                       std::uint64_t max_string_bytes, SymbolProperties::Room* room,
+                                                       PlacedSymbol& symbol) {
   const std::uint64_t count = std::min(count_forms(forms, 1, "property"), max_properties);
   std::string texts;
   std::vector<std::pair<std::size_t, std::size_t>> sizes;  // of each name and value
@@ -438,7 +439,7 @@ std::expected<void, CoreError> parse_symbol_properties(const TokenText& text, Se
     if (value != 0) texts += (*scalars)[1];
     sizes.emplace_back(name, value);
   }
-  symbol.properties = SymbolProperties(texts, sizes);
+  symbol.properties = SymbolProperties(texts, sizes, room);
   for (const SymbolProperty property : symbol.properties) {
     if (property.name == "Reference") {
       symbol.designator = property.value;
@@ -485,7 +486,7 @@ std::expected<std::vector<SymbolPin>, CoreError> parse_symbol_pins(const TokenTe
 std::expected<PlacedSymbol, CoreError> parse_placed_symbol(const TokenText& symbol_text,
                                                            std::string_view source_path,
                                                            const SchematicSourceLimits& limits,
-                                                           std::uint64_t& index_bytes) {
+                                                           std::uint64_t& index_bytes, SymbolProperties::Room* room) {
   const std::uint64_t budget = saturating_add_u64(
       saturating_add_u64(saturating_mul(3, limits.max_symbol_pins), saturating_mul(2, limits.max_symbol_properties)), 20);
   auto forms = select_child_forms(symbol_text,
@@ -564,7 +565,7 @@ std::expected<PlacedSymbol, CoreError> parse_placed_symbol(const TokenText& symb
   symbol.uuid = std::move(*uuid);
 
   auto properties =
-      parse_symbol_properties(text, *forms, source_path, limits.max_symbol_properties, max_string_bytes, symbol);
+      parse_symbol_properties(text, *forms, source_path, limits.max_symbol_properties, max_string_bytes, room, symbol);
   if (!properties) return std::unexpected(properties.error());
   symbol.set_field_order(order_symbol_fields(symbol.properties));
   auto pins = parse_symbol_pins(text, *forms, source_path, limits);
@@ -603,11 +604,31 @@ constexpr auto kInOrder = [] {
 
 }  // namespace
 
-SymbolProperties::SymbolProperties(std::string_view texts, std::span<const std::pair<std::size_t, std::size_t>> sizes)
+std::shared_ptr<std::byte[]> SymbolProperties::Room::take(std::size_t bytes) {
+  constexpr std::size_t kFirstChunk = 4 << 10;
+  constexpr std::size_t kLargestChunk = 1 << 20;
+  bytes = (bytes + alignof(std::uint32_t) - 1) & ~(alignof(std::uint32_t) - 1);
+  if (bytes > left_) {
+    // Doubling: what a chunk leaves unused is at most what the others hold.
+    chunk_ = std::max(bytes, std::clamp(2 * chunk_, kFirstChunk, kLargestChunk));
+    chunks_->list.push_back(std::make_unique_for_overwrite<std::byte[]>(chunk_));
+    next_ = chunks_->list.back().get();
+    left_ = chunk_;
+  }
+  std::byte* block = next_;
+  next_ += bytes;
+  left_ -= bytes;
+  return std::shared_ptr<std::byte[]>(chunks_, block);
+}
+
+SymbolProperties::SymbolProperties(std::string_view texts, std::span<const std::pair<std::size_t, std::size_t>> sizes,
+                                   Room* room)
     : size_(sizes.size()) {
   if (sizes.empty()) return;
   const std::size_t ends_bytes = 8 * sizes.size();
-  std::shared_ptr<std::byte[]> block = std::make_shared_for_overwrite<std::byte[]>(ends_bytes + texts.size());
+  std::shared_ptr<std::byte[]> block = room != nullptr
+                                           ? room->take(ends_bytes + texts.size())
+                                           : std::make_shared_for_overwrite<std::byte[]>(ends_bytes + texts.size());
   std::uint32_t end = 0;
   for (std::size_t k = 0; k < sizes.size(); ++k) {
     const std::uint32_t pair[2] = {end += static_cast<std::uint32_t>(sizes[k].first),
@@ -693,6 +714,7 @@ std::expected<std::vector<PlacedSymbol>, CoreError> parse_placed_symbols(const T
   std::vector<PlacedSymbol> symbols;
   symbols.reserve(std::min(count_forms(forms, 1, "symbol"), limits.max_placed_symbols));
   std::uint64_t index_bytes = 0;
+  SymbolProperties::Room room;
   for (std::size_t at = 0; at < forms.size(); ++at) {
     const TokenForm& form = forms[at];
     if (form.depth != 1 || !form.head || *form.head != "symbol") continue;
@@ -701,7 +723,7 @@ std::expected<std::vector<PlacedSymbol>, CoreError> parse_placed_symbols(const T
       return std::unexpected(resource_limit_error(source_path, "placed symbol count exceeds its limit"));
     }
     const TokenText symbol_text = cut_form_text(text, form);
-    auto symbol = parse_placed_symbol(symbol_text, source_path, limits, index_bytes);
+    auto symbol = parse_placed_symbol(symbol_text, source_path, limits, index_bytes, &room);
     if (!symbol) return std::unexpected(symbol.error());
     symbols.push_back(std::move(*symbol));
   }

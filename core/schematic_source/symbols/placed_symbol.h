@@ -33,6 +33,24 @@ struct SymbolProperty {
 // texts' offsets fit 32 bits.
 class SymbolProperties {
  public:
+  // Room for the blocks of one sheet's symbols, cut from chunks that grow
+  // as they fill: a block of its own each, among the reader's passing
+  // lists, spread a sheet's symbols over many more pages than they fill.
+  // Each block keeps the chunks alive.
+  class Room {
+   public:
+    std::shared_ptr<std::byte[]> take(std::size_t bytes);
+
+   private:
+    struct Chunks {
+      std::vector<std::unique_ptr<std::byte[]>> list;
+    };
+    std::shared_ptr<Chunks> chunks_ = std::make_shared<Chunks>();
+    std::byte* next_ = nullptr;
+    std::size_t left_ = 0;
+    std::size_t chunk_ = 0;  // the size of the last chunk
+  };
+
   class Iterator {
    public:
     using value_type = SymbolProperty;
@@ -58,7 +76,9 @@ class SymbolProperties {
 
   SymbolProperties() = default;
   // `texts` holds each property's name and value in turn; `sizes` their sizes.
-  SymbolProperties(std::string_view texts, std::span<const std::pair<std::size_t, std::size_t>> sizes);
+  // In `room` when one is given.
+  SymbolProperties(std::string_view texts, std::span<const std::pair<std::size_t, std::size_t>> sizes,
+                   Room* room = nullptr);
   // From separate texts, which are copied.
   explicit SymbolProperties(std::span<const SymbolProperty> properties);
 

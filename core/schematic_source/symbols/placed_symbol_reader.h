@@ -19,10 +19,12 @@ std::expected<std::vector<PlacedSymbol>, CoreError> parse_placed_symbols(const T
                                                                          const SchematicSourceLimits& limits);
 
 // One symbol form's own text; `index_bytes` is the schematic's running total
-// of instance-index bytes.
+// of instance-index bytes. Its properties are kept in `room` when one is
+// given, the sheet's room for them.
 std::expected<PlacedSymbol, CoreError> parse_placed_symbol(const TokenText& symbol_text,
                                                            std::string_view source_path,
                                                            const SchematicSourceLimits& limits,
-                                                           std::uint64_t& index_bytes);
+                                                           std::uint64_t& index_bytes,
+                                                           SymbolProperties::Room* room = nullptr);
 
 }  // namespace sarvel
