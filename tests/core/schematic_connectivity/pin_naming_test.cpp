@@ -250,7 +250,8 @@ TEST(PinNaming, EveryOccurrenceOfASheetViewsTheIdOfALongNumberMadeOnce) {
 TEST(PinNaming, LongPinNamesAreSharedByTheirTextsInEveryOccurrence) {
   // A sheet placed twice. U1's pins 1 and 2 write one long name apart, pin 3
   // a name one byte off it, pin 4 the name again as a no-connect pin; U2's
-  // one pin has the name too, of a symbol of its own.
+  // one pin has the name too, of a symbol of its own; U3's two pins share
+  // it, and nothing else does.
   const std::string name(TextArena::kOnceBytes, 'n');
   const std::string off = name.substr(1) + "m";
   const auto pin = [](std::string_view type, std::string_view pin_name, int number) {
@@ -259,8 +260,10 @@ TEST(PinNaming, LongPinNamesAreSharedByTheirTextsInEveryOccurrence) {
   };
   const std::string child = "(lib_symbols (symbol \"Dev:Long\" (symbol \"Long_0_1\"" + pin("passive", name, 1) +
                             pin("passive", name, 2) + pin("passive", off, 3) + pin("no_connect", name, 4) +
-                            "))\n (symbol \"Dev:One\" (symbol \"One_0_1\"" + pin("passive", name, 1) + ")))\n" +
-                            placed("Dev:Long", "u", "U1", 1) + placed("Dev:One", "w", "U2", 1);
+                            "))\n (symbol \"Dev:One\" (symbol \"One_0_1\"" + pin("passive", name, 1) + "))\n" +
+                            " (symbol \"Dev:Two\" (symbol \"Two_0_1\"" + pin("passive", name, 1) +
+                            pin("passive", name, 2) + ")))\n" + placed("Dev:Long", "u", "U1", 1) +
+                            placed("Dev:One", "w", "U2", 1) + placed("Dev:Two", "t", "U3", 1);
   const SchematicBundle bundle = bundle_placing_twice(child);
   ASSERT_EQ(bundle.schematics.size(), 2u);
   for (const std::uint64_t occurrence : {2, 3}) {
@@ -272,7 +275,8 @@ TEST(PinNaming, LongPinNamesAreSharedByTheirTextsInEveryOccurrence) {
     for (const PinRecord& r : records->records) {
       shared.push_back(std::string(r.reference()) + "-" + std::string(r.number) + (r.name_shared ? " shared" : ""));
     }
-    EXPECT_EQ(shared, (std::vector<std::string>{"U1-1 shared", "U1-2 shared", "U1-3", "U1-4", "U2-1"}))
+    EXPECT_EQ(shared, (std::vector<std::string>{"U1-1 shared", "U1-2 shared", "U1-3", "U1-4", "U2-1", "U3-1 shared",
+                                                "U3-2 shared"}))
         << occurrence;
   }
 }

@@ -439,3 +439,45 @@ TEST(LegacyInstances, Errors) {
 
 }  // namespace
 }  // namespace sarvel
+
+namespace sarvel {
+namespace {
+
+// A sheet's properties share chunks that grow as they fill: every symbol
+// reads its own texts back, empty names and values included, and a copy
+// of a symbol keeps them when the sheet is gone.
+TEST(PlacedSymbols, PropertiesOfManySymbolsKeepTheirTextsPastTheirSheet) {
+  std::string symbols;
+  constexpr int kSymbols = 3000;  // past the largest chunk's worth of texts
+  for (int k = 0; k < kSymbols; ++k) {
+    const std::string value(static_cast<std::size_t>(k % 700), static_cast<char>('a' + k % 26));
+    symbols += "(symbol (lib_id \"L:S\") (at 0 0 0) (uuid \"u" + std::to_string(k) +
+               "\") (property \"Reference\" \"R" + std::to_string(k) + "\") (property \"\" \"" + value +
+               "\") (property \"Value\" \"\"))\n";
+  }
+  PlacedSymbol kept;
+  {
+    const std::vector<PlacedSymbol> read = placed(symbols);
+    ASSERT_EQ(read.size(), static_cast<std::size_t>(kSymbols));
+    for (int k = 0; k < kSymbols; ++k) {
+      const SymbolProperties& p = read[k].properties;
+      ASSERT_EQ(p.size(), 3U);
+      EXPECT_EQ(p[0].name, "Reference");
+      EXPECT_EQ(p[0].value, "R" + std::to_string(k));
+      EXPECT_EQ(read[k].designator, "R" + std::to_string(k));
+      EXPECT_EQ(p[1].name, "");
+      EXPECT_EQ(p[1].value.size(), static_cast<std::size_t>(k % 700));
+      EXPECT_EQ(p[2].name, "Value");
+      EXPECT_EQ(p[2].value, "");
+    }
+    kept = read[kSymbols - 1];
+  }
+  const std::vector<SymbolProperty> texts(kept.properties.begin(), kept.properties.end());
+  ASSERT_EQ(texts.size(), 3U);
+  EXPECT_EQ(texts[0].value, "R" + std::to_string(kSymbols - 1));
+  EXPECT_EQ(kept.designator, texts[0].value);
+  EXPECT_EQ(texts[1].value, std::string((kSymbols - 1) % 700, static_cast<char>('a' + (kSymbols - 1) % 26)));
+}
+
+}  // namespace
+}  // namespace sarvel

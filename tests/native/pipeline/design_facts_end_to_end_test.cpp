@@ -929,6 +929,8 @@ TEST_F(DesignStages, HashPinsOfOneSymbolOfManyPinsNameAndRefuseTheirNet) {
   std::vector<FormPin> twice_one = sixteen_pins();
   twice_one[0].type = "no_connect";
   twice_one[1].number = "1";
+  std::vector<FormPin> one_ninth = sixteen_pins();
+  std::swap(one_ninth[0].number, one_ninth[8].number);
   std::vector<FormPin> named_z = sixteen_pins();
   named_z[1].name = "Z";
   const std::string per_path = " (instances (project \"p\"" + instance_path("/R/S0", "#HA") +
@@ -936,6 +938,8 @@ TEST_F(DesignStages, HashPinsOfOneSymbolOfManyPinsNameAndRefuseTheirNet) {
   const Case cases[] = {
       // Of two equal candidates the first pin's, which leaves the net unconnected.
       {"equal candidates", pin_form(twice_one), "#H1", "", "", "unconnected-(#H1-Pad1)"},
+      // The preferred candidate is a later pin's: pin 1 comes ninth.
+      {"a later pin's candidate", pin_form(one_ninth), "#H1", "", "", "Net-(#H1-Pad1)"},
       // The marker puts the named pin's candidate in the pad form.
       {"a no-connect marker", pin_form(named_z), "#H1", "", "(no_connect (at 0 10) (uuid \"nc\"))\n",
        "unconnected-(#H1-Pad1)"},
