@@ -602,15 +602,19 @@ std::expected<ConnectedOccurrence, CoreError> connect_occurrence(const Schematic
       return over_sheet(bare, std::move(*laid), std::move(pins->symbols));
     }
   }
-  stage.records = pins->records;
-  stage.path_data = std::move(path_data);
-  stage.path_hash = path_hash;
-  stage.named_bytes = context.retained_string_bytes;
-  stage.naming_bytes = pins->naming_bytes;
-  stage.terminal_bytes = pins->terminal_bytes;
-  stage.records_per_slot.assign(pins->symbols.size(), 0);
-  for (const PinRecord& record : pins->records) {
-    ++stage.records_per_slot[static_cast<std::size_t>(record.symbol - pins->symbols.data())];
+  // Later placements of the sheet compare their pins with a copy of these:
+  // the last one keeps none.
+  if (!last_use) {
+    stage.records = pins->records;
+    stage.path_data = std::move(path_data);
+    stage.path_hash = path_hash;
+    stage.named_bytes = context.retained_string_bytes;
+    stage.naming_bytes = pins->naming_bytes;
+    stage.terminal_bytes = pins->terminal_bytes;
+    stage.records_per_slot.assign(pins->symbols.size(), 0);
+    for (const PinRecord& record : pins->records) {
+      ++stage.records_per_slot[static_cast<std::size_t>(record.symbol - pins->symbols.data())];
+    }
   }
   std::vector<NetDriver> drivers = last_use ? std::move(base.drivers) : base.drivers;
   if (last_use) definition.connectivity.reset();
@@ -653,7 +657,9 @@ std::expected<ConnectedOccurrence, CoreError> connect_occurrence(const Schematic
   record.wire_subgraphs = std::move(built->subgraphs);
   record.wire_pools = std::move(built->pools);
   record.bus_subgraphs = definition.buses;
-  return ConnectedOccurrence{std::move(record), std::move(stage), std::nullopt, {}, std::nullopt, 0};
+  std::optional<PinStage> kept_stage;
+  if (!last_use) kept_stage = std::move(stage);
+  return ConnectedOccurrence{std::move(record), std::move(kept_stage), std::nullopt, {}, std::nullopt, 0};
 }
 
 }  // namespace
