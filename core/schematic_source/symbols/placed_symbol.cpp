@@ -421,6 +421,7 @@ std::expected<ReadInstances, CoreError> read_instances(const TokenText& symbol_t
 std::expected<void, CoreError> parse_symbol_properties(const TokenText& text, SelectedForms forms,
                                                        std::string_view source_path, std::uint64_t max_properties,
                                                        std::uint64_t max_string_bytes, SymbolProperties::Room* room,
+                                                       std::string_view lib_id, std::string_view uuid,
                                                        PlacedSymbol& symbol) {
   const std::uint64_t count = std::min(count_forms(forms, 1, "property"), max_properties);
   std::string texts;
@@ -439,7 +440,10 @@ std::expected<void, CoreError> parse_symbol_properties(const TokenText& text, Se
     if (value != 0) texts += (*scalars)[1];
     sizes.emplace_back(name, value);
   }
-  symbol.properties = SymbolProperties(texts, sizes, room);
+  const std::string_view own[] = {lib_id, uuid};
+  symbol.properties = SymbolProperties(texts, sizes, room, own);
+  symbol.lib_id = symbol.properties.extra(0);
+  symbol.uuid = symbol.properties.extra(1);
   for (const SymbolProperty property : symbol.properties) {
     if (property.name == "Reference") {
       symbol.designator = property.value;
@@ -525,7 +529,6 @@ std::expected<PlacedSymbol, CoreError> parse_placed_symbol(const TokenText& symb
 
   auto lib_id = read_text_child(text, *forms, "lib_id", source_path, max_string_bytes);
   if (!lib_id) return std::unexpected(lib_id.error());
-  symbol.lib_id = std::move(*lib_id);
   auto lib_name = read_text_child(text, *forms, "lib_name", source_path, max_string_bytes);
   if (!lib_name) return std::unexpected(lib_name.error());
   if (!lib_name->empty()) symbol.set_lib_name(std::move(*lib_name));
@@ -562,10 +565,10 @@ std::expected<PlacedSymbol, CoreError> parse_placed_symbol(const TokenText& symb
   }
   auto uuid = read_text_child(text, *forms, "uuid", source_path, max_string_bytes);
   if (!uuid) return std::unexpected(uuid.error());
-  symbol.uuid = std::move(*uuid);
 
-  auto properties =
-      parse_symbol_properties(text, *forms, source_path, limits.max_symbol_properties, max_string_bytes, room, symbol);
+  // The symbol's own texts are kept with its properties.
+  auto properties = parse_symbol_properties(text, *forms, source_path, limits.max_symbol_properties,
+                                            max_string_bytes, room, *lib_id, *uuid, symbol);
   if (!properties) return std::unexpected(properties.error());
   symbol.set_field_order(order_symbol_fields(symbol.properties));
   auto pins = parse_symbol_pins(text, *forms, source_path, limits);
@@ -622,20 +625,32 @@ std::shared_ptr<std::byte[]> SymbolProperties::Room::take(std::size_t bytes) {
 }
 
 SymbolProperties::SymbolProperties(std::string_view texts, std::span<const std::pair<std::size_t, std::size_t>> sizes,
-                                   Room* room)
-    : size_(sizes.size()) {
-  if (sizes.empty()) return;
-  const std::size_t ends_bytes = 8 * sizes.size();
-  std::shared_ptr<std::byte[]> block = room != nullptr
-                                           ? room->take(ends_bytes + texts.size())
-                                           : std::make_shared_for_overwrite<std::byte[]>(ends_bytes + texts.size());
+                                   Room* room, std::span<const std::string_view> extras)
+    : size_(static_cast<std::uint32_t>(sizes.size())), extras_(static_cast<std::uint32_t>(extras.size())) {
+  if (sizes.empty() && extras.empty()) return;
+  const std::size_t ends_bytes = sizeof(std::uint32_t) * (2 * sizes.size() + extras.size());
+  std::size_t bytes = ends_bytes + texts.size();
+  for (const std::string_view extra : extras) bytes += extra.size();
+  std::shared_ptr<std::byte[]> block =
+      room != nullptr ? room->take(bytes) : std::make_shared_for_overwrite<std::byte[]>(bytes);
+  std::byte* at = block.get();
   std::uint32_t end = 0;
-  for (std::size_t k = 0; k < sizes.size(); ++k) {
-    const std::uint32_t pair[2] = {end += static_cast<std::uint32_t>(sizes[k].first),
-                                   end += static_cast<std::uint32_t>(sizes[k].second)};
-    std::memcpy(block.get() + 8 * k, pair, sizeof pair);
+  const auto put_end = [&](std::size_t size) {
+    end += static_cast<std::uint32_t>(size);
+    std::memcpy(at, &end, sizeof end);
+    at += sizeof end;
+  };
+  for (const auto& [name, value] : sizes) {
+    put_end(name);
+    put_end(value);
   }
-  if (!texts.empty()) std::memcpy(block.get() + ends_bytes, texts.data(), texts.size());
+  for (const std::string_view extra : extras) put_end(extra.size());
+  if (!texts.empty()) std::memcpy(at, texts.data(), texts.size());
+  at += texts.size();
+  for (const std::string_view extra : extras) {
+    if (!extra.empty()) std::memcpy(at, extra.data(), extra.size());
+    at += extra.size();
+  }
   block_ = std::move(block);
 }
 

@@ -26,11 +26,12 @@ struct SymbolProperty {
 };
 
 // The properties of a placed symbol and their texts in one shared block:
-// the ends of each name and value, then the texts, names and values in
-// turn. A list and a string of its own held a short symbol's few fields
-// at several times their bytes. Copies share the block, so the views they
-// give stay valid while any copy lives. A source is at most 64 MiB, so its
-// texts' offsets fit 32 bits.
+// the ends of each name and value and of each extra text, then the texts,
+// names and values in turn, then the extras (the symbol's own texts). A
+// list and a string of its own held a short symbol's few fields at several
+// times their bytes. Copies share the block, so the views they give stay
+// valid while any copy lives. A source is at most 64 MiB, so its texts'
+// offsets fit 32 bits.
 class SymbolProperties {
  public:
   // Room for the blocks of one sheet's symbols, cut from chunks that grow
@@ -76,9 +77,9 @@ class SymbolProperties {
 
   SymbolProperties() = default;
   // `texts` holds each property's name and value in turn; `sizes` their sizes.
-  // In `room` when one is given.
+  // In `room` when one is given, with `extras` after the properties.
   SymbolProperties(std::string_view texts, std::span<const std::pair<std::size_t, std::size_t>> sizes,
-                   Room* room = nullptr);
+                   Room* room = nullptr, std::span<const std::string_view> extras = {});
   // From separate texts, which are copied.
   explicit SymbolProperties(std::span<const SymbolProperty> properties);
 
@@ -93,13 +94,22 @@ class SymbolProperties {
   }
   Iterator begin() const { return {this, 0}; }
   Iterator end() const { return {this, size_}; }
+  // The k-th of the extras it was made with.
+  std::string_view extra(std::size_t k) const {
+    const std::uint32_t* ends = this->ends() + 2 * size_;
+    const std::uint32_t start = k > 0 ? ends[k - 1] : size_ > 0 ? ends[-1] : 0;
+    return {texts() + start, ends[k] - start};
+  }
 
  private:
   const std::uint32_t* ends() const { return reinterpret_cast<const std::uint32_t*>(block_.get()); }
-  const char* texts() const { return reinterpret_cast<const char*>(block_.get()) + 8 * size_; }
+  const char* texts() const {
+    return reinterpret_cast<const char*>(block_.get()) + sizeof(std::uint32_t) * (2 * size_ + extras_);
+  }
 
   std::shared_ptr<const std::byte[]> block_;
-  std::size_t size_ = 0;
+  std::uint32_t size_ = 0;
+  std::uint32_t extras_ = 0;
 };
 
 struct SymbolPin {
@@ -115,7 +125,9 @@ struct SymbolPinNumber {
 };
 
 struct PlacedSymbol {
-  std::string lib_id;
+  // The symbol's own texts. Read from a sheet, they view its properties'
+  // block, which every copy of the symbol shares.
+  std::string_view lib_id;
   // "lib_name", absent as empty.
   std::string_view lib_name() const { return rare_->lib_name; }
   // The scalars of "mirror", when it is written.
@@ -132,7 +144,7 @@ struct PlacedSymbol {
   bool in_pos_files = true;
   bool dnp = false;
   bool fields_autoplaced = false;
-  std::string uuid;
+  std::string_view uuid;
   SymbolProperties properties;
   std::string_view designator;  // the first "Reference" property's value
   // Positions in `properties` by name, the last of each name: the symbol's
