@@ -90,22 +90,28 @@ std::optional<HashPinSummary> HashPinSummary::of(std::span<const PinRecord> pins
     }
     symbol.pin_bytes_overflow = add_to(symbol.pin_bytes, kPinRecordOverhead) || symbol.pin_bytes_overflow;
   }
-  const std::size_t count = summary.symbols_.size();
   const auto pooled = [&summary](std::size_t k) -> const PinSymbol& { return *summary.symbols_[k].symbol; };
   summary.pooled_ = summary.offer_as(pins, pooled);
-  std::vector<std::string> names(count);
-  for (std::size_t k = 0; k < count; ++k) summary.offered_name(names[k], pins, k, pooled(k));
-  summary.by_name_.resize(count);
-  std::iota(summary.by_name_.begin(), summary.by_name_.end(), 0);
-  std::sort(summary.by_name_.begin(), summary.by_name_.end(), [&](std::uint32_t a, std::uint32_t b) {
-    if (names[a] != names[b]) return names[a] < names[b];
-    return summary.symbols_[a].first_offered < summary.symbols_[b].first_offered;
-  });
-  summary.by_length_ = summary.by_name_;
-  std::sort(summary.by_length_.begin(), summary.by_length_.end(), [&](std::uint32_t a, std::uint32_t b) {
-    return summary.name_length(a, pooled(a)) > summary.name_length(b, pooled(b));
-  });
   return summary;
+}
+
+void HashPinSummary::order_offers(std::span<const PinRecord> pins) const {
+  if (ordered_) return;
+  ordered_ = true;
+  const std::size_t count = symbols_.size();
+  const auto pooled = [this](std::size_t k) -> const PinSymbol& { return *symbols_[k].symbol; };
+  std::vector<std::string> names(count);
+  for (std::size_t k = 0; k < count; ++k) offered_name(names[k], pins, k, pooled(k));
+  by_name_.resize(count);
+  std::iota(by_name_.begin(), by_name_.end(), 0);
+  std::sort(by_name_.begin(), by_name_.end(), [&](std::uint32_t a, std::uint32_t b) {
+    if (names[a] != names[b]) return names[a] < names[b];
+    return symbols_[a].first_offered < symbols_[b].first_offered;
+  });
+  by_length_ = by_name_;
+  std::sort(by_length_.begin(), by_length_.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return name_length(a, pooled(a)) > name_length(b, pooled(b));
+  });
 }
 
 std::size_t HashPinSummary::lower_bound(const PinSymbol* symbol) const {
@@ -183,6 +189,7 @@ HashPinOffer HashPinSummary::offer(std::span<const PinRecord> pins, const PinSym
   const auto own = [&](std::size_t k) -> const PinSymbol& { return symbols.of_symbol(symbols_[k].symbol); };
   // Past 64 bits the sums are made again, symbol by symbol.
   if (pooled_.bytes_overflow) return offer_as(pins, own);
+  order_offers(pins);
   HashPinOffer offer;
   offer.bytes = pooled_.bytes;
   for (const std::uint32_t k : replaced_symbols) offer.bytes -= bytes_of(k, *symbols_[k].symbol).first;
@@ -214,8 +221,8 @@ HashPinOffer HashPinSummary::offer(std::span<const PinRecord> pins, const PinSym
   return offer;
 }
 
-const HashPinAutoFacts& HashPinSummary::auto_facts(const NetNamingContext& context, std::span<const PinRecord> pins,
-                                                   bool net_unconnected) {
+HashPinAutoFacts& HashPinSummary::auto_facts(const NetNamingContext& context, std::span<const PinRecord> pins,
+                                             bool net_unconnected) {
   std::optional<HashPinAutoFacts>& kept = auto_facts_[net_unconnected ? 1 : 0];
   if (kept) return *kept;
   HashPinAutoFacts& facts = kept.emplace();
@@ -255,42 +262,61 @@ const HashPinAutoFacts& HashPinSummary::auto_facts(const NetNamingContext& conte
       p.at = i;
     }
   }
-  std::vector<const AutoNameCandidate*> candidates;
-  candidates.reserve(preferred.size());
   facts.classes.reserve(preferred.size());
   facts.class_starts.reserve(symbols_.size() + 1);
+  // The pool's answer: the preferred candidate and the longest, in one pass.
+  const AutoNameCandidate* best = nullptr;
+  std::uint32_t best_class = 0;
+  std::uint32_t longest_class = 0;
   for (std::size_t k = 0; k < symbols_.size(); ++k) {
     facts.class_starts.push_back(static_cast<std::uint32_t>(facts.classes.size()));
     for (const std::uint32_t slot : slots[k]) {
       if (slot == kNone) continue;
       const Preferred& p = preferred[slot];
+      const auto c = static_cast<std::uint32_t>(facts.classes.size());
       facts.classes.push_back({static_cast<std::uint32_t>(k), p.at, p.longest_suffix,
                                p.candidate.reference.size() + 1 + p.longest_suffix});
-      candidates.push_back(&p.candidate);
+      if (best == nullptr || preferred_at(p.candidate, p.at, *best, facts.classes[best_class].preferred)) {
+        best = &p.candidate;
+        best_class = c;
+      }
+      if (facts.classes[c].pooled_size > facts.classes[longest_class].pooled_size) longest_class = c;
     }
   }
-  slots = {};
   facts.class_starts.push_back(static_cast<std::uint32_t>(facts.classes.size()));
+  facts.pooled.fits = facts.classes[longest_class].pooled_size <= context.name_byte_limit;
+  facts.pooled.preferred = facts.classes[best_class].preferred;
+  return facts;
+}
+
+void HashPinSummary::order_classes(const NetNamingContext& context, std::span<const PinRecord> pins,
+                                   bool net_unconnected, HashPinAutoFacts& facts) const {
+  if (facts.ordered) return;
+  facts.ordered = true;
+  // Each class's candidate again, made by the pass that found it.
+  std::vector<AutoNameCandidate> candidates;
+  candidates.reserve(facts.classes.size());
+  for (const HashPinAutoClass& c : facts.classes) {
+    candidates.push_back(*candidate_of(context, pins[c.preferred], *symbols_[c.symbol].symbol, net_unconnected));
+  }
   facts.by_candidate.resize(facts.classes.size());
   std::iota(facts.by_candidate.begin(), facts.by_candidate.end(), 0);
   std::sort(facts.by_candidate.begin(), facts.by_candidate.end(), [&](std::uint32_t a, std::uint32_t b) {
-    return preferred_at(*candidates[a], facts.classes[a].preferred, *candidates[b], facts.classes[b].preferred);
+    return preferred_at(candidates[a], facts.classes[a].preferred, candidates[b], facts.classes[b].preferred);
   });
   facts.by_size = facts.by_candidate;
   std::sort(facts.by_size.begin(), facts.by_size.end(), [&](std::uint32_t a, std::uint32_t b) {
     return facts.classes[a].pooled_size > facts.classes[b].pooled_size;
   });
-  facts.pooled.fits = facts.classes[facts.by_size.front()].pooled_size <= context.name_byte_limit;
-  facts.pooled.preferred = facts.classes[facts.by_candidate.front()].preferred;
-  return facts;
 }
 
 HashPinAutoName HashPinSummary::auto_name(const NetNamingContext& context, std::span<const PinRecord> pins,
                                           const PinSymbolOverrides& symbols, bool net_unconnected) {
-  const HashPinAutoFacts& facts = auto_facts(context, pins, net_unconnected);
+  HashPinAutoFacts& facts = auto_facts(context, pins, net_unconnected);
   if (!facts.suffixes_fit) return {};
   const std::vector<std::uint32_t> replaced_symbols = replaced(symbols);
   if (replaced_symbols.empty()) return facts.pooled;
+  order_classes(context, pins, net_unconnected, facts);
   const auto symbol_of_class = [&](std::uint32_t c) { return facts.classes[c].symbol; };
   HashPinAutoName out;
   if (const auto kept = first_kept(facts.by_size, replaced_symbols, symbol_of_class);

@@ -61,9 +61,12 @@ struct HashPinAutoFacts {
   std::vector<HashPinAutoClass> classes;    // by symbol, then kind
   std::vector<std::uint32_t> class_starts;  // per symbol, into `classes`; then the total
   // Positions in `classes`, with the pool's symbols: the preferred
-  // candidate first, and the longest first.
+  // candidate first, and the longest first. Sorted at the first occurrence
+  // that replaces a symbol: the pool's own answer needs only the first of
+  // each, which one pass finds.
   std::vector<std::uint32_t> by_candidate;
   std::vector<std::uint32_t> by_size;
+  bool ordered = false;
   HashPinAutoName pooled;
 };
 
@@ -103,16 +106,24 @@ class HashPinSummary {
   void offered_name(std::string& out, std::span<const PinRecord> pins, std::size_t k, const PinSymbol& symbol) const;
   template <class SymbolOf>
   HashPinOffer offer_as(std::span<const PinRecord> pins, SymbolOf symbol_of) const;
-  const HashPinAutoFacts& auto_facts(const NetNamingContext& context, std::span<const PinRecord> pins,
-                                     bool net_unconnected);
+  HashPinAutoFacts& auto_facts(const NetNamingContext& context, std::span<const PinRecord> pins,
+                               bool net_unconnected);
+  // by_name_ and by_length_, sorted at their first use.
+  void order_offers(std::span<const PinRecord> pins) const;
+  // The orders of `facts`, sorted at their first use.
+  void order_classes(const NetNamingContext& context, std::span<const PinRecord> pins, bool net_unconnected,
+                     HashPinAutoFacts& facts) const;
 
   std::vector<std::uint32_t> others_;
   std::vector<Symbol> symbols_;  // by the pool symbol's address
   std::uint64_t hash_pins_ = 0;
   // Positions in symbols_, with the pool's symbols: the preferred offer
-  // first (by name, then position), and the longest name first.
-  std::vector<std::uint32_t> by_name_;
-  std::vector<std::uint32_t> by_length_;
+  // first (by name, then position), and the longest name first. Sorted at
+  // the first occurrence that replaces a symbol: the pool's own offer is
+  // summed in one pass.
+  mutable std::vector<std::uint32_t> by_name_;
+  mutable std::vector<std::uint32_t> by_length_;
+  mutable bool ordered_ = false;
   HashPinOffer pooled_;
   std::array<std::optional<HashPinAutoFacts>, 2> auto_facts_;  // by net_unconnected
 };
