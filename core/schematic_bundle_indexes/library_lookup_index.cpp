@@ -111,7 +111,8 @@ void link_library_symbols(SchematicSource& source, const LibraryLookupIndex& ind
   for (PlacedSymbol& symbol : source.placed_symbols) {
     std::optional<std::uint64_t> found = find_library_symbol(index, symbol.lib_name());
     if (!found) found = find_library_symbol(index, symbol.lib_id);
-    symbol.library = found && *found < count ? found : std::nullopt;
+    symbol.library = found && *found < count ? std::optional<std::uint32_t>(static_cast<std::uint32_t>(*found))
+                                             : std::nullopt;
   }
   source.library_extends.clear();
   if (any_library_extends(source.library_symbols)) {
@@ -121,7 +122,7 @@ void link_library_symbols(SchematicSource& source, const LibraryLookupIndex& ind
 
 std::optional<std::uint64_t> find_placed_library_symbol(const SchematicSource& source, const PlacedSymbol& symbol) {
   if (!symbol.library || *symbol.library >= source.library_symbols.size()) return std::nullopt;
-  return symbol.library;
+  return *symbol.library;
 }
 
 const LibrarySymbol* effective_library_symbol(const SchematicSource& source, std::optional<std::uint64_t> library) {

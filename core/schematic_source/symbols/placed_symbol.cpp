@@ -677,10 +677,9 @@ void PlacedSymbol::set_field_order(std::vector<std::uint32_t> order) {
 
 const SymbolInstanceIndex& PlacedSymbol::instance_index() const {
   // The index views the instances' own path texts and keeps their arena.
-  if (!built_instance_index) {
-    built_instance_index = std::make_shared<const SymbolInstanceIndex>(index_symbol_instances(instances, instance_text));
-  }
-  return *built_instance_index;
+  std::unique_ptr<const SymbolInstanceIndex>& built = built_instance_index.built_;
+  if (!built) built = std::make_unique<const SymbolInstanceIndex>(index_symbol_instances(instances, instance_text));
+  return *built;
 }
 
 std::vector<std::uint32_t> order_symbol_fields(const SymbolProperties& properties) {

@@ -165,10 +165,25 @@ struct PlacedSymbol {
   // never pay for theirs. It views the records, which stay in place. Held
   // apart, so that a symbol never looked up carries one pointer of it.
   const SymbolInstanceIndex& instance_index() const;
-  mutable std::shared_ptr<const SymbolInstanceIndex> built_instance_index;
+  // Built at the first lookup over the records in place. A copy of the
+  // symbol builds its own, over its own records.
+  class LazyIndex {
+   public:
+    LazyIndex() = default;
+    LazyIndex(const LazyIndex&) {}
+    LazyIndex& operator=(const LazyIndex&) {
+      built_.reset();
+      return *this;
+    }
+    LazyIndex(LazyIndex&&) noexcept = default;
+    LazyIndex& operator=(LazyIndex&&) noexcept = default;
+    std::unique_ptr<const SymbolInstanceIndex> built_;
+  };
+  mutable LazyIndex built_instance_index;
   // Position in its source's library symbols of the one it names, found
   // once the source's library is read (see find_placed_library_symbol).
-  std::optional<std::uint64_t> library;
+  // A source of at most 64 MiB holds fewer than 2^32 of them.
+  std::optional<std::uint32_t> library;
 
  private:
   // What few symbols write, held apart: the others carry a null pointer.
