@@ -109,7 +109,7 @@ std::expected<void, CoreError> produce_component_rows(GraphProducer& p, const Sc
         !r) {
       return r;
     }
-    const std::string_view designator = symbol.designator;
+    const std::string_view designator = symbol.designator();
     if (auto r = check_graph_string_budget(p.budget, {kComponentOccurrenceType.size(), 2 * kRowIdBytes,
                                                       symbol.uuid.size(), occurrence_path.size(), designator.size(),
                                                       2 * instance.reference.size()});

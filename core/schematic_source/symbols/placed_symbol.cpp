@@ -444,12 +444,7 @@ std::expected<void, CoreError> parse_symbol_properties(const TokenText& text, Se
   symbol.properties = SymbolProperties(texts, sizes, room, own);
   symbol.lib_id = symbol.properties.extra(0);
   symbol.uuid = symbol.properties.extra(1);
-  for (const SymbolProperty property : symbol.properties) {
-    if (property.name == "Reference") {
-      symbol.designator = property.value;
-      break;
-    }
-  }
+  symbol.find_designator();
   return {};
 }
 
@@ -662,6 +657,27 @@ SymbolProperties::SymbolProperties(std::span<const SymbolProperty> properties) {
     sizes.emplace_back(p.name.size(), p.value.size());
   }
   *this = SymbolProperties(texts, sizes);
+}
+
+void PlacedSymbol::find_designator() {
+  designator_ = kNoDesignator;
+  for (std::size_t k = 0; k < properties.size() && k < kFarDesignator; ++k) {
+    if (properties[k].name == "Reference") {
+      designator_ = static_cast<std::uint16_t>(k);
+      return;
+    }
+  }
+  if (properties.size() > kFarDesignator) designator_ = kFarDesignator;
+}
+
+std::string_view PlacedSymbol::designator() const {
+  if (designator_ < kFarDesignator) return properties[designator_].value;
+  if (designator_ == kFarDesignator) {
+    for (std::size_t k = kFarDesignator; k < properties.size(); ++k) {
+      if (properties[k].name == "Reference") return properties[k].value;
+    }
+  }
+  return {};
 }
 
 std::span<const std::uint32_t> PlacedSymbol::field_order() const {

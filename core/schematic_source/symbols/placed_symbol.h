@@ -144,9 +144,21 @@ struct PlacedSymbol {
   bool in_pos_files = true;
   bool dnp = false;
   bool fields_autoplaced = false;
+
+ private:
+  // Position in `properties` of the designator, in what the flags leave of
+  // their word: kNoDesignator for none, kFarDesignator for one at least as far.
+  static constexpr std::uint16_t kNoDesignator = 0xFFFF;
+  static constexpr std::uint16_t kFarDesignator = 0xFFFE;
+  std::uint16_t designator_ = kNoDesignator;
+
+ public:
   std::string_view uuid;
   SymbolProperties properties;
-  std::string_view designator;  // the first "Reference" property's value
+  // The first "Reference" property's value, empty when there is none.
+  std::string_view designator() const;
+  // Finds it among the properties.
+  void find_designator();
   // Positions in `properties` by name, the last of each name: the symbol's
   // fields, ordered once when it is read and viewed by every occurrence.
   std::span<const std::uint32_t> field_order() const;

@@ -464,7 +464,7 @@ TEST(PlacedSymbols, PropertiesOfManySymbolsKeepTheirTextsPastTheirSheet) {
       ASSERT_EQ(p.size(), 3U);
       EXPECT_EQ(p[0].name, "Reference");
       EXPECT_EQ(p[0].value, "R" + std::to_string(k));
-      EXPECT_EQ(read[k].designator, "R" + std::to_string(k));
+      EXPECT_EQ(read[k].designator(), "R" + std::to_string(k));
       EXPECT_EQ(p[1].name, "");
       EXPECT_EQ(p[1].value.size(), static_cast<std::size_t>(k % 700));
       EXPECT_EQ(p[2].name, "Value");
@@ -475,8 +475,26 @@ TEST(PlacedSymbols, PropertiesOfManySymbolsKeepTheirTextsPastTheirSheet) {
   const std::vector<SymbolProperty> texts(kept.properties.begin(), kept.properties.end());
   ASSERT_EQ(texts.size(), 3U);
   EXPECT_EQ(texts[0].value, "R" + std::to_string(kSymbols - 1));
-  EXPECT_EQ(kept.designator, texts[0].value);
+  EXPECT_EQ(kept.designator(), texts[0].value);
   EXPECT_EQ(texts[1].value, std::string((kSymbols - 1) % 700, static_cast<char>('a' + (kSymbols - 1) % 26)));
+}
+
+// The designator is the first "Reference" property, however far it stands.
+TEST(PlacedSymbols, DesignatorIsTheFirstReferenceWhereverItStands) {
+  for (const std::size_t at : {std::size_t{0}, std::size_t{3}, std::size_t{0xFFFD}, std::size_t{0xFFFE},
+                               std::size_t{70000}}) {
+    std::vector<SymbolProperty> properties(at, SymbolProperty{"Other", "x"});
+    properties.push_back({"Reference", "R1"});
+    properties.push_back({"Reference", "R2"});
+    PlacedSymbol symbol;
+    symbol.properties = SymbolProperties(properties);
+    symbol.find_designator();
+    EXPECT_EQ(symbol.designator(), "R1") << at;
+  }
+  PlacedSymbol none;
+  none.properties = SymbolProperties(std::vector<SymbolProperty>(0x10000, SymbolProperty{"Other", "x"}));
+  none.find_designator();
+  EXPECT_EQ(none.designator(), "");
 }
 
 }  // namespace
