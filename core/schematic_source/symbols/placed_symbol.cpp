@@ -602,10 +602,10 @@ constexpr auto kInOrder = [] {
 
 }  // namespace
 
+// Unaligned: the ends are read by copy.
 std::shared_ptr<std::byte[]> SymbolProperties::Room::take(std::size_t bytes) {
   constexpr std::size_t kFirstChunk = 4 << 10;
   constexpr std::size_t kLargestChunk = 1 << 20;
-  bytes = (bytes + alignof(std::uint32_t) - 1) & ~(alignof(std::uint32_t) - 1);
   if (bytes > left_) {
     // Doubling: what a chunk leaves unused is at most what the others hold.
     chunk_ = std::max(bytes, std::clamp(2 * chunk_, kFirstChunk, kLargestChunk));
@@ -621,19 +621,25 @@ std::shared_ptr<std::byte[]> SymbolProperties::Room::take(std::size_t bytes) {
 
 SymbolProperties::SymbolProperties(std::string_view texts, std::span<const std::pair<std::size_t, std::size_t>> sizes,
                                    Room* room, std::span<const std::string_view> extras)
-    : size_(static_cast<std::uint32_t>(sizes.size())), extras_(static_cast<std::uint32_t>(extras.size())) {
+    : size_(static_cast<std::uint32_t>(sizes.size())), extras_(static_cast<std::uint16_t>(extras.size())) {
   if (sizes.empty() && extras.empty()) return;
-  const std::size_t ends_bytes = sizeof(std::uint32_t) * (2 * sizes.size() + extras.size());
-  std::size_t bytes = ends_bytes + texts.size();
-  for (const std::string_view extra : extras) bytes += extra.size();
+  std::size_t text_bytes = texts.size();
+  for (const std::string_view extra : extras) text_bytes += extra.size();
+  wide_ = text_bytes > std::numeric_limits<std::uint16_t>::max();
+  const std::size_t bytes = end_bytes() * (2 * sizes.size() + extras.size()) + text_bytes;
   std::shared_ptr<std::byte[]> block =
       room != nullptr ? room->take(bytes) : std::make_shared_for_overwrite<std::byte[]>(bytes);
   std::byte* at = block.get();
   std::uint32_t end = 0;
   const auto put_end = [&](std::size_t size) {
     end += static_cast<std::uint32_t>(size);
-    std::memcpy(at, &end, sizeof end);
-    at += sizeof end;
+    if (wide_) {
+      std::memcpy(at, &end, sizeof end);
+    } else {
+      const auto narrow = static_cast<std::uint16_t>(end);
+      std::memcpy(at, &narrow, sizeof narrow);
+    }
+    at += end_bytes();
   };
   for (const auto& [name, value] : sizes) {
     put_end(name);

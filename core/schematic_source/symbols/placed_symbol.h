@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <span>
@@ -26,7 +27,7 @@ struct SymbolProperty {
 };
 
 // The properties of a placed symbol and their texts in one shared block:
-// the ends of each name and value and of each extra text, then the texts,
+// the ends of each name and value and of each extra text (a few), then the texts,
 // names and values in turn, then the extras (the symbol's own texts). A
 // list and a string of its own held a short symbol's few fields at several
 // times their bytes. Copies share the block, so the views they give stay
@@ -86,30 +87,44 @@ class SymbolProperties {
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
   SymbolProperty operator[](std::size_t k) const {
-    const std::uint32_t* ends = this->ends();
-    const std::uint32_t start = k == 0 ? 0 : ends[2 * k - 1];
+    const std::uint32_t start = k == 0 ? 0 : end_at(2 * k - 1);
+    const std::uint32_t name_end = end_at(2 * k);
     const char* texts = this->texts();
-    return {std::string_view(texts + start, ends[2 * k] - start),
-            std::string_view(texts + ends[2 * k], ends[2 * k + 1] - ends[2 * k])};
+    return {std::string_view(texts + start, name_end - start),
+            std::string_view(texts + name_end, end_at(2 * k + 1) - name_end)};
   }
   Iterator begin() const { return {this, 0}; }
   Iterator end() const { return {this, size_}; }
   // The k-th of the extras it was made with.
   std::string_view extra(std::size_t k) const {
-    const std::uint32_t* ends = this->ends() + 2 * size_;
-    const std::uint32_t start = k > 0 ? ends[k - 1] : size_ > 0 ? ends[-1] : 0;
-    return {texts() + start, ends[k] - start};
+    const std::size_t at = 2 * size_ + k;
+    const std::uint32_t start = at > 0 ? end_at(at - 1) : 0;
+    return {texts() + start, end_at(at) - start};
   }
 
  private:
-  const std::uint32_t* ends() const { return reinterpret_cast<const std::uint32_t*>(block_.get()); }
+  // The ends take two bytes each where the texts are under 64 KiB, as
+  // nearly all are, and four past it.
+  std::size_t end_bytes() const { return wide_ ? sizeof(std::uint32_t) : sizeof(std::uint16_t); }
+  std::uint32_t end_at(std::size_t i) const {
+    const std::byte* at = block_.get() + i * end_bytes();
+    if (wide_) {
+      std::uint32_t end = 0;
+      std::memcpy(&end, at, sizeof end);
+      return end;
+    }
+    std::uint16_t end = 0;
+    std::memcpy(&end, at, sizeof end);
+    return end;
+  }
   const char* texts() const {
-    return reinterpret_cast<const char*>(block_.get()) + sizeof(std::uint32_t) * (2 * size_ + extras_);
+    return reinterpret_cast<const char*>(block_.get()) + end_bytes() * (2 * size_ + extras_);
   }
 
   std::shared_ptr<const std::byte[]> block_;
   std::uint32_t size_ = 0;
-  std::uint32_t extras_ = 0;
+  std::uint16_t extras_ = 0;
+  bool wide_ = false;
 };
 
 struct SymbolPin {

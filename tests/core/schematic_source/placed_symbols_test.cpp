@@ -497,5 +497,28 @@ TEST(PlacedSymbols, DesignatorIsTheFirstReferenceWhereverItStands) {
   EXPECT_EQ(none.designator(), "");
 }
 
+// Past 64 KiB of texts the ends of a symbol's properties take four bytes.
+TEST(PlacedSymbols, PropertiesOfEitherWidthReadBack) {
+  // 19 bytes beside the long value: 65,516 is the longest of two-byte ends.
+  for (const std::size_t long_size : {std::size_t{10}, std::size_t{65516}, std::size_t{65517},
+                                      std::size_t{70000}}) {
+    const std::string long_value(long_size, 'v');
+    const std::vector<SymbolProperty> properties{{"Reference", "R"}, {"", long_value}, {"Value", ""}};
+    const std::pair<std::size_t, std::size_t> sizes[] = {{9, 1}, {0, long_size}, {5, 0}};
+    const std::string texts = "ReferenceR" + long_value + "Value";
+    const std::string_view extras[] = {"L:S", "u"};
+    for (SymbolProperties::Room room; const bool in_room : {false, true}) {
+      const SymbolProperties read(texts, sizes, in_room ? &room : nullptr, extras);
+      ASSERT_EQ(read.size(), 3U);
+      for (std::size_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(read[k].name, properties[k].name) << long_size << " " << k;
+        EXPECT_EQ(read[k].value, properties[k].value) << long_size << " " << k;
+      }
+      EXPECT_EQ(read.extra(0), "L:S") << long_size;
+      EXPECT_EQ(read.extra(1), "u") << long_size;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace sarvel
