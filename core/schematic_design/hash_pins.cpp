@@ -83,7 +83,7 @@ std::optional<HashPinSummary> HashPinSummary::of(std::span<const PinRecord> pins
     const PinRecord& pin = pins[i];
     ++symbol.pins;
     if (pin.number < pins[symbol.first_offered].number) symbol.first_offered = i;
-    symbol.longest_number = std::max<std::uint64_t>(symbol.longest_number, pin.number.size());
+    symbol.longest_number = std::max(symbol.longest_number, static_cast<std::uint32_t>(pin.number.size()));
     for (std::string_view text : {pin.number, pin.pin_name, pin.electrical_type, pin.driver_name, pin.pin_uuid,
                                   pin.svg_id}) {
       symbol.pin_bytes_overflow = add_to(symbol.pin_bytes, text.size()) || symbol.pin_bytes_overflow;

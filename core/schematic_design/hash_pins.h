@@ -88,12 +88,14 @@ class HashPinSummary {
                             const PinSymbolOverrides& symbols, bool net_unconnected);
 
  private:
+  // One per "#" symbol of the subgraph, by the hundred thousand: a pin
+  // number is a text of a source of at most 64 MiB, so its size fits 32 bits.
   struct Symbol {
     const PinSymbol* symbol = nullptr;
     std::uint32_t pins = 0;
     std::uint32_t first_offered = 0;  // the smallest number, then the first
-    std::uint64_t longest_number = 0;
-    std::uint64_t pin_bytes = 0;  // but the symbol's own texts
+    std::uint64_t pin_bytes = 0;      // but the symbol's own texts
+    std::uint32_t longest_number = 0;
     bool pin_bytes_overflow = false;
   };
   // The first position in `symbols_` not before `symbol`.
