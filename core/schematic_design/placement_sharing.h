@@ -47,11 +47,14 @@
 //    the first placement of its pins' places; a later one views it, at a
 //    cost in its G subgraphs and its own pins.
 //  - Connecting (rules 4 to 6): every pin of the sheet, P; rule 6 also its
-//    wire graph and drivers.
+//    wire graph and drivers. The sheet's last placement keeps no copy of
+//    its pins for later ones to compare with.
 //  - Design stages: G per placement (the subgraphs' places, the union-find
 //    and the nets' members); the sums of a subgraph of many pins, drivers
 //    or elements are made once per subgraph that placements view, so a
-//    "#" pin of no power symbol costs its sheet, not each placement. A
+//    "#" pin of no power symbol costs its sheet, not each placement; the
+//    "#" sums take the pool's own answer in one pass, and sort their
+//    symbols only for the first placement that replaces some of them. A
 //    power pin costs each placement in the global-power merge, whose union
 //    work refuses a design past its limit.
 //  - Compiled graph: the pins that may make a terminal, by the digest of
