@@ -1,6 +1,7 @@
 #include "core/schematic_connectivity/pin_naming/pin_naming.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <optional>
 #include <unordered_map>
@@ -207,16 +208,34 @@ std::expected<NamedPins, CoreError> name_pins_from(ConnectivityContext& context,
         return static_cast<std::size_t>(keyed_hash_combine(key.no_connect ? 1 : 0, texts->hash_of(key.name)));
       }
     };
-    std::unordered_map<NameKey, NameUse, NameKeyHash> name_uses(0, NameKeyHash{&source.derived_texts});
     std::vector<const NameUse*> use_of;
     for (std::size_t first = 0; first < terminals.size();) {
       const std::uint64_t symbol_index = terminals[first].symbol_index;
       std::size_t end = first + 1;
       while (end < terminals.size() && terminals[end].symbol_index == symbol_index) ++end;
       if (symbol_index < symbol_count) pin_counts[symbol_index] += end - first;
-      // A lone pin shares its name with none.
-      if (end - first > 1) {
-        name_uses.clear();
+      // A lone pin shares its name with none; the pins of a small symbol
+      // are compared pairwise.
+      constexpr std::size_t kPairwisePins = 16;
+      if (end - first > 1 && end - first <= kPairwisePins) {
+        std::array<std::uint8_t, kPairwisePins> first_of{};  // the first pin of the same name and kind
+        std::array<bool, kPairwisePins> shared{};
+        for (std::size_t t = first; t < end; ++t) {
+          const SymbolTerminal& terminal = terminals[t];
+          const bool no_connect = terminal.pin_type() == kNoConnectType;
+          std::size_t u = first;
+          while (u < t && !((terminals[u].pin_type() == kNoConnectType) == no_connect &&
+                            same_text(terminals[u].pin_name(), terminal.pin_name()))) {
+            ++u;
+          }
+          first_of[t - first] = static_cast<std::uint8_t>(u - first);
+          if (u < t && terminals[u].pin_number() != terminal.pin_number()) shared[u - first] = true;
+        }
+        for (std::size_t t = first; t < end; ++t) name_shared[t] = shared[first_of[t - first]];
+      } else if (end - first > 1) {
+        // A table of its own: clearing one kept from a larger symbol would
+        // walk that one's buckets again.
+        std::unordered_map<NameKey, NameUse, NameKeyHash> name_uses(end - first, NameKeyHash{&source.derived_texts});
         use_of.clear();
         for (std::size_t t = first; t < end; ++t) {
           const SymbolTerminal& terminal = terminals[t];

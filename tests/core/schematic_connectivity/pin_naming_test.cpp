@@ -251,19 +251,25 @@ TEST(PinNaming, LongPinNamesAreSharedByTheirTextsInEveryOccurrence) {
   // A sheet placed twice. U1's pins 1 and 2 write one long name apart, pin 3
   // a name one byte off it, pin 4 the name again as a no-connect pin; U2's
   // one pin has the name too, of a symbol of its own; U3's two pins share
-  // it, and nothing else does.
+  // it, and nothing else does; of U4's 17 pins the first and the last share
+  // it, and a no-connect pin 9 has it too.
   const std::string name(TextArena::kOnceBytes, 'n');
   const std::string off = name.substr(1) + "m";
   const auto pin = [](std::string_view type, std::string_view pin_name, int number) {
     return " (pin " + std::string(type) + " line (at " + std::to_string(number) + " 0 0) (length 1) (name \"" +
            std::string(pin_name) + "\") (number \"" + std::to_string(number) + "\"))";
   };
+  std::string many;
+  for (int k = 1; k <= 17; ++k) {
+    many += pin(k == 9 ? "no_connect" : "passive", k == 1 || k == 9 || k == 17 ? name : "p" + std::to_string(k), k);
+  }
   const std::string child = "(lib_symbols (symbol \"Dev:Long\" (symbol \"Long_0_1\"" + pin("passive", name, 1) +
                             pin("passive", name, 2) + pin("passive", off, 3) + pin("no_connect", name, 4) +
                             "))\n (symbol \"Dev:One\" (symbol \"One_0_1\"" + pin("passive", name, 1) + "))\n" +
                             " (symbol \"Dev:Two\" (symbol \"Two_0_1\"" + pin("passive", name, 1) +
-                            pin("passive", name, 2) + ")))\n" + placed("Dev:Long", "u", "U1", 1) +
-                            placed("Dev:One", "w", "U2", 1) + placed("Dev:Two", "t", "U3", 1);
+                            pin("passive", name, 2) + "))\n (symbol \"Dev:Many\" (symbol \"Many_0_1\"" + many +
+                            ")))\n" + placed("Dev:Long", "u", "U1", 1) + placed("Dev:One", "w", "U2", 1) +
+                            placed("Dev:Two", "t", "U3", 1) + placed("Dev:Many", "m", "U4", 1);
   const SchematicBundle bundle = bundle_placing_twice(child);
   ASSERT_EQ(bundle.schematics.size(), 2u);
   for (const std::uint64_t occurrence : {2, 3}) {
@@ -275,8 +281,9 @@ TEST(PinNaming, LongPinNamesAreSharedByTheirTextsInEveryOccurrence) {
     for (const PinRecord& r : records->records) {
       shared.push_back(std::string(r.reference()) + "-" + std::string(r.number) + (r.name_shared ? " shared" : ""));
     }
-    EXPECT_EQ(shared, (std::vector<std::string>{"U1-1 shared", "U1-2 shared", "U1-3", "U1-4", "U2-1", "U3-1 shared",
-                                                "U3-2 shared"}))
+    std::vector<std::string> expected{"U1-1 shared", "U1-2 shared", "U1-3", "U1-4", "U2-1", "U3-1 shared", "U3-2 shared"};
+    for (int k = 1; k <= 17; ++k) expected.push_back("U4-" + std::to_string(k) + (k == 1 || k == 17 ? " shared" : ""));
+    EXPECT_EQ(shared, expected)
         << occurrence;
   }
 }
