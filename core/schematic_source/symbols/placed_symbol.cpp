@@ -673,16 +673,18 @@ void PlacedSymbol::find_designator() {
       return;
     }
   }
-  if (properties.size() > kFarDesignator) designator_ = kFarDesignator;
+  for (std::size_t k = kFarDesignator; k < properties.size(); ++k) {
+    if (properties[k].name == "Reference") {
+      designator_ = kFarDesignator;
+      rare_.edit().far_designator = properties[k].value;
+      return;
+    }
+  }
 }
 
 std::string_view PlacedSymbol::designator() const {
   if (designator_ < kFarDesignator) return properties[designator_].value;
-  if (designator_ == kFarDesignator) {
-    for (std::size_t k = kFarDesignator; k < properties.size(); ++k) {
-      if (properties[k].name == "Reference") return properties[k].value;
-    }
-  }
+  if (designator_ == kFarDesignator) return rare_->far_designator;
   return {};
 }
 

@@ -162,7 +162,8 @@ struct PlacedSymbol {
 
  private:
   // Position in `properties` of the designator, in what the flags leave of
-  // their word: kNoDesignator for none, kFarDesignator for one at least as far.
+  // their word: kNoDesignator for none, kFarDesignator for one at least as
+  // far, which the rare fields then hold.
   static constexpr std::uint16_t kNoDesignator = 0xFFFF;
   static constexpr std::uint16_t kFarDesignator = 0xFFFE;
   std::uint16_t designator_ = kNoDesignator;
@@ -217,6 +218,7 @@ struct PlacedSymbol {
   struct Rare {
     std::string lib_name;
     std::optional<std::string> mirror;
+    std::string_view far_designator;  // a designator at kFarDesignator or past it
   };
   RareFields<Rare> rare_;
   // Empty where the order is that of `properties` (most symbols write a
