@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <initializer_list>
 #include <memory>
 #include <new>
 #include <utility>
@@ -26,10 +25,6 @@ class CompactVector {
 
   CompactVector() = default;
   CompactVector(std::vector<T>&& items) { take(std::move(items)); }  // NOLINT: stands for the vector it takes
-  CompactVector(std::initializer_list<T> items) {
-    reserve(items.size());
-    for (const T& item : items) push_back(item);
-  }
   CompactVector(const CompactVector& other) {
     reserve(other.size());
     for (const T& item : other) push_back(item);

@@ -36,9 +36,11 @@ class TextArena {
   // A view of the `size` bytes of `block`, which the arena keeps as it is:
   // for a large text built in a block of its own, not copied again.
   std::string_view adopt(std::unique_ptr<char[]> block, std::size_t size);
+  // Room for `size` bytes (more than none) that the caller fills: a record
+  // of texts laid out its own way.
+  char* room_for(std::size_t size);
 
  private:
-  char* room_for(std::size_t size);
   // Keeps a block of a single text apart from the one being filled.
   char* keep_apart(std::unique_ptr<char[]> block);
 

@@ -626,8 +626,10 @@ std::expected<ConnectedOccurrence, CoreError> connect_occurrence(const Schematic
   auto built =
       build_wire_subgraphs(context, graph, std::move(pins->records), std::move(drivers), definition.elements);
   if (!built) return std::unexpected(std::move(built.error()));
-  stage.list_bytes = context.retained_string_bytes - unbuilt_bytes;
-  for (const WireSubgraph& subgraph : built->subgraphs) stage.list_bytes -= subgraph.driver_name.size();
+  if (!last_use) {
+    stage.list_bytes = context.retained_string_bytes - unbuilt_bytes;
+    for (const WireSubgraph& subgraph : built->subgraphs) stage.list_bytes -= subgraph.driver_name.size();
+  }
   built->pools.symbols = std::move(pins->symbols);
   std::vector<WireSubgraph>* subgraphs = &built->subgraphs;
 

@@ -604,19 +604,7 @@ constexpr auto kInOrder = [] {
 
 // Unaligned: the ends are read by copy.
 std::shared_ptr<std::byte[]> SymbolProperties::Room::take(std::size_t bytes) {
-  constexpr std::size_t kFirstChunk = 4 << 10;
-  constexpr std::size_t kLargestChunk = 1 << 20;
-  if (bytes > left_) {
-    // Doubling: what a chunk leaves unused is at most what the others hold.
-    chunk_ = std::max(bytes, std::clamp(2 * chunk_, kFirstChunk, kLargestChunk));
-    chunks_->list.push_back(std::make_unique_for_overwrite<std::byte[]>(chunk_));
-    next_ = chunks_->list.back().get();
-    left_ = chunk_;
-  }
-  std::byte* block = next_;
-  next_ += bytes;
-  left_ -= bytes;
-  return std::shared_ptr<std::byte[]>(chunks_, block);
+  return std::shared_ptr<std::byte[]>(arena_, reinterpret_cast<std::byte*>(arena_->room_for(bytes)));
 }
 
 SymbolProperties::SymbolProperties(std::string_view texts, std::span<const std::pair<std::size_t, std::size_t>> sizes,

@@ -17,6 +17,7 @@
 #include "core/schematic_source/coordinates.h"
 #include "core/schematic_source/symbol_instances/symbol_instance_index.h"
 #include "core/schematic_source/symbols/symbol_instance.h"
+#include "core/text_arena.h"
 
 namespace sarvel {
 
@@ -35,22 +36,16 @@ struct SymbolProperty {
 // offsets fit 32 bits.
 class SymbolProperties {
  public:
-  // Room for the blocks of one sheet's symbols, cut from chunks that grow
-  // as they fill: a block of its own each, among the reader's passing
-  // lists, spread a sheet's symbols over many more pages than they fill.
-  // Each block keeps the chunks alive.
+  // Room for the blocks of one sheet's symbols, in one arena: a block of
+  // its own each, among the reader's passing lists, spread a sheet's
+  // symbols over many more pages than they fill. Each block keeps the
+  // arena alive.
   class Room {
    public:
     std::shared_ptr<std::byte[]> take(std::size_t bytes);
 
    private:
-    struct Chunks {
-      std::vector<std::unique_ptr<std::byte[]>> list;
-    };
-    std::shared_ptr<Chunks> chunks_ = std::make_shared<Chunks>();
-    std::byte* next_ = nullptr;
-    std::size_t left_ = 0;
-    std::size_t chunk_ = 0;  // the size of the last chunk
+    std::shared_ptr<TextArena> arena_ = std::make_shared<TextArena>();
   };
 
   class Iterator {
