@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/schematic_source/symbol_instances/symbol_occurrence.h"
 #include "schematic_fixture.h"
 
 namespace sarvel {
@@ -518,6 +519,21 @@ TEST(PlacedSymbols, PropertiesOfEitherWidthReadBack) {
       EXPECT_EQ(read.extra(1), "u") << long_size;
     }
   }
+}
+
+// A symbol assigned a copy of another looks its instances up in the records
+// it now holds, not in an index built over the ones it held.
+TEST(PlacedSymbols, ACopiedSymbolLooksItsInstancesUpInItsOwnRecords) {
+  const std::vector<PlacedSymbol> read = placed(
+      "(symbol (lib_id \"L:S\") (at 0 0 0) (uuid \"a\") (instances (project \"p\" (path \"/A\" (reference \"R1\") (unit 1)))))\n"
+      "(symbol (lib_id \"L:S\") (at 0 0 0) (uuid \"b\") (instances (project \"p\" (path \"/B/C\" (reference \"R2\") (unit 1))"
+      " (path \"/B\" (reference \"R3\") (unit 1)))))\n");
+  ASSERT_EQ(read.size(), 2U);
+  PlacedSymbol symbol = read[0];
+  EXPECT_EQ(find_path_instance(symbol, "/A"), InstanceLookup::found(0));
+  symbol = read[1];
+  EXPECT_EQ(find_path_instance(symbol, "/B"), InstanceLookup::found(1));
+  EXPECT_EQ(find_path_instance(symbol, "/A"), InstanceLookup::not_found());
 }
 
 }  // namespace
