@@ -137,7 +137,14 @@ TokenText cut_form_text(const TokenText& text, const TokenForm& form) {
 std::expected<sexpr::TokenProjection, CoreError> select_child_forms(
     const TokenText& form_text, std::initializer_list<std::string_view> heads, std::string_view source_path,
     std::uint64_t max_source_bytes, std::uint64_t max_depth, std::uint64_t max_selected_forms) {
-  const sexpr::CompiledSelector selector(std::span<const std::string_view>(heads.begin(), heads.size()), 0, 2);
+  return select_child_forms(form_text, std::span<const std::string_view>(heads.begin(), heads.size()), source_path,
+                            max_source_bytes, max_depth, max_selected_forms);
+}
+
+std::expected<sexpr::TokenProjection, CoreError> select_child_forms(
+    const TokenText& form_text, std::span<const std::string_view> heads, std::string_view source_path,
+    std::uint64_t max_source_bytes, std::uint64_t max_depth, std::uint64_t max_selected_forms) {
+  const sexpr::CompiledSelector selector(heads, 0, 2);
   const sexpr::ProjectionLimits limits{max_source_bytes, max_depth, max_selected_forms,
                                        sexpr::kProjectionMaxHeadBytes};
   auto projected = sexpr::project_tokens(form_text, selector, limits);
@@ -155,7 +162,8 @@ std::expected<void, CoreError> read_scalar_token(const sexpr::TokenArray& array,
   scalar.is_decoded = false;
   if (token.is_string()) {
     const std::string_view inner = scalar.text.substr(1, scalar.text.size() - 2);
-    if (inner.find_first_of("\\\r") == std::string_view::npos) {
+    // A byte loop: find_first_of searches its set once per byte.
+    if (std::none_of(inner.begin(), inner.end(), [](char c) { return c == '\\' || c == '\r'; })) {
       // Without a backslash or a CR the text stands for itself.
       scalar.text = inner;
     } else {
@@ -285,14 +293,13 @@ const TokenForm* find_root_form(SelectedForms forms) {
   return nullptr;
 }
 
-std::expected<SchematicPoint, CoreError> read_schematic_point(const TokenText& text, const TokenForm& form,
-                                                              std::string_view source_path,
-                                                              std::uint64_t max_string_bytes) {
-  FormScalar scalars[3];
+std::expected<std::size_t, CoreError> read_form_scalar_texts(const TokenText& text, const TokenForm& form,
+                                                             std::span<ScalarText> out, std::string_view source_path,
+                                                             std::uint64_t max_string_bytes, FormFamily family) {
   std::size_t count = 0;
-  auto read = visit_form_scalars(text, form, 3, source_path, max_string_bytes, FormFamily::SchematicObject,
+  auto read = visit_form_scalars(text, form, out.size(), source_path, max_string_bytes, family,
                                  [&](FormScalar& scalar) {
-                                   FormScalar& kept = scalars[count++];
+                                   FormScalar& kept = out[count++];
                                    kept.is_decoded = scalar.is_decoded;
                                    if (scalar.is_decoded) {
                                      kept.decoded = std::move(scalar.decoded);
@@ -302,12 +309,26 @@ std::expected<SchematicPoint, CoreError> read_schematic_point(const TokenText& t
                                    }
                                  });
   if (!read) return std::unexpected(read.error());
+  return count;
+}
+
+std::expected<SchematicPoint, CoreError> schematic_point_from_texts(const ScalarText* scalars, std::size_t count,
+                                                                    std::string_view source_path) {
   if (count < 2) return std::unexpected(schematic_error(source_path, "schematic point requires X and Y coordinates"));
   auto x = parse_schematic_coordinate(scalars[0].text, source_path);
   if (!x) return std::unexpected(x.error());
   auto y = parse_schematic_coordinate(scalars[1].text, source_path);
   if (!y) return std::unexpected(y.error());
   return SchematicPoint{*x, *y};
+}
+
+std::expected<SchematicPoint, CoreError> read_schematic_point(const TokenText& text, const TokenForm& form,
+                                                              std::string_view source_path,
+                                                              std::uint64_t max_string_bytes) {
+  FormScalar scalars[3];
+  auto count = read_form_scalar_texts(text, form, scalars, source_path, max_string_bytes, FormFamily::SchematicObject);
+  if (!count) return std::unexpected(count.error());
+  return schematic_point_from_texts(scalars, *count, source_path);
 }
 
 std::expected<SchematicPoint, CoreError> schematic_point_from_scalars(std::span<const std::string> scalars,

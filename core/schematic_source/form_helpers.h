@@ -136,6 +136,9 @@ TokenText cut_form_text(const TokenText& text, const TokenForm& form);
 std::expected<sexpr::TokenProjection, CoreError> select_child_forms(
     const TokenText& form_text, std::initializer_list<std::string_view> heads, std::string_view source_path,
     std::uint64_t max_source_bytes, std::uint64_t max_depth, std::uint64_t max_selected_forms);
+std::expected<sexpr::TokenProjection, CoreError> select_child_forms(
+    const TokenText& form_text, std::span<const std::string_view> heads, std::string_view source_path,
+    std::uint64_t max_source_bytes, std::uint64_t max_depth, std::uint64_t max_selected_forms);
 
 // The direct scalars of one form. Nearly every form is read this way, so the
 // list's room is taken from, and given back to, a few kept on the thread.
@@ -169,6 +172,17 @@ std::expected<FormScalars, CoreError> read_form_scalars(const TokenText& text, c
                                                                      std::string_view source_path,
                                                                      std::uint64_t max_string_bytes,
                                                                      FormFamily family);
+
+// The form's direct scalars into `out`, at most its size (up to three),
+// with the checks of read_form_scalars in its order; how many there were.
+// A scalar views the source where it needs no decoding.
+std::expected<std::size_t, CoreError> read_form_scalar_texts(const TokenText& text, const TokenForm& form,
+                                                             std::span<ScalarText> out, std::string_view source_path,
+                                                             std::uint64_t max_string_bytes, FormFamily family);
+
+// X and Y from the first two of `count` scalar texts.
+std::expected<SchematicPoint, CoreError> schematic_point_from_texts(const ScalarText* scalars, std::size_t count,
+                                                                    std::string_view source_path);
 
 // First selected form of the depth with the head, or nullptr.
 const TokenForm* find_first_form(SelectedForms forms, std::uint64_t depth, std::string_view head);

@@ -248,6 +248,7 @@ class Projector {
       // A parameter and its value written bare inside teardrops close as if
       // the parameter had opened its own form.
       form.teardrop_state = 0;
+      if (link_ != nullptr) link_->bare_closes = true;
       return true;
     }
     if (link_ != nullptr) link_->link(form.open, index);

@@ -114,6 +114,7 @@ void TokenArray::link_far(std::uint64_t open, std::uint64_t close) {
 
 void TokenArray::unlink() {
   linked = false;
+  bare_closes = false;
   far_closes_.clear();
 }
 

@@ -56,6 +56,9 @@ class TokenArray {
   bool linked = false;
   std::uint64_t linked_max_depth = 0;
   std::uint64_t linked_max_head_bytes = 0;
+  // Set with the links: some ")" closes no form, the bare parameter of a
+  // teardrops form.
+  bool bare_closes = false;
 
   std::uint64_t size() const { return words_.size(); }
   // Token `index`, its offset found from its group's. Walks in order use

@@ -352,8 +352,11 @@ std::expected<NamedPins, CoreError> name_pins_from(ConnectivityContext& context,
     const std::string_view count_message = driver_room < count_room ? kPinDriverCountMessage : kExpandedPinCountMessage;
     // A number that is not stacked is its own expansion, viewed as written:
     // a long one was copied and compared again in every occurrence.
+    // Lists only for a stacked number: most terminals are one pin.
     std::vector<std::string> stacked;
-    std::vector<std::string_view> expanded;
+    std::vector<std::string_view> stacked_views;
+    std::string_view own = terminal.pin_number();
+    std::span<const std::string_view> expanded(&own, 1);
     if (terminal.stacked() != nullptr || is_stacked_pin_number(terminal.pin_number())) {
       auto numbers = terminal.stacked() != nullptr
                          ? expand_compact_stacked_pins(terminal.stacked()->compact, terminal.pin_number(), item_room,
@@ -361,13 +364,13 @@ std::expected<NamedPins, CoreError> name_pins_from(ConnectivityContext& context,
                          : expand_stacked_pins(terminal.pin_number(), item_room, byte_room, path, count_message);
       if (!numbers) return std::unexpected(std::move(numbers.error()));
       stacked = std::move(*numbers);
-      expanded.assign(stacked.begin(), stacked.end());
+      stacked_views.assign(stacked.begin(), stacked.end());
+      expanded = stacked_views;
     } else {
       if (item_room == 0) return failure(CoreErrorKind::ResourceLimit, path, count_message);
       if (terminal.pin_number().size() > byte_room) {
         return failure(CoreErrorKind::ResourceLimit, path, kExpandedPinBytesMessage);
       }
-      expanded.push_back(terminal.pin_number());
     }
 
     std::uint64_t expanded_bytes = 0;

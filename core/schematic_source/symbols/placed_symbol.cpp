@@ -34,16 +34,6 @@ std::expected<std::int64_t, CoreError> read_unit_integer(const TokenText& text, 
   return std::unexpected(schematic_error(source_path, "invalid " + std::string(head) + " integer"));
 }
 
-// Placed-symbol flags: the default unless an atom is given, then true only for "yes".
-std::expected<bool, CoreError> read_symbol_flag(const TokenText& text, SelectedForms forms, std::string_view head,
-                                                bool default_value, std::string_view source_path,
-                                                std::uint64_t max_string_bytes) {
-  auto scalar = read_named_child_scalars(text, forms, head, source_path, max_string_bytes);
-  if (!scalar) return std::unexpected(scalar.error());
-  if (!scalar->has_value()) return default_value;
-  return **scalar == "yes";
-}
-
 // Variant flags: unset unless an atom is given, then true only for "yes".
 std::expected<std::optional<bool>, CoreError> read_variant_flag(const TokenText& text, SelectedForms forms,
                                                                 std::string_view head, std::string_view source_path,
@@ -416,28 +406,255 @@ std::expected<ReadInstances, CoreError> read_instances(const TokenText& symbol_t
   return read;
 }
 
+// The order of `count` fields already in order, for up to this many.
+constexpr std::size_t kInOrderFields = 64;
+constexpr auto kInOrder = [] {
+  std::array<std::uint32_t, kInOrderFields> order{};
+  for (std::uint32_t k = 0; k < kInOrderFields; ++k) order[k] = k;
+  return order;
+}();
+
+// The heads a placed symbol's projection selects. All but the last are
+// children the reader takes.
+enum class SymbolHead : std::uint8_t {
+  LibId,
+  LibName,
+  At,
+  Mirror,
+  Unit,
+  Convert,
+  ExcludeFromSim,
+  InBom,
+  OnBoard,
+  InPosFiles,
+  Dnp,
+  FieldsAutoplaced,
+  Uuid,
+  Property,
+  Pin,
+  Instances,
+  Symbol,
+  Other,  // not selected
+};
+constexpr std::size_t kReadHeads = static_cast<std::size_t>(SymbolHead::Symbol);
+
+constexpr std::string_view kSymbolHeads[] = {
+    "lib_id", "lib_name", "at",       "mirror",   "unit",      "convert",  "exclude_from_sim", "in_bom", "on_board",
+    "in_pos_files", "dnp", "fields_autoplaced", "uuid", "property", "pin", "instances", "symbol",
+};
+static_assert(std::size(kSymbolHeads) == kReadHeads + 1);
+
+// `head` is `name`, of the same length: a compare the compiler unrolls.
+template <std::size_t N>
+bool same_head(std::string_view head, const char (&name)[N]) {
+  return std::memcmp(head.data(), name, N - 1) == 0;
+}
+
+SymbolHead symbol_head(std::string_view head) {
+  using enum SymbolHead;
+  switch (head.size()) {
+    case 2: return same_head(head, "at") ? At : Other;
+    case 3: return same_head(head, "pin") ? Pin : same_head(head, "dnp") ? Dnp : Other;
+    case 4: return same_head(head, "unit") ? Unit : same_head(head, "uuid") ? Uuid : Other;
+    case 6:
+      return same_head(head, "lib_id")   ? LibId
+             : same_head(head, "symbol") ? Symbol
+             : same_head(head, "mirror") ? Mirror
+             : same_head(head, "in_bom") ? InBom
+                                         : Other;
+    case 7: return same_head(head, "convert") ? Convert : Other;
+    case 8:
+      return same_head(head, "property")   ? Property
+             : same_head(head, "lib_name") ? LibName
+             : same_head(head, "on_board") ? OnBoard
+                                           : Other;
+    case 9: return same_head(head, "instances") ? Instances : Other;
+    case 12: return same_head(head, "in_pos_files") ? InPosFiles : Other;
+    case 16: return same_head(head, "exclude_from_sim") ? ExcludeFromSim : Other;
+    case 17: return same_head(head, "fields_autoplaced") ? FieldsAutoplaced : Other;
+    default: return Other;
+  }
+}
+
+// The children of one symbol form that its reader takes: the first of each
+// head, found at once rather than by a scan per head, and every property
+// and pin in order. Kept across the symbols of a sheet for its room.
+struct SymbolChildren {
+  static constexpr std::uint32_t kNone = ~std::uint32_t{0};
+  // The most direct atoms a reader of a child takes.
+  static constexpr std::size_t kKeptAtoms = 3;
+  struct Child {
+    TokenForm form;
+    SymbolHead head = SymbolHead::Other;
+    // With the walk: the child's direct atoms, the first few of them.
+    std::uint32_t atom_count = 0;
+    sexpr::Token atoms[kKeptAtoms];
+  };
+  std::vector<Child> list;  // depth-1 forms of a read head, in order
+  bool walked = false;      // the atoms are known
+  std::array<std::uint32_t, kReadHeads> first{};
+  std::uint64_t properties = 0;
+  std::uint64_t pins = 0;
+  // The properties' texts end to end, and the sizes of each name and value.
+  std::string texts;
+  std::vector<std::pair<std::size_t, std::size_t>> sizes;
+
+  void clear() {
+    list.clear();
+    first.fill(kNone);
+    properties = pins = 0;
+  }
+  Child& add(const TokenForm& form, SymbolHead head) {
+    const auto k = static_cast<std::size_t>(head);
+    if (first[k] == kNone) first[k] = static_cast<std::uint32_t>(list.size());
+    properties += head == SymbolHead::Property;
+    pins += head == SymbolHead::Pin;
+    Child& child = list.emplace_back();
+    child.form = form;
+    child.head = head;
+    return child;
+  }
+  const Child* find(SymbolHead head) const {
+    const std::uint32_t at = first[static_cast<std::size_t>(head)];
+    return at == kNone ? nullptr : &list[at];
+  }
+};
+
+// The children of a projection of a symbol form.
+void take_symbol_children(SelectedForms forms, SymbolChildren& children) {
+  children.clear();
+  children.walked = false;
+  for (const TokenForm& form : forms) {
+    if (form.depth != 1 || !form.head) continue;
+    const SymbolHead head = symbol_head(*form.head);
+    if (static_cast<std::size_t>(head) < kReadHeads) children.add(form, head);
+  }
+}
+
+// The children of a symbol form read in one walk of its linked tokens, the
+// forms its projection would select: false, with nothing to go by, where
+// that projection might select others or fail (a head written as a string,
+// more forms than `budget`, a bare ")", limits other than the linking's).
+// The walk counts the selected forms down to depth 2 as the projection
+// does, and seeks past their contents.
+bool walk_symbol_children(const TokenText& text, const SchematicSourceLimits& limits, std::uint64_t budget,
+                          SymbolChildren& children) {
+  const sexpr::TokenArray& array = *text.array;
+  if (!array.linked || array.bare_closes || limits.max_depth < array.linked_max_depth ||
+      sexpr::kProjectionMaxHeadBytes < array.linked_max_head_bytes || text.ends_unterminated() ||
+      text.size > limits.max_source_bytes || text.end - text.first < 3) {
+    return false;
+  }
+  children.clear();
+  children.walked = true;
+  sexpr::TokenReader reader(array, text.first, text.base);
+  std::uint64_t selected = 0;
+  const auto selects = [&](const sexpr::Token& head, SymbolHead& read) {
+    read = SymbolHead::Other;
+    if (head.tag() != sexpr::TokenTag::Atom) return true;
+    read = symbol_head(array.text_of(head));
+    return read == SymbolHead::Other || ++selected <= budget;
+  };
+  reader.next();  // its "("
+  const sexpr::Token root = reader.next();
+  SymbolHead ignored = SymbolHead::Other;
+  if (root.tag() != sexpr::TokenTag::Atom || !selects(root, ignored)) return false;
+  const std::uint64_t last = text.end - 1;  // its ")"
+  while (reader.index() < last) {
+    const std::uint64_t open = reader.index();
+    const sexpr::Token token = reader.next();
+    if (!token.is_open()) continue;
+    const std::uint64_t close = token.close_index();
+    const sexpr::Token first = reader.peek();
+    SymbolHead head = SymbolHead::Other;
+    if (first.is_string() || !selects(first, head)) return false;
+    const bool read = static_cast<std::size_t>(head) < kReadHeads;
+    SymbolChildren::Child* child = nullptr;
+    if (read) {
+      TokenForm form;
+      form.head.emplace(array.text_of(first));
+      form.depth = 1;
+      form.span.start = token.offset - text.base;
+      form.open = static_cast<std::uint32_t>(open);
+      form.end = static_cast<std::uint32_t>(close + 1);
+      child = &children.add(form, head);
+      reader.next();  // its head, which is no scalar
+    }
+    while (reader.index() < close) {
+      const sexpr::Token inner = reader.next();
+      if (!inner.is_open()) {
+        if (child != nullptr) {
+          if (child->atom_count < SymbolChildren::kKeptAtoms) child->atoms[child->atom_count] = inner;
+          ++child->atom_count;
+        }
+        continue;
+      }
+      const sexpr::Token inner_head = reader.peek();
+      if (inner_head.is_string() || !selects(inner_head, ignored)) return false;
+      reader.seek(inner.close_index());
+      reader.next();
+    }
+    const sexpr::Token end = reader.next();
+    if (child != nullptr) child->form.span.end = end.offset + 1 - text.base;
+  }
+  return true;
+}
+
+// A child's direct scalars into `out`, at most its size, as
+// read_form_scalar_texts reads them: from the atoms the walk kept, when
+// it kept them.
+std::expected<std::size_t, CoreError> read_child_texts(const TokenText& text, const SymbolChildren& children,
+                                                       const SymbolChildren::Child& child, std::span<ScalarText> out,
+                                                       std::string_view source_path, std::uint64_t max_string_bytes) {
+  if (!children.walked) {
+    return read_form_scalar_texts(text, child.form, out, source_path, max_string_bytes, FormFamily::SchematicObject);
+  }
+  const std::size_t count = std::min<std::size_t>(child.atom_count, out.size());
+  for (std::size_t k = 0; k < count; ++k) {
+    if (auto read = read_scalar_token(*text.array, child.atoms[k], source_path, max_string_bytes, out[k]); !read) {
+      return std::unexpected(std::move(read.error()));
+    }
+  }
+  if (child.atom_count > out.size()) {
+    return std::unexpected(resource_limit_error(source_path, kDirectScalarLimitMessage));
+  }
+  return count;
+}
+
+// The single scalar of a child, when there is the child and it has one.
+std::expected<bool, CoreError> read_child_scalar(const TokenText& text, const SymbolChildren& children,
+                                                 const SymbolChildren::Child* child, std::string_view source_path,
+                                                 std::uint64_t max_string_bytes, ScalarText& scalar) {
+  if (child == nullptr) return false;
+  auto count = read_child_texts(text, children, *child, std::span<ScalarText>(&scalar, 1), source_path,
+                                max_string_bytes);
+  if (!count) return std::unexpected(count.error());
+  return *count != 0;
+}
+
 // The properties view one block of their texts, which `symbol` keeps: two
 // strings a property took four times the text of an empty one.
-std::expected<void, CoreError> parse_symbol_properties(const TokenText& text, SelectedForms forms,
+std::expected<void, CoreError> parse_symbol_properties(const TokenText& text, SymbolChildren& children,
                                                        std::string_view source_path, std::uint64_t max_properties,
                                                        std::uint64_t max_string_bytes, SymbolProperties::Room* room,
                                                        std::string_view lib_id, std::string_view uuid,
                                                        PlacedSymbol& symbol) {
-  const std::uint64_t count = std::min(count_forms(forms, 1, "property"), max_properties);
-  std::string texts;
-  std::vector<std::pair<std::size_t, std::size_t>> sizes;  // of each name and value
-  sizes.reserve(count);
-  for (const TokenForm& form : forms) {
-    if (form.depth != 1 || !form.head || *form.head != "property") continue;
+  std::string& texts = children.texts;
+  std::vector<std::pair<std::size_t, std::size_t>>& sizes = children.sizes;
+  texts.clear();
+  sizes.clear();
+  ScalarText scalars[2];
+  for (const SymbolChildren::Child& child : children.list) {
+    if (child.head != SymbolHead::Property) continue;
     if (sizes.size() >= max_properties) {
       return std::unexpected(resource_limit_error(source_path, "symbol property count exceeds its limit"));
     }
-    auto scalars = read_form_scalars(text, form, 2, source_path, max_string_bytes, FormFamily::SchematicObject);
-    if (!scalars) return std::unexpected(scalars.error());
-    const std::size_t name = scalars->empty() ? 0 : (*scalars)[0].size();
-    const std::size_t value = scalars->size() > 1 ? (*scalars)[1].size() : 0;
-    if (name != 0) texts += (*scalars)[0];
-    if (value != 0) texts += (*scalars)[1];
+    auto read = read_child_texts(text, children, child, scalars, source_path, max_string_bytes);
+    if (!read) return std::unexpected(read.error());
+    const std::size_t name = *read > 0 ? scalars[0].text.size() : 0;
+    const std::size_t value = *read > 1 ? scalars[1].text.size() : 0;
+    if (name != 0) texts += scalars[0].text;
+    if (value != 0) texts += scalars[1].text;
     sizes.emplace_back(name, value);
   }
   const std::string_view own[] = {lib_id, uuid};
@@ -448,31 +665,32 @@ std::expected<void, CoreError> parse_symbol_properties(const TokenText& text, Se
   return {};
 }
 
-std::expected<std::vector<SymbolPin>, CoreError> parse_symbol_pins(const TokenText& text, SelectedForms forms,
+std::expected<std::vector<SymbolPin>, CoreError> parse_symbol_pins(const TokenText& text,
+                                                                   const SymbolChildren& children,
                                                                    std::string_view source_path,
                                                                    const SchematicSourceLimits& limits) {
   std::vector<SymbolPin> pins;
   // Sized once: an entry can be as short as "(pin)", far smaller than its record.
-  pins.reserve(std::min(count_forms(forms, 1, "pin"), limits.max_symbol_pins));
-  for (const TokenForm& form : forms) {
-    if (form.depth != 1 || !form.head || *form.head != "pin") continue;
+  pins.reserve(std::min(children.pins, limits.max_symbol_pins));
+  for (const SymbolChildren::Child& child : children.list) {
+    if (child.head != SymbolHead::Pin) continue;
     if (pins.size() >= limits.max_symbol_pins) {
       return std::unexpected(resource_limit_error(source_path, "symbol pin count exceeds its limit"));
     }
-    const TokenText pin_text = cut_form_text(text, form);
-    auto children = select_child_forms(pin_text, {"pin", "uuid", "alternate"}, source_path, limits.max_source_bytes,
-                                       limits.max_depth, 4);
-    if (!children) return std::unexpected(children.error());
-    const TokenForm* root = find_root_form(*children);
+    const TokenText pin_text = cut_form_text(text, child.form);
+    auto forms = select_child_forms(pin_text, {"pin", "uuid", "alternate"}, source_path, limits.max_source_bytes,
+                                    limits.max_depth, 4);
+    if (!forms) return std::unexpected(forms.error());
+    const TokenForm* root = find_root_form(*forms);
     if (root == nullptr) return std::unexpected(schematic_error(source_path, "symbol pin root is missing"));
     SymbolPin pin;
     auto number = read_first_atom(pin_text, *root, source_path, limits.max_string_bytes);
     if (!number) return std::unexpected(number.error());
     pin.number = std::move(*number);
-    auto uuid = read_text_child(pin_text, *children, "uuid", source_path, limits.max_string_bytes);
+    auto uuid = read_text_child(pin_text, *forms, "uuid", source_path, limits.max_string_bytes);
     if (!uuid) return std::unexpected(uuid.error());
     pin.uuid = std::move(*uuid);
-    auto alternate = read_named_child_scalars(pin_text, *children, "alternate", source_path, limits.max_string_bytes);
+    auto alternate = read_named_child_scalars(pin_text, *forms, "alternate", source_path, limits.max_string_bytes);
     if (!alternate) return std::unexpected(alternate.error());
     pin.alternate = std::move(*alternate);
     pins.push_back(std::move(pin));
@@ -480,40 +698,42 @@ std::expected<std::vector<SymbolPin>, CoreError> parse_symbol_pins(const TokenTe
   return pins;
 }
 
-}  // namespace
-
-std::expected<PlacedSymbol, CoreError> parse_placed_symbol(const TokenText& symbol_text,
-                                                           std::string_view source_path,
-                                                           const SchematicSourceLimits& limits,
-                                                           std::uint64_t& index_bytes, SymbolProperties::Room* room) {
+std::expected<PlacedSymbol, CoreError> read_placed_symbol(const TokenText& symbol_text, std::string_view source_path,
+                                                          const SchematicSourceLimits& limits,
+                                                          std::uint64_t& index_bytes, SymbolProperties::Room* room,
+                                                          SymbolChildren& children) {
   const std::uint64_t budget = saturating_add_u64(
       saturating_add_u64(saturating_mul(3, limits.max_symbol_pins), saturating_mul(2, limits.max_symbol_properties)), 20);
-  auto forms = select_child_forms(symbol_text,
-                                  {"symbol", "lib_id", "lib_name", "at", "mirror", "unit", "convert",
-                                   "exclude_from_sim", "in_bom", "on_board", "in_pos_files", "dnp",
-                                   "fields_autoplaced", "uuid", "property", "pin", "instances"},
-                                  source_path, limits.max_source_bytes, limits.max_depth, budget);
-  if (!forms) return std::unexpected(forms.error());
+  // Most symbols are read in one walk of their tokens; the projection
+  // gives the same children, and the errors of any other.
+  if (!walk_symbol_children(symbol_text, limits, budget, children)) {
+    auto forms = select_child_forms(symbol_text, std::span<const std::string_view>(kSymbolHeads), source_path,
+                                    limits.max_source_bytes, limits.max_depth, budget);
+    if (!forms) return std::unexpected(forms.error());
+    take_symbol_children(*forms, children);
+  }
+  using enum SymbolHead;
   const TokenText& text = symbol_text;
   const std::uint64_t max_string_bytes = limits.max_string_bytes;
   PlacedSymbol symbol;
 
-  if (const TokenForm* at = find_first_form(*forms, 1, "at")) {
-    auto atoms = read_form_scalars(text, *at, 3, source_path, max_string_bytes, FormFamily::SchematicObject);
-    if (!atoms) return std::unexpected(atoms.error());
-    auto point = schematic_point_from_scalars(*atoms, source_path);
+  if (const SymbolChildren::Child* at = children.find(At)) {
+    ScalarText atoms[3];
+    auto count = read_child_texts(text, children, *at, atoms, source_path, max_string_bytes);
+    if (!count) return std::unexpected(count.error());
+    auto point = schematic_point_from_texts(atoms, *count, source_path);
     if (!point) return std::unexpected(point.error());
     symbol.position = *point;
-    if (atoms->size() > 2) {
-      const auto angle = parse_decimal_double((*atoms)[2]);
+    if (*count > 2) {
+      const auto angle = parse_decimal_double(atoms[2].text);
       if (!angle) return std::unexpected(schematic_error(source_path, "invalid symbol angle"));
       if (!std::isfinite(*angle)) return std::unexpected(schematic_error(source_path, "symbol angle must be finite"));
       symbol.angle = *angle;
     }
   }
 
-  if (const TokenForm* instances = find_first_form(*forms, 1, "instances")) {
-    auto read = read_instances(text, *instances, source_path, limits);
+  if (const SymbolChildren::Child* instances = children.find(Instances)) {
+    auto read = read_instances(text, instances->form, source_path, limits);
     if (!read) return std::unexpected(read.error());
     symbol.instances = std::move(read->instances);
     symbol.instance_text = std::move(read->text);
@@ -522,55 +742,88 @@ std::expected<PlacedSymbol, CoreError> parse_placed_symbol(const TokenText& symb
                                               limits.max_symbol_instance_index_bytes);
   if (!charged) return std::unexpected(charged.error());
 
-  auto lib_id = read_text_child(text, *forms, "lib_id", source_path, max_string_bytes);
-  if (!lib_id) return std::unexpected(lib_id.error());
-  auto lib_name = read_text_child(text, *forms, "lib_name", source_path, max_string_bytes);
-  if (!lib_name) return std::unexpected(lib_name.error());
-  if (!lib_name->empty()) symbol.set_lib_name(std::move(*lib_name));
-  auto mirror = read_named_child_scalars(text, *forms, "mirror", source_path, max_string_bytes);
-  if (!mirror) return std::unexpected(mirror.error());
-  if (*mirror) symbol.set_mirror(std::move(*mirror));
-  auto unit = read_unit_integer(text, *forms, "unit", source_path, max_string_bytes);
+  // The texts kept past the properties' block are read last of all, into
+  // scalars of their own.
+  ScalarText lib_id;
+  ScalarText scalar;
+  const auto read = [&](SymbolHead head, ScalarText& into) {
+    return read_child_scalar(text, children, children.find(head), source_path, max_string_bytes, into);
+  };
+  const auto integer = [&](SymbolHead head) -> std::expected<std::int64_t, CoreError> {
+    auto found = read(head, scalar);
+    if (!found) return std::unexpected(found.error());
+    if (!*found) return 1;
+    if (auto value = parse_decimal_i64(scalar.text)) return *value;
+    return std::unexpected(
+        schematic_error(source_path, "invalid " + std::string(kSymbolHeads[static_cast<std::size_t>(head)]) + " integer"));
+  };
+  if (auto found = read(LibId, lib_id); !found) return std::unexpected(found.error());
+  if (auto found = read(LibName, scalar); !found) {
+    return std::unexpected(found.error());
+  } else if (*found && !scalar.text.empty()) {
+    symbol.set_lib_name(scalar.take());
+  }
+  if (auto found = read(Mirror, scalar); !found) {
+    return std::unexpected(found.error());
+  } else if (*found) {
+    symbol.set_mirror(scalar.take());
+  }
+  auto unit = integer(Unit);
   if (!unit) return std::unexpected(unit.error());
   symbol.unit = *unit;
-  auto convert = read_unit_integer(text, *forms, "convert", source_path, max_string_bytes);
+  auto convert = integer(Convert);
   if (!convert) return std::unexpected(convert.error());
   symbol.convert = *convert;
 
   const struct {
-    std::string_view head;
+    SymbolHead head;
     bool default_value;
     bool* slot;
   } flags[] = {
-      {"exclude_from_sim", false, &symbol.exclude_from_sim},
-      {"in_bom", true, &symbol.in_bom},
-      {"on_board", true, &symbol.on_board},
-      {"in_pos_files", true, &symbol.in_pos_files},
-      {"dnp", false, &symbol.dnp},
+      {ExcludeFromSim, false, &symbol.exclude_from_sim},
+      {InBom, true, &symbol.in_bom},
+      {OnBoard, true, &symbol.on_board},
+      {InPosFiles, true, &symbol.in_pos_files},
+      {Dnp, false, &symbol.dnp},
   };
   for (const auto& flag : flags) {
-    auto value = read_symbol_flag(text, *forms, flag.head, flag.default_value, source_path, max_string_bytes);
-    if (!value) return std::unexpected(value.error());
-    *flag.slot = *value;
+    auto found = read(flag.head, scalar);
+    if (!found) return std::unexpected(found.error());
+    *flag.slot = *found ? scalar.text == "yes" : flag.default_value;
   }
-  if (const TokenForm* autoplaced = find_first_form(*forms, 1, "fields_autoplaced")) {
-    auto atoms = read_form_scalars(text, *autoplaced, 1, source_path, max_string_bytes, FormFamily::SchematicObject);
-    if (!atoms) return std::unexpected(atoms.error());
-    symbol.fields_autoplaced = atoms->empty() || atoms->front() == "yes";
+  if (const SymbolChildren::Child* autoplaced = children.find(FieldsAutoplaced)) {
+    auto count =
+        read_child_texts(text, children, *autoplaced, std::span<ScalarText>(&scalar, 1), source_path, max_string_bytes);
+    if (!count) return std::unexpected(count.error());
+    symbol.fields_autoplaced = *count == 0 || scalar.text == "yes";
   }
-  auto uuid = read_text_child(text, *forms, "uuid", source_path, max_string_bytes);
-  if (!uuid) return std::unexpected(uuid.error());
+  ScalarText uuid;
+  if (auto found = read(Uuid, uuid); !found) return std::unexpected(found.error());
 
   // The symbol's own texts are kept with its properties.
-  auto properties = parse_symbol_properties(text, *forms, source_path, limits.max_symbol_properties,
-                                            max_string_bytes, room, *lib_id, *uuid, symbol);
+  auto properties = parse_symbol_properties(text, children, source_path, limits.max_symbol_properties,
+                                            max_string_bytes, room, lib_id.text, uuid.text, symbol);
   if (!properties) return std::unexpected(properties.error());
-  symbol.set_field_order(order_symbol_fields(symbol.properties));
-  auto pins = parse_symbol_pins(text, *forms, source_path, limits);
+  // Fields whose names ascend are in their order: nothing to sort or keep.
+  const SymbolProperties& fields = symbol.properties;
+  bool ascending = fields.size() <= kInOrderFields;
+  for (std::size_t k = 1; ascending && k < fields.size(); ++k) ascending = fields[k - 1].name < fields[k].name;
+  if (!ascending) symbol.set_field_order(order_symbol_fields(fields));
+  auto pins = parse_symbol_pins(text, children, source_path, limits);
   if (!pins) return std::unexpected(pins.error());
   symbol.pins = std::move(*pins);
   symbol.pin_numbers = index_symbol_pins(symbol.pins);
   return symbol;
+}
+
+}  // namespace
+
+std::expected<PlacedSymbol, CoreError> parse_placed_symbol(const TokenText& symbol_text,
+                                                           std::string_view source_path,
+                                                           const SchematicSourceLimits& limits,
+                                                           std::uint64_t& index_bytes, SymbolProperties::Room* room) {
+  SymbolChildren children;
+  return read_placed_symbol(symbol_text, source_path, limits, index_bytes, room, children);
 }
 
 namespace {
@@ -591,14 +844,6 @@ std::vector<std::uint32_t> order_by_text(std::size_t n, TextOf text_of) {
 }  // namespace
 
 namespace {
-
-// The order of `count` fields already in order, for up to this many.
-constexpr std::size_t kInOrderFields = 64;
-constexpr auto kInOrder = [] {
-  std::array<std::uint32_t, kInOrderFields> order{};
-  for (std::uint32_t k = 0; k < kInOrderFields; ++k) order[k] = k;
-  return order;
-}();
 
 }  // namespace
 
@@ -741,6 +986,7 @@ std::expected<std::vector<PlacedSymbol>, CoreError> parse_placed_symbols(const T
   symbols.reserve(std::min(count_forms(forms, 1, "symbol"), limits.max_placed_symbols));
   std::uint64_t index_bytes = 0;
   SymbolProperties::Room room;
+  SymbolChildren children;
   for (std::size_t at = 0; at < forms.size(); ++at) {
     const TokenForm& form = forms[at];
     if (form.depth != 1 || !form.head || *form.head != "symbol") continue;
@@ -749,7 +995,7 @@ std::expected<std::vector<PlacedSymbol>, CoreError> parse_placed_symbols(const T
       return std::unexpected(resource_limit_error(source_path, "placed symbol count exceeds its limit"));
     }
     const TokenText symbol_text = cut_form_text(text, form);
-    auto symbol = parse_placed_symbol(symbol_text, source_path, limits, index_bytes, &room);
+    auto symbol = read_placed_symbol(symbol_text, source_path, limits, index_bytes, &room, children);
     if (!symbol) return std::unexpected(symbol.error());
     symbols.push_back(std::move(*symbol));
   }
