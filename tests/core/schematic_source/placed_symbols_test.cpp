@@ -5,6 +5,8 @@
 #include <limits>
 
 #include "core/schematic_source/symbol_instances/symbol_occurrence.h"
+#include "core/schematic_source/symbols/placed_symbol_reader.h"
+#include "core/sexpr/projection.h"
 #include "schematic_fixture.h"
 
 namespace sarvel {
@@ -12,6 +14,7 @@ namespace {
 
 using testing::expect_failure;
 using testing::fixture_limits;
+using testing::kFixturePath;
 using testing::parse;
 using testing::sch;
 using testing::value_of;
@@ -534,6 +537,110 @@ TEST(PlacedSymbols, ACopiedSymbolLooksItsInstancesUpInItsOwnRecords) {
   symbol = read[1];
   EXPECT_EQ(find_path_instance(symbol, "/B"), InstanceLookup::found(1));
   EXPECT_EQ(find_path_instance(symbol, "/A"), InstanceLookup::not_found());
+}
+
+// Everything a reader of a placed symbol can see of it, or its error.
+std::string describe(const std::expected<PlacedSymbol, CoreError>& read) {
+  if (!read) return "error " + std::string(format_core_error_kind(read.error().kind)) + ": " + read.error().message;
+  const PlacedSymbol& s = *read;
+  std::string out = "lib_id=" + std::string(s.lib_id) + " lib_name=" + std::string(s.lib_name()) +
+                    " at=" + std::to_string(s.position.x) + "," + std::to_string(s.position.y) + "," +
+                    std::to_string(s.angle) + " mirror=" + (s.mirror() ? "[" + *s.mirror() + "]" : "none") +
+                    " unit=" + std::to_string(s.unit) + " convert=" + std::to_string(s.convert) + " flags=" +
+                    std::to_string(s.exclude_from_sim) + std::to_string(s.in_bom) + std::to_string(s.on_board) +
+                    std::to_string(s.in_pos_files) + std::to_string(s.dnp) + std::to_string(s.fields_autoplaced) +
+                    " uuid=" + std::string(s.uuid) + " designator=" + std::string(s.designator()) + "\n";
+  for (std::size_t k = 0; k < s.properties.size(); ++k) {
+    out += "property [" + std::string(s.properties[k].name) + "] [" + std::string(s.properties[k].value) + "]\n";
+  }
+  out += "order";
+  for (const std::uint32_t k : s.field_order()) out += " " + std::to_string(k);
+  out += "\n";
+  for (const SymbolPin& pin : s.pins) {
+    out += "pin [" + pin.number + "] [" + pin.uuid + "] " + (pin.alternate ? "[" + *pin.alternate + "]" : "none") + "\n";
+  }
+  for (const SymbolInstance& instance : s.instances) {
+    out += "instance [" + std::string(instance.project()) + "] [" + std::string(instance.path()) + "] [" +
+           std::string(instance.reference()) + "] " + std::to_string(instance.unit()) + "\n";
+  }
+  return out;
+}
+
+// One symbol form read as a sheet reads it, from tokens linked by the
+// sheet's projection (with `link_depth` as its deepest form), and from
+// tokens never linked, whose children only a projection of their own finds.
+std::pair<std::string, std::string> read_both_ways(std::string_view text, const SchematicSourceLimits& limits,
+                                                   std::uint64_t link_depth) {
+  sexpr::TokenArray linked;
+  const std::string_view heads[] = {"symbol"};
+  const sexpr::CompiledSelector selector(heads, 0, 0);
+  const sexpr::ProjectionLimits link_limits{1 << 20, link_depth, 1 << 20};
+  EXPECT_TRUE(sexpr::tokenize_and_link(text, linked, selector, link_limits).has_value()) << text;
+  EXPECT_TRUE(linked.linked);
+  const sexpr::TokenArray unlinked = sexpr::tokenize(text);
+  std::uint64_t index_bytes = 0;
+  const std::string walked = describe(parse_placed_symbol(sexpr::whole_text(linked), kFixturePath, limits, index_bytes));
+  index_bytes = 0;
+  const std::string projected =
+      describe(parse_placed_symbol(sexpr::whole_text(unlinked), kFixturePath, limits, index_bytes));
+  return {walked, projected};
+}
+
+TEST(PlacedSymbols, LinkedTokensReadAsTheProjectionReadsThem) {
+  std::string nineteen_uuids;
+  for (int k = 0; k < 19; ++k) nineteen_uuids += " (uuid u" + std::to_string(k) + ")";
+  SchematicSourceLimits tight = fixture_limits();
+  tight.max_symbol_pins = 0;  // 20 forms: the symbol and 19 children
+  tight.max_symbol_properties = 0;
+  SchematicSourceLimits short_strings = fixture_limits();
+  short_strings.max_string_bytes = 4;
+  SchematicSourceLimits shallow = fixture_limits();
+  shallow.max_depth = 2;
+  SchematicSourceLimits small_source = fixture_limits();
+  small_source.max_source_bytes = 20;
+  const std::uint64_t deep = fixture_limits().max_depth;
+  const struct {
+    std::string text;
+    SchematicSourceLimits limits;
+    std::uint64_t link_depth;
+    std::string_view expect;  // a part of the projection's answer, when it is not read in full elsewhere
+  } cases[] = {
+      // Every head, with texts to decode, forms within children and repeated children.
+      {R"((symbol (lib_name "R\"x") (lib_id (x 1) "Device:R") (at 10.16 (q 5) -5.08 90 (r)) (mirror y)
+        (unit 2) (unit 3) (convert 2) (exclude_from_sim yes) (in_bom no) (on_board no) (in_pos_files no) (dnp yes)
+        (fields_autoplaced) (uuid "u\n1") (property (at 0 0) "Value" "2k" (effects (font (size 1 1))))
+        (property "Reference" "R1") (property) (pin "1" (uuid "p1")) (pin "2" (alternate "A")) (pin)
+        (instances (project "demo" (path "/a" (reference "R1") (unit 2))) (project "x" (path "/b")))
+        (symbol (lib_id "nested")) () ((lib_id "headless")) (other (lib_id "deeper"))))",
+       fixture_limits(), deep, "lib_id=Device:R"},
+      {"(symbol (property Value 1) (property Reference R) (property A 2) (property A 3))", fixture_limits(), deep,
+       "order 3 1 0"},
+      // A head written as a string is selected by its decoded text, and refused as a header.
+      {R"((symbol ("lib_id" X) (lib_id Y)))", fixture_limits(), deep, "has an invalid header"},
+      // A bare ")" ends a teardrops parameter, not the form: read by levels, the child's atom is X.
+      {"(symbol (lib_id (teardrops max_width 1) X) Y) (uuid U))", fixture_limits(), deep, "lib_id=X"},
+      // The direct scalars of a child, their limits and their order.
+      {"(symbol (unit 1 2))", fixture_limits(), deep, "direct scalar count exceeds its limit"},
+      {"(symbol (at 1 2 3 4))", fixture_limits(), deep, "direct scalar count exceeds its limit"},
+      {"(symbol (property a b c))", fixture_limits(), deep, "direct scalar count exceeds its limit"},
+      {"(symbol (property abcdefghij b c))", short_strings, deep, "decoded string exceeds its limit"},
+      {"(symbol (unit 1 abcdefghij))", short_strings, deep, "direct scalar count exceeds its limit"},
+      {"(symbol (at 1))", fixture_limits(), deep, "schematic point requires X and Y coordinates"},
+      // The forms selected down to depth 2, strings among them, against the budget.
+      {"(symbol" + nineteen_uuids + ")", tight, deep, "uuid=u0"},
+      {"(symbol" + nineteen_uuids + " (uuid z))", tight, deep, "error"},
+      {"(symbol" + nineteen_uuids + " (x (uuid 1)))", tight, deep, "error"},
+      {"(symbol" + nineteen_uuids + " (x (\"uuid\" 1)))", tight, deep, "error"},
+      {"(symbol" + nineteen_uuids + " (x ((uuid 1))))", tight, deep, "uuid=u0"},
+      // Limits other than the linking's.
+      {"(symbol (property a b (effects (font 1))))", shallow, deep, "error"},
+      {"(symbol (lib_id abcdefghijklmnopqrstuvwxyz))", small_source, deep, "error"},
+  };
+  for (const auto& c : cases) {
+    const auto [walked, projected] = read_both_ways(c.text, c.limits, c.link_depth);
+    EXPECT_EQ(walked, projected) << c.text;
+    EXPECT_NE(projected.find(c.expect), std::string::npos) << c.text << "\n" << projected;
+  }
 }
 
 }  // namespace
