@@ -2,6 +2,8 @@
 
 #include <algorithm>  // equal_range, sort, unique
 #include <array>
+#include <bit>
+#include <limits>
 
 #include "core/compiled_schematic_graph/producer/artifact_links.h"
 
@@ -172,11 +174,48 @@ std::string net_uid_of(std::uint64_t code) {
 
 }  // namespace
 
-void SoleSvgIds::finish() { std::sort(ids_.begin(), ids_.end()); }
+void SoleSvgIds::finish() {
+  // Below this many one sort is as quick, and buckets would cost their table.
+  constexpr std::size_t kBucketedIds = 256;
+  const std::size_t n = ids_.size();
+  if (n < kBucketedIds || n > std::numeric_limits<std::uint32_t>::max()) {
+    std::sort(ids_.begin(), ids_.end());
+    return;
+  }
+  bucket_bits_ = static_cast<unsigned>(std::bit_width(n)) - 2;
+  const std::size_t buckets = std::size_t{1} << bucket_bits_;
+  const auto bucket_of = [&](const Entry& entry) { return static_cast<std::size_t>(entry.hash >> (64 - bucket_bits_)); };
+  starts_.assign(buckets + 1, 0);
+  for (const Entry& entry : ids_) ++starts_[bucket_of(entry) + 1];
+  for (std::size_t b = 0; b < buckets; ++b) starts_[b + 1] += starts_[b];
+  // Each id swapped into its bucket's next free place, in place.
+  std::vector<std::uint32_t> next(starts_.begin(), starts_.end() - 1);
+  for (std::size_t b = 0; b < buckets; ++b) {
+    while (next[b] < starts_[b + 1]) {
+      Entry& entry = ids_[next[b]];
+      const std::size_t home = bucket_of(entry);
+      if (home == b) {
+        ++next[b];
+      } else {
+        std::swap(entry, ids_[next[home]++]);
+      }
+    }
+  }
+  for (std::size_t b = 0; b < buckets; ++b) {
+    if (starts_[b + 1] - starts_[b] > 1) std::sort(ids_.begin() + starts_[b], ids_.begin() + starts_[b + 1]);
+  }
+}
 
 std::size_t SoleSvgIds::count(std::string_view id) const {
   const Entry key{keyed_hash(id), id};
-  const auto [first, last] = std::equal_range(ids_.begin(), ids_.end(), key);
+  auto begin = ids_.begin();
+  auto end = ids_.end();
+  if (bucket_bits_ != 0) {
+    const std::size_t b = static_cast<std::size_t>(key.hash >> (64 - bucket_bits_));
+    begin = ids_.begin() + starts_[b];
+    end = ids_.begin() + starts_[b + 1];
+  }
+  const auto [first, last] = std::equal_range(begin, end, key);
   return static_cast<std::size_t>(last - first);
 }
 

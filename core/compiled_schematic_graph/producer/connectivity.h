@@ -193,7 +193,10 @@ std::expected<void, CoreError> produce_local_net_occurrences(GraphProducer& prod
 // The drawn elements of one occurrence's pins, each told whether no other
 // pin has it: sorted by keyed hash, then by text, so that equal ids stand
 // together and a search reads the texts only of ids whose hashes agree. A
-// hash node per pin would hold about three times these 24 bytes.
+// hash node per pin would hold about three times these 24 bytes. Many ids
+// are first put in buckets by the top bits of their hashes, about two a
+// bucket: the sort is then of a few ids at a time, and a search reads one
+// bucket rather than halving the whole list.
 class SoleSvgIds {
  public:
   void reserve(std::size_t pins) { ids_.reserve(pins); }
@@ -211,6 +214,8 @@ class SoleSvgIds {
     friend bool operator<(const Entry& a, const Entry& b) { return a.hash != b.hash ? a.hash < b.hash : a.id < b.id; }
   };
   std::vector<Entry> ids_;
+  unsigned bucket_bits_ = 0;            // 0: one bucket
+  std::vector<std::uint32_t> starts_;  // of each bucket in `ids_`, then their end
 };
 
 // A pin makes no terminal when its symbol's reference starts with "#" and

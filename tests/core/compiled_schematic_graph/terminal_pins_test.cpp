@@ -288,5 +288,28 @@ TEST(TerminalPins, RandomSheetsLinkAsIfEachPlacementWereBuiltAlone) {
   }
 }
 
+// Ids counted as a plain count over the list counts them, on either side
+// of the size from which they are put in buckets.
+TEST(TerminalPins, EachIdIsCountedAmongAllTheOthers) {
+  for (const std::size_t n : {std::size_t{3}, std::size_t{255}, std::size_t{256}, std::size_t{5000}}) {
+    std::vector<std::string> ids;
+    std::mt19937 random(7);
+    for (std::size_t k = 0; k < n; ++k) {
+      // About a third of the ids are taken by two or three pins.
+      ids.push_back("u" + std::to_string(random() % (2 * n / 3 + 1)) + "__pin__1");
+    }
+    ids.push_back("");  // no element
+    SoleSvgIds sole;
+    sole.reserve(ids.size());
+    for (const std::string& id : ids) sole.add(id);
+    sole.finish();
+    for (const std::string& id : ids) {
+      const auto expected = id.empty() ? 0 : static_cast<std::size_t>(std::count(ids.begin(), ids.end(), id));
+      ASSERT_EQ(sole.count(id), expected) << n << " " << id;
+    }
+    EXPECT_EQ(sole.count("absent"), 0U);
+  }
+}
+
 }  // namespace
 }  // namespace sarvel
