@@ -208,7 +208,20 @@ std::expected<std::vector<SymbolTerminal>, CoreError> place_symbol_terminals(
   const std::uint64_t max_bytes = bundle.limits.max_symbol_terminal_bytes;
   std::uint64_t retained = 0;
   std::vector<SymbolTerminal> terminals;
+  // The units of the last symbol placed: most of a sheet's symbols in a row
+  // place the same unit of one library symbol.
   std::vector<std::size_t> units;
+  const LibrarySymbol* units_of = nullptr;
+  std::int64_t units_unit = 0;
+  std::int64_t units_style = 0;
+  const auto find_units = [&](const LibrarySymbol& library, std::int64_t unit, std::int64_t style) {
+    if (units_of == &library && units_unit == unit && units_style == style) return;
+    units.clear();
+    find_placed_units(library, unit, style, units);
+    units_of = &library;
+    units_unit = unit;
+    units_style = style;
+  };
 
   // Sized once (to at most the limit, which refuses the next one): grown by
   // doubling, the list held up to twice the room of its pins.
@@ -218,8 +231,7 @@ std::expected<std::vector<SymbolTerminal>, CoreError> place_symbol_terminals(
     const PlacedSymbol& symbol = source.placed_symbols[occurrence.symbol_index];
     const LibrarySymbol* effective = effective_library_symbol(source, find_placed_library_symbol(source, symbol));
     if (effective == nullptr) continue;
-    units.clear();
-    find_placed_units(*effective, occurrence.unit, symbol.convert, units);
+    find_units(*effective, occurrence.unit, symbol.convert);
     for (const std::size_t unit : units) pin_count += std::min<std::uint64_t>(effective->units[unit].pins.size(), max_terminals);
     if (pin_count >= max_terminals) break;
   }
@@ -232,8 +244,7 @@ std::expected<std::vector<SymbolTerminal>, CoreError> place_symbol_terminals(
     if (effective == nullptr) continue;
     const LibrarySymbol& provider = *effective;
 
-    units.clear();
-    find_placed_units(provider, occurrence.unit, symbol.convert, units);
+    find_units(provider, occurrence.unit, symbol.convert);
     for (const std::size_t unit : units) {
       for (const LibraryPin& pin : provider.units[unit].pins) {
         if (terminals.size() >= max_terminals) return fail(CoreErrorKind::ResourceLimit, path, kSymbolTerminalCountMessage);

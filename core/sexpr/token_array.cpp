@@ -178,17 +178,18 @@ bool TokenLexer::lex_more(std::size_t count) {
   std::size_t i = offset_;
   // Nothing but white space since the last line break: "#" opens a comment.
   bool blank_line = blank_line_;
-  std::vector<Token>& chunk = chunk_;
-  chunk.clear();
   const std::size_t stop = std::min(count, n);
-  chunk.reserve(stop);
+  if (chunk_.size() < stop) chunk_.resize(stop);
+  Token* const chunk = chunk_.data();
+  std::size_t pushed = 0;
+  std::uint64_t opens = 0;
   auto push = [&](std::size_t start, std::size_t end, TokenTag tag) {
-    chunk.push_back({static_cast<std::uint32_t>(start),
-                     static_cast<std::uint32_t>(end - start) | static_cast<std::uint32_t>(tag) << 30});
+    chunk[pushed++] = {static_cast<std::uint32_t>(start),
+                       static_cast<std::uint32_t>(end - start) | static_cast<std::uint32_t>(tag) << 30};
     blank_line = false;
   };
   bool more = true;
-  while (i < n && chunk.size() < stop) {
+  while (i < n && pushed < stop) {
     const std::size_t start = i;
     switch (kStartClass[bytes[i]]) {
       case kBlank:
@@ -202,7 +203,7 @@ bool TokenLexer::lex_more(std::size_t count) {
         continue;
       case kOpen:
         push(start, ++i, TokenTag::Open);
-        ++out.open_count;
+        ++opens;
         continue;
       case kClose:
         push(start, ++i, TokenTag::Close);
@@ -258,7 +259,9 @@ bool TokenLexer::lex_more(std::size_t count) {
   }
   offset_ = i;
   blank_line_ = blank_line;
-  out.append(chunk);
+  out.open_count += opens;
+  chunk_size_ = pushed;
+  out.append(this->chunk());
   return more && i < n;
 }
 

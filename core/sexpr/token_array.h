@@ -129,8 +129,9 @@ class TokenReader {
   }
 
   std::uint64_t index() const { return index_; }
-  // The token at index(), which must be below the array's size.
-  Token peek() const {
+  // The token at index(), which must be below the array's size. Both are
+  // kept inline: walks step through every token.
+  [[gnu::always_inline]] Token peek() const {
     const std::uint32_t word = words_[index_];
     const std::uint32_t tag = word >> TokenArray::kPayloadBits;
     std::uint32_t low = word & TokenArray::kPayloadMask;
@@ -145,7 +146,7 @@ class TokenReader {
     return Token{static_cast<std::uint32_t>(offset_), tag << 30 | low};
   }
   // peek(), then steps past it.
-  Token next() {
+  [[gnu::always_inline]] Token next() {
     const Token token = peek();
     if (++index_ < size_) {
       while (bits_ == 0) bits_ = starts_[++word_];
@@ -203,11 +204,14 @@ class TokenLexer {
   bool lex_more(std::size_t count);
   // The tokens the last lex_more added; the first is token
   // `out.size() - chunk().size()`.
-  std::span<const Token> chunk() const { return chunk_; }
+  std::span<const Token> chunk() const { return std::span<const Token>(chunk_).first(chunk_size_); }
 
  private:
   TokenArray& out_;
+  // Room kept between steps, written through a pointer: tokens pushed one
+  // by one paid a room check each.
   std::vector<Token> chunk_;
+  std::size_t chunk_size_ = 0;
   std::size_t offset_ = 0;
   bool blank_line_ = true;
 };

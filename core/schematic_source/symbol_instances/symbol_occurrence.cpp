@@ -103,6 +103,16 @@ SymbolFields::SymbolFields(const PlacedSymbol& symbol, const SymbolVariant& vari
 }
 
 std::optional<std::string_view> SymbolFields::find(std::string_view name) const {
+  // Names are sorted and each once: a few are searched by their lengths
+  // first, far cheaper than ordering texts.
+  constexpr std::size_t kScannedFields = 8;
+  if (size() <= kScannedFields) {
+    for (std::size_t k = 0; k < size(); ++k) {
+      const Field field = at(k);
+      if (field.first.size() == name.size() && field.first == name) return field.second;
+    }
+    return std::nullopt;
+  }
   std::size_t low = 0;
   std::size_t high = size();
   while (low < high) {

@@ -450,7 +450,7 @@ bool same_head(std::string_view head, const char (&name)[N]) {
   return std::memcmp(head.data(), name, N - 1) == 0;
 }
 
-SymbolHead symbol_head(std::string_view head) {
+[[gnu::always_inline]] inline SymbolHead symbol_head(std::string_view head) {
   using enum SymbolHead;
   switch (head.size()) {
     case 2: return same_head(head, "at") ? At : Other;
