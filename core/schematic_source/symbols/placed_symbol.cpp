@@ -504,13 +504,14 @@ struct SymbolChildren {
     first.fill(kNone);
     properties = pins = 0;
   }
-  Child& add(const TokenForm& form, SymbolHead head) {
+  // A child whose form the caller fills in place: a form built aside and
+  // copied in was read back before its narrow fields were stored.
+  Child& add(SymbolHead head) {
     const auto k = static_cast<std::size_t>(head);
     if (first[k] == kNone) first[k] = static_cast<std::uint32_t>(list.size());
     properties += head == SymbolHead::Property;
     pins += head == SymbolHead::Pin;
     Child& child = list.emplace_back();
-    child.form = form;
     child.head = head;
     return child;
   }
@@ -527,7 +528,7 @@ void take_symbol_children(SelectedForms forms, SymbolChildren& children) {
   for (const TokenForm& form : forms) {
     if (form.depth != 1 || !form.head) continue;
     const SymbolHead head = symbol_head(*form.head);
-    if (static_cast<std::size_t>(head) < kReadHeads) children.add(form, head);
+    if (static_cast<std::size_t>(head) < kReadHeads) children.add(head).form = form;
   }
 }
 
@@ -571,13 +572,13 @@ bool walk_symbol_children(const TokenText& text, const SchematicSourceLimits& li
     const bool read = static_cast<std::size_t>(head) < kReadHeads;
     SymbolChildren::Child* child = nullptr;
     if (read) {
-      TokenForm form;
+      child = &children.add(head);
+      TokenForm& form = child->form;
       form.head.emplace(array.text_of(first));
       form.depth = 1;
       form.span.start = token.offset - text.base;
       form.open = static_cast<std::uint32_t>(open);
       form.end = static_cast<std::uint32_t>(close + 1);
-      child = &children.add(form, head);
       reader.next();  // its head, which is no scalar
     }
     while (reader.index() < close) {
