@@ -66,23 +66,44 @@ bool pin_is_drawn(const LibrarySymbol& provider, const LibraryPin& pin, const Pl
   return false;
 }
 
-std::expected<std::vector<SymbolOccurrence>, CoreError> resolve_definition(const SchematicBundle& bundle,
-                                                                          const Definition& definition,
-                                                                          std::optional<std::string_view> variant_name,
-                                                                          const OccurrencePaths& paths) {
+// Every placed symbol, or those at `indices` alone (ascending), each
+// resolved by `resolve(symbol, position, lookup)`.
+template <class Record, class Resolve>
+std::expected<std::vector<Record>, CoreError> resolve_each(const Definition& definition,
+                                                           const std::span<const std::uint64_t>* indices,
+                                                           const OccurrencePaths& paths, Resolve resolve) {
   const std::vector<PlacedSymbol>& symbols = definition.source->placed_symbols;
-  std::vector<SymbolOccurrence> out;
-  out.reserve(symbols.size());
-  const HierarchyOccurrence& occurrence = *definition.occurrence;
-  const OccurrenceLookup lookup(paths, occurrence);
-  for (std::uint64_t k = 0; k < symbols.size(); ++k) {
-    auto resolved = resolve_symbol_instance(symbols[k], k, occurrence, lookup, definition.source->path,
-                                            bundle.project_name, variant_name, bundle.legacy_instance_index,
-                                            bundle.schematics);
+  const OccurrenceLookup lookup(paths, *definition.occurrence);
+  std::vector<Record> out;
+  out.reserve(indices != nullptr ? indices->size() : symbols.size());
+  const auto add = [&](std::uint64_t k) -> std::expected<void, CoreError> {
+    auto resolved = resolve(symbols[k], k, lookup);
     if (!resolved) return std::unexpected(std::move(resolved.error()));
     out.push_back(std::move(*resolved));
+    return {};
+  };
+  if (indices == nullptr) {
+    for (std::uint64_t k = 0; k < symbols.size(); ++k) {
+      if (auto added = add(k); !added) return std::unexpected(std::move(added.error()));
+    }
+    return out;
+  }
+  for (const std::uint64_t k : *indices) {
+    if (k >= symbols.size()) break;
+    if (auto added = add(k); !added) return std::unexpected(std::move(added.error()));
   }
   return out;
+}
+
+std::expected<std::vector<SymbolOccurrence>, CoreError> resolve_definition(
+    const SchematicBundle& bundle, const Definition& definition, std::optional<std::string_view> variant_name,
+    const OccurrencePaths& paths, const std::span<const std::uint64_t>* indices = nullptr) {
+  return resolve_each<SymbolOccurrence>(
+      definition, indices, paths, [&](const PlacedSymbol& symbol, std::uint64_t k, const OccurrenceLookup& lookup) {
+        return resolve_symbol_instance(symbol, k, *definition.occurrence, lookup, definition.source->path,
+                                       bundle.project_name, variant_name, bundle.legacy_instance_index,
+                                       bundle.schematics);
+      });
 }
 
 // The symbols at `indices` alone, as resolve_definition resolves them.
@@ -90,19 +111,17 @@ std::expected<std::vector<SymbolOccurrence>, CoreError> resolve_symbols(const Sc
                                                                        const Definition& definition,
                                                                        std::span<const std::uint64_t> indices,
                                                                        const OccurrencePaths& paths) {
-  const std::vector<PlacedSymbol>& symbols = definition.source->placed_symbols;
-  const OccurrenceLookup lookup(paths, *definition.occurrence);
-  std::vector<SymbolOccurrence> out;
-  out.reserve(indices.size());
-  for (const std::uint64_t k : indices) {
-    if (k >= symbols.size()) break;
-    auto resolved = resolve_symbol_instance(symbols[k], k, *definition.occurrence, lookup, definition.source->path,
-                                            bundle.project_name, std::nullopt, bundle.legacy_instance_index,
-                                            bundle.schematics);
-    if (!resolved) return std::unexpected(std::move(resolved.error()));
-    out.push_back(std::move(*resolved));
-  }
-  return out;
+  return resolve_definition(bundle, definition, std::nullopt, paths, &indices);
+}
+
+std::expected<std::vector<SymbolOccurrenceTexts>, CoreError> resolve_texts(
+    const SchematicBundle& bundle, const Definition& definition, const std::span<const std::uint64_t>* indices) {
+  return resolve_each<SymbolOccurrenceTexts>(
+      definition, indices, occurrence_paths(bundle, *definition.occurrence),
+      [&](const PlacedSymbol& symbol, std::uint64_t k, const OccurrenceLookup& lookup) {
+        return resolve_symbol_texts(symbol, k, lookup, definition.source->path, bundle.project_name,
+                                    bundle.legacy_instance_index, bundle.schematics);
+      });
 }
 
 }  // namespace
@@ -190,6 +209,20 @@ std::expected<std::vector<SymbolOccurrence>, CoreError> find_occurrence_symbols(
   return resolve_symbols(bundle, *definition, indices, paths);
 }
 
+std::expected<std::vector<SymbolOccurrenceTexts>, CoreError> find_occurrence_texts(const SchematicBundle& bundle,
+                                                                                   std::uint64_t occurrence_id) {
+  auto definition = locate_definition(bundle, occurrence_id);
+  if (!definition) return std::unexpected(std::move(definition.error()));
+  return resolve_texts(bundle, *definition, nullptr);
+}
+
+std::expected<std::vector<SymbolOccurrenceTexts>, CoreError> find_occurrence_symbol_texts(
+    const SchematicBundle& bundle, std::uint64_t occurrence_id, std::span<const std::uint64_t> indices) {
+  auto definition = locate_definition(bundle, occurrence_id);
+  if (!definition) return std::unexpected(std::move(definition.error()));
+  return resolve_texts(bundle, *definition, &indices);
+}
+
 std::expected<std::vector<SymbolTerminal>, CoreError> place_symbol_terminals(const SchematicBundle& bundle,
                                                                              std::uint64_t occurrence_id) {
   auto occurrences = find_occurrence_definition(bundle, occurrence_id, std::nullopt);
@@ -197,8 +230,14 @@ std::expected<std::vector<SymbolTerminal>, CoreError> place_symbol_terminals(con
   return place_symbol_terminals(bundle, occurrence_id, *occurrences);
 }
 
-std::expected<std::vector<SymbolTerminal>, CoreError> place_symbol_terminals(
-    const SchematicBundle& bundle, std::uint64_t occurrence_id, const std::vector<SymbolOccurrence>& occurrences) {
+namespace {
+
+// Over the occurrence's records of either kind: they differ only in what
+// else they hold.
+template <class Record>
+std::expected<std::vector<SymbolTerminal>, CoreError> place_terminals(const SchematicBundle& bundle,
+                                                                      std::uint64_t occurrence_id,
+                                                                      std::span<const Record> occurrences) {
   auto definition = locate_definition(bundle, occurrence_id);
   if (!definition) return std::unexpected(std::move(definition.error()));
 
@@ -226,7 +265,7 @@ std::expected<std::vector<SymbolTerminal>, CoreError> place_symbol_terminals(
   // Sized once (to at most the limit, which refuses the next one): grown by
   // doubling, the list held up to twice the room of its pins.
   std::uint64_t pin_count = 0;
-  for (const SymbolOccurrence& occurrence : occurrences) {
+  for (const Record& occurrence : occurrences) {
     if (occurrence.symbol_index >= source.placed_symbols.size()) continue;
     const PlacedSymbol& symbol = source.placed_symbols[occurrence.symbol_index];
     const LibrarySymbol* effective = effective_library_symbol(source, find_placed_library_symbol(source, symbol));
@@ -237,7 +276,7 @@ std::expected<std::vector<SymbolTerminal>, CoreError> place_symbol_terminals(
   }
   terminals.reserve(std::min(pin_count, max_terminals));
 
-  for (const SymbolOccurrence& occurrence : occurrences) {
+  for (const Record& occurrence : occurrences) {
     if (occurrence.symbol_index >= source.placed_symbols.size()) continue;
     const PlacedSymbol& symbol = source.placed_symbols[occurrence.symbol_index];
     const LibrarySymbol* effective = effective_library_symbol(source, find_placed_library_symbol(source, symbol));
@@ -272,6 +311,18 @@ std::expected<std::vector<SymbolTerminal>, CoreError> place_symbol_terminals(
     }
   }
   return terminals;
+}
+
+}  // namespace
+
+std::expected<std::vector<SymbolTerminal>, CoreError> place_symbol_terminals(
+    const SchematicBundle& bundle, std::uint64_t occurrence_id, const std::vector<SymbolOccurrence>& occurrences) {
+  return place_terminals(bundle, occurrence_id, std::span<const SymbolOccurrence>(occurrences));
+}
+
+std::expected<std::vector<SymbolTerminal>, CoreError> place_symbol_terminals(
+    const SchematicBundle& bundle, std::uint64_t occurrence_id, std::span<const SymbolOccurrenceTexts> occurrences) {
+  return place_terminals(bundle, occurrence_id, occurrences);
 }
 
 }  // namespace sarvel

@@ -71,6 +71,13 @@ std::expected<std::vector<SymbolOccurrence>, CoreError> find_occurrence_symbols(
                                                                                 std::span<const std::uint64_t> indices,
                                                                                 const OccurrencePaths& paths);
 
+// What the pin stage reads of the same records: of every placed symbol,
+// or of those at `indices` alone.
+std::expected<std::vector<SymbolOccurrenceTexts>, CoreError> find_occurrence_texts(const SchematicBundle& bundle,
+                                                                                   std::uint64_t occurrence_id);
+std::expected<std::vector<SymbolOccurrenceTexts>, CoreError> find_occurrence_symbol_texts(
+    const SchematicBundle& bundle, std::uint64_t occurrence_id, std::span<const std::uint64_t> indices);
+
 // Every library pin of every placed symbol of the occurrence, ordered by
 // symbol, then unit, then pin.
 std::expected<std::vector<SymbolTerminal>, CoreError> place_symbol_terminals(const SchematicBundle& bundle,
@@ -79,6 +86,8 @@ std::expected<std::vector<SymbolTerminal>, CoreError> place_symbol_terminals(con
 // resolved, for a caller that holds them already.
 std::expected<std::vector<SymbolTerminal>, CoreError> place_symbol_terminals(
     const SchematicBundle& bundle, std::uint64_t occurrence_id, const std::vector<SymbolOccurrence>& occurrences);
+std::expected<std::vector<SymbolTerminal>, CoreError> place_symbol_terminals(
+    const SchematicBundle& bundle, std::uint64_t occurrence_id, std::span<const SymbolOccurrenceTexts> occurrences);
 
 // The sheet position of a library pin at (x, y) under `symbol`'s rotation,
 // mirror and translation. Errors carry `source_path`.

@@ -133,14 +133,15 @@ std::expected<std::string, CoreError> make_pin_svg_id(std::string_view symbol_uu
 namespace {
 
 std::expected<NamedPins, CoreError> name_pins_from(ConnectivityContext& context, WireGraph& graph,
-                                                   std::expected<std::vector<SymbolOccurrence>, CoreError> instances) {
+                                                   std::expected<std::vector<SymbolOccurrenceTexts>, CoreError> instances) {
   const SchematicSource& source = context.source;
   const std::string_view path = source.path;
   const DesignLimits& limits = context.limits;
   const std::uint64_t string_limit = limits.max_connectivity_retained_string_bytes;
 
   if (!instances) return std::unexpected(std::move(instances.error()));
-  auto placed = place_symbol_terminals(context.bundle, context.occurrence_number, *instances);
+  auto placed =
+      place_symbol_terminals(context.bundle, context.occurrence_number, std::span<const SymbolOccurrenceTexts>(*instances));
   if (!placed) return std::unexpected(std::move(placed.error()));
   const std::vector<SymbolTerminal>& terminals = *placed;
 
@@ -148,7 +149,7 @@ std::expected<NamedPins, CoreError> name_pins_from(ConnectivityContext& context,
   // positions have instances and pins. The first instance of a symbol wins.
   const std::size_t symbol_count = source.placed_symbols.size();
   std::vector<SymbolTexts> symbol_texts(symbol_count);
-  for (const SymbolOccurrence& instance : *instances) {
+  for (const SymbolOccurrenceTexts& instance : *instances) {
     if (instance.symbol_index >= symbol_count) continue;
     SymbolTexts& texts = symbol_texts[instance.symbol_index];
     if (texts.resolved) continue;
@@ -160,7 +161,7 @@ std::expected<NamedPins, CoreError> name_pins_from(ConnectivityContext& context,
     texts.resolved = true;
   }
   // The symbols' texts hold all the names read of them.
-  *instances = std::vector<SymbolOccurrence>();
+  *instances = std::vector<SymbolOccurrenceTexts>();
   TextArena& kept = *context.texts;
   const auto texts_of = [&](std::uint64_t symbol_index) -> std::expected<const SymbolTexts*, CoreError> {
     SymbolTexts& texts = symbol_texts[symbol_index];
@@ -449,13 +450,12 @@ std::expected<NamedPins, CoreError> name_pins_from(ConnectivityContext& context,
 }  // namespace
 
 std::expected<NamedPins, CoreError> name_pins(ConnectivityContext& context, WireGraph& graph) {
-  return name_pins_from(context, graph,
-                        find_occurrence_definition(context.bundle, context.occurrence_number, std::nullopt));
+  return name_pins_from(context, graph, find_occurrence_texts(context.bundle, context.occurrence_number));
 }
 
 std::expected<NamedPins, CoreError> name_pins_of(ConnectivityContext& context, WireGraph& graph,
                                                  std::span<const std::uint64_t> symbols) {
-  return name_pins_from(context, graph, find_occurrence_symbols(context.bundle, context.occurrence_number, symbols));
+  return name_pins_from(context, graph, find_occurrence_symbol_texts(context.bundle, context.occurrence_number, symbols));
 }
 
 }  // namespace sarvel

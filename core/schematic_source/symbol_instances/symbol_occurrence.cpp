@@ -150,6 +150,61 @@ OccurrenceLookup::OccurrenceLookup(const OccurrencePaths& occurrence_paths, cons
       uuid_key{trim_trailing_slashes(occurrence_paths.uuid_path), fingerprint_hash(occurrence_uuid_key(occurrence))},
       uuid_fingerprint(occurrence_uuid_key(occurrence)) {}
 
+namespace {
+
+// The records a symbol resolves to in an occurrence: its instance, else a
+// legacy record, else neither.
+struct InstanceRecords {
+  const SymbolInstance* instance = nullptr;
+  const LegacySymbolInstance* legacy = nullptr;
+
+  std::string_view reference(const SymbolFields& fields) const {
+    if (instance != nullptr && !instance->reference().empty()) return instance->reference();
+    if (instance == nullptr && legacy != nullptr && !legacy->reference().empty()) return legacy->reference();
+    if (auto found = fields.find("Reference")) return *found;
+    return {};
+  }
+  std::int64_t unit(const PlacedSymbol& symbol) const {
+    if (instance != nullptr) return instance->unit();
+    if (legacy != nullptr) return legacy->unit();
+    return symbol.unit;
+  }
+};
+
+std::expected<InstanceRecords, CoreError> find_instance_records(const PlacedSymbol& symbol,
+                                                                const OccurrenceLookup& lookup,
+                                                                std::string_view definition_path,
+                                                                std::string_view project_name,
+                                                                const LegacyInstanceIndex& legacy_instances,
+                                                                const std::vector<SchematicSource>& schematics) {
+  auto position = resolve_instance_position(symbol, lookup, definition_path, project_name);
+  if (!position) return std::unexpected(std::move(position.error()));
+  InstanceRecords records;
+  if (*position && **position < symbol.instances.size()) records.instance = &symbol.instances[**position];
+  if (records.instance == nullptr) records.legacy = find_legacy_record(symbol, lookup, legacy_instances, schematics);
+  return records;
+}
+
+}  // namespace
+
+std::expected<SymbolOccurrenceTexts, CoreError> resolve_symbol_texts(const PlacedSymbol& symbol,
+                                                                     std::uint64_t symbol_index,
+                                                                     const OccurrenceLookup& lookup,
+                                                                     std::string_view definition_path,
+                                                                     std::string_view project_name,
+                                                                     const LegacyInstanceIndex& legacy_instances,
+                                                                     const std::vector<SchematicSource>& schematics) {
+  auto records = find_instance_records(symbol, lookup, definition_path, project_name, legacy_instances, schematics);
+  if (!records) return std::unexpected(std::move(records.error()));
+  const SymbolFields fields(symbol);
+  SymbolOccurrenceTexts out;
+  if (auto value = fields.find("Value")) out.value = *value;
+  out.reference = records->reference(fields);
+  out.symbol_index = symbol_index;
+  out.unit = records->unit(symbol);
+  return out;
+}
+
 std::expected<SymbolOccurrence, CoreError> resolve_symbol_instance(const PlacedSymbol& symbol,
                                                                    std::uint64_t symbol_index,
                                                                    const HierarchyOccurrence& occurrence,
@@ -159,13 +214,9 @@ std::expected<SymbolOccurrence, CoreError> resolve_symbol_instance(const PlacedS
                                                                    std::optional<std::string_view> variant_name,
                                                                    const LegacyInstanceIndex& legacy_instances,
                                                                    const std::vector<SchematicSource>& schematics) {
-  auto position = resolve_instance_position(symbol, lookup, definition_path, project_name);
-  if (!position) return std::unexpected(std::move(position.error()));
-  const SymbolInstance* instance = nullptr;
-  if (*position && **position < symbol.instances.size()) instance = &symbol.instances[**position];
-
-  const LegacySymbolInstance* legacy = nullptr;
-  if (instance == nullptr) legacy = find_legacy_record(symbol, lookup, legacy_instances, schematics);
+  auto records = find_instance_records(symbol, lookup, definition_path, project_name, legacy_instances, schematics);
+  if (!records) return std::unexpected(std::move(records.error()));
+  const SymbolInstance* instance = records->instance;
 
   const SymbolVariant* variant = nullptr;
   if (variant_name && instance != nullptr) variant = find_symbol_instance_entry(*instance, *variant_name);
@@ -177,23 +228,11 @@ std::expected<SymbolOccurrence, CoreError> resolve_symbol_instance(const PlacedS
   out.convert = symbol.convert;
   out.fields = variant != nullptr ? SymbolFields(symbol, *variant) : SymbolFields(symbol);
   if (auto value = out.fields.find("Value")) out.value = *value;
-
-  if (instance != nullptr && !instance->reference().empty()) {
-    out.reference = instance->reference();
-  } else if (instance == nullptr && legacy != nullptr && !legacy->reference().empty()) {
-    out.reference = legacy->reference();
-  } else if (auto reference = out.fields.find("Reference")) {
-    out.reference = *reference;
-  }
-
+  out.reference = records->reference(out.fields);
+  out.unit = records->unit(symbol);
   if (instance != nullptr) {
-    out.unit = instance->unit();
     out.project = instance->project();
     out.instance_path = instance->path();
-  } else if (legacy != nullptr) {
-    out.unit = legacy->unit();
-  } else {
-    out.unit = symbol.unit;
   }
 
   auto base = [variant](std::optional<bool> SymbolVariant::*flag, bool own) {

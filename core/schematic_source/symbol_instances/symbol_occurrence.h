@@ -110,6 +110,23 @@ struct OccurrenceLookup {
   KeyFingerprint uuid_fingerprint;
 };
 
+// What the pin stage reads of a symbol's occurrence, resolved as
+// resolve_symbol_instance resolves it without a variant: a fourth of the
+// whole record, for every symbol of every occurrence.
+struct SymbolOccurrenceTexts {
+  std::string_view reference;
+  std::string_view value;  // the "Value" field, empty when there is none
+  std::uint64_t symbol_index = 0;
+  std::int64_t unit = 1;
+};
+std::expected<SymbolOccurrenceTexts, CoreError> resolve_symbol_texts(const PlacedSymbol& symbol,
+                                                                     std::uint64_t symbol_index,
+                                                                     const OccurrenceLookup& lookup,
+                                                                     std::string_view definition_path,
+                                                                     std::string_view project_name,
+                                                                     const LegacyInstanceIndex& legacy_instances,
+                                                                     const std::vector<SchematicSource>& schematics);
+
 // Resolves `symbol` (at `symbol_index` in its schematic) in `occurrence`,
 // whose keys are `lookup` and whose schematic is at `definition_path`.
 // Fails only on an ambiguous path or suffix match.
