@@ -90,9 +90,18 @@ void TokenArray::append(std::span<const Token> tokens) {
   words_.resize(index + tokens.size());
   std::uint16_t* word = words_.data() + index;
   std::uint64_t* starts = starts_.data();
+  // The start bits of a run of tokens in one bitmap word are gathered and
+  // stored once: or-ing each into memory waited on the store before it.
+  std::uint64_t bits_at = tokens.empty() ? 0 : tokens.front().offset >> 6;
+  std::uint64_t bits = 0;
   for (const Token& token : tokens) {
     if ((index & ((1u << kGroupBits) - 1)) == 0) group_offsets_.push_back(token.offset);
-    starts[token.offset >> 6] |= std::uint64_t{1} << (token.offset & 63);
+    if ((token.offset >> 6) != bits_at) {
+      starts[bits_at] |= bits;
+      bits_at = token.offset >> 6;
+      bits = 0;
+    }
+    bits |= std::uint64_t{1} << (token.offset & 63);
     const std::uint32_t tag = token.packed >> 30;
     std::uint32_t payload = 0;
     if (tag == static_cast<std::uint32_t>(TokenTag::Atom) || tag == static_cast<std::uint32_t>(TokenTag::String)) {
@@ -105,6 +114,7 @@ void TokenArray::append(std::span<const Token> tokens) {
     *word++ = static_cast<std::uint16_t>(tag << kPayloadBits | payload);
     ++index;
   }
+  if (!tokens.empty()) starts[bits_at] |= bits;
 }
 
 void TokenArray::link_far(std::uint64_t open, std::uint64_t close) {

@@ -188,21 +188,26 @@ void SoleSvgIds::finish() {
   starts_.assign(buckets + 1, 0);
   for (const Entry& entry : ids_) ++starts_[bucket_of(entry) + 1];
   for (std::size_t b = 0; b < buckets; ++b) starts_[b + 1] += starts_[b];
-  // Each id swapped into its bucket's next free place, in place.
+  // Each id copied to its bucket's next free place, read in order: swapped
+  // in place, each one went to a place far from the last.
   std::vector<std::uint32_t> next(starts_.begin(), starts_.end() - 1);
+  std::vector<Entry> placed(n);
+  for (const Entry& entry : ids_) placed[next[bucket_of(entry)]++] = entry;
+  ids_ = std::move(placed);
+  constexpr std::size_t kInsertedIds = 8;  // a bucket this small is sorted by insertion
   for (std::size_t b = 0; b < buckets; ++b) {
-    while (next[b] < starts_[b + 1]) {
-      Entry& entry = ids_[next[b]];
-      const std::size_t home = bucket_of(entry);
-      if (home == b) {
-        ++next[b];
-      } else {
-        std::swap(entry, ids_[next[home]++]);
-      }
+    const auto first = ids_.begin() + starts_[b];
+    const auto last = ids_.begin() + starts_[b + 1];
+    if (last - first > static_cast<std::ptrdiff_t>(kInsertedIds)) {
+      std::sort(first, last);
+      continue;
     }
-  }
-  for (std::size_t b = 0; b < buckets; ++b) {
-    if (starts_[b + 1] - starts_[b] > 1) std::sort(ids_.begin() + starts_[b], ids_.begin() + starts_[b + 1]);
+    for (auto at = first + (first != last); at < last; ++at) {
+      const Entry entry = *at;
+      auto hole = at;
+      for (; hole != first && entry < *(hole - 1); --hole) *hole = *(hole - 1);
+      *hole = entry;
+    }
   }
 }
 

@@ -299,6 +299,8 @@ TEST(TerminalPins, EachIdIsCountedAmongAllTheOthers) {
       ids.push_back("u" + std::to_string(random() % (2 * n / 3 + 1)) + "__pin__1");
     }
     ids.push_back("");  // no element
+    // One id of many pins: a bucket of its own that is larger than most.
+    for (std::size_t k = 0; k < n / 100; ++k) ids.insert(ids.begin() + static_cast<std::ptrdiff_t>(k * 90), "shared");
     SoleSvgIds sole;
     sole.reserve(ids.size());
     for (const std::string& id : ids) sole.add(id);
