@@ -239,6 +239,7 @@ HashPinAutoFacts& HashPinSummary::auto_facts(const NetNamingContext& context, st
   std::vector<std::array<std::uint32_t, 2>> slots(symbols_.size(), {kNone, kNone});
   std::vector<Preferred> preferred;
   preferred.reserve(symbols_.size());  // every symbol holds a "#" pin
+  std::size_t at = 0;                  // the last pin's symbol in `symbols_`
   for (std::uint32_t i = 0; i < pins.size(); ++i) {
     const PinRecord& pin = pins[i];
     if (!is_hash_pin(pin)) continue;
@@ -247,7 +248,13 @@ HashPinAutoFacts& HashPinSummary::auto_facts(const NetNamingContext& context, st
       facts.suffixes_fit = false;
       return facts;
     }
-    std::uint32_t& slot = slots[lower_bound(pin.symbol)][names_by_pin_name(pin) ? 0 : 1];
+    // A symbol's pins mostly come together, and the symbols in the order of
+    // their pins: the last symbol, or the one after it, saves a search.
+    if (!(at < symbols_.size() && symbols_[at].symbol == pin.symbol) &&
+        !(++at < symbols_.size() && symbols_[at].symbol == pin.symbol)) {
+      at = lower_bound(pin.symbol);
+    }
+    std::uint32_t& slot = slots[at][names_by_pin_name(pin) ? 0 : 1];
     const std::uint64_t suffix = candidate->text.size() - candidate->reference.size() - 1;
     if (slot == kNone) {
       slot = static_cast<std::uint32_t>(preferred.size());

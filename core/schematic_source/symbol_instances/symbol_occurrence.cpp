@@ -108,8 +108,8 @@ std::optional<std::string_view> SymbolFields::find(std::string_view name) const 
   constexpr std::size_t kScannedFields = 8;
   if (size() <= kScannedFields) {
     for (std::size_t k = 0; k < size(); ++k) {
-      const Field field = at(k);
-      if (field.first.size() == name.size() && field.first == name) return field.second;
+      const std::string_view field = name_at(k);
+      if (field.size() == name.size() && field == name) return value_at(k);
     }
     return std::nullopt;
   }
@@ -117,14 +117,14 @@ std::optional<std::string_view> SymbolFields::find(std::string_view name) const 
   std::size_t high = size();
   while (low < high) {
     const std::size_t middle = low + (high - low) / 2;
-    if (at(middle).first < name) {
+    if (name_at(middle) < name) {
       low = middle + 1;
     } else {
       high = middle;
     }
   }
-  if (low == size() || at(low).first != name) return std::nullopt;
-  return at(low).second;
+  if (low == size() || name_at(low) != name) return std::nullopt;
+  return value_at(low);
 }
 
 bool operator==(const SymbolFields& a, const SymbolFields& b) {

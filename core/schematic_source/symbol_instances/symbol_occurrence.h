@@ -48,6 +48,12 @@ class SymbolFields {
 
   std::size_t size() const { return properties_ != nullptr ? order_.size() : own_.size(); }
   bool empty() const { return size() == 0; }
+  std::string_view name_at(std::size_t k) const {
+    return properties_ != nullptr ? properties_->name(order_[k]) : own_[k].first;
+  }
+  std::string_view value_at(std::size_t k) const {
+    return properties_ != nullptr ? properties_->value(order_[k]) : own_[k].second;
+  }
   Field at(std::size_t k) const {
     if (properties_ == nullptr) return own_[k];
     const SymbolProperty p = (*properties_)[order_[k]];

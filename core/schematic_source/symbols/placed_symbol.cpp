@@ -984,13 +984,17 @@ std::expected<std::vector<PlacedSymbol>, CoreError> parse_placed_symbols(const T
                                                                          const SchematicSourceLimits& limits) {
   // Sized once: a placed symbol is large to move.
   std::vector<PlacedSymbol> symbols;
-  symbols.reserve(std::min(count_forms(forms, 1, "symbol"), limits.max_placed_symbols));
+  const auto is_symbol = [](const TokenForm& form) {
+    return form.depth == 1 && form.head && symbol_head(*form.head) == SymbolHead::Symbol;
+  };
+  symbols.reserve(std::min<std::uint64_t>(std::count_if(forms.begin(), forms.end(), is_symbol),
+                                          limits.max_placed_symbols));
   std::uint64_t index_bytes = 0;
   SymbolProperties::Room room;
   SymbolChildren children;
   for (std::size_t at = 0; at < forms.size(); ++at) {
     const TokenForm& form = forms[at];
-    if (form.depth != 1 || !form.head || *form.head != "symbol") continue;
+    if (!is_symbol(form)) continue;
     prefetch_ahead(text, forms, at);
     if (symbols.size() >= limits.max_placed_symbols) {
       return std::unexpected(resource_limit_error(source_path, "placed symbol count exceeds its limit"));

@@ -88,6 +88,16 @@ class SymbolProperties {
     return {std::string_view(texts + start, name_end - start),
             std::string_view(texts + name_end, end_at(2 * k + 1) - name_end)};
   }
+  // Each text of the k-th alone, for a reader that wants one: the pair is
+  // built on the stack and read back before its halves are stored.
+  std::string_view name(std::size_t k) const {
+    const std::uint32_t start = k == 0 ? 0 : end_at(2 * k - 1);
+    return {texts() + start, end_at(2 * k) - start};
+  }
+  std::string_view value(std::size_t k) const {
+    const std::uint32_t start = end_at(2 * k);
+    return {texts() + start, end_at(2 * k + 1) - start};
+  }
   Iterator begin() const { return {this, 0}; }
   Iterator end() const { return {this, size_}; }
   // The k-th of the extras it was made with.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/schematic_design/design_fixture.h"
+#include "core/schematic_design/hash_pins.h"
 
 namespace sarvel {
 namespace {
@@ -277,6 +278,37 @@ TEST(HashPins, MergedDriverBytesAsEachPinReadInTurn) {
     limits.max_merged_design_driver_bytes = high - 1;
     EXPECT_EQ(checked_answer(files, limits),
               std::vector<std::string>{"error top.vodur_sch: merged design driver bytes exceed their limit"});
+  }
+}
+
+// A symbol's pins apart in a pool, another symbol's between them, still
+// count for their own symbol: here its long number is the one too long for
+// the limit, which a shorter reference would have kept within it.
+TEST(HashPins, EachPinCountsForItsOwnSymbolWhereverItStands) {
+  const std::string long_number(20, '7');
+  PinSymbol symbols[3];  // in the order of their addresses
+  symbols[0].reference = "#HZZZZZZZZZZ";
+  symbols[1].reference = "#HB";
+  symbols[2].reference = "#HA";
+  const auto pin = [](const PinSymbol& symbol, std::string_view number) {
+    PinRecord record;
+    record.symbol = &symbol;
+    record.number = number;
+    record.pin_name = "~";
+    record.electrical_type = "passive";
+    return record;
+  };
+  const PinRecord pins[] = {pin(symbols[0], "1"), pin(symbols[1], "1"), pin(symbols[0], long_number),
+                            pin(symbols[2], "1")};
+  // "#HZZZZZZZZZZ-Pad" and the long number: 36 bytes.
+  for (const std::uint64_t limit : {std::uint64_t{35}, std::uint64_t{36}}) {
+    auto summary = HashPinSummary::of(pins);
+    ASSERT_TRUE(summary.has_value());
+    NetNamingContext context;
+    context.name_byte_limit = limit;
+    const HashPinAutoName name = summary->auto_name(context, pins, PinSymbolOverrides(), false);
+    EXPECT_EQ(name.fits, limit == 36) << limit;
+    EXPECT_EQ(name.preferred, 3U);  // "#HA-Pad1"
   }
 }
 
