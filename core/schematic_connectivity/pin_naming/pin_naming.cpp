@@ -105,21 +105,22 @@ std::expected<std::string, CoreError> format_unit_suffix(std::uint64_t unit, std
 
 namespace {
 
-// The identifier of a pin whose number has the identifier-safe form `safe`.
-std::expected<std::string, CoreError> join_pin_svg_id(std::string_view symbol_uuid, std::string_view safe,
-                                                      std::string_view source_path) {
+// The identifier of a pin whose number has the identifier-safe form
+// `safe`, into `id`.
+std::expected<void, CoreError> join_pin_svg_id(std::string& id, std::string_view symbol_uuid, std::string_view safe,
+                                               std::string_view source_path) {
   constexpr std::string_view kJoin = "__pin__";
   std::uint64_t length = 0;
   if (__builtin_add_overflow(symbol_uuid.size(), kJoin.size(), &length) ||
       __builtin_add_overflow(length, safe.size(), &length)) {
     return failure(CoreErrorKind::ResourceLimit, source_path, kPinSvgIdOverflowMessage);
   }
-  std::string id;
+  id.clear();
   id.reserve(length);
   id.append(symbol_uuid);
   id.append(kJoin);
   id.append(safe);
-  return id;
+  return {};
 }
 
 }  // namespace
@@ -127,7 +128,11 @@ std::expected<std::string, CoreError> join_pin_svg_id(std::string_view symbol_uu
 std::expected<std::string, CoreError> make_pin_svg_id(std::string_view symbol_uuid, std::string_view number,
                                                       std::string_view source_path) {
   if (symbol_uuid.empty() || number.empty()) return std::string(symbol_uuid);
-  return join_pin_svg_id(symbol_uuid, reduce_pin_name(number), source_path);
+  std::string id;
+  if (auto joined = join_pin_svg_id(id, symbol_uuid, reduce_pin_name(number), source_path); !joined) {
+    return std::unexpected(std::move(joined.error()));
+  }
+  return id;
 }
 
 namespace {
@@ -260,6 +265,9 @@ std::expected<NamedPins, CoreError> name_pins_from(ConnectivityContext& context,
   std::vector<TerminalNames> names;
   names.reserve(terminals.size());
   std::uint64_t naming_total = 0;
+  std::string id;  // the drawn element's, made here
+  const LibraryPin* safe_of = nullptr;
+  std::string plain_safe;
   for (const SymbolTerminal& terminal : terminals) {
     if (terminal.symbol_index >= symbol_count || !symbol_texts[terminal.symbol_index].resolved) {
       return failure(CoreErrorKind::Schematic, path, kTerminalSymbolMissingMessage);
@@ -285,16 +293,26 @@ std::expected<NamedPins, CoreError> name_pins_from(ConnectivityContext& context,
                                                 : nullptr) {
         named.svg_id = *known;
       } else {
-        // A stacked number is not empty; its safe form was made when it was read.
-        auto id = terminal.stacked() != nullptr && !terminal.symbol_uuid.empty()
-                      ? join_pin_svg_id(terminal.symbol_uuid, terminal.stacked()->safe, path)
-                      : make_pin_svg_id(terminal.symbol_uuid, terminal.pin_number(), path);
-        if (!id) return std::unexpected(std::move(id.error()));
+        // A stacked number is not empty; its safe form was made when it was
+        // read. A plain one's is made once for a run of terminals of one
+        // library pin, as a sheet's symbols of one part give.
+        if (terminal.symbol_uuid.empty() || terminal.pin_number().empty()) {
+          id.assign(terminal.symbol_uuid);
+        } else {
+          if (terminal.stacked() == nullptr && safe_of != terminal.pin) {
+            plain_safe = reduce_pin_name(terminal.pin_number());
+            safe_of = terminal.pin;
+          }
+          const std::string_view safe = terminal.stacked() != nullptr ? terminal.stacked()->safe : plain_safe;
+          if (auto joined = join_pin_svg_id(id, terminal.symbol_uuid, safe, path); !joined) {
+            return std::unexpected(std::move(joined.error()));
+          }
+        }
         // The id of a long number is the symbol's and the number's alone:
         // made at the sheet's first occurrence, viewed by every later one.
         named.svg_id = long_number(terminal)
-                           ? source.derived_texts.keep(terminal.symbol_index, terminal.pin_number(), std::move(*id))
-                           : kept.add_once(*id);
+                           ? source.derived_texts.keep(terminal.symbol_index, terminal.pin_number(), std::string(id))
+                           : kept.add_once(id);
       }
       if (named.svg_id.size() > string_limit) return failure(CoreErrorKind::ResourceLimit, path, kPinNamingBytesMessage);
     }
