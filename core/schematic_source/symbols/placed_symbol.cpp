@@ -581,13 +581,15 @@ bool walk_symbol_children(const TokenText& text, const SchematicSourceLimits& li
       form.end = static_cast<std::uint32_t>(close + 1);
       reader.next();  // its head, which is no scalar
     }
+    // Counted here and stored once: through the child, each count waited
+    // on the store of the last.
+    std::uint32_t atom_count = 0;
+    sexpr::Token atoms[SymbolChildren::kKeptAtoms];
     while (reader.index() < close) {
       const sexpr::Token inner = reader.next();
       if (!inner.is_open()) {
-        if (child != nullptr) {
-          if (child->atom_count < SymbolChildren::kKeptAtoms) child->atoms[child->atom_count] = inner;
-          ++child->atom_count;
-        }
+        if (atom_count < SymbolChildren::kKeptAtoms) atoms[atom_count] = inner;
+        ++atom_count;
         continue;
       }
       const sexpr::Token inner_head = reader.peek();
@@ -596,7 +598,11 @@ bool walk_symbol_children(const TokenText& text, const SchematicSourceLimits& li
       reader.next();
     }
     const sexpr::Token end = reader.next();
-    if (child != nullptr) child->form.span.end = end.offset + 1 - text.base;
+    if (child != nullptr) {
+      child->form.span.end = end.offset + 1 - text.base;
+      child->atom_count = atom_count;
+      std::copy_n(atoms, std::min<std::size_t>(atom_count, SymbolChildren::kKeptAtoms), child->atoms);
+    }
   }
   return true;
 }
@@ -699,10 +705,12 @@ std::expected<std::vector<SymbolPin>, CoreError> parse_symbol_pins(const TokenTe
   return pins;
 }
 
-std::expected<PlacedSymbol, CoreError> read_placed_symbol(const TokenText& symbol_text, std::string_view source_path,
-                                                          const SchematicSourceLimits& limits,
-                                                          std::uint64_t& index_bytes, SymbolProperties::Room* room,
-                                                          SymbolChildren& children) {
+// Into `symbol`, a new one: read in its place in the sheet's list, not
+// moved there.
+std::expected<void, CoreError> read_placed_symbol(const TokenText& symbol_text, std::string_view source_path,
+                                                  const SchematicSourceLimits& limits, std::uint64_t& index_bytes,
+                                                  SymbolProperties::Room* room, SymbolChildren& children,
+                                                  PlacedSymbol& symbol) {
   const std::uint64_t budget = saturating_add_u64(
       saturating_add_u64(saturating_mul(3, limits.max_symbol_pins), saturating_mul(2, limits.max_symbol_properties)), 20);
   // Most symbols are read in one walk of their tokens; the projection
@@ -716,7 +724,6 @@ std::expected<PlacedSymbol, CoreError> read_placed_symbol(const TokenText& symbo
   using enum SymbolHead;
   const TokenText& text = symbol_text;
   const std::uint64_t max_string_bytes = limits.max_string_bytes;
-  PlacedSymbol symbol;
 
   if (const SymbolChildren::Child* at = children.find(At)) {
     ScalarText atoms[3];
@@ -814,7 +821,7 @@ std::expected<PlacedSymbol, CoreError> read_placed_symbol(const TokenText& symbo
   if (!pins) return std::unexpected(pins.error());
   symbol.pins = std::move(*pins);
   symbol.pin_numbers = index_symbol_pins(symbol.pins);
-  return symbol;
+  return {};
 }
 
 }  // namespace
@@ -824,7 +831,10 @@ std::expected<PlacedSymbol, CoreError> parse_placed_symbol(const TokenText& symb
                                                            const SchematicSourceLimits& limits,
                                                            std::uint64_t& index_bytes, SymbolProperties::Room* room) {
   SymbolChildren children;
-  return read_placed_symbol(symbol_text, source_path, limits, index_bytes, room, children);
+  PlacedSymbol symbol;
+  auto read = read_placed_symbol(symbol_text, source_path, limits, index_bytes, room, children, symbol);
+  if (!read) return std::unexpected(std::move(read.error()));
+  return symbol;
 }
 
 namespace {
@@ -1000,9 +1010,9 @@ std::expected<std::vector<PlacedSymbol>, CoreError> parse_placed_symbols(const T
       return std::unexpected(resource_limit_error(source_path, "placed symbol count exceeds its limit"));
     }
     const TokenText symbol_text = cut_form_text(text, form);
-    auto symbol = read_placed_symbol(symbol_text, source_path, limits, index_bytes, &room, children);
-    if (!symbol) return std::unexpected(symbol.error());
-    symbols.push_back(std::move(*symbol));
+    auto read = read_placed_symbol(symbol_text, source_path, limits, index_bytes, &room, children,
+                                   symbols.emplace_back());
+    if (!read) return std::unexpected(std::move(read.error()));
   }
   return symbols;
 }
