@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "contracts/large_pages.h"
@@ -42,6 +44,47 @@ constexpr std::array<std::uint8_t, 256> kRunClass = [] {
 [[noreturn]] void broken_utf8_invariant() {
   std::fputs("offset is in bounds and source is valid UTF-8\n", stderr);
   std::abort();
+}
+
+// Eight bytes at a time: a run of plain atom or string bytes is skipped a
+// word at a time, and only the word that ends it is read byte by byte.
+constexpr std::uint64_t kOnes = 0x0101010101010101;
+constexpr std::uint64_t kHighs = 0x8080808080808080;
+
+// The eight bytes at `p`, the first in the lowest.
+std::uint64_t load_word(const unsigned char* p) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, p, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  return word;
+}
+
+// The high bit of the bytes of `word` below `n` (at most 0x80): exact for
+// the lowest of them, which is all a scan reads.
+constexpr std::uint64_t bytes_below(std::uint64_t word, std::uint64_t n) {
+  return (word - kOnes * n) & ~word & kHighs;
+}
+
+// Past the bytes from `i` that cannot end an atom, a word at a time: all
+// but the blanks, line breaks, parentheses, other control bytes and
+// non-ASCII ones (of which the byte loop then tells the ones that do).
+std::size_t skip_atom_words(const unsigned char* bytes, std::size_t i, std::size_t n) {
+  for (; i + 8 <= n; i += 8) {
+    const std::uint64_t word = load_word(bytes + i);
+    const std::uint64_t stops = (word & kHighs) | bytes_below(word, 0x21) | bytes_below(word ^ (kOnes * '('), 2);
+    if (stops != 0) return i + static_cast<std::size_t>(__builtin_ctzll(stops)) / 8;
+  }
+  return i;
+}
+
+// Past the bytes from `i` that are neither a quote nor a backslash.
+std::size_t skip_string_words(const unsigned char* bytes, std::size_t i, std::size_t n) {
+  for (; i + 8 <= n; i += 8) {
+    const std::uint64_t word = load_word(bytes + i);
+    const std::uint64_t stops = bytes_below(word ^ (kOnes * '"'), 1) | bytes_below(word ^ (kOnes * '\\'), 1);
+    if (stops != 0) return i + static_cast<std::size_t>(__builtin_ctzll(stops)) / 8;
+  }
+  return i;
 }
 
 // Length of the non-ASCII character at `offset` when it is white space, else 0.
@@ -222,6 +265,7 @@ bool TokenLexer::lex_more(std::size_t count) {
         ++i;
         bool closed = false;
         while (i < n) {
+          i = skip_string_words(bytes, i, n);
           while (i < n && (kRunClass[bytes[i]] & 2) == 0) ++i;
           if (i >= n) break;
           if (bytes[i] == '"') {
@@ -259,6 +303,7 @@ bool TokenLexer::lex_more(std::size_t count) {
     }
     // An atom: ASCII runs, decoding only non-ASCII characters.
     while (i < n) {
+      i = skip_atom_words(bytes, i, n);
       while (i < n && (kRunClass[bytes[i]] & 1) == 0) ++i;
       if (i >= n || bytes[i] < 0x80) break;
       if (white_space_length(text, i) != 0) break;

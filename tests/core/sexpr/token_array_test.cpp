@@ -54,6 +54,22 @@ TEST(TokenArray, HoldsTheLexersTokensHoweverTheyAreReached) {
     for (int i = 0; i < 9000; ++i) text += " (x)";
     return text + ")";
   }();
+  // Atoms and strings that end at every byte of an eight-byte word, by
+  // every byte that ends them and by some that do not, and texts that end
+  // inside an atom or a string.
+  const std::string word_ends = [] {
+    const std::string after[] = {" ", "\t", "\n", "\f", "\r", "(", ")", "\xc2\xa0", "\v", "\x01", "\x7f",
+                                 "\xc3\xa9", "\"", "!", "'"};
+    std::string text = "(r";
+    for (std::size_t length = 1; length <= 17; ++length) {
+      for (const std::string& end : after) {
+        text += " a" + std::string(length, 'x') + end + "y ";
+        text += "\"" + std::string(length, 's') + "\\\"" + std::string(17 - length, 't') + end + "\" ";
+        text += "\"" + std::string(length, 'u') + "\\" + end + "\"";
+      }
+    }
+    return text + ")";
+  }();
   struct Case {
     std::string name;
     std::string text;
@@ -65,6 +81,10 @@ TEST(TokenArray, HoldsTheLexersTokensHoweverTheyAreReached) {
       {"an atom and a string too long for their 14 bits", "(r " + far_atom + " " + far_string + " (t))"},
       {"a gap of 100 KiB inside one group of tokens", "(r a" + std::string(100000, ' ') + "b c)"},
       {"forms too long for their 14 bits", "(root " + many_forms + " " + many_forms + " (z))"},
+      {"atoms and strings ending anywhere in a word", word_ends},
+      {"a text ending inside an atom", "r abcdefghijklmnopq"},
+      {"a text ending inside a string", "r \"abcdefghijklmnopq"},
+      {"a text ending after a backslash", "r \"abcdefghijklmno\\"},
       {"nothing", ""},
       {"white space only", " \n\t "},
   };
