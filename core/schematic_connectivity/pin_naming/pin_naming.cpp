@@ -415,7 +415,11 @@ std::expected<NamedPins, CoreError> name_pins_from(ConnectivityContext& context,
       if (records.size() >= limits.max_pin_drivers) {
         return failure(CoreErrorKind::ResourceLimit, path, kPinDriverCountMessage);
       }
-      PinRecord record;
+      // Filled in its place in the list: a record built aside and copied
+      // in was read back before its fields were stored. A failure drops the
+      // whole list.
+      const std::uint64_t sequence = records.size();
+      PinRecord& record = records.emplace_back();
       // An expanded number, and a name made from it, are kept once; the
       // texts as written are the sources' own.
       const bool as_written = same_text(number, terminal.pin_number());
@@ -448,14 +452,13 @@ std::expected<NamedPins, CoreError> name_pins_from(ConnectivityContext& context,
 
       record.x = x;
       record.y = terminal.y;
-      record.sequence = records.size();
+      record.sequence = sequence;
       record.hidden = terminal.hidden();
       record.name_shared = name_shared[t];
       record.is_power = role.is_power;
       record.implicit_power = role.implicit_power;
       record.kind = role.kind;
       record.rank = driver_rank(role.kind);
-      records.push_back(std::move(record));
     }
 
     auto point = intern_wire_point(graph, x, terminal.y, limits.max_wire_graph_points, path);
