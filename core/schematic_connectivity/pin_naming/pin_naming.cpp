@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <unordered_map>
@@ -59,7 +60,10 @@ struct PowerRole {
 // `lib_id` is the placed symbol's, as its instance reads it.
 PowerRole classify_power(std::string_view lib_id, const SymbolTexts& texts, const LibrarySymbol* library,
                          const SymbolTerminal& terminal) {
-  const bool power_lib_id = lib_id.starts_with(kPowerLibPrefix);
+  // Compared at a length known here, which the compiler unrolls: met for
+  // every pin.
+  const bool power_lib_id =
+      lib_id.size() >= kPowerLibPrefix.size() && std::memcmp(lib_id.data(), kPowerLibPrefix.data(), kPowerLibPrefix.size()) == 0;
   const bool power_symbol = power_lib_id ? lib_id != kPowerFlagLibId : library != nullptr && library->is_power;
   if (terminal.pin_type() == kPowerInType) {
     if (power_symbol) {
