@@ -30,12 +30,14 @@ std::optional<std::uint32_t> first_kept(const std::vector<std::uint32_t>& order,
 // A pin's automatic candidate past any limit: its suffix is the same under
 // every reference, and whether it fits is asked with the reference it is
 // named by.
-std::optional<AutoNameCandidate> candidate_of(const NetNamingContext& context, PinRecord pin, const PinSymbol& symbol,
-                                              bool net_unconnected) {
+std::optional<AutoNameCandidate> candidate_of(const NetNamingContext& context, const PinRecord& pin,
+                                              const PinSymbol& symbol, bool net_unconnected) {
   NetNamingContext unlimited = context;
   unlimited.name_byte_limit = kUnlimited;
-  pin.symbol = &symbol;
-  auto candidate = auto_name_candidate(unlimited, pin, net_unconnected);
+  // A copy of the record only for another symbol's texts: met for every pin.
+  std::optional<PinRecord> own;
+  if (&symbol != pin.symbol) own.emplace(pin).symbol = &symbol;
+  auto candidate = auto_name_candidate(unlimited, own ? *own : pin, net_unconnected);
   if (!candidate) return std::nullopt;
   return std::move(*candidate);
 }
