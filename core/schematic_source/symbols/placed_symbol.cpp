@@ -493,27 +493,40 @@ struct SymbolChildren {
   std::vector<Child> list;  // depth-1 forms of a read head, in order
   bool walked = false;      // the atoms are known
   std::array<std::uint32_t, kReadHeads> first{};
-  std::uint64_t properties = 0;
+  std::uint64_t properties = 0;  // met, kept or not
   std::uint64_t pins = 0;
+  std::uint64_t most_properties = 0;  // kept
+  std::uint64_t most_pins = 0;
   // The properties' texts end to end, and the sizes of each name and value.
   std::string texts;
   std::vector<std::pair<std::size_t, std::size_t>> sizes;
 
-  void clear() {
+  void clear(const SchematicSourceLimits& limits) {
     list.clear();
     first.fill(kNone);
     properties = pins = 0;
+    most_properties = saturating_add_u64(limits.max_symbol_properties, 1);
+    most_pins = saturating_add_u64(limits.max_symbol_pins, 1);
   }
-  // A child whose form the caller fills in place: a form built aside and
-  // copied in was read back before its narrow fields were stored.
-  Child& add(SymbolHead head) {
+  // A child whose form the caller fills in place (a form built aside and
+  // copied in was read back before its narrow fields were stored), or none
+  // where no reader takes it. Only the first child of each head is read,
+  // and the properties and pins up to one past their limits, whose counts
+  // refuse the symbol there: a symbol of many children keeps no record of
+  // each.
+  Child* add(SymbolHead head) {
     const auto k = static_cast<std::size_t>(head);
+    if (head == SymbolHead::Property) {
+      if (properties++ >= most_properties) return nullptr;
+    } else if (head == SymbolHead::Pin) {
+      if (pins++ >= most_pins) return nullptr;
+    } else if (first[k] != kNone) {
+      return nullptr;
+    }
     if (first[k] == kNone) first[k] = static_cast<std::uint32_t>(list.size());
-    properties += head == SymbolHead::Property;
-    pins += head == SymbolHead::Pin;
     Child& child = list.emplace_back();
     child.head = head;
-    return child;
+    return &child;
   }
   const Child* find(SymbolHead head) const {
     const std::uint32_t at = first[static_cast<std::size_t>(head)];
@@ -522,13 +535,14 @@ struct SymbolChildren {
 };
 
 // The children of a projection of a symbol form.
-void take_symbol_children(SelectedForms forms, SymbolChildren& children) {
-  children.clear();
+void take_symbol_children(SelectedForms forms, const SchematicSourceLimits& limits, SymbolChildren& children) {
+  children.clear(limits);
   children.walked = false;
   for (const TokenForm& form : forms) {
     if (form.depth != 1 || !form.head) continue;
     const SymbolHead head = symbol_head(*form.head);
-    if (static_cast<std::size_t>(head) < kReadHeads) children.add(head).form = form;
+    if (static_cast<std::size_t>(head) >= kReadHeads) continue;
+    if (SymbolChildren::Child* child = children.add(head)) child->form = form;
   }
 }
 
@@ -546,7 +560,7 @@ bool walk_symbol_children(const TokenText& text, const SchematicSourceLimits& li
       text.size > limits.max_source_bytes || text.end - text.first < 3) {
     return false;
   }
-  children.clear();
+  children.clear(limits);
   children.walked = true;
   sexpr::TokenReader reader(array, text.first, text.base);
   std::uint64_t selected = 0;
@@ -569,10 +583,8 @@ bool walk_symbol_children(const TokenText& text, const SchematicSourceLimits& li
     const sexpr::Token first = reader.peek();
     SymbolHead head = SymbolHead::Other;
     if (first.is_string() || !selects(first, head)) return false;
-    const bool read = static_cast<std::size_t>(head) < kReadHeads;
-    SymbolChildren::Child* child = nullptr;
-    if (read) {
-      child = &children.add(head);
+    SymbolChildren::Child* child = static_cast<std::size_t>(head) < kReadHeads ? children.add(head) : nullptr;
+    if (child != nullptr) {
       TokenForm& form = child->form;
       form.head.emplace(array.text_of(first));
       form.depth = 1;
@@ -719,7 +731,7 @@ std::expected<void, CoreError> read_placed_symbol(const TokenText& symbol_text, 
     auto forms = select_child_forms(symbol_text, std::span<const std::string_view>(kSymbolHeads), source_path,
                                     limits.max_source_bytes, limits.max_depth, budget);
     if (!forms) return std::unexpected(forms.error());
-    take_symbol_children(*forms, children);
+    take_symbol_children(*forms, limits, children);
   }
   using enum SymbolHead;
   const TokenText& text = symbol_text;
