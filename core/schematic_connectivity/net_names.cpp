@@ -131,26 +131,43 @@ bool names_by_pin_name(const PinRecord& pin) {
   return !pin.pin_name.empty() && pin.pin_name != "~" && pin.pin_name != pin.number;
 }
 
-std::expected<AutoNameCandidate, CoreError> auto_name_candidate(const NetNamingContext& context, const PinRecord& pin,
-                                                                bool net_unconnected) {
-  AutoNameCandidate candidate;
-  candidate.unconnected = net_unconnected || pin.electrical_type == "no_connect";
+std::expected<AutoNameSuffix, CoreError> auto_name_suffix(const NetNamingContext& context, const PinRecord& pin,
+                                                          bool net_unconnected) {
+  AutoNameSuffix out;
+  out.unconnected = net_unconnected || pin.electrical_type == "no_connect";
   const bool named = names_by_pin_name(pin);
   std::expected<std::string, CoreError> suffix =
-      !named                                       ? join_escaped_name(context, "Pad", "", pin.number)
-      : candidate.unconnected || pin.name_shared ? join_escaped_name(context, pin.pin_name, "-Pad", pin.number)
-                                                   : escape_net_name(context, pin.pin_name);
+      !named                                 ? join_escaped_name(context, "Pad", "", pin.number)
+      : out.unconnected || pin.name_shared ? join_escaped_name(context, pin.pin_name, "-Pad", pin.number)
+                                             : escape_net_name(context, pin.pin_name);
   if (!suffix) return std::unexpected(std::move(suffix.error()));
-  candidate.pad_form = suffix->find("-Pad") != std::string::npos || suffix->starts_with("Pad");
+  out.pad_form = suffix->find("-Pad") != std::string::npos || suffix->starts_with("Pad");
+  out.text = std::move(*suffix);
+  return out;
+}
+
+std::expected<AutoNameCandidate, CoreError> auto_name_candidate(const NetNamingContext& context, const PinRecord& pin,
+                                                                const AutoNameSuffix& suffix) {
+  AutoNameCandidate candidate;
+  candidate.unconnected = suffix.unconnected;
+  candidate.pad_form = suffix.pad_form;
+  const bool named = names_by_pin_name(pin);
   candidate.reference = named && !pin.unit_reference().empty() ? pin.unit_reference() : pin.reference();
   candidate.number = pin.number;
-  const std::uint64_t size = candidate.reference.size() + 1 + suffix->size();
+  const std::uint64_t size = candidate.reference.size() + 1 + suffix.text.size();
   SARVEL_TRY(within_limit(context, size));
   candidate.text.reserve(size);
   candidate.text += candidate.reference;
   candidate.text += '-';
-  candidate.text += *suffix;
+  candidate.text += suffix.text;
   return candidate;
+}
+
+std::expected<AutoNameCandidate, CoreError> auto_name_candidate(const NetNamingContext& context, const PinRecord& pin,
+                                                                bool net_unconnected) {
+  auto suffix = auto_name_suffix(context, pin, net_unconnected);
+  if (!suffix) return std::unexpected(std::move(suffix.error()));
+  return auto_name_candidate(context, pin, *suffix);
 }
 
 namespace {

@@ -81,6 +81,19 @@ bool names_by_pin_name(const PinRecord& pin);
 
 // The candidate of `pin` in a net that is unconnected or not; fails past
 // the name limit.
+// The part of a pin's candidate after its reference and "-", and what it
+// tells of the candidate: the same for every pin of the same texts.
+struct AutoNameSuffix {
+  std::string text;
+  bool pad_form = false;
+  bool unconnected = false;
+};
+std::expected<AutoNameSuffix, CoreError> auto_name_suffix(const NetNamingContext& context, const PinRecord& pin,
+                                                          bool net_unconnected);
+// The candidate of `pin` from its suffix; fails past the name limit.
+std::expected<AutoNameCandidate, CoreError> auto_name_candidate(const NetNamingContext& context, const PinRecord& pin,
+                                                                const AutoNameSuffix& suffix);
+
 std::expected<AutoNameCandidate, CoreError> auto_name_candidate(const NetNamingContext& context, const PinRecord& pin,
                                                                 bool net_unconnected);
 

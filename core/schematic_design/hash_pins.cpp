@@ -242,10 +242,29 @@ HashPinAutoFacts& HashPinSummary::auto_facts(const NetNamingContext& context, st
   std::vector<Preferred> preferred;
   preferred.reserve(symbols_.size());  // every symbol holds a "#" pin
   std::size_t at = 0;                  // the last pin's symbol in `symbols_`
+  // The suffix of the last pin, which pins of the same texts (one library
+  // pin's, as a sheet's symbols of one part give) share: escaped once.
+  NetNamingContext unlimited = context;
+  unlimited.name_byte_limit = kUnlimited;
+  std::optional<AutoNameSuffix> suffix_of_last;
+  const PinRecord* last = nullptr;
+  const auto same_view = [](std::string_view a, std::string_view b) {
+    return a.data() == b.data() && a.size() == b.size();
+  };
   for (std::uint32_t i = 0; i < pins.size(); ++i) {
     const PinRecord& pin = pins[i];
     if (!is_hash_pin(pin)) continue;
-    auto candidate = candidate_of(context, pin, *pin.symbol, net_unconnected);
+    if (last == nullptr || !same_view(pin.number, last->number) || !same_view(pin.pin_name, last->pin_name) ||
+        !same_view(pin.electrical_type, last->electrical_type) || pin.name_shared != last->name_shared) {
+      auto suffix = auto_name_suffix(unlimited, pin, net_unconnected);
+      if (!suffix) {
+        facts.suffixes_fit = false;
+        return facts;
+      }
+      suffix_of_last = std::move(*suffix);
+      last = &pin;
+    }
+    auto candidate = auto_name_candidate(unlimited, pin, *suffix_of_last);
     if (!candidate) {
       facts.suffixes_fit = false;
       return facts;

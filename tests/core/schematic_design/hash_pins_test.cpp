@@ -312,5 +312,54 @@ TEST(HashPins, EachPinCountsForItsOwnSymbolWhereverItStands) {
   }
 }
 
+// Each pin's candidate is made from its own name, type and sharing, also
+// beside a pin of the same number before it: the preferred candidate is
+// the one of the pin the other would hide.
+TEST(HashPins, EachPinsCandidateTakesItsOwnNameTypeAndSharing) {
+  static constexpr std::string_view kOne = "1";
+  static constexpr std::string_view kName = "X";
+  struct Pin {
+    std::string_view reference;
+    std::string_view name;
+    std::string_view type;
+    bool shared;
+  };
+  const struct {
+    std::string label;
+    Pin first;
+    Pin second;
+    std::uint32_t preferred;
+  } cases[] = {
+      // "#HA-Pad1" before "#HB-X": a name is preferred to a pad.
+      {"name", {"#HA", "~", "passive", false}, {"#HB", kName, "passive", false}, 1},
+      // "#HZ-X" before "#HA-X-Pad1": an unconnected pin names its pad too.
+      {"type", {"#HZ", kName, "passive", false}, {"#HA", kName, "no_connect", false}, 0},
+      // The same for a name that another pin of its symbol shares.
+      {"sharing", {"#HZ", kName, "passive", false}, {"#HA", kName, "passive", true}, 0},
+  };
+  for (const auto& c : cases) {
+    PinSymbol symbols[2];
+    symbols[0].reference = c.first.reference;
+    symbols[1].reference = c.second.reference;
+    const auto record = [](const PinSymbol& symbol, const Pin& pin) {
+      PinRecord out;
+      out.symbol = &symbol;
+      out.number = kOne;
+      out.pin_name = pin.name;
+      out.electrical_type = pin.type;
+      out.name_shared = pin.shared;
+      return out;
+    };
+    const PinRecord pins[] = {record(symbols[0], c.first), record(symbols[1], c.second)};
+    auto summary = HashPinSummary::of(pins);
+    ASSERT_TRUE(summary.has_value()) << c.label;
+    NetNamingContext context;
+    context.name_byte_limit = 1000;
+    const HashPinAutoName name = summary->auto_name(context, pins, PinSymbolOverrides(), false);
+    EXPECT_TRUE(name.fits) << c.label;
+    EXPECT_EQ(name.preferred, c.preferred) << c.label;
+  }
+}
+
 }  // namespace
 }  // namespace sarvel
