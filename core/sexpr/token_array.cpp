@@ -243,7 +243,19 @@ bool TokenLexer::lex_more(std::size_t count) {
   };
   bool more = true;
   while (i < n && pushed < stop) {
+    // The one space between two tokens, and the parentheses, are most of a
+    // text's starts: tested before the table's jump.
+    if (bytes[i] == ' ' && i + 1 < n && bytes[i + 1] != ' ' && bytes[i + 1] != '\t') ++i;
     const std::size_t start = i;
+    if (bytes[i] == '(') {
+      push(start, ++i, TokenTag::Open);
+      ++opens;
+      continue;
+    }
+    if (bytes[i] == ')') {
+      push(start, ++i, TokenTag::Close);
+      continue;
+    }
     switch (kStartClass[bytes[i]]) {
       case kBlank:
         do ++i;
