@@ -6,6 +6,7 @@
 #include <numeric>  // iota
 #include <string_view>
 
+#include "core/same_text.h"
 #include "core/schematic_connectivity/net_driver.h"
 
 namespace sarvel {
@@ -248,14 +249,11 @@ HashPinAutoFacts& HashPinSummary::auto_facts(const NetNamingContext& context, st
   unlimited.name_byte_limit = kUnlimited;
   std::optional<AutoNameSuffix> suffix_of_last;
   const PinRecord* last = nullptr;
-  const auto same_view = [](std::string_view a, std::string_view b) {
-    return a.data() == b.data() && a.size() == b.size();
-  };
   for (std::uint32_t i = 0; i < pins.size(); ++i) {
     const PinRecord& pin = pins[i];
     if (!is_hash_pin(pin)) continue;
-    if (last == nullptr || !same_view(pin.number, last->number) || !same_view(pin.pin_name, last->pin_name) ||
-        !same_view(pin.electrical_type, last->electrical_type) || pin.name_shared != last->name_shared) {
+    if (last == nullptr || !same_text(pin.number, last->number) || !same_text(pin.pin_name, last->pin_name) ||
+        !same_text(pin.electrical_type, last->electrical_type) || pin.name_shared != last->name_shared) {
       auto suffix = auto_name_suffix(unlimited, pin, net_unconnected);
       if (!suffix) {
         facts.suffixes_fit = false;

@@ -83,8 +83,7 @@ class Projector {
         limits_(limits),
         cursor_(text.text()),
         link_(link),
-        can_skip_(array_.linked && limits.max_depth >= array_.linked_max_depth &&
-                  limits.max_head_bytes >= array_.linked_max_head_bytes),
+        can_skip_(array_.links_hold(limits.max_depth, limits.max_head_bytes)),
         has_paths_(selector.has_paths()),
         min_depth_(selector.min_depth.value_or(0)),
         max_depth_(selector.max_depth.value_or(kNoDepthLimit)),
@@ -468,8 +467,7 @@ constexpr std::size_t kUncountedForms = 256;
 std::optional<TokenProjection> select_in_linked(const TokenText& text, const CompiledSelector& selector,
                                                 const ProjectionLimits& limits) {
   const TokenArray& array = *text.array;
-  if (!array.linked || limits.max_depth < array.linked_max_depth ||
-      limits.max_head_bytes < array.linked_max_head_bytes || selector.has_paths() || !selector.max_depth ||
+  if (!array.links_hold(limits.max_depth, limits.max_head_bytes) || selector.has_paths() || !selector.max_depth ||
       *selector.max_depth >= kMostWalkedDepth || text.ends_unterminated()) {
     return std::nullopt;
   }

@@ -266,13 +266,6 @@ bool TokenLexer::lex_more(std::size_t count) {
         while (i < n && kStartClass[bytes[i]] <= kLineBreak && kStartClass[bytes[i]] != kAtomStart);
         blank_line = true;
         continue;
-      case kOpen:
-        push(start, ++i, TokenTag::Open);
-        ++opens;
-        continue;
-      case kClose:
-        push(start, ++i, TokenTag::Close);
-        continue;
       case kQuote: {
         ++i;
         bool closed = false;

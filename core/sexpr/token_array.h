@@ -59,6 +59,11 @@ class TokenArray {
   // Set with the links: some ")" closes no form, the bare parameter of a
   // teardrops form.
   bool bare_closes = false;
+  // Its links hold for a projection within these limits: none of its forms
+  // is deeper or has a longer head, so no walk over them can fail on either.
+  bool links_hold(std::uint64_t max_depth, std::uint64_t max_head_bytes) const {
+    return linked && max_depth >= linked_max_depth && max_head_bytes >= linked_max_head_bytes;
+  }
 
   std::uint64_t size() const { return words_.size(); }
   // Token `index`, its offset found from its group's. Walks in order use

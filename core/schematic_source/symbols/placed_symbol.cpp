@@ -23,15 +23,22 @@ std::uint64_t saturating_mul(std::uint64_t a, std::uint64_t b) {
 }
 
 // The integer rule of unit, convert and the instance unit: absent or without
-// an atom gives 1.
+// an atom (`scalar` null) gives 1.
+std::expected<std::int64_t, CoreError> unit_integer_of(const std::string_view* scalar, std::string_view head,
+                                                       std::string_view source_path) {
+  if (scalar == nullptr) return 1;
+  if (auto value = parse_decimal_i64(*scalar)) return *value;
+  return std::unexpected(schematic_error(source_path, "invalid " + std::string(head) + " integer"));
+}
+
 std::expected<std::int64_t, CoreError> read_unit_integer(const TokenText& text, SelectedForms forms,
                                                          std::string_view head, std::string_view source_path,
                                                          std::uint64_t max_string_bytes) {
   auto scalar = read_named_child_scalars(text, forms, head, source_path, max_string_bytes);
   if (!scalar) return std::unexpected(scalar.error());
-  if (!scalar->has_value()) return 1;
-  if (auto value = parse_decimal_i64(**scalar)) return *value;
-  return std::unexpected(schematic_error(source_path, "invalid " + std::string(head) + " integer"));
+  if (!scalar->has_value()) return unit_integer_of(nullptr, head, source_path);
+  const std::string_view atom = **scalar;
+  return unit_integer_of(&atom, head, source_path);
 }
 
 // Variant flags: unset unless an atom is given, then true only for "yes".
@@ -555,8 +562,8 @@ void take_symbol_children(SelectedForms forms, const SchematicSourceLimits& limi
 bool walk_symbol_children(const TokenText& text, const SchematicSourceLimits& limits, std::uint64_t budget,
                           SymbolChildren& children) {
   const sexpr::TokenArray& array = *text.array;
-  if (!array.linked || array.bare_closes || limits.max_depth < array.linked_max_depth ||
-      sexpr::kProjectionMaxHeadBytes < array.linked_max_head_bytes || text.ends_unterminated() ||
+  if (!array.links_hold(limits.max_depth, sexpr::kProjectionMaxHeadBytes) || array.bare_closes ||
+      text.ends_unterminated() ||
       text.size > limits.max_source_bytes || text.end - text.first < 3) {
     return false;
   }
@@ -772,10 +779,7 @@ std::expected<void, CoreError> read_placed_symbol(const TokenText& symbol_text, 
   const auto integer = [&](SymbolHead head) -> std::expected<std::int64_t, CoreError> {
     auto found = read(head, scalar);
     if (!found) return std::unexpected(found.error());
-    if (!*found) return 1;
-    if (auto value = parse_decimal_i64(scalar.text)) return *value;
-    return std::unexpected(
-        schematic_error(source_path, "invalid " + std::string(kSymbolHeads[static_cast<std::size_t>(head)]) + " integer"));
+    return unit_integer_of(*found ? &scalar.text : nullptr, kSymbolHeads[static_cast<std::size_t>(head)], source_path);
   };
   if (auto found = read(LibId, lib_id); !found) return std::unexpected(found.error());
   if (auto found = read(LibName, scalar); !found) {
