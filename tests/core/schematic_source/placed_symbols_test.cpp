@@ -570,11 +570,12 @@ std::string describe(const std::expected<PlacedSymbol, CoreError>& read) {
 // sheet's projection (with `link_depth` as its deepest form), and from
 // tokens never linked, whose children only a projection of their own finds.
 std::pair<std::string, std::string> read_both_ways(std::string_view text, const SchematicSourceLimits& limits,
-                                                   std::uint64_t link_depth) {
+                                                   std::uint64_t link_depth,
+                                                   std::uint64_t link_head_bytes = sexpr::kProjectionMaxHeadBytes) {
   sexpr::TokenArray linked;
   const std::string_view heads[] = {"symbol"};
   const sexpr::CompiledSelector selector(heads, 0, 0);
-  const sexpr::ProjectionLimits link_limits{1 << 20, link_depth, 1 << 20};
+  const sexpr::ProjectionLimits link_limits{std::uint64_t{1} << 24, link_depth, 1 << 20, link_head_bytes};
   EXPECT_TRUE(sexpr::tokenize_and_link(text, linked, selector, link_limits).has_value()) << text;
   EXPECT_TRUE(linked.linked);
   const sexpr::TokenArray unlinked = sexpr::tokenize(text);
@@ -634,6 +635,7 @@ TEST(PlacedSymbols, LinkedTokensReadAsTheProjectionReadsThem) {
       {"(symbol" + nineteen_uuids + " (x ((uuid 1))))", tight, deep, "uuid=u0"},
       // Limits other than the linking's.
       {"(symbol (property a b (effects (font 1))))", shallow, deep, "error"},
+      {"(symbol (property a b (effects (font 1))))", shallow, 3, "error"},
       {"(symbol (lib_id abcdefghijklmnopqrstuvwxyz))", small_source, deep, "error"},
   };
   for (const auto& c : cases) {
@@ -641,6 +643,12 @@ TEST(PlacedSymbols, LinkedTokensReadAsTheProjectionReadsThem) {
     EXPECT_EQ(walked, projected) << c.text;
     EXPECT_NE(projected.find(c.expect), std::string::npos) << c.text << "\n" << projected;
   }
+  // A head one byte past what the readers allow, where the linking allowed it.
+  const std::string long_head = "(symbol (" + std::string(sexpr::kProjectionMaxHeadBytes + 1, 'h') + ") (lib_id X))";
+  const auto [walked, projected] =
+      read_both_ways(long_head, fixture_limits(), deep, sexpr::kProjectionMaxHeadBytes + 1);
+  EXPECT_EQ(walked, projected);
+  EXPECT_NE(projected.find("error"), std::string::npos) << projected;
 }
 
 }  // namespace
