@@ -88,6 +88,43 @@ std::uint64_t keyed_hash_words(std::uint64_t a, std::uint64_t b) {
   return finalize(s, std::uint64_t{16} << 56);
 }
 
+KeyedHashStream::KeyedHashStream() {
+  const SipState s = initial_state();
+  v_[0] = s.v0;
+  v_[1] = s.v1;
+  v_[2] = s.v2;
+  v_[3] = s.v3;
+}
+
+void KeyedHashStream::add(std::uint64_t word) {
+  SipState s{v_[0], v_[1], v_[2], v_[3]};
+  compress(s, word);
+  v_[0] = s.v0;
+  v_[1] = s.v1;
+  v_[2] = s.v2;
+  v_[3] = s.v3;
+  ++words_;
+}
+
+void KeyedHashStream::add_text(std::string_view text) {
+  add(text.size());
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t m;
+    std::memcpy(&m, text.data() + i, 8);  // host byte order: it changes hash values, never a result
+    add(m);
+  }
+  if (i == text.size()) return;
+  std::uint64_t last = 0;
+  std::memcpy(&last, text.data() + i, text.size() - i);
+  add(last);
+}
+
+std::uint64_t KeyedHashStream::finish() const {
+  SipState s{v_[0], v_[1], v_[2], v_[3]};
+  return finalize(s, words_ << 3 << 56);
+}
+
 std::uint64_t keyed_mix(std::uint64_t a, std::uint64_t b) {
   const auto& k = process_key();
   std::uint64_t x = (a ^ k[0]) * 0x9E3779B97F4A7C15ull;

@@ -20,6 +20,22 @@ std::uint64_t keyed_hash(std::string_view bytes);
 std::uint64_t keyed_hash_word(std::uint64_t word);
 std::uint64_t keyed_hash_words(std::uint64_t a, std::uint64_t b);
 
+// SipHash-1-3 under the process key of a run of words and texts, for keys
+// of many parts (a placement's pins): one compression a word, where a keyed
+// hash per part, combined, finished a hash for every part.
+class KeyedHashStream {
+ public:
+  KeyedHashStream();
+  void add(std::uint64_t word);
+  // Its size, then its bytes: texts of other sizes never run together.
+  void add_text(std::string_view text);
+  std::uint64_t finish() const;
+
+ private:
+  std::uint64_t v_[4];
+  std::uint64_t words_ = 0;
+};
+
 // A fast keyed mix of two words, only for keys whose bits are already
 // uniform and that no input chooses (row ids are SHA-256 bits): the process
 // key keeps an input from aiming many keys at one slot.

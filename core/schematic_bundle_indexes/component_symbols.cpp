@@ -27,9 +27,11 @@ bool ComponentSymbols::only_hash_references(const PlacedSymbol& symbol) const {
   const std::optional<std::string_view> own = SymbolFields(symbol).find("Reference");
   if (!own || !hash_reference(*own)) return false;
   if (symbol.instances.empty()) {
+    // No legacy record to give one: nothing to look up.
+    if (legacy_component_tails_.empty()) return true;
     const std::string_view uuid = trim_trailing_slashes(symbol.uuid);
     // Without a uuid the record is keyed by the occurrence path alone.
-    if (uuid.empty()) return legacy_component_tails_.empty();
+    if (uuid.empty()) return false;
     return !legacy_component_tails_.contains(last_path_step(uuid));
   }
   // One instance is taken in every occurrence, by a lookup that can find

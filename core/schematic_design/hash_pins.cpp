@@ -75,9 +75,14 @@ std::optional<HashPinSummary> HashPinSummary::of(std::span<const PinRecord> pins
   }
   if (hash_pins.empty()) return std::nullopt;
   summary.hash_pins_ = hash_pins.size();
-  std::sort(hash_pins.begin(), hash_pins.end(), [](const auto& a, const auto& b) {
+  const auto by_symbol = [](const auto& a, const auto& b) {
     return a.first != b.first ? std::less<>()(a.first, b.first) : a.second < b.second;
-  });
+  };
+  // A sheet's pins come by symbol, and its symbols in their table's order:
+  // mostly nothing to sort.
+  if (!std::is_sorted(hash_pins.begin(), hash_pins.end(), by_symbol)) {
+    std::sort(hash_pins.begin(), hash_pins.end(), by_symbol);
+  }
   for (const auto& [owner, i] : hash_pins) {
     if (summary.symbols_.empty() || summary.symbols_.back().symbol != owner) {
       summary.symbols_.push_back(Symbol{owner, 0, i, 0, 0, false});

@@ -93,16 +93,21 @@ std::uint64_t layout_hash(const std::vector<PinRecord>& records, const std::vect
   // A long number is told by its size alone, so that no text is read at
   // length once per occurrence.
   constexpr std::size_t kShortNumber = 64;
-  std::uint64_t hash = keyed_hash_words(records.size(), added_points.size());
+  KeyedHashStream hash;
+  hash.add(records.size());
+  hash.add(added_points.size());
   for (const SchematicPoint& p : added_points) {
-    hash = keyed_hash_combine(hash, keyed_hash_words(static_cast<std::uint64_t>(p.x), static_cast<std::uint64_t>(p.y)));
+    hash.add(static_cast<std::uint64_t>(p.x));
+    hash.add(static_cast<std::uint64_t>(p.y));
   }
   for (const PinRecord& r : records) {
-    hash = keyed_hash_combine(hash, keyed_hash_words(static_cast<std::uint64_t>(r.x), static_cast<std::uint64_t>(r.y)));
-    hash = keyed_hash_combine(hash, keyed_hash_words(r.symbol_index(), r.number.size() << 8 | r.kind));
-    if (r.number.size() < kShortNumber) hash = keyed_hash_combine(hash, keyed_hash(r.number));
+    hash.add(static_cast<std::uint64_t>(r.x));
+    hash.add(static_cast<std::uint64_t>(r.y));
+    hash.add(r.symbol_index());
+    hash.add(r.number.size() << 8 | r.kind);
+    if (r.number.size() < kShortNumber) hash.add_text(r.number);
   }
-  return hash;
+  return hash.finish();
 }
 
 std::uint64_t path_data_hash(const PathData& data) {
@@ -531,12 +536,16 @@ bool same_places_but_texts(const PinRecord& a, const PinRecord& b) {
 }
 
 std::uint64_t varying_pins_hash(std::span<const PinRecord> pins) {
-  std::uint64_t hash = keyed_hash_words(pins.size(), 2);
+  KeyedHashStream hash;
+  hash.add(pins.size());
+  hash.add(2);  // apart from the layouts' hashes
   for (const PinRecord& pin : pins) {
-    hash = keyed_hash_combine(hash, keyed_hash_words(static_cast<std::uint64_t>(pin.x), static_cast<std::uint64_t>(pin.y)));
-    hash = keyed_hash_combine(hash, keyed_hash_words(pin.symbol_index(), pin.sequence << 8 | pin.kind));
+    hash.add(static_cast<std::uint64_t>(pin.x));
+    hash.add(static_cast<std::uint64_t>(pin.y));
+    hash.add(pin.symbol_index());
+    hash.add(pin.sequence << 8 | pin.kind);
   }
-  return hash;
+  return hash.finish();
 }
 
 void PlacementSharing::keep_fixed_laid(std::size_t index, std::vector<PinRecord> named, std::uint64_t lay_charged,

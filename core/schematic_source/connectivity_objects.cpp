@@ -314,8 +314,15 @@ std::expected<ConnectivityObjects, CoreError> parse_connectivity_objects(const T
   // Forms of each list, so that every list is sized once.
   enum { kWire, kBus, kJunction, kNoConnect, kBusEntry, kLabel, kKinds };
   std::uint64_t kind_forms[kKinds] = {};
-  for (const TokenForm& form : forms) {
+  // The stretch of forms that holds them all: a sheet of symbols alone is
+  // not walked again.
+  std::size_t first_object = forms.size();
+  std::size_t end_of_objects = 0;
+  for (std::size_t at = 0; at < forms.size(); ++at) {
+    const TokenForm& form = forms[at];
     if (form.depth != 1 || !is_connectivity_keyword(form.head)) continue;
+    first_object = std::min(first_object, at);
+    end_of_objects = at + 1;
     const std::string_view head = *form.head;
     ++kind_forms[head == "wire"         ? kWire
                  : head == "bus"        ? kBus
@@ -341,7 +348,7 @@ std::expected<ConnectivityObjects, CoreError> parse_connectivity_objects(const T
   std::vector<std::array<std::size_t, 3>> label_sizes;
   label_sizes.reserve(objects.labels.capacity());
   std::uint64_t points = 0;
-  for (std::size_t at = 0; at < forms.size(); ++at) {
+  for (std::size_t at = first_object; at < end_of_objects; ++at) {
     const TokenForm& form = forms[at];
     if (form.depth != 1 || !is_connectivity_keyword(form.head)) continue;
     prefetch_ahead(text, forms, at);

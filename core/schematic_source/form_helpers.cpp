@@ -152,9 +152,9 @@ std::expected<sexpr::TokenProjection, CoreError> select_child_forms(
   return std::move(*projected);
 }
 
-std::expected<void, CoreError> read_scalar_token(const sexpr::TokenArray& array, const sexpr::Token& token,
-                                                std::string_view source_path, std::uint64_t max_string_bytes,
-                                                ScalarText& scalar) {
+std::expected<void, CoreError> read_scalar_token_slowly(const sexpr::TokenArray& array, const sexpr::Token& token,
+                                                        std::string_view source_path, std::uint64_t max_string_bytes,
+                                                        ScalarText& scalar) {
   if (token.length() > saturating_add_u64(max_string_bytes, 2)) {
     return std::unexpected(resource_limit_error(source_path, kDecodedStringLimitMessage));
   }
@@ -163,7 +163,8 @@ std::expected<void, CoreError> read_scalar_token(const sexpr::TokenArray& array,
   if (token.is_string()) {
     const std::string_view inner = scalar.text.substr(1, scalar.text.size() - 2);
     // A byte loop: find_first_of searches its set once per byte.
-    if (std::none_of(inner.begin(), inner.end(), [](char c) { return c == '\\' || c == '\r'; })) {
+    if (!array.strings_decode ||
+        std::none_of(inner.begin(), inner.end(), [](char c) { return c == '\\' || c == '\r'; })) {
       // Without a backslash or a CR the text stands for itself.
       scalar.text = inner;
     } else {
@@ -456,7 +457,14 @@ std::optional<double> parse_decimal_double(std::string_view text) {
     body.remove_prefix(1);
   }
   double value = 0.0;
-  if (equals_ignoring_ascii_case(body, "inf") || equals_ignoring_ascii_case(body, "infinity")) {
+  // A short integer, as most angles are, is exact as a double.
+  constexpr std::size_t kExactDigits = 15;
+  if (!body.empty() && body.size() <= kExactDigits &&
+      std::all_of(body.begin(), body.end(), [](char c) { return is_ascii_digit(c); })) {
+    std::uint64_t integer = 0;
+    for (const char c : body) integer = integer * 10 + static_cast<std::uint64_t>(c - '0');
+    value = static_cast<double>(integer);
+  } else if (equals_ignoring_ascii_case(body, "inf") || equals_ignoring_ascii_case(body, "infinity")) {
     value = std::numeric_limits<double>::infinity();
   } else if (equals_ignoring_ascii_case(body, "nan")) {
     value = std::numeric_limits<double>::quiet_NaN();

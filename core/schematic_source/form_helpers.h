@@ -89,11 +89,25 @@ struct ScalarText {
   std::string take() { return is_decoded ? std::move(decoded) : std::string(text); }
 };
 
+// read_scalar_token for the tokens it cannot take as written.
+std::expected<void, CoreError> read_scalar_token_slowly(const sexpr::TokenArray& array, const sexpr::Token& token,
+                                                        std::string_view source_path, std::uint64_t max_string_bytes,
+                                                        ScalarText& scalar);
+
 // Reads the scalar `token` of `array` into `scalar`, with the string limit
-// checks of read_form_scalars.
-std::expected<void, CoreError> read_scalar_token(const sexpr::TokenArray& array, const sexpr::Token& token,
-                                                std::string_view source_path, std::uint64_t max_string_bytes,
-                                                ScalarText& scalar);
+// checks of read_form_scalars. Inline for the usual token, which stands for
+// itself within the limit: every scalar of a sheet is read here.
+inline std::expected<void, CoreError> read_scalar_token(const sexpr::TokenArray& array, const sexpr::Token& token,
+                                                       std::string_view source_path, std::uint64_t max_string_bytes,
+                                                       ScalarText& scalar) {
+  if (token.length() > max_string_bytes || (token.is_string() && array.strings_decode)) {
+    return read_scalar_token_slowly(array, token, source_path, max_string_bytes, scalar);
+  }
+  const std::string_view text = array.text_of(token);
+  scalar.text = token.is_string() ? text.substr(1, text.size() - 2) : text;
+  scalar.is_decoded = false;
+  return {};
+}
 
 class FormTokens {
  public:

@@ -282,10 +282,15 @@ class Projector {
 
   // The innermost form's head is now known or known to be absent: everything
   // selection depends on is fixed from here.
-  void settle_head(OpenForm& form, bool known, std::string_view head) {
+  [[gnu::always_inline]] void settle_head(OpenForm& form, bool known, std::string_view head) {
     form.waiting = false;
     form.known = known;
-    if (!form.eligible) return;  // neither it nor anything inside is selected
+    // Neither it nor anything inside is selected: most forms of a file, which
+    // pay no call.
+    if (form.eligible) select_by_head(form, known, head);
+  }
+
+  [[gnu::noinline]] void select_by_head(OpenForm& form, bool known, std::string_view head) {
     const std::uint64_t depth = stack_.size() - 1;
     bool path_ends = true;
     if (has_paths_) {
@@ -384,6 +389,24 @@ CompiledSelector::CompiledSelector(const ProjectionSelector& selector)
     }
     nodes_[place].terminal = true;
   }
+  index_children();
+}
+
+void CompiledSelector::index_children() {
+  for (Node& node : nodes_) {
+    const bool short_heads = std::all_of(node.children.begin(), node.children.end(),
+                                         [](const auto& child) { return child.first.size() < kIndexedLengths; });
+    if (node.children.size() >= kNoChild || !short_heads) continue;
+    node.first_of_length.fill(kNoChild);
+    node.next_of_length.assign(node.children.size(), kNoChild);
+    // Chained from the last: each length's chain lists its children in order.
+    for (std::size_t k = node.children.size(); k-- > 0;) {
+      std::uint8_t& first = node.first_of_length[node.children[k].first.size()];
+      node.next_of_length[k] = first;
+      first = static_cast<std::uint8_t>(k);
+    }
+    node.indexed = true;
+  }
 }
 
 CompiledSelector::CompiledSelector(std::span<const std::string_view> heads, std::uint64_t min_depth_,
@@ -393,7 +416,16 @@ CompiledSelector::CompiledSelector(std::span<const std::string_view> heads, std:
 }
 
 std::uint32_t CompiledSelector::step(std::uint32_t place, std::string_view head) const {
-  for (const auto& [name, next] : nodes_[place].children) {
+  const Node& node = nodes_[place];
+  if (node.indexed) {
+    if (head.size() >= kIndexedLengths) return kNoPlace;
+    for (std::uint8_t k = node.first_of_length[head.size()]; k != kNoChild; k = node.next_of_length[k]) {
+      const auto& [name, next] = node.children[k];
+      if (same_bytes(name.data(), head.data(), head.size())) return next;
+    }
+    return kNoPlace;
+  }
+  for (const auto& [name, next] : node.children) {
     if (name.size() == head.size() && same_bytes(name.data(), head.data(), head.size())) return next;
   }
   return kNoPlace;

@@ -2,6 +2,7 @@
 // returns only the forms a selector asks for.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -175,12 +176,20 @@ class CompiledSelector {
   std::optional<std::uint64_t> max_depth;
 
  private:
+  // Children whose heads are all shorter than this are found by their
+  // length: a file's root has some thirty, and every form at its top asks.
+  static constexpr std::size_t kIndexedLengths = 32;
+  static constexpr std::uint8_t kNoChild = 0xFF;
   struct Node {
     std::vector<std::pair<std::string, std::uint32_t>> children;
     std::uint32_t parent = 0;
     std::uint32_t length = 0;
     bool terminal = false;
+    bool indexed = false;
+    std::array<std::uint8_t, kIndexedLengths> first_of_length{};  // kNoChild: none
+    std::vector<std::uint8_t> next_of_length;                     // per child
   };
+  void index_children();
   const std::set<std::string, std::less<>>* head_set_ = nullptr;
   std::span<const std::string_view> head_list_;
   // A bit for the length and first byte of each listed head: most heads

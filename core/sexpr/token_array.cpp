@@ -38,6 +38,7 @@ constexpr std::array<std::uint8_t, 256> kRunClass = [] {
   for (unsigned c = 0x80; c < 0x100; ++c) table[c] |= 1;
   table['"'] |= 2;
   table['\\'] |= 2;
+  table['\r'] |= 2;
   return table;
 }();
 
@@ -77,11 +78,12 @@ std::size_t skip_atom_words(const unsigned char* bytes, std::size_t i, std::size
   return i;
 }
 
-// Past the bytes from `i` that are neither a quote nor a backslash.
+// Past the bytes from `i` that are neither a quote, a backslash nor a CR.
 std::size_t skip_string_words(const unsigned char* bytes, std::size_t i, std::size_t n) {
   for (; i + 8 <= n; i += 8) {
     const std::uint64_t word = load_word(bytes + i);
-    const std::uint64_t stops = bytes_below(word ^ (kOnes * '"'), 1) | bytes_below(word ^ (kOnes * '\\'), 1);
+    const std::uint64_t stops = bytes_below(word ^ (kOnes * '"'), 1) | bytes_below(word ^ (kOnes * '\\'), 1) |
+                                bytes_below(word ^ (kOnes * '\r'), 1);
     if (stops != 0) return i + static_cast<std::size_t>(__builtin_ctzll(stops)) / 8;
   }
   return i;
@@ -146,13 +148,14 @@ void TokenArray::append(std::span<const Token> tokens) {
     }
     bits |= std::uint64_t{1} << (token.offset & 63);
     const std::uint32_t tag = token.packed >> 30;
-    std::uint32_t payload = 0;
-    if (tag == static_cast<std::uint32_t>(TokenTag::Atom) || tag == static_cast<std::uint32_t>(TokenTag::String)) {
-      payload = token.packed & Token::kLowBits;
-      if (payload >= kFar) {
-        far_lengths_.emplace_back(static_cast<std::uint32_t>(index), payload);
-        payload = kFar;
-      }
+    // Atoms and strings keep their lengths; "(" and ")" start with none.
+    // Told without a branch: the tags of a text come in no pattern.
+    static_assert(static_cast<int>(TokenTag::Atom) == 0 && static_cast<int>(TokenTag::String) == 3);
+    const std::uint32_t keeps = ((tag + 1) & 2) == 0 ? Token::kLowBits : 0;
+    std::uint32_t payload = token.packed & keeps;
+    if (payload >= kFar) [[unlikely]] {
+      far_lengths_.emplace_back(static_cast<std::uint32_t>(index), payload);
+      payload = kFar;
     }
     *word++ = static_cast<std::uint16_t>(tag << kPayloadBits | payload);
     ++index;
@@ -256,55 +259,65 @@ bool TokenLexer::lex_more(std::size_t count) {
       push(start, ++i, TokenTag::Close);
       continue;
     }
-    switch (kStartClass[bytes[i]]) {
-      case kBlank:
-        do ++i;
-        while (i < n && kStartClass[bytes[i]] == kBlank);
-        continue;
-      case kLineBreak:
-        do ++i;
-        while (i < n && kStartClass[bytes[i]] <= kLineBreak && kStartClass[bytes[i]] != kAtomStart);
-        blank_line = true;
-        continue;
-      case kQuote: {
-        ++i;
-        bool closed = false;
-        while (i < n) {
-          i = skip_string_words(bytes, i, n);
-          while (i < n && (kRunClass[bytes[i]] & 2) == 0) ++i;
-          if (i >= n) break;
-          if (bytes[i] == '"') {
-            ++i;
-            closed = true;
-            break;
-          }
-          // A backslash: the next byte never closes the string (a CR LF
-          // after it is one break, and its LF cannot close it either).
-          i += 2;
+    // Strings and atoms are most of the rest: told apart before the
+    // table's jump, which the other starts take.
+    const std::uint8_t start_class = kStartClass[bytes[i]];
+    if (start_class == kQuote) {
+      ++i;
+      bool closed = false;
+      while (i < n) {
+        i = skip_string_words(bytes, i, n);
+        while (i < n && (kRunClass[bytes[i]] & 2) == 0) ++i;
+        if (i >= n) break;
+        if (bytes[i] == '"') {
+          ++i;
+          closed = true;
+          break;
         }
-        if (!closed) {
-          out.unterminated_at = start;
-          i = n;
-          more = false;
+        out.strings_decode = true;
+        if (bytes[i] == '\r') {
+          ++i;
           continue;
         }
-        push(start, i, TokenTag::String);
+        // A backslash: the next byte never closes the string (a CR LF
+        // after it is one break, and its LF cannot close it either).
+        i += 2;
+      }
+      if (!closed) {
+        out.unterminated_at = start;
+        i = n;
+        more = false;
         continue;
       }
-      case kHash:
-        if (blank_line) {
-          while (i < n && bytes[i] != '\n' && bytes[i] != '\r') ++i;
+      push(start, i, TokenTag::String);
+      continue;
+    }
+    if (start_class != kAtomStart) {
+      switch (start_class) {
+        case kBlank:
+          do ++i;
+          while (i < n && kStartClass[bytes[i]] == kBlank);
           continue;
-        }
-        break;
-      case kNonAscii:
-        if (const std::size_t skip = white_space_length(text, i); skip != 0) {
-          i += skip;
+        case kLineBreak:
+          do ++i;
+          while (i < n && kStartClass[bytes[i]] <= kLineBreak && kStartClass[bytes[i]] != kAtomStart);
+          blank_line = true;
           continue;
-        }
-        break;
-      default:
-        break;
+        case kHash:
+          if (blank_line) {
+            while (i < n && bytes[i] != '\n' && bytes[i] != '\r') ++i;
+            continue;
+          }
+          break;
+        case kNonAscii:
+          if (const std::size_t skip = white_space_length(text, i); skip != 0) {
+            i += skip;
+            continue;
+          }
+          break;
+        default:
+          break;
+      }
     }
     // An atom: ASCII runs, decoding only non-ASCII characters.
     while (i < n) {

@@ -59,6 +59,9 @@ class TokenArray {
   // Set with the links: some ")" closes no form, the bare parameter of a
   // teardrops form.
   bool bare_closes = false;
+  // Set by the lexer: some string holds a backslash or a CR, and may stand
+  // for other bytes than its own. Where none does, no string is decoded.
+  bool strings_decode = false;
   // Its links hold for a projection within these limits: none of its forms
   // is deeper or has a longer head, so no walk over them can fail on either.
   bool links_hold(std::uint64_t max_depth, std::uint64_t max_head_bytes) const {

@@ -42,5 +42,36 @@ TEST(KeyedHashTest, WordsHashAsTheirBytes) {
   EXPECT_EQ(KeyedWordHash{}(-1), KeyedWordHash{}(~std::uint64_t{0}));
 }
 
+TEST(KeyedHashTest, AStreamTellsItsWordsAndTextsApart) {
+  const auto hash_of = [](std::initializer_list<std::string_view> texts, std::uint64_t word) {
+    KeyedHashStream stream;
+    for (std::string_view text : texts) stream.add_text(text);
+    stream.add(word);
+    return stream.finish();
+  };
+  EXPECT_EQ(hash_of({"pin", "1"}, 7), hash_of({"pin", "1"}, 7));
+  std::set<std::uint64_t> seen;
+  const std::string long_text = "abcdefghijklmnopqrstuvwxyz";
+  for (std::size_t n = 0; n <= long_text.size(); ++n) seen.insert(hash_of({std::string_view(long_text).substr(0, n)}, 0));
+  EXPECT_EQ(seen.size(), long_text.size() + 1);
+  EXPECT_NE(hash_of({"ab", "c"}, 0), hash_of({"a", "bc"}, 0));
+  // Texts of one length told by any byte, the tail's too.
+  for (std::string bytes : {"012345678", "0123456789abcdef"}) {
+    const std::uint64_t whole = hash_of({bytes}, 0);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      bytes[i] ^= 0x20;
+      EXPECT_NE(hash_of({bytes}, 0), whole) << bytes << " " << i;
+      bytes[i] ^= 0x20;
+    }
+  }
+  EXPECT_NE(hash_of({"a"}, 0), hash_of({std::string_view("a\0", 2)}, 0));
+  EXPECT_NE(hash_of({"a", ""}, 0), hash_of({"a"}, 0));
+  EXPECT_NE(hash_of({}, 1), hash_of({}, 2));
+  KeyedHashStream none;
+  KeyedHashStream zero;
+  zero.add(0);
+  EXPECT_NE(none.finish(), zero.finish());
+}
+
 }  // namespace
 }  // namespace sarvel

@@ -521,7 +521,7 @@ struct SymbolChildren {
   // and the properties and pins up to one past their limits, whose counts
   // refuse the symbol there: a symbol of many children keeps no record of
   // each.
-  Child* add(SymbolHead head) {
+  [[gnu::always_inline]] Child* add(SymbolHead head) {
     const auto k = static_cast<std::size_t>(head);
     if (head == SymbolHead::Property) {
       if (properties++ >= most_properties) return nullptr;

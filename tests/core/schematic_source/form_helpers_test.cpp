@@ -34,6 +34,12 @@ TEST(ReadFormScalars, ReturnsDirectAtomsOnlyAndDecodesStrings) {
   ASSERT_TRUE(result.has_value()) << result.error().display();
   EXPECT_EQ(*result, (std::vector<std::string>{"a", "b\nc", "12", "1.5"}));
 
+  // A string's line ends are read as LF without a backslash in the text: a
+  // CR alone makes a string one to decode. Outside one it ends an atom.
+  auto line_ends = scalars_of("(f \"a\r\nb\rc\" d\re)", 10, 100);
+  ASSERT_TRUE(line_ends.has_value()) << line_ends.error().display();
+  EXPECT_EQ(*line_ends, (std::vector<std::string>{"a\nb\nc", "d", "e"}));
+
   auto children_only = scalars_of("(f (g 1) (h (i 2)))", 0, 100);
   ASSERT_TRUE(children_only.has_value());
   EXPECT_TRUE(children_only->empty());
@@ -183,6 +189,31 @@ TEST(DecimalDouble, AcceptsTheDecimalGrammarAndSpecialWords) {
   for (std::string_view bad : {"", "abc", "0x10", "1e", ".", "1.2.3", " 1", "1 ", "infinit", "--1"}) {
     EXPECT_FALSE(parse_decimal_double(bad).has_value()) << bad;
   }
+}
+
+TEST(DecimalDouble, IntegersOfEveryLengthReadAsTheirDecimals) {
+  // Short integers are read apart from the decimal grammar: the same value,
+  // the sign of a zero kept, and a long one past what a word holds.
+  const struct {
+    std::string_view text;
+    double value;
+  } cases[] = {
+      {"0", 0.0},
+      {"007", 7.0},
+      {"+7", 7.0},
+      {"-12", -12.0},
+      {"999999999999999", 999999999999999.0},
+      {"9007199254740993", 9007199254740992.0},
+      {"99999999999999999999", 1e20},
+      {"123456789012345678901234567890", 1.2345678901234568e29},
+  };
+  for (const auto& c : cases) {
+    const auto value = parse_decimal_double(c.text);
+    ASSERT_TRUE(value.has_value()) << c.text;
+    EXPECT_EQ(*value, c.value) << c.text;
+  }
+  EXPECT_TRUE(std::signbit(*parse_decimal_double("-0")));
+  EXPECT_FALSE(std::signbit(*parse_decimal_double("+0")));
 }
 
 TEST(DecimalDouble, OutOfRangeGoesToInfinityOrZeroByMagnitude) {

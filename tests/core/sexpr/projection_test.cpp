@@ -105,6 +105,18 @@ TEST(ReadProjection, Selection) {
        by_paths({{"vodur_sch", "version"}}),
        {"1 version vodur_sch/version [13,24)"}},
       {"heads compare case-sensitively", "(A (a))", by_heads({"a"}), {"1 a A/a [3,6)"}},
+      {"a path's step takes the head of its length and bytes, the first of several of one length",
+       "(r (ab) (ac) (cd) (abc) (abcd) (x))",
+       by_paths({{"r"}, {"r", "cd"}, {"r", "ab"}, {"r", "abc"}, {"r", "x"}}),
+       {"0 r r [0,35)", "1 ab r/ab [3,7)", "1 cd r/cd [13,17)", "1 abc r/abc [18,23)", "1 x r/x [31,34)"}},
+      {"heads as long as a step looks up by length, and longer",
+       "(r (" + std::string(31, 'h') + ") (" + std::string(32, 'h') + ") (" + std::string(40, 'h') + "))",
+       by_paths({{"r", std::string(31, 'h')}, {"r", "q"}}),
+       {"1 " + std::string(31, 'h') + " r/" + std::string(31, 'h') + " [3,36)"}},
+      {"a step among heads longer than it looks them up",
+       "(r (" + std::string(40, 'h') + ") (" + std::string(39, 'h') + "))",
+       by_paths({{"r", std::string(40, 'h')}, {"r", "q"}}),
+       {"1 " + std::string(40, 'h') + " r/" + std::string(40, 'h') + " [3,45)"}},
   };
   for (const SelectCase& c : cases) {
     EXPECT_EQ(project(c.text, c.selector), c.expected) << c.name;

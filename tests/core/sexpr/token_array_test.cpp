@@ -46,6 +46,27 @@ void expect_same(const TokenArray& array, const Token& token, const SexprToken& 
   ASSERT_EQ(array.kind_of(token), want.kind) << shown << " token " << index;
 }
 
+TEST(TokenArray, TellsWhetherAnyStringMayStandForOtherBytes) {
+  // Only a backslash or a CR inside a string makes one to decode; anywhere
+  // else they are an atom's bytes or a line end.
+  const std::string words(20, 'w');
+  const struct {
+    std::string text;
+    bool decode;
+  } cases[] = {
+      {"(a \"plain\" b\\c)", false},
+      {"(a \"plain\"\r\n b)\r", false},
+      {"(a \"x\\y\")", true},
+      {"(a \"x\ry\")", true},
+      {"(a \"" + words + "\\n\")", true},
+      {"(a \"" + words + "\r\n\")", true},
+      {"(a \"" + words + "\" \"\\\")", true},
+      {"(a \"" + words + "\" b" + words + "\\)", false},
+      {"(a \"open\\", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(tokenize(c.text).strings_decode, c.decode) << c.text;
+}
+
 TEST(TokenArray, HoldsTheLexersTokensHoweverTheyAreReached) {
   const std::string far_atom(20000, 'a');
   const std::string far_string = "\"" + std::string(30000, 's') + "\"";
@@ -82,6 +103,7 @@ TEST(TokenArray, HoldsTheLexersTokensHoweverTheyAreReached) {
       {"a gap of 100 KiB inside one group of tokens", "(r a" + std::string(100000, ' ') + "b c)"},
       {"forms too long for their 14 bits", "(root " + many_forms + " " + many_forms + " (z))"},
       {"atoms and strings ending anywhere in a word", word_ends},
+      {"a text starting with a string", "\"a b\"c \"d\""},
       {"a text ending inside an atom", "r abcdefghijklmnopq"},
       {"a text ending inside a string", "r \"abcdefghijklmnopq"},
       {"a text ending after a backslash", "r \"abcdefghijklmno\\"},
