@@ -96,16 +96,6 @@ KeyedHashStream::KeyedHashStream() {
   v_[3] = s.v3;
 }
 
-void KeyedHashStream::add(std::uint64_t word) {
-  SipState s{v_[0], v_[1], v_[2], v_[3]};
-  compress(s, word);
-  v_[0] = s.v0;
-  v_[1] = s.v1;
-  v_[2] = s.v2;
-  v_[3] = s.v3;
-  ++words_;
-}
-
 void KeyedHashStream::add_text(std::string_view text) {
   add(text.size());
   std::size_t i = 0;

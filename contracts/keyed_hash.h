@@ -26,12 +26,37 @@ std::uint64_t keyed_hash_words(std::uint64_t a, std::uint64_t b);
 class KeyedHashStream {
  public:
   KeyedHashStream();
-  void add(std::uint64_t word);
+  // Inline: a placement adds some words for each of its pins.
+  void add(std::uint64_t word) {
+    v_[3] ^= word;
+    round();
+    v_[0] ^= word;
+    ++words_;
+  }
   // Its size, then its bytes: texts of other sizes never run together.
   void add_text(std::string_view text);
   std::uint64_t finish() const;
 
  private:
+  static std::uint64_t rotl(std::uint64_t x, int b) { return (x << b) | (x >> (64 - b)); }
+  // SipRound.
+  void round() {
+    v_[0] += v_[1];
+    v_[1] = rotl(v_[1], 13);
+    v_[1] ^= v_[0];
+    v_[0] = rotl(v_[0], 32);
+    v_[2] += v_[3];
+    v_[3] = rotl(v_[3], 16);
+    v_[3] ^= v_[2];
+    v_[0] += v_[3];
+    v_[3] = rotl(v_[3], 21);
+    v_[3] ^= v_[0];
+    v_[2] += v_[1];
+    v_[1] = rotl(v_[1], 17);
+    v_[1] ^= v_[2];
+    v_[2] = rotl(v_[2], 32);
+  }
+
   std::uint64_t v_[4];
   std::uint64_t words_ = 0;
 };

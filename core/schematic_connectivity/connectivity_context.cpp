@@ -26,17 +26,8 @@ std::expected<void, CoreError> charge_connectivity_strings(ConnectivityContext& 
                        kConnectivityStringBytesLimitMessage);
 }
 
-std::expected<std::uint64_t, CoreError> sum_string_bytes(const ConnectivityContext& context,
-                                                         std::initializer_list<std::string_view> texts) {
-  std::uint64_t total = 0;
-  for (std::string_view text : texts) {
-    if (text.size() > std::numeric_limits<std::uint64_t>::max() - total) {
-      return std::unexpected(make_core_error(CoreErrorKind::ResourceLimit, context.source.path,
-                                             kConnectivityStringBytesOverflowMessage));
-    }
-    total += text.size();
-  }
-  return total;
+CoreError string_bytes_overflow(const ConnectivityContext& context) {
+  return make_core_error(CoreErrorKind::ResourceLimit, context.source.path, kConnectivityStringBytesOverflowMessage);
 }
 
 }  // namespace sarvel

@@ -52,8 +52,18 @@ ConnectivityContext make_connectivity_context(const SchematicBundle& bundle, con
 // equal to the limit passes.
 std::expected<void, CoreError> charge_connectivity_strings(ConnectivityContext& context, std::uint64_t bytes);
 
-// Sum of byte lengths with the retained-string overflow check.
-std::expected<std::uint64_t, CoreError> sum_string_bytes(const ConnectivityContext& context,
-                                                         std::initializer_list<std::string_view> texts);
+// The overflow of a sum of byte lengths.
+CoreError string_bytes_overflow(const ConnectivityContext& context);
+
+// Sum of byte lengths with the retained-string overflow check. Inline: the
+// pin stage sums the texts of every record.
+inline std::expected<std::uint64_t, CoreError> sum_string_bytes(const ConnectivityContext& context,
+                                                                std::initializer_list<std::string_view> texts) {
+  std::uint64_t total = 0;
+  for (std::string_view text : texts) {
+    if (__builtin_add_overflow(total, text.size(), &total)) return std::unexpected(string_bytes_overflow(context));
+  }
+  return total;
+}
 
 }  // namespace sarvel

@@ -54,12 +54,23 @@ void PointIndex::insert(std::uint64_t number, std::uint64_t hash) {
   ++count_;
 }
 
+namespace {
+
+std::optional<std::uint64_t> find_last_point(const PointGraph& graph, SchematicPoint point) {
+  const std::uint64_t last = graph.last_number;
+  if (last < graph.points.size() && graph.points[last] == point) return last;
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::expected<std::uint64_t, CoreError> intern_graph_point(PointGraph& graph, std::int64_t x, std::int64_t y,
                                                            std::uint64_t limit, std::string_view source_path,
                                                            std::string_view limit_message) {
   const SchematicPoint point{x, y};
+  if (auto last = find_last_point(graph, point)) return *last;
   const std::uint64_t hash = PointIndex::hash(point);
-  if (auto found = graph.index.find(graph.points, point, hash)) return *found;
+  if (auto found = graph.index.find(graph.points, point, hash)) return graph.last_number = *found;
   const std::uint64_t number = graph.points.size();
   if (number >= limit || number >= PointIndex::kMaxPoints) {
     return std::unexpected(make_core_error(CoreErrorKind::ResourceLimit, source_path, limit_message));
@@ -68,12 +79,15 @@ std::expected<std::uint64_t, CoreError> intern_graph_point(PointGraph& graph, st
   graph.index.insert(number, hash);
   graph.parents.push_back(number);
   graph.ranks.push_back(0);
-  return number;
+  return graph.last_number = number;
 }
 
 std::optional<std::uint64_t> find_graph_point(const PointGraph& graph, std::int64_t x, std::int64_t y) {
   const SchematicPoint point{x, y};
-  return graph.index.find(graph.points, point, PointIndex::hash(point));
+  if (auto last = find_last_point(graph, point)) return *last;
+  auto found = graph.index.find(graph.points, point, PointIndex::hash(point));
+  if (found) graph.last_number = *found;
+  return found;
 }
 
 std::uint64_t find_graph_root(PointGraph& graph, std::uint64_t n) {

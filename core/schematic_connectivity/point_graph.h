@@ -46,6 +46,11 @@ struct PointGraph {
   std::vector<std::uint64_t> parents;
   std::vector<std::uint8_t> ranks;
   PointIndex index;
+  // The number last found or added: symbols stacked at one point ask for it
+  // pin after pin, found by one compare rather than a keyed hash. Any
+  // number whose point is the one asked is its number, points being
+  // distinct.
+  mutable std::uint64_t last_number = ~std::uint64_t{0};
 };
 
 // The point's number; a new point needs room under `limit`, else
