@@ -177,6 +177,13 @@ class Projector {
   // diagnostics ask, once.
   SourcePosition position(std::uint64_t offset) const { return text_.position_of(offset - text_.base); }
 
+  // Out of line, as fail is: a head written as a string is rare, and the
+  // walk keeps its registers without the call.
+  [[gnu::noinline]] std::string_view decode_head(std::string_view written) {
+    decoded_.push_back(std::make_unique<std::string>(*decode_quoted_string(written, kNoDecodedByteLimit)));
+    return *decoded_.back();
+  }
+
   [[gnu::noinline]] bool fail(std::uint64_t offset, std::string_view message, SourceDiagnosticKind kind) {
     failure_ = diagnostic_at(position(offset), message, kind);
     return false;
@@ -217,9 +224,8 @@ class Projector {
         return fail(token.offset, kHeadBytesLimitMessage, SourceDiagnosticKind::Limit);
       }
       std::string_view head = array_.text_of(token);
-      if (token.is_string()) {
-        decoded_.push_back(std::make_unique<std::string>(*decode_quoted_string(head, kNoDecodedByteLimit)));
-        head = *decoded_.back();
+      if (token.is_string()) [[unlikely]] {
+        head = decode_head(head);
         form.head_decoded = true;
       }
       if constexpr (kOwning) head_path_.push_back(head);

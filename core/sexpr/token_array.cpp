@@ -97,6 +97,29 @@ std::size_t white_space_length(std::string_view text, std::size_t offset) {
   return is_unicode_white_space(value) ? length : 0;
 }
 
+// white_space_length out of line, for the lexer's loop.
+[[gnu::noinline]] std::size_t non_ascii_space(std::string_view text, std::size_t offset) {
+  return white_space_length(text, offset);
+}
+
+// The end of an atom met at a non-ASCII byte `i`. Out of line: the lexer's
+// loop then keeps its registers through the ASCII atoms that are most.
+[[gnu::noinline]] std::size_t atom_end_from(std::string_view text, std::size_t i) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  while (i < n) {
+    if (bytes[i] >= 0x80) {
+      if (white_space_length(text, i) != 0) break;
+      i += utf8_sequence_length(text, i);
+      continue;
+    }
+    i = skip_atom_words(bytes, i, n);
+    while (i < n && (kRunClass[bytes[i]] & 1) == 0) ++i;
+    if (i >= n || bytes[i] < 0x80) break;
+  }
+  return i;
+}
+
 }  // namespace
 
 SexprTokenKind TokenArray::kind_of(const Token& token) const {
@@ -310,7 +333,7 @@ bool TokenLexer::lex_more(std::size_t count) {
           }
           break;
         case kNonAscii:
-          if (const std::size_t skip = white_space_length(text, i); skip != 0) {
+          if (const std::size_t skip = non_ascii_space(text, i); skip != 0) {
             i += skip;
             continue;
           }
@@ -319,15 +342,10 @@ bool TokenLexer::lex_more(std::size_t count) {
           break;
       }
     }
-    // An atom: ASCII runs, decoding only non-ASCII characters.
-    while (i < n) {
-      i = skip_atom_words(bytes, i, n);
-      while (i < n && (kRunClass[bytes[i]] & 1) == 0) ++i;
-      if (i >= n || bytes[i] < 0x80) break;
-      if (white_space_length(text, i) != 0) break;
-      std::size_t length = utf8_sequence_length(text, i);
-      i += length;
-    }
+    // An atom: ASCII runs, decoding only non-ASCII characters, apart.
+    i = skip_atom_words(bytes, i, n);
+    while (i < n && (kRunClass[bytes[i]] & 1) == 0) ++i;
+    if (i < n && bytes[i] >= 0x80) [[unlikely]] i = atom_end_from(text, i);
     push(start, i, TokenTag::Atom);
   }
   offset_ = i;

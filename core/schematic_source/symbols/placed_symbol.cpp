@@ -571,7 +571,7 @@ bool walk_symbol_children(const TokenText& text, const SchematicSourceLimits& li
   children.walked = true;
   sexpr::TokenReader reader(array, text.first, text.base);
   std::uint64_t selected = 0;
-  const auto selects = [&](const sexpr::Token& head, SymbolHead& read) {
+  const auto selects = [&](const sexpr::Token& head, SymbolHead& read) __attribute__((always_inline)) {
     read = SymbolHead::Other;
     if (head.tag() != sexpr::TokenTag::Atom) return true;
     read = symbol_head(array.text_of(head));
