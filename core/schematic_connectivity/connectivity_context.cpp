@@ -20,7 +20,7 @@ ConnectivityContext make_connectivity_context(const SchematicBundle& bundle, con
   };
 }
 
-std::expected<void, CoreError> charge_connectivity_strings(ConnectivityContext& context, std::uint64_t bytes) {
+std::expected<void, CoreError> charge_connectivity_strings_slowly(ConnectivityContext& context, std::uint64_t bytes) {
   return charge_budget(context.retained_string_bytes, bytes, context.limits.max_connectivity_retained_string_bytes,
                        context.source.path, kConnectivityStringBytesOverflowMessage,
                        kConnectivityStringBytesLimitMessage);

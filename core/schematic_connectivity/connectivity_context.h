@@ -50,7 +50,17 @@ ConnectivityContext make_connectivity_context(const SchematicBundle& bundle, con
 // Adds `bytes` to the occurrence's retained string total: an overflow fails,
 // and so does a total above max_connectivity_retained_string_bytes. A total
 // equal to the limit passes.
-std::expected<void, CoreError> charge_connectivity_strings(ConnectivityContext& context, std::uint64_t bytes);
+std::expected<void, CoreError> charge_connectivity_strings_slowly(ConnectivityContext& context, std::uint64_t bytes);
+// Inline for a charge within the limit: the pin stage charges every record.
+inline std::expected<void, CoreError> charge_connectivity_strings(ConnectivityContext& context, std::uint64_t bytes) {
+  std::uint64_t sum = 0;
+  if (!__builtin_add_overflow(context.retained_string_bytes, bytes, &sum) &&
+      sum <= context.limits.max_connectivity_retained_string_bytes) {
+    context.retained_string_bytes = sum;
+    return {};
+  }
+  return charge_connectivity_strings_slowly(context, bytes);
+}
 
 // The overflow of a sum of byte lengths.
 CoreError string_bytes_overflow(const ConnectivityContext& context);

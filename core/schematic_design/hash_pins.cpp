@@ -90,7 +90,8 @@ std::optional<HashPinSummary> HashPinSummary::of(std::span<const PinRecord> pins
     Symbol& symbol = summary.symbols_.back();
     const PinRecord& pin = pins[i];
     ++symbol.pins;
-    if (pin.number < pins[symbol.first_offered].number) symbol.first_offered = i;
+    // A symbol's first pin is its first offered: nothing to compare.
+    if (i != symbol.first_offered && pin.number < pins[symbol.first_offered].number) symbol.first_offered = i;
     symbol.longest_number = std::max(symbol.longest_number, static_cast<std::uint32_t>(pin.number.size()));
     for (std::string_view text : {pin.number, pin.pin_name, pin.electrical_type, pin.driver_name, pin.pin_uuid,
                                   pin.svg_id}) {
