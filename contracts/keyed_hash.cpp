@@ -24,17 +24,8 @@ const std::array<std::uint64_t, 2>& process_key() {
   return key;
 }
 
-inline std::uint64_t rotl(std::uint64_t x, int b) { return (x << b) | (x >> (64 - b)); }
-
-struct SipState {
-  std::uint64_t v0, v1, v2, v3;
-  void round() {
-    v0 += v1; v1 = rotl(v1, 13); v1 ^= v0; v0 = rotl(v0, 32);
-    v2 += v3; v3 = rotl(v3, 16); v3 ^= v2;
-    v0 += v3; v3 = rotl(v3, 21); v3 ^= v0;
-    v2 += v1; v1 = rotl(v1, 17); v1 ^= v2; v2 = rotl(v2, 32);
-  }
-};
+using keyed_hash_detail::rotl;
+using keyed_hash_detail::SipState;
 
 SipState initial_state() {
   const auto& k = process_key();
@@ -42,14 +33,8 @@ SipState initial_state() {
           k[1] ^ 0x7465646279746573ull};
 }
 
-void compress(SipState& s, std::uint64_t m) {
-  s.v3 ^= m;
-  s.round();
-  s.v0 ^= m;
-}
-
 std::uint64_t finalize(SipState& s, std::uint64_t last) {
-  compress(s, last);
+  s.compress(last);
   s.v2 ^= 0xff;
   s.round();
   s.round();
@@ -65,7 +50,7 @@ std::uint64_t keyed_hash(std::string_view bytes) {
   for (std::size_t i = 0; i < whole; i += 8) {
     std::uint64_t m;
     std::memcpy(&m, bytes.data() + i, 8);  // host byte order: it changes hash values, never a result
-    compress(s, m);
+    s.compress(m);
   }
   std::uint64_t last = static_cast<std::uint64_t>(bytes.size()) << 56;
   for (std::size_t i = whole; i < bytes.size(); ++i) {
@@ -77,24 +62,18 @@ std::uint64_t keyed_hash(std::string_view bytes) {
 // The same as keyed_hash of the words' 8 or 16 bytes in host order.
 std::uint64_t keyed_hash_word(std::uint64_t word) {
   SipState s = initial_state();
-  compress(s, word);
+  s.compress(word);
   return finalize(s, std::uint64_t{8} << 56);
 }
 
 std::uint64_t keyed_hash_words(std::uint64_t a, std::uint64_t b) {
   SipState s = initial_state();
-  compress(s, a);
-  compress(s, b);
+  s.compress(a);
+  s.compress(b);
   return finalize(s, std::uint64_t{16} << 56);
 }
 
-KeyedHashStream::KeyedHashStream() {
-  const SipState s = initial_state();
-  v_[0] = s.v0;
-  v_[1] = s.v1;
-  v_[2] = s.v2;
-  v_[3] = s.v3;
-}
+KeyedHashStream::KeyedHashStream() : state_(initial_state()) {}
 
 void KeyedHashStream::add_text(std::string_view text) {
   add(text.size());
@@ -111,7 +90,7 @@ void KeyedHashStream::add_text(std::string_view text) {
 }
 
 std::uint64_t KeyedHashStream::finish() const {
-  SipState s{v_[0], v_[1], v_[2], v_[3]};
+  SipState s = state_;
   return finalize(s, words_ << 3 << 56);
 }
 

@@ -20,6 +20,28 @@ std::uint64_t keyed_hash(std::string_view bytes);
 std::uint64_t keyed_hash_word(std::uint64_t word);
 std::uint64_t keyed_hash_words(std::uint64_t a, std::uint64_t b);
 
+namespace keyed_hash_detail {
+
+inline std::uint64_t rotl(std::uint64_t x, int b) { return (x << b) | (x >> (64 - b)); }
+
+// SipHash's state and its round, for the keyed hashes here.
+struct SipState {
+  std::uint64_t v0, v1, v2, v3;
+  void round() {
+    v0 += v1; v1 = rotl(v1, 13); v1 ^= v0; v0 = rotl(v0, 32);
+    v2 += v3; v3 = rotl(v3, 16); v3 ^= v2;
+    v0 += v3; v3 = rotl(v3, 21); v3 ^= v0;
+    v2 += v1; v1 = rotl(v1, 17); v1 ^= v2; v2 = rotl(v2, 32);
+  }
+  void compress(std::uint64_t m) {
+    v3 ^= m;
+    round();
+    v0 ^= m;
+  }
+};
+
+}  // namespace keyed_hash_detail
+
 // SipHash-1-3 under the process key of a run of words and texts, for keys
 // of many parts (a placement's pins): one compression a word, where a keyed
 // hash per part, combined, finished a hash for every part.
@@ -28,9 +50,7 @@ class KeyedHashStream {
   KeyedHashStream();
   // Inline: a placement adds some words for each of its pins.
   void add(std::uint64_t word) {
-    v_[3] ^= word;
-    round();
-    v_[0] ^= word;
+    state_.compress(word);
     ++words_;
   }
   // Its size, then its bytes: texts of other sizes never run together.
@@ -38,26 +58,7 @@ class KeyedHashStream {
   std::uint64_t finish() const;
 
  private:
-  static std::uint64_t rotl(std::uint64_t x, int b) { return (x << b) | (x >> (64 - b)); }
-  // SipRound.
-  void round() {
-    v_[0] += v_[1];
-    v_[1] = rotl(v_[1], 13);
-    v_[1] ^= v_[0];
-    v_[0] = rotl(v_[0], 32);
-    v_[2] += v_[3];
-    v_[3] = rotl(v_[3], 16);
-    v_[3] ^= v_[2];
-    v_[0] += v_[3];
-    v_[3] = rotl(v_[3], 21);
-    v_[3] ^= v_[0];
-    v_[2] += v_[1];
-    v_[1] = rotl(v_[1], 17);
-    v_[1] ^= v_[2];
-    v_[2] = rotl(v_[2], 32);
-  }
-
-  std::uint64_t v_[4];
+  keyed_hash_detail::SipState state_;
   std::uint64_t words_ = 0;
 };
 

@@ -89,17 +89,13 @@ std::size_t skip_string_words(const unsigned char* bytes, std::size_t i, std::si
   return i;
 }
 
-// Length of the non-ASCII character at `offset` when it is white space, else 0.
-std::size_t white_space_length(std::string_view text, std::size_t offset) {
+// Length of the non-ASCII character at `offset` when it is white space,
+// else 0. Out of line: the lexer's loop keeps its registers without it.
+[[gnu::noinline]] std::size_t white_space_length(std::string_view text, std::size_t offset) {
   if (utf8_sequence_length(text, offset) == 0) broken_utf8_invariant();
   std::size_t length = 0;
   const char32_t value = decode_valid_utf8(text, offset, length);
   return is_unicode_white_space(value) ? length : 0;
-}
-
-// white_space_length out of line, for the lexer's loop.
-[[gnu::noinline]] std::size_t non_ascii_space(std::string_view text, std::size_t offset) {
-  return white_space_length(text, offset);
 }
 
 // The end of an atom met at a non-ASCII byte `i`. Out of line: the lexer's
@@ -333,7 +329,7 @@ bool TokenLexer::lex_more(std::size_t count) {
           }
           break;
         case kNonAscii:
-          if (const std::size_t skip = non_ascii_space(text, i); skip != 0) {
+          if (const std::size_t skip = white_space_length(text, i); skip != 0) {
             i += skip;
             continue;
           }
