@@ -1,6 +1,8 @@
 // One lexing pass over a whole text into a compact token array.
 #include "core/sexpr/token_array.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -114,6 +116,124 @@ std::size_t skip_string_words(const unsigned char* bytes, std::size_t i, std::si
     if (i >= n || bytes[i] < 0x80) break;
   }
   return i;
+}
+
+// The bytes of a 64-byte window, one bit each, the first in the lowest.
+struct WindowMasks {
+  std::uint64_t blank = 0;  // ' ', '\t', '\n' and '\r', which end atoms
+  std::uint64_t open = 0;
+  std::uint64_t paren = 0;  // '(' and ')'
+  std::uint64_t quote = 0;
+  std::uint64_t hash = 0;
+  // What only the byte loop reads: every control byte but '\t' and '\n',
+  // every non-ASCII byte, and the backslash.
+  std::uint64_t special = 0;
+};
+
+inline WindowMasks window_masks(const unsigned char* p) {
+  WindowMasks m;
+  for (unsigned k = 0; k < 4; ++k) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+    const auto eq = [&](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+    const auto bits = [&](__m128i x) {
+      return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(x))} << (16 * k);
+    };
+    const __m128i plain_blank = _mm_or_si128(_mm_or_si128(eq('\n'), eq('\t')), eq(' '));
+    // Signed: the non-ASCII bytes are below the space too.
+    const __m128i below_space = _mm_cmplt_epi8(v, _mm_set1_epi8(' '));
+    const __m128i open = eq('(');
+    m.blank |= bits(_mm_or_si128(plain_blank, eq('\r')));
+    m.open |= bits(open);
+    m.paren |= bits(_mm_or_si128(open, eq(')')));
+    m.quote |= bits(eq('"'));
+    m.hash |= bits(eq('#'));
+    m.special |= bits(_mm_or_si128(_mm_andnot_si128(plain_blank, below_space), eq('\\')));
+  }
+  return m;
+}
+
+// A token's tag in its packed word, by its first byte.
+constexpr std::array<std::uint32_t, 256> kTokenTagBits = [] {
+  std::array<std::uint32_t, 256> table{};
+  table['('] = static_cast<std::uint32_t>(TokenTag::Open) << 30;
+  table[')'] = static_cast<std::uint32_t>(TokenTag::Close) << 30;
+  table['"'] = static_cast<std::uint32_t>(TokenTag::String) << 30;
+  return table;
+}();
+
+// Bit k: whether an odd number of the bits up to k are set.
+constexpr std::uint64_t prefix_parity(std::uint64_t x) {
+  for (unsigned shift = 1; shift < 64; shift *= 2) x ^= x << shift;
+  return x;
+}
+
+// The highest set bit of a word that has one.
+inline unsigned highest_bit(std::uint64_t x) { return 63 - static_cast<unsigned>(__builtin_clzll(x)); }
+
+// The tokens of the 64-byte window at `bytes + i`, which starts between two
+// tokens, into `chunk` from `pushed`, as the byte loop lexes them: every
+// token that ends before the window's first special byte and before its
+// last token, which may go on past it. A string runs from a quote at a
+// token's start to the next quote: where a quote inside an atom would be
+// taken for one, or an atom starts with "#" (a comment at the start of a
+// line), the tokens stop before that atom. Returns the offset it stopped
+// at, `i` where it took no token and no blank.
+inline std::size_t lex_window(const unsigned char* bytes, std::size_t i, Token* chunk, std::size_t& pushed,
+                              std::uint64_t& opens, bool& blank_line) {
+  const WindowMasks m = window_masks(bytes + i);
+  const std::uint64_t in_string = prefix_parity(m.quote);  // a string's bytes, its last quote not
+  const std::uint64_t opening = m.quote & in_string;
+  const std::uint64_t closing = m.quote & ~in_string;
+  const std::uint64_t atom = ~(m.blank | m.paren | in_string | m.quote);
+  const std::uint64_t atom_starts = atom & ~(atom << 1);
+  const std::uint64_t atom_ends = atom & ~(atom >> 1);
+  unsigned limit = m.special == 0 ? 64 : static_cast<unsigned>(__builtin_ctzll(m.special));
+  // The last atom may go on past the window (a string there that does not
+  // close has no last byte to take).
+  if (atom >> 63) limit = std::min(limit, highest_bit(atom_starts));
+  // A quote after an atom's byte is the atom's own.
+  if (const std::uint64_t inside = opening & ~((m.blank | m.paren | closing) << 1 | 1); inside != 0) {
+    // After a special byte, the limit is already before it.
+    const unsigned at = static_cast<unsigned>(__builtin_ctzll(inside));
+    const std::uint64_t before = atom_starts & ((std::uint64_t{2} << at) - 1);
+    limit = std::min(limit, before != 0 ? highest_bit(before) : at);
+  }
+  // An atom that starts with "#" may be a comment.
+  if (const std::uint64_t hashes = atom_starts & m.hash; hashes != 0) {
+    limit = std::min(limit, static_cast<unsigned>(__builtin_ctzll(hashes)));
+  }
+  // Tokens do not nest: the k-th start and the k-th last byte are one
+  // token's.
+  const std::uint64_t below_limit = limit < 64 ? (std::uint64_t{1} << limit) - 1 : ~std::uint64_t{0};
+  std::uint64_t starts = ((m.paren & ~in_string) | opening | atom_starts) & below_limit;
+  std::uint64_t lasts = ((m.paren & ~in_string) | closing | atom_ends) & below_limit;
+  unsigned stop = limit;
+  unsigned last_end = 0;  // past the last token taken
+  Token* out = chunk + pushed;
+  while (starts != 0) {
+    const auto at = static_cast<unsigned>(__builtin_ctzll(starts));
+    if (lasts == 0) {
+      // It ends at or past the limit.
+      stop = at;
+      break;
+    }
+    last_end = static_cast<unsigned>(__builtin_ctzll(lasts)) + 1;
+    starts &= starts - 1;
+    lasts &= lasts - 1;
+    *out++ = {static_cast<std::uint32_t>(i + at), (last_end - at) | kTokenTagBits[bytes[i + at]]};
+  }
+  const bool any = out != chunk + pushed;
+  pushed = static_cast<std::size_t>(out - chunk);
+  // Every token before the stop is taken.
+  const std::uint64_t taken = stop < 64 ? (std::uint64_t{1} << stop) - 1 : ~std::uint64_t{0};
+  opens += static_cast<std::uint64_t>(__builtin_popcountll(m.open & ~in_string & taken));
+  // A line feed among the blanks since the last token starts a line; the
+  // blanks after the last token are few.
+  if (any) blank_line = false;
+  for (unsigned k = any ? last_end : 0; k < stop; ++k) {
+    if (bytes[i + k] == '\n') blank_line = true;
+  }
+  return i + stop;
 }
 
 }  // namespace
@@ -264,7 +384,16 @@ bool TokenLexer::lex_more(std::size_t count) {
     blank_line = false;
   };
   bool more = true;
+  // Where the windows give way to the byte loop for a while: one that
+  // could not go on from its first byte.
+  std::size_t bytes_until = 0;
   while (i < n && pushed < stop) {
+    if (i >= bytes_until && n - i >= 64 && stop - pushed >= 64) {
+      const std::size_t from = i;
+      i = lex_window(bytes, i, chunk, pushed, opens, blank_line);
+      if (i != from) continue;
+      bytes_until = i + 64;
+    }
     // The one space between two tokens, and the parentheses, are most of a
     // text's starts: tested before the table's jump.
     if (bytes[i] == ' ' && i + 1 < n && bytes[i + 1] != ' ' && bytes[i + 1] != '\t') ++i;

@@ -4,6 +4,8 @@
 // long for the bits kept beside each token.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,6 +67,54 @@ TEST(TokenArray, TellsWhetherAnyStringMayStandForOtherBytes) {
       {"(a \"open\\", true},
   };
   for (const auto& c : cases) EXPECT_EQ(tokenize(c.text).strings_decode, c.decode) << c.text;
+}
+
+TEST(TokenArray, ReadsEveryMixOfBytesAsTheLexerDoes) {
+  // Plain text is lexed many bytes at a time, and the rest byte by byte:
+  // texts that mix what each reads, in every order and at every distance
+  // from the other, give the lexer's tokens all the same.
+  const std::string_view pieces[] = {
+      " ",      "  ",   "\t",        "\n",        "\r\n",         "\r",        "(",     ")",
+      "\"",     "\\",   "#",         "a",         "bc",           "12",        "\x01",  "\v",
+      "\f",     "\x7f", "\xc2\xa0",  "\xc3\xa9",  "\"s t\"",      "(at 1 2)",  "#H1",   "\"#H1\"",
+      "x\"y",   "\"\"", "(p \"q\")", "\n#c (x\n", "\"a\\\"b\"",   "\"\r\"",    "\"\xc3\xa9\"",
+  };
+  std::mt19937 random(12345);
+  for (int round = 0; round < 4000; ++round) {
+    std::string text;
+    const std::size_t length = 40 + random() % 400;
+    // Long plain stretches between the rarer bytes, as most texts are.
+    const std::size_t plain = random() % 3 == 0 ? 8 : std::size(pieces);
+    while (text.size() < length) {
+      const std::size_t pick = random() % std::size(pieces);
+      text += pieces[random() % 4 == 0 ? pick : pick % plain];
+    }
+    const Lexed want = lex_all(text);
+    SexprLexer lexer(text);
+    std::optional<std::uint64_t> unterminated;
+    for (;;) {
+      auto next = lex_sexpr(lexer);
+      if (!next) unterminated = next.error().position->offset;
+      if (!next || !*next) break;
+    }
+    const TokenArray array = tokenize(text);
+    ASSERT_EQ(array.size(), want.tokens.size()) << text;
+    ASSERT_EQ(array.unterminated_at, unterminated) << text;
+    std::uint64_t opens = 0;
+    bool decode = false;
+    TokenReader reader(array, 0);
+    for (std::uint64_t i = 0; i < want.tokens.size(); ++i) {
+      expect_same(array, reader.next(), want.tokens[i], i, text);
+      opens += want.tokens[i].kind == SexprTokenKind::LParen;
+      if (want.tokens[i].kind == SexprTokenKind::String) {
+        decode = decode || want.tokens[i].text.find_first_of("\\\r") != std::string_view::npos;
+      }
+    }
+    EXPECT_EQ(array.open_count, opens) << text;
+    EXPECT_EQ(array.strings_decode, decode || (unterminated && text.find_first_of("\\\r", *unterminated) !=
+                                                                       std::string::npos))
+        << text;
+  }
 }
 
 TEST(TokenArray, HoldsTheLexersTokensHoweverTheyAreReached) {
