@@ -58,13 +58,8 @@ bool same_reference_kind(const PinSymbol& viewed, const PinSymbol& own) {
 
 std::optional<HashPinSummary> HashPinSummary::of(std::span<const PinRecord> pins) {
   HashPinSummary summary;
-  // A sheet's pins come by symbol, and its symbols in their table's order:
-  // the "#" pins are mostly taken in place, by symbol and then position,
-  // with no list of them to sort.
-  std::uint64_t count = 0;
-  std::size_t runs = 0;
-  bool by_symbol = true;
-  const PinSymbol* last = nullptr;
+  // The "#" pins by symbol, then position.
+  std::vector<std::pair<const PinSymbol*, std::uint32_t>> hash_pins;
   for (std::uint32_t i = 0; i < pins.size(); ++i) {
     const PinRecord& pin = pins[i];
     if (!is_hash_pin(pin)) {
@@ -76,16 +71,19 @@ std::optional<HashPinSummary> HashPinSummary::of(std::span<const PinRecord> pins
     if (pin.kind != kPlainPinDriver || pin.rank != driver_rank(kPlainPinDriver) || pin.implicit_power) {
       return std::nullopt;
     }
-    ++count;
-    if (pin.symbol != last) {
-      if (last != nullptr && !std::less<>()(last, pin.symbol)) by_symbol = false;
-      last = pin.symbol;
-      ++runs;
-    }
+    hash_pins.emplace_back(pin.symbol, i);
   }
-  if (count == 0) return std::nullopt;
-  summary.hash_pins_ = count;
-  const auto add = [&](const PinSymbol* owner, std::uint32_t i) {
+  if (hash_pins.empty()) return std::nullopt;
+  summary.hash_pins_ = hash_pins.size();
+  const auto by_symbol = [](const auto& a, const auto& b) {
+    return a.first != b.first ? std::less<>()(a.first, b.first) : a.second < b.second;
+  };
+  // A sheet's pins come by symbol, and its symbols in their table's order:
+  // mostly nothing to sort.
+  if (!std::is_sorted(hash_pins.begin(), hash_pins.end(), by_symbol)) {
+    std::sort(hash_pins.begin(), hash_pins.end(), by_symbol);
+  }
+  for (const auto& [owner, i] : hash_pins) {
     if (summary.symbols_.empty() || summary.symbols_.back().symbol != owner) {
       summary.symbols_.push_back(Symbol{owner, 0, i, 0, 0, false});
     }
@@ -100,23 +98,6 @@ std::optional<HashPinSummary> HashPinSummary::of(std::span<const PinRecord> pins
       symbol.pin_bytes_overflow = add_to(symbol.pin_bytes, text.size()) || symbol.pin_bytes_overflow;
     }
     symbol.pin_bytes_overflow = add_to(symbol.pin_bytes, kPinRecordOverhead) || symbol.pin_bytes_overflow;
-  };
-  if (by_symbol) {
-    // Each run is one symbol's.
-    summary.symbols_.reserve(runs);
-    for (std::uint32_t i = 0; i < pins.size(); ++i) {
-      if (is_hash_pin(pins[i])) add(pins[i].symbol, i);
-    }
-  } else {
-    std::vector<std::pair<const PinSymbol*, std::uint32_t>> hash_pins;
-    hash_pins.reserve(count);
-    for (std::uint32_t i = 0; i < pins.size(); ++i) {
-      if (is_hash_pin(pins[i])) hash_pins.emplace_back(pins[i].symbol, i);
-    }
-    std::sort(hash_pins.begin(), hash_pins.end(), [](const auto& a, const auto& b) {
-      return a.first != b.first ? std::less<>()(a.first, b.first) : a.second < b.second;
-    });
-    for (const auto& [owner, i] : hash_pins) add(owner, i);
   }
   const auto pooled = [&summary](std::size_t k) -> const PinSymbol& { return *summary.symbols_[k].symbol; };
   summary.pooled_ = summary.offer_as(pins, pooled);

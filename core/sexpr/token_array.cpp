@@ -152,12 +152,27 @@ inline WindowMasks window_masks(const unsigned char* p) {
   return m;
 }
 
-// A token's tag in its packed word, by its first byte.
-constexpr std::array<std::uint32_t, 256> kTokenTagBits = [] {
-  std::array<std::uint32_t, 256> table{};
-  table['('] = static_cast<std::uint32_t>(TokenTag::Open) << 30;
-  table[')'] = static_cast<std::uint32_t>(TokenTag::Close) << 30;
-  table['"'] = static_cast<std::uint32_t>(TokenTag::String) << 30;
+// What a token's first byte tells of how it is kept: its tag in its packed
+// form and in its stored word, and whether its word keeps its length.
+struct TokenBits {
+  std::uint32_t packed = 0;
+  std::uint16_t word = 0;
+  std::uint16_t keeps = 0;
+};
+
+constexpr std::array<TokenBits, 256> kTokenBits = [] {
+  std::array<TokenBits, 256> table{};
+  // The longest length a word keeps, below 16 KiB.
+  constexpr std::uint32_t kLongest = (1u << 14) - 1;
+  for (unsigned c = 0; c < 256; ++c) {
+    const TokenTag tag = c == '('   ? TokenTag::Open
+                         : c == ')' ? TokenTag::Close
+                         : c == '"' ? TokenTag::String
+                                    : TokenTag::Atom;
+    const std::uint32_t packed = static_cast<std::uint32_t>(tag) << 30;
+    const std::uint16_t word = TokenArray::short_word(packed);
+    table[c] = {packed, word, static_cast<std::uint16_t>(TokenArray::short_word(packed | kLongest) ^ word)};
+  }
   return table;
 }();
 
@@ -179,7 +194,7 @@ inline unsigned highest_bit(std::uint64_t x) { return 63 - static_cast<unsigned>
 // line), the tokens stop before that atom. Returns the offset it stopped
 // at, `i` where it took no token and no blank.
 inline std::size_t lex_window(const unsigned char* bytes, std::size_t i, Token* chunk, std::size_t& pushed,
-                              std::uint64_t& opens, bool& blank_line) {
+                              std::uint64_t& opens, bool& blank_line, const TokenArray::StoreRoom& room) {
   const WindowMasks m = window_masks(bytes + i);
   const std::uint64_t in_string = prefix_parity(m.quote);  // a string's bytes, its last quote not
   const std::uint64_t opening = m.quote & in_string;
@@ -207,9 +222,13 @@ inline std::size_t lex_window(const unsigned char* bytes, std::size_t i, Token* 
   const std::uint64_t below_limit = limit < 64 ? (std::uint64_t{1} << limit) - 1 : ~std::uint64_t{0};
   std::uint64_t starts = ((m.paren & ~in_string) | opening | atom_starts) & below_limit;
   std::uint64_t lasts = ((m.paren & ~in_string) | closing | atom_ends) & below_limit;
+  const std::uint64_t token_starts = starts;
   unsigned stop = limit;
   unsigned last_end = 0;  // past the last token taken
+  // Each token goes to the step's list and, stored, to the array at once.
   Token* out = chunk + pushed;
+  std::uint16_t* word = room.words + pushed;
+  std::uint64_t index = room.index + pushed;
   while (starts != 0) {
     const auto at = static_cast<unsigned>(__builtin_ctzll(starts));
     if (lasts == 0) {
@@ -220,12 +239,23 @@ inline std::size_t lex_window(const unsigned char* bytes, std::size_t i, Token* 
     last_end = static_cast<unsigned>(__builtin_ctzll(lasts)) + 1;
     starts &= starts - 1;
     lasts &= lasts - 1;
-    *out++ = {static_cast<std::uint32_t>(i + at), (last_end - at) | kTokenTagBits[bytes[i + at]]};
+    const auto offset = static_cast<std::uint32_t>(i + at);
+    const TokenBits& bits = kTokenBits[bytes[i + at]];
+    const std::uint32_t length = last_end - at;
+    *out++ = {offset, length | bits.packed};
+    *word++ = static_cast<std::uint16_t>(bits.word | (length & bits.keeps));
+    if ((index++ & ((1u << TokenArray::kGroupBits) - 1)) == 0) room.group_offsets->push_back(offset);
   }
   const bool any = out != chunk + pushed;
   pushed = static_cast<std::size_t>(out - chunk);
   // Every token before the stop is taken.
   const std::uint64_t taken = stop < 64 ? (std::uint64_t{1} << stop) - 1 : ~std::uint64_t{0};
+  // Their starts into the start map, whose words the window spans one or two of.
+  if (const std::uint64_t taken_starts = token_starts & taken; taken_starts != 0) {
+    const unsigned shift = i & 63;
+    room.starts[i >> 6] |= taken_starts << shift;
+    if (shift != 0) room.starts[(i >> 6) + 1] |= taken_starts >> (64 - shift);
+  }
   opens += static_cast<std::uint64_t>(__builtin_popcountll(m.open & ~in_string & taken));
   // A line feed among the blanks since the last token starts a line; the
   // blanks after the last token are few.
@@ -268,10 +298,14 @@ void TokenArray::reserve_for(std::string_view source) {
   starts_.assign(source.size() / 64 + 1, 0);
 }
 
-void TokenArray::append(std::span<const Token> tokens) {
-  std::uint64_t index = words_.size();
+TokenArray::StoreRoom TokenArray::room_for(std::uint64_t tokens) {
+  const std::uint64_t index = words_.size();
   // Room was reserved for every token of the text.
-  words_.resize(index + tokens.size());
+  words_.resize(index + tokens);
+  return {words_.data() + index, index, starts_.data(), &group_offsets_};
+}
+
+void TokenArray::store(std::span<const Token> tokens, std::uint64_t index) {
   std::uint16_t* word = words_.data() + index;
   std::uint64_t* starts = starts_.data();
   // The start bits of a run of tokens in one bitmap word are gathered and
@@ -373,9 +407,12 @@ bool TokenLexer::lex_more(std::size_t count) {
   std::size_t i = offset_;
   // Nothing but white space since the last line break: "#" opens a comment.
   bool blank_line = blank_line_;
-  const std::size_t stop = std::min(count, n);
+  // Every token takes a byte at least.
+  const std::size_t stop = std::min(count, n - i);
   if (chunk_.size() < stop) chunk_.resize(stop);
   Token* const chunk = chunk_.data();
+  const TokenArray::StoreRoom room = out.room_for(stop);
+  std::size_t stored = 0;  // of the step's tokens, those in the array
   std::size_t pushed = 0;
   std::uint64_t opens = 0;
   auto push = [&](std::size_t start, std::size_t end, TokenTag tag) {
@@ -389,8 +426,10 @@ bool TokenLexer::lex_more(std::size_t count) {
   std::size_t bytes_until = 0;
   while (i < n && pushed < stop) {
     if (i >= bytes_until && n - i >= 64 && stop - pushed >= 64) {
+      out.store(std::span<const Token>(chunk + stored, pushed - stored), room.index + stored);
       const std::size_t from = i;
-      i = lex_window(bytes, i, chunk, pushed, opens, blank_line);
+      i = lex_window(bytes, i, chunk, pushed, opens, blank_line, room);
+      stored = pushed;
       if (i != from) continue;
       bytes_until = i + 64;
     }
@@ -477,7 +516,8 @@ bool TokenLexer::lex_more(std::size_t count) {
   blank_line_ = blank_line;
   out.open_count += opens;
   chunk_size_ = pushed;
-  out.append(this->chunk());
+  out.store(std::span<const Token>(chunk + stored, pushed - stored), room.index + stored);
+  out.keep(room, pushed);
   return more && i < n;
 }
 

@@ -69,6 +69,26 @@ class TokenArray {
   }
 
   std::uint64_t size() const { return words_.size(); }
+  // Where the lexer stores a step's tokens as it lexes them: room for
+  // `tokens` more words, and the maps their starts go into.
+  struct StoreRoom {
+    std::uint16_t* words;  // of the step's first token
+    std::uint64_t index;   // its index
+    std::uint64_t* starts;
+    std::vector<std::uint32_t>* group_offsets;
+  };
+  StoreRoom room_for(std::uint64_t tokens);
+  // Cuts the room to the `tokens` it holds.
+  void keep(const StoreRoom& room, std::uint64_t tokens) { words_.resize(room.index + tokens); }
+  // Token `index`'s word, for a token of the array's tag bits and a length
+  // that fits its payload (a "(" not yet linked, a ")", or an atom or a
+  // string below 16 KiB).
+  static constexpr std::uint16_t short_word(std::uint32_t packed) {
+    const std::uint32_t tag = packed >> 30;
+    const std::uint32_t keeps = ((tag + 1) & 2) == 0 ? Token::kLowBits : 0;
+    return static_cast<std::uint16_t>(tag << kPayloadBits | (packed & keeps));
+  }
+  static constexpr unsigned kGroupBits = 4;
   // Token `index`, its offset found from its group's. Walks in order use
   // TokenReader, which steps from one offset to the next.
   Token operator[](std::uint64_t index) const { return token_at(index, offset(index)); }
@@ -86,7 +106,6 @@ class TokenArray {
   // Room for every token `text` can hold, so nothing is copied to grow;
   // pages are taken only as tokens fill them.
   void reserve_for(std::string_view source);
-  void append(std::span<const Token> tokens);
   // Records that the "(" at `open` is closed by the token at `close`.
   void link(std::uint64_t open, std::uint64_t close) {
     const std::uint64_t distance = close - open;
@@ -108,9 +127,11 @@ class TokenArray {
   static constexpr unsigned kPayloadBits = 14;
   static constexpr std::uint16_t kPayloadMask = (1u << kPayloadBits) - 1;
   static constexpr std::uint16_t kFar = kPayloadMask;  // the payload is kept aside
-  static constexpr unsigned kGroupBits = 4;
 
   Token token_at(std::uint64_t index, std::uint64_t offset) const;
+  // Stores `tokens` as tokens `index` on, in words already there.
+  void store(std::span<const Token> tokens, std::uint64_t index);
+  friend class TokenLexer;
   void link_far(std::uint64_t open, std::uint64_t close);
   static std::uint32_t far_value(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& far,
                                  std::uint64_t index);
