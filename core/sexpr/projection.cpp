@@ -56,6 +56,7 @@ class ChunkReader {
  public:
   ChunkReader(std::span<const Token> tokens, std::uint64_t first) : tokens_(tokens), first_(first) {}
   std::uint64_t index() const { return first_ + at_; }
+  Token peek() const { return tokens_[at_]; }
   Token next() { return tokens_[at_++]; }
   // Skipping needs links, which only a finished linking pass leaves.
   [[noreturn]] void seek(std::uint64_t) { std::abort(); }
@@ -143,6 +144,10 @@ class Projector {
             OpenForm& form = stack_.back();
             form.teardrop_state = 0;
             reader.seek(array_.close_index(form.open));
+          } else if constexpr (std::is_same_v<Reader, ChunkReader>) {
+            if (const OpenForm& form = stack_.back(); !form.children_eligible && !form.teardrops) {
+              link_inside(reader, to);
+            }
           }
           break;
       }
@@ -151,6 +156,37 @@ class Projector {
   }
 
   SourceDiagnostic take_failure() { return std::move(failure_); }
+
+  // The tokens inside the innermost form, whose children cannot be selected,
+  // up to its close or `to`: links them as the walk does, and leaves the
+  // stack as it would. Returns at a token the walk must read itself: one
+  // that may fail, or a head that is a string or "teardrops".
+  void link_inside(ChunkReader& reader, std::uint64_t to) {
+    const std::size_t outer = stack_.size();
+    while (reader.index() < to) {
+      const std::uint64_t i = reader.index();
+      const Token token = reader.peek();
+      OpenForm& form = stack_.back();
+      if (token.is_open()) {
+        if (stack_.size() > limits_.max_depth) return;
+        form.waiting = false;  // no head: nothing more to settle
+        // Its place and whether it has a head are read only for a form
+        // that can be selected.
+        OpenForm& inner = stack_.emplace_back();
+        inner.open = static_cast<std::uint32_t>(i);
+        inner.open_offset = token.offset;
+      } else if (token.is_close()) {
+        if (stack_.size() == outer) return;  // the form's own close
+        link_->link(form.open, i);
+        stack_.pop_back();
+      } else if (form.waiting) {
+        if (token.is_string() || token.length() > limits_.max_head_bytes) return;
+        if (token.length() == 9 && array_.text_of(token) == "teardrops") return;
+        form.waiting = false;
+      }
+      reader.next();
+    }
+  }
 
   // The checks after the last token, once all of the range was walked; a
   // range walked while it was lexed ends at `end`.

@@ -140,14 +140,26 @@ TEST(TokenProjection, LinkingWhileLexingMatchesLinkingAfterwards) {
       long_text + " (" + std::string(12, '(') + "x" + std::string(13, ')') + ")",  // too deep, late
       long_text + ")) (late)",          // a close without an open, late
       "",
+      // Inside a form whose children cannot be selected: a head past its
+      // limit, too deep a form, a "teardrops" head written as a string, and
+      // an atom after a headless form's first child, which is no head.
+      "(root (w (q (a (hhhhh)))))",
+      "(root (w (q (a (b (c (d (e (f (g)))))))))))",
+      "(root (w (q (\"teardrops\" best_length_ratio 0.5) max_length 1)) (xy 2)))",
+      "(root (w (q ((a) teardrops best_length_ratio 0.5) max_length 1)) (xy 2)))",
   };
   ProjectionSelector selector;
   selector.paths = std::vector<std::vector<std::string>>{{"root"}, {"root", "w"}, {"root", "w", "xy"}};
   selector.min_depth = 0;
   selector.max_depth = 2;
   const CompiledSelector compiled(selector);
-  const ProjectionLimits limits{kBig, 8, kBig, kProjectionMaxHeadBytes};
-  for (const std::string& text : texts) {
+  const ProjectionLimits roomy{kBig, 8, kBig, kProjectionMaxHeadBytes};
+  // The last four again with heads of at most four bytes.
+  const ProjectionLimits short_heads{kBig, 8, kBig, 4};
+  std::vector<std::pair<std::string, ProjectionLimits>> runs;
+  for (const std::string& text : texts) runs.emplace_back(text, roomy);
+  for (std::size_t k = texts.size() - 4; k < texts.size(); ++k) runs.emplace_back(texts[k], short_heads);
+  for (const auto& [text, limits] : runs) {
     TokenArray apart = tokenize(text);
     auto expected = project_and_link(apart, compiled, limits);
     TokenArray together;
