@@ -426,7 +426,7 @@ bool TokenLexer::lex_more(std::size_t count) {
   std::size_t bytes_until = 0;
   while (i < n && pushed < stop) {
     if (i >= bytes_until && n - i >= 64 && stop - pushed >= 64) {
-      out.store(std::span<const Token>(chunk + stored, pushed - stored), room.index + stored);
+      if (stored < pushed) out.store(std::span<const Token>(chunk + stored, pushed - stored), room.index + stored);
       const std::size_t from = i;
       i = lex_window(bytes, i, chunk, pushed, opens, blank_line, room);
       stored = pushed;
