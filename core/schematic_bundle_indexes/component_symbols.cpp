@@ -29,7 +29,7 @@ bool ComponentSymbols::only_hash_references(const PlacedSymbol& symbol) const {
   if (symbol.instances.empty()) {
     // No legacy record to give one: nothing to look up.
     if (legacy_component_tails_.empty()) return true;
-    const std::string_view uuid = trim_trailing_slashes(symbol.uuid);
+    const std::string_view uuid = trim_trailing_slashes(symbol.uuid());
     // Without a uuid the record is keyed by the occurrence path alone.
     if (uuid.empty()) return false;
     return !legacy_component_tails_.contains(last_path_step(uuid));

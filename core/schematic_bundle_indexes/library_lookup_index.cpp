@@ -110,7 +110,7 @@ void link_library_symbols(SchematicSource& source, const LibraryLookupIndex& ind
   const std::size_t count = source.library_symbols.size();
   for (PlacedSymbol& symbol : source.placed_symbols) {
     std::optional<std::uint64_t> found = find_library_symbol(index, symbol.lib_name());
-    if (!found) found = find_library_symbol(index, symbol.lib_id);
+    if (!found) found = find_library_symbol(index, symbol.lib_id());
     symbol.library = found && *found < count ? std::optional<std::uint32_t>(static_cast<std::uint32_t>(*found))
                                              : std::nullopt;
   }

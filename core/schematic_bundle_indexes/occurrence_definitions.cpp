@@ -288,7 +288,7 @@ std::expected<std::vector<SymbolTerminal>, CoreError> place_terminals(const Sche
       for (const LibraryPin& pin : provider.units[unit].pins) {
         if (terminals.size() >= max_terminals) return fail(CoreErrorKind::ResourceLimit, path, kSymbolTerminalCountMessage);
         std::uint64_t bytes = 0;
-        const bool fits = add_bytes(bytes, occurrence.reference.size()) && add_bytes(bytes, symbol.uuid.size()) &&
+        const bool fits = add_bytes(bytes, occurrence.reference.size()) && add_bytes(bytes, symbol.uuid().size()) &&
                           add_bytes(bytes, pin.number.size()) && add_bytes(bytes, pin.name.size()) &&
                           add_bytes(bytes, pin.electrical_type.size()) && add_bytes(bytes, pin.graphic_shape.size()) &&
                           add_bytes(retained, bytes);
@@ -299,7 +299,7 @@ std::expected<std::vector<SymbolTerminal>, CoreError> place_terminals(const Sche
         if (!position) return std::unexpected(std::move(position.error()));
 
         SymbolTerminal terminal;
-        terminal.symbol_uuid = symbol.uuid;
+        terminal.symbol_uuid = symbol.uuid();
         terminal.reference = occurrence.reference;
         terminal.pin = &pin;
         terminal.symbol_index = occurrence.symbol_index;

@@ -162,14 +162,14 @@ void PlacementSharing::find_varying_symbols(const SchematicSource& source, const
     // it names: a lookup that misses falls back to the first instance, and
     // the legacy records are read only without one.
     const bool instances = symbol.instances.size() > 1;
-    if (!instances && !(symbol.instances.empty() && legacy_tails.may_match(symbol.uuid))) continue;
+    if (!instances && !(symbol.instances.empty() && legacy_tails.may_match(symbol.uuid()))) continue;
     const auto place = static_cast<std::uint32_t>(varying_symbols_.size());
     varying_symbols_.push_back(k);
     const SymbolFields fields(symbol);
     own_path_data_.push_back({fields.find("Reference").value_or(std::string_view()), symbol.unit});
     // A record's key is the occurrence path, "/" and the uuid: one of a
     // uuid without "/" is found by the path alone.
-    const std::string_view uuid = trim_trailing_slashes(symbol.uuid);
+    const std::string_view uuid = trim_trailing_slashes(symbol.uuid());
     if (instances || uuid.empty() || uuid.find('/') != std::string_view::npos) {
       always_resolved_.push_back(place);
       continue;

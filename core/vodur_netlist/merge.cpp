@@ -151,7 +151,7 @@ std::expected<NetlistComponent, CoreError> build_entry(const PlacedSymbol& place
   c.fields = fields;
   c.properties = *properties;
 
-  c.libsource = split_library_id(placed.lib_id, placed.lib_name());
+  c.libsource = split_library_id(placed.lib_id(), placed.lib_name());
   if (library) {
     if (auto description = find_description_field(library->properties)) c.libsource.description = *description;
     auto cached = unit_slots.find(library);

@@ -23,8 +23,8 @@ std::expected<void, CoreError> check_count(std::size_t count, std::uint64_t limi
 }
 
 bool is_power_symbol(const SchematicSource& source, const PlacedSymbol& symbol) {
-  if (symbol.lib_id == "power:PWR_FLAG") return false;
-  if (symbol.lib_id.starts_with("power:")) return true;
+  if (symbol.lib_id() == "power:PWR_FLAG") return false;
+  if (symbol.lib_id().starts_with("power:")) return true;
   const LibrarySymbol* library = placed_library_symbol(source, symbol);
   return library && library->is_power;
 }
@@ -111,12 +111,12 @@ std::expected<void, CoreError> produce_component_rows(GraphProducer& p, const Sc
     }
     const std::string_view designator = symbol.designator();
     if (auto r = check_graph_string_budget(p.budget, {kComponentOccurrenceType.size(), 2 * kRowIdBytes,
-                                                      symbol.uuid.size(), occurrence_path.size(), designator.size(),
+                                                      symbol.uuid().size(), occurrence_path.size(), designator.size(),
                                                       2 * instance.reference.size()});
         !r) {
       return r;
     }
-    const SourceIdentity identity = kept_identity(p, occurrence_path, symbol.uuid, "");
+    const SourceIdentity identity = kept_identity(p, occurrence_path, symbol.uuid(), "");
     auto id = allocate(p, kComponentOccurrenceType, identity, owners);
     if (!id) return std::unexpected(id.error());
     if (symbol.convert < 0 || static_cast<std::uint64_t>(symbol.convert) > std::numeric_limits<std::uint32_t>::max()) {
@@ -133,8 +133,8 @@ std::expected<void, CoreError> produce_component_rows(GraphProducer& p, const Sc
     row.source_identity = identity;
     row.unit = instance.unit >= 2 ? static_cast<std::uint64_t>(instance.unit) : 1;
     components.push_back(row);
-    rows_of_occurrence.insert_or_assign(std::string_view(symbol.uuid), *id);
-    if (!symbol.uuid.empty()) {
+    rows_of_occurrence.insert_or_assign(symbol.uuid(), *id);
+    if (!symbol.uuid().empty()) {
       auto link = produce_graphical_artifact_links(p, page_id, ArtifactTargetType::ComponentOccurrence, *id,
                                                    *identity.source_uuid);
       if (!link) return link;

@@ -353,7 +353,7 @@ std::expected<NamedPins, CoreError> name_pins_from(ConnectivityContext& context,
     const TerminalNames& named = names[t];
     const SymbolTexts& texts = symbol_texts[terminal.symbol_index];  // settled by the naming pass
     const PowerRole role =
-        classify_power(source.placed_symbols[terminal.symbol_index].lib_id, texts, texts.library, terminal);
+        classify_power(source.placed_symbols[terminal.symbol_index].lib_id(), texts, texts.library, terminal);
     std::int64_t x = terminal.x;
     if (role.kind == kPlainPinDriver && terminal.hidden() && terminal.pin_type() == kNoConnectType) {
       std::int64_t offset = 0;

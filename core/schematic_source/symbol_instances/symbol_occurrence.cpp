@@ -60,7 +60,7 @@ const LegacySymbolInstance* find_legacy_record(const PlacedSymbol& symbol, const
                                                const LegacyInstanceIndex& legacy_instances,
                                                const std::vector<SchematicSource>& schematics) {
   if (legacy_instances.empty()) return nullptr;
-  const std::string_view uuid = trim_trailing_slashes(symbol.uuid);
+  const std::string_view uuid = trim_trailing_slashes(symbol.uuid());
   const std::optional<LegacyInstanceIndex::Record> record =
       uuid.empty() ? legacy_instances.find(lookup.uuid_key.text, schematics)
                    : legacy_instances.find_joined(lookup.uuid_key.text, lookup.uuid_fingerprint, uuid, schematics);
@@ -222,8 +222,8 @@ std::expected<SymbolOccurrence, CoreError> resolve_symbol_instance(const PlacedS
   if (variant_name && instance != nullptr) variant = find_symbol_instance_entry(*instance, *variant_name);
 
   SymbolOccurrence out;
-  out.uuid = symbol.uuid;
-  out.lib_id = symbol.lib_id;
+  out.uuid = symbol.uuid();
+  out.lib_id = symbol.lib_id();
   out.symbol_index = symbol_index;
   out.convert = symbol.convert;
   out.fields = variant != nullptr ? SymbolFields(symbol, *variant) : SymbolFields(symbol);

@@ -685,8 +685,6 @@ std::expected<void, CoreError> parse_symbol_properties(const TokenText& text, Sy
   }
   const std::string_view own[] = {lib_id, uuid};
   symbol.properties = SymbolProperties(texts, sizes, room, own);
-  symbol.lib_id = symbol.properties.extra(0);
-  symbol.uuid = symbol.properties.extra(1);
   symbol.find_designator();
   return {};
 }
@@ -913,6 +911,17 @@ SymbolProperties::SymbolProperties(std::string_view texts, std::span<const std::
     at += extra.size();
   }
   block_ = std::move(block);
+}
+
+void PlacedSymbol::set_ids(std::string_view lib_id, std::string_view uuid) {
+  std::string texts;
+  std::vector<std::pair<std::size_t, std::size_t>> sizes;
+  for (const SymbolProperty& p : properties) {
+    texts.append(p.name).append(p.value);
+    sizes.emplace_back(p.name.size(), p.value.size());
+  }
+  const std::string_view own[] = {lib_id, uuid};
+  properties = SymbolProperties(texts, sizes, nullptr, own);
 }
 
 SymbolProperties::SymbolProperties(std::span<const SymbolProperty> properties) {

@@ -98,6 +98,7 @@ class SymbolProperties {
     const std::uint32_t start = end_at(2 * k);
     return {texts() + start, end_at(2 * k + 1) - start};
   }
+  std::size_t extras() const { return extras_; }
   Iterator begin() const { return {this, 0}; }
   Iterator end() const { return {this, size_}; }
   // The k-th of the extras it was made with.
@@ -145,9 +146,12 @@ struct SymbolPinNumber {
 };
 
 struct PlacedSymbol {
-  // The symbol's own texts. Read from a sheet, they view its properties'
-  // block, which every copy of the symbol shares.
-  std::string_view lib_id;
+  // The symbol's own texts, kept after its properties in their block, which
+  // every copy of the symbol shares; empty where the properties keep none.
+  std::string_view lib_id() const { return properties.extras() > kLibId ? properties.extra(kLibId) : std::string_view(); }
+  std::string_view uuid() const { return properties.extras() > kUuid ? properties.extra(kUuid) : std::string_view(); }
+  // `properties` again, with these texts after them.
+  void set_ids(std::string_view lib_id, std::string_view uuid);
   // "lib_name", absent as empty.
   std::string_view lib_name() const { return rare_->lib_name; }
   // The scalars of "mirror", when it is written.
@@ -172,9 +176,10 @@ struct PlacedSymbol {
   static constexpr std::uint16_t kNoDesignator = 0xFFFF;
   static constexpr std::uint16_t kFarDesignator = 0xFFFE;
   std::uint16_t designator_ = kNoDesignator;
+  static constexpr std::size_t kLibId = 0;
+  static constexpr std::size_t kUuid = 1;
 
  public:
-  std::string_view uuid;
   SymbolProperties properties;
   // The first "Reference" property's value, empty when there is none.
   std::string_view designator() const;

@@ -274,7 +274,7 @@ TEST(LibraryLookupIndexTest, PlacedSymbolsFindTheirLibrarySymbol) {
   for (const Case& c : cases) {
     PlacedSymbol p;
     p.set_lib_name(c.lib_name);
-    p.lib_id = c.lib_id;
+    p.set_ids(c.lib_id, "");
     placed.push_back(std::move(p));
   }
   const SchematicSource source =

@@ -34,7 +34,7 @@ PlacedSymbol one(std::string_view symbol) {
 
 TEST(PlacedSymbols, DefaultsOfABareSymbol) {
   const PlacedSymbol symbol = one("(symbol (lib_id Device:R))");
-  EXPECT_EQ(symbol.lib_id, "Device:R");
+  EXPECT_EQ(symbol.lib_id(), "Device:R");
   EXPECT_EQ(symbol.lib_name(), "");
   EXPECT_EQ(symbol.position, (SchematicPoint{0, 0}));
   EXPECT_EQ(symbol.angle, 0.0);
@@ -47,7 +47,7 @@ TEST(PlacedSymbols, DefaultsOfABareSymbol) {
   EXPECT_FALSE(symbol.exclude_from_sim);
   EXPECT_FALSE(symbol.dnp);
   EXPECT_FALSE(symbol.fields_autoplaced);
-  EXPECT_EQ(symbol.uuid, "");
+  EXPECT_EQ(symbol.uuid(), "");
   EXPECT_TRUE(symbol.properties.empty());
   EXPECT_TRUE(symbol.pins.empty());
   EXPECT_TRUE(symbol.instances.empty());
@@ -61,7 +61,7 @@ TEST(PlacedSymbols, ReadsEveryChild) {
       (property "Value" "2k")
       (pin "1" (uuid "p1")) (pin "2" (uuid "p2") (alternate "ALT")) (pin)
       (instances (project "demo" (path "/root-uuid" (reference "R1") (unit 2))))))");
-  EXPECT_EQ(symbol.lib_id, "Device:R");
+  EXPECT_EQ(symbol.lib_id(), "Device:R");
   EXPECT_EQ(symbol.lib_name(), "R_local");
   EXPECT_EQ(symbol.position, (SchematicPoint{101'600, -50'800}));
   EXPECT_EQ(symbol.angle, 90.0);
@@ -74,7 +74,7 @@ TEST(PlacedSymbols, ReadsEveryChild) {
   EXPECT_FALSE(symbol.in_pos_files);
   EXPECT_TRUE(symbol.dnp);
   EXPECT_TRUE(symbol.fields_autoplaced);
-  EXPECT_EQ(symbol.uuid, "u-1");
+  EXPECT_EQ(symbol.uuid(), "u-1");
   ASSERT_EQ(symbol.properties.size(), 3U);
   EXPECT_EQ(symbol.properties[0].name, "Reference");
   EXPECT_EQ(symbol.properties[0].value, "R1");
@@ -374,7 +374,7 @@ TEST(PlacedSymbols, InstanceIndexBytesRunOverTheWholeSchematic) {
 TEST(PlacedSymbols, LibrarySymbolsAreNotPlaced) {
   const auto source = value_of(parse(sch("(lib_symbols (symbol \"Device:R\" (symbol \"R_1_1\"))) (symbol (lib_id x))")));
   ASSERT_EQ(source.placed_symbols.size(), 1U);
-  EXPECT_EQ(source.placed_symbols[0].lib_id, "x");
+  EXPECT_EQ(source.placed_symbols[0].lib_id(), "x");
   EXPECT_EQ(source.library_symbols.size(), 1U);
 }
 
@@ -543,13 +543,13 @@ TEST(PlacedSymbols, ACopiedSymbolLooksItsInstancesUpInItsOwnRecords) {
 std::string describe(const std::expected<PlacedSymbol, CoreError>& read) {
   if (!read) return "error " + std::string(format_core_error_kind(read.error().kind)) + ": " + read.error().message;
   const PlacedSymbol& s = *read;
-  std::string out = "lib_id=" + std::string(s.lib_id) + " lib_name=" + std::string(s.lib_name()) +
+  std::string out = "lib_id=" + std::string(s.lib_id()) + " lib_name=" + std::string(s.lib_name()) +
                     " at=" + std::to_string(s.position.x) + "," + std::to_string(s.position.y) + "," +
                     std::to_string(s.angle) + " mirror=" + (s.mirror() ? "[" + *s.mirror() + "]" : "none") +
                     " unit=" + std::to_string(s.unit) + " convert=" + std::to_string(s.convert) + " flags=" +
                     std::to_string(s.exclude_from_sim) + std::to_string(s.in_bom) + std::to_string(s.on_board) +
                     std::to_string(s.in_pos_files) + std::to_string(s.dnp) + std::to_string(s.fields_autoplaced) +
-                    " uuid=" + std::string(s.uuid) + " designator=" + std::string(s.designator()) + "\n";
+                    " uuid=" + std::string(s.uuid()) + " designator=" + std::string(s.designator()) + "\n";
   for (std::size_t k = 0; k < s.properties.size(); ++k) {
     out += "property [" + std::string(s.properties[k].name) + "] [" + std::string(s.properties[k].value) + "]\n";
   }

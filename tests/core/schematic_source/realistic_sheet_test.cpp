@@ -199,8 +199,8 @@ TEST(RealisticSheet, ReadsEveryRecord) {
   // Placed symbols, power symbols included.
   ASSERT_EQ(source.placed_symbols.size(), 3U);
   const PlacedSymbol& r1 = source.placed_symbols[0];
-  EXPECT_EQ(r1.lib_id, "Device:R");
-  EXPECT_EQ(r1.uuid, "sym-r1");
+  EXPECT_EQ(r1.lib_id(), "Device:R");
+  EXPECT_EQ(r1.uuid(), "sym-r1");
   EXPECT_EQ(r1.position, (SchematicPoint{508'000, 711'200}));
   EXPECT_TRUE(r1.fields_autoplaced);
   ASSERT_EQ(r1.properties.size(), 3U);
@@ -212,7 +212,7 @@ TEST(RealisticSheet, ReadsEveryRecord) {
   EXPECT_EQ(r1.instances[0].variants()[0].fields[0].value, "12k");
   EXPECT_EQ(find_project_instance(r1.instance_index(), "power", "/3f1c2d6e-0000-4000-8000-000000000001"),
             InstanceLookup::found(0));
-  EXPECT_EQ(source.placed_symbols[1].lib_id, "power:GND");
+  EXPECT_EQ(source.placed_symbols[1].lib_id(), "power:GND");
   EXPECT_EQ(source.placed_symbols[1].instances[0].reference(), "#PWR01");
   const PlacedSymbol& jp1 = source.placed_symbols[2];
   EXPECT_EQ(jp1.angle, 90.0);
