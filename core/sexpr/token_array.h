@@ -69,20 +69,17 @@ class TokenArray {
   }
 
   std::uint64_t size() const { return words_.size(); }
-  // Where the lexer stores a step's tokens as it lexes them: room for
-  // `tokens` more words, and the maps their starts go into.
+  // Where the lexer stores a step's tokens as it lexes them: the words of
+  // the step, and the maps their starts go into.
   struct StoreRoom {
     std::uint16_t* words;  // of the step's first token
     std::uint64_t index;   // its index
     std::uint64_t* starts;
     std::vector<std::uint32_t>* group_offsets;
   };
-  StoreRoom room_for(std::uint64_t tokens);
-  // Cuts the room to the `tokens` it holds.
-  void keep(const StoreRoom& room, std::uint64_t tokens) { words_.resize(room.index + tokens); }
-  // Token `index`'s word, for a token of the array's tag bits and a length
-  // that fits its payload (a "(" not yet linked, a ")", or an atom or a
-  // string below 16 KiB).
+  // The word stored for a token of these packed bits whose length fits its
+  // payload: a "(" not yet linked, a ")", or an atom or a string below
+  // 16 KiB.
   static constexpr std::uint16_t short_word(std::uint32_t packed) {
     const std::uint32_t tag = packed >> 30;
     const std::uint32_t keeps = ((tag + 1) & 2) == 0 ? Token::kLowBits : 0;
@@ -129,9 +126,13 @@ class TokenArray {
   static constexpr std::uint16_t kFar = kPayloadMask;  // the payload is kept aside
 
   Token token_at(std::uint64_t index, std::uint64_t offset) const;
-  // Stores `tokens` as tokens `index` on, in words already there.
-  void store(std::span<const Token> tokens, std::uint64_t index);
+  // For the lexer: room for `tokens` more words; stores `tokens` as tokens
+  // `index` on, in words already there; cuts the room to the `tokens` it
+  // holds.
   friend class TokenLexer;
+  StoreRoom room_for(std::uint64_t tokens);
+  void store(std::span<const Token> tokens, std::uint64_t index);
+  void keep(const StoreRoom& room, std::uint64_t tokens) { words_.resize(room.index + tokens); }
   void link_far(std::uint64_t open, std::uint64_t close);
   static std::uint32_t far_value(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& far,
                                  std::uint64_t index);

@@ -148,8 +148,8 @@ struct SymbolPinNumber {
 struct PlacedSymbol {
   // The symbol's own texts, kept after its properties in their block, which
   // every copy of the symbol shares; empty where the properties keep none.
-  std::string_view lib_id() const { return properties.extras() > kLibId ? properties.extra(kLibId) : std::string_view(); }
-  std::string_view uuid() const { return properties.extras() > kUuid ? properties.extra(kUuid) : std::string_view(); }
+  std::string_view lib_id() const { return own_text(kLibId); }
+  std::string_view uuid() const { return own_text(kUuid); }
   // `properties` again, with these texts after them.
   void set_ids(std::string_view lib_id, std::string_view uuid);
   // "lib_name", absent as empty.
@@ -178,6 +178,9 @@ struct PlacedSymbol {
   std::uint16_t designator_ = kNoDesignator;
   static constexpr std::size_t kLibId = 0;
   static constexpr std::size_t kUuid = 1;
+  std::string_view own_text(std::size_t k) const {
+    return properties.extras() > k ? properties.extra(k) : std::string_view();
+  }
 
  public:
   SymbolProperties properties;

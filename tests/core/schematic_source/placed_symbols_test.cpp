@@ -501,6 +501,24 @@ TEST(PlacedSymbols, DesignatorIsTheFirstReferenceWhereverItStands) {
   EXPECT_EQ(none.designator(), "");
 }
 
+// A symbol's library id and uuid are kept after its properties: none until
+// they are set, and setting them leaves the properties as they were.
+TEST(PlacedSymbols, OwnTextsStandAfterTheProperties) {
+  PlacedSymbol symbol;
+  EXPECT_EQ(symbol.lib_id(), "");
+  EXPECT_EQ(symbol.uuid(), "");
+  const std::vector<SymbolProperty> properties{{"Reference", "R1"}, {"Value", "10k"}};
+  symbol.properties = SymbolProperties(properties);
+  EXPECT_EQ(symbol.lib_id(), "");
+  EXPECT_EQ(symbol.uuid(), "");
+  symbol.set_ids("Device:R", "u-1");
+  EXPECT_EQ(symbol.lib_id(), "Device:R");
+  EXPECT_EQ(symbol.uuid(), "u-1");
+  ASSERT_EQ(symbol.properties.size(), 2u);
+  EXPECT_EQ(symbol.properties[0].name, "Reference");
+  EXPECT_EQ(symbol.properties[1].value, "10k");
+}
+
 // Past 64 KiB of texts the ends of a symbol's properties take four bytes.
 TEST(PlacedSymbols, PropertiesOfEitherWidthReadBack) {
   // 19 bytes beside the long value: 65,516 is the longest of two-byte ends.
