@@ -170,8 +170,9 @@ constexpr std::array<TokenBits, 256> kTokenBits = [] {
                          : c == '"' ? TokenTag::String
                                     : TokenTag::Atom;
     const std::uint32_t packed = static_cast<std::uint32_t>(tag) << 30;
-    const std::uint16_t word = TokenArray::short_word(packed);
-    table[c] = {packed, word, static_cast<std::uint16_t>(TokenArray::short_word(packed | kLongest) ^ word)};
+    // A parenthesis's word holds no length.
+    const bool keeps = tag == TokenTag::Atom || tag == TokenTag::String;
+    table[c] = {packed, TokenArray::short_word(packed), static_cast<std::uint16_t>(keeps ? kLongest : 0)};
   }
   return table;
 }();

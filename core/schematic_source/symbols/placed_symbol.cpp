@@ -914,24 +914,20 @@ SymbolProperties::SymbolProperties(std::string_view texts, std::span<const std::
 }
 
 void PlacedSymbol::set_ids(std::string_view lib_id, std::string_view uuid) {
-  std::string texts;
-  std::vector<std::pair<std::size_t, std::size_t>> sizes;
-  for (const SymbolProperty& p : properties) {
-    texts.append(p.name).append(p.value);
-    sizes.emplace_back(p.name.size(), p.value.size());
-  }
+  const std::vector<SymbolProperty> kept(properties.begin(), properties.end());
   const std::string_view own[] = {lib_id, uuid};
-  properties = SymbolProperties(texts, sizes, nullptr, own);
+  properties = SymbolProperties(kept, own);
 }
 
-SymbolProperties::SymbolProperties(std::span<const SymbolProperty> properties) {
+SymbolProperties::SymbolProperties(std::span<const SymbolProperty> properties,
+                                   std::span<const std::string_view> extras) {
   std::string texts;
   std::vector<std::pair<std::size_t, std::size_t>> sizes;
   for (const SymbolProperty& p : properties) {
     texts.append(p.name).append(p.value);
     sizes.emplace_back(p.name.size(), p.value.size());
   }
-  *this = SymbolProperties(texts, sizes);
+  *this = SymbolProperties(texts, sizes, nullptr, extras);
 }
 
 void PlacedSymbol::find_designator() {

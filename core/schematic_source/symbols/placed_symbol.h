@@ -76,8 +76,8 @@ class SymbolProperties {
   // In `room` when one is given, with `extras` after the properties.
   SymbolProperties(std::string_view texts, std::span<const std::pair<std::size_t, std::size_t>> sizes,
                    Room* room = nullptr, std::span<const std::string_view> extras = {});
-  // From separate texts, which are copied.
-  explicit SymbolProperties(std::span<const SymbolProperty> properties);
+  // From separate texts, which are copied, with `extras` after them.
+  explicit SymbolProperties(std::span<const SymbolProperty> properties, std::span<const std::string_view> extras = {});
 
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }

@@ -104,7 +104,12 @@ TEST(TokenArray, ReadsEveryMixOfBytesAsTheLexerDoes) {
     bool decode = false;
     TokenReader reader(array, 0);
     for (std::uint64_t i = 0; i < want.tokens.size(); ++i) {
-      expect_same(array, reader.next(), want.tokens[i], i, text);
+      const Token token = reader.next();
+      expect_same(array, token, want.tokens[i], i, text);
+      // Not linked yet, a "(" carries its length as written.
+      if (token.is_open()) {
+        EXPECT_EQ(token.packed & Token::kLowBits, 1u) << text;
+      }
       opens += want.tokens[i].kind == SexprTokenKind::LParen;
       if (want.tokens[i].kind == SexprTokenKind::String) {
         decode = decode || want.tokens[i].text.find_first_of("\\\r") != std::string_view::npos;
