@@ -78,6 +78,14 @@ for p in 100000 200000; do place_row vary_hidden_$p 1 hidden_none $p; done
 hidden_form='(symbol (lib_id "Bench:H") (at 0 0 0) (unit 1) (uuid "h%d") (property "Reference" "#H%d") (property "Value" "H"))%.0s%.0s'
 gen_vary_spread() { gen_unwired_shape "$1" 8 $((8 * $2)) "$hidden_form" "$(place_library hidden 0)"; }
 for p in 100000 200000; do eval "gen_vary_hidden_8x_$p() { gen_vary_spread vary_hidden_8x_$p $p; }"; done
+# The same of the shortest such texts, at (0, 100): about 75 bytes a
+# symbol, so that what a symbol keeps is measured against its own bytes.
+short_hidden_form='(symbol (lib_id "Bench:H") (at 0 100 0) (property "Reference" "#H%d"))%.0s%.0s%.0s'
+gen_vary_short() { gen_unwired_shape "$1" "$2" $(($2 * $3)) "$short_hidden_form" "$(place_library hidden 0)"; }
+for p in 100000 200000; do
+  eval "gen_vary_short_$p() { gen_vary_short vary_short_$p 1 $p; }"
+  eval "gen_vary_short_8x_$p() { gen_vary_short vary_short_8x_$p 8 $p; }"
+done
 
 place_doublings vary_units2_power vary_units2_one_power_@ 500 1000 2000 4000
 place_doublings vary_units2_hidden vary_units2_one_hidden_@ 500 1000
@@ -102,3 +110,5 @@ shape_case vary_refbits_power_4096 design-facts vary_refbits_one_power_4096 vary
 place_doublings vary_wide_each vary_wide_@ 2000 4000 8000
 place_doublings vary_hidden - 100000 200000
 place_doublings vary_hidden_8x - 100000 200000
+place_doublings vary_short - 100000 200000
+place_doublings vary_short_8x - 100000 200000

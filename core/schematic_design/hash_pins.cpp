@@ -1,6 +1,7 @@
 #include "core/schematic_design/hash_pins.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>  // less
 #include <limits>
 #include <numeric>  // iota
@@ -28,6 +29,12 @@ std::optional<std::uint32_t> first_kept(const std::vector<std::uint32_t>& order,
   return std::nullopt;
 }
 
+// Whether two pins' automatic suffixes are made of the same texts.
+bool same_suffix_texts(const PinRecord& a, const PinRecord& b) {
+  return same_text(a.number, b.number) && same_text(a.pin_name, b.pin_name) &&
+         same_text(a.electrical_type, b.electrical_type) && a.name_shared == b.name_shared;
+}
+
 // A pin's automatic candidate past any limit: its suffix is the same under
 // every reference, and whether it fits is asked with the reference it is
 // named by.
@@ -50,6 +57,30 @@ bool preferred_at(const AutoNameCandidate& a, std::uint32_t a_at, const AutoName
   return !preferred_auto_candidate(b, a) && a_at < b_at;
 }
 
+// `a`'s texts end to end against `b`'s, three-way, as the joined texts
+// compare, without joining them.
+int compare_joined(std::array<std::string_view, 3> a, std::array<std::string_view, 3> b) {
+  std::size_t i = 0;
+  std::size_t j = 0;
+  std::string_view x = a[0];
+  std::string_view y = b[0];
+  for (;;) {
+    while (x.empty() && i + 1 < a.size()) x = a[++i];
+    while (y.empty() && j + 1 < b.size()) y = b[++j];
+    if (x.empty() || y.empty()) return x.empty() == y.empty() ? 0 : x.empty() ? -1 : 1;
+    const std::size_t n = std::min(x.size(), y.size());
+    if (const int c = x.substr(0, n).compare(y.substr(0, n)); c != 0) return c;
+    x.remove_prefix(n);
+    y.remove_prefix(n);
+  }
+}
+
+// Whether the offered name `reference` "-" `number` comes before the other.
+bool offered_before(std::string_view reference, std::string_view number, std::string_view other,
+                    std::string_view other_number) {
+  return compare_joined({reference, "-", number}, {other, "-", other_number}) < 0;
+}
+
 }  // namespace
 
 bool same_reference_kind(const PinSymbol& viewed, const PinSymbol& own) {
@@ -58,8 +89,12 @@ bool same_reference_kind(const PinSymbol& viewed, const PinSymbol& own) {
 
 std::optional<HashPinSummary> HashPinSummary::of(std::span<const PinRecord> pins) {
   HashPinSummary summary;
-  // The "#" pins by symbol, then position.
-  std::vector<std::pair<const PinSymbol*, std::uint32_t>> hash_pins;
+  HashPinOffer& pooled = summary.pooled_;
+  // The pool's own offer in one pass over the pins, with no table by
+  // symbol: a symbol's first offered pin, of the smallest number, is also
+  // its least name, so the least name of all, then its position, is the
+  // pool's; and the sums by symbol are sums by pin.
+  const PinRecord* best = nullptr;
   for (std::uint32_t i = 0; i < pins.size(); ++i) {
     const PinRecord& pin = pins[i];
     if (!is_hash_pin(pin)) {
@@ -71,10 +106,34 @@ std::optional<HashPinSummary> HashPinSummary::of(std::span<const PinRecord> pins
     if (pin.kind != kPlainPinDriver || pin.rank != driver_rank(kPlainPinDriver) || pin.implicit_power) {
       return std::nullopt;
     }
-    hash_pins.emplace_back(pin.symbol, i);
+    ++summary.hash_pins_;
+    const PinSymbol& symbol = *pin.symbol;
+    if (best == nullptr || offered_before(symbol.reference, pin.number, best->reference(), best->number)) {
+      best = &pin;
+      pooled.first_offered = i;
+    }
+    pooled.longest_name = std::max<std::uint64_t>(pooled.longest_name, symbol.reference.size() + 1 + pin.number.size());
+    bool overflow = false;
+    for (std::string_view text : {symbol.symbol_uuid, symbol.reference, symbol.unit_reference, pin.number,
+                                  pin.pin_name, pin.electrical_type, pin.driver_name, pin.pin_uuid, pin.svg_id}) {
+      overflow = add_to(pooled.bytes, text.size()) || overflow;
+    }
+    overflow = add_to(pooled.bytes, kPinRecordOverhead) || overflow;
+    pooled.bytes_overflow = pooled.bytes_overflow || overflow;
   }
-  if (hash_pins.empty()) return std::nullopt;
-  summary.hash_pins_ = hash_pins.size();
+  if (summary.hash_pins_ == 0) return std::nullopt;
+  return summary;
+}
+
+void HashPinSummary::table(std::span<const PinRecord> pins) const {
+  if (tabled_) return;
+  tabled_ = true;
+  // The "#" pins by symbol, then position.
+  std::vector<std::pair<const PinSymbol*, std::uint32_t>> hash_pins;
+  hash_pins.reserve(hash_pins_);
+  for (std::uint32_t i = 0; i < pins.size(); ++i) {
+    if (is_hash_pin(pins[i])) hash_pins.emplace_back(pins[i].symbol, i);
+  }
   const auto by_symbol = [](const auto& a, const auto& b) {
     return a.first != b.first ? std::less<>()(a.first, b.first) : a.second < b.second;
   };
@@ -84,10 +143,10 @@ std::optional<HashPinSummary> HashPinSummary::of(std::span<const PinRecord> pins
     std::sort(hash_pins.begin(), hash_pins.end(), by_symbol);
   }
   for (const auto& [owner, i] : hash_pins) {
-    if (summary.symbols_.empty() || summary.symbols_.back().symbol != owner) {
-      summary.symbols_.push_back(Symbol{owner, 0, i, 0, 0, false});
+    if (symbols_.empty() || symbols_.back().symbol != owner) {
+      symbols_.push_back(Symbol{owner, 0, i, 0, 0, false});
     }
-    Symbol& symbol = summary.symbols_.back();
+    Symbol& symbol = symbols_.back();
     const PinRecord& pin = pins[i];
     ++symbol.pins;
     // A symbol's first pin is its first offered: nothing to compare.
@@ -99,9 +158,6 @@ std::optional<HashPinSummary> HashPinSummary::of(std::span<const PinRecord> pins
     }
     symbol.pin_bytes_overflow = add_to(symbol.pin_bytes, kPinRecordOverhead) || symbol.pin_bytes_overflow;
   }
-  const auto pooled = [&summary](std::size_t k) -> const PinSymbol& { return *summary.symbols_[k].symbol; };
-  summary.pooled_ = summary.offer_as(pins, pooled);
-  return summary;
 }
 
 void HashPinSummary::order_offers(std::span<const PinRecord> pins) const {
@@ -193,6 +249,8 @@ HashPinOffer HashPinSummary::offer_as(std::span<const PinRecord> pins, SymbolOf 
 }
 
 HashPinOffer HashPinSummary::offer(std::span<const PinRecord> pins, const PinSymbolOverrides& symbols) const {
+  if (symbols.empty()) return pooled_;
+  table(pins);
   const std::vector<std::uint32_t> replaced_symbols = replaced(symbols);
   if (replaced_symbols.empty()) return pooled_;
   const auto own = [&](std::size_t k) -> const PinSymbol& { return symbols.of_symbol(symbols_[k].symbol); };
@@ -235,6 +293,52 @@ HashPinAutoFacts& HashPinSummary::auto_facts(const NetNamingContext& context, st
   std::optional<HashPinAutoFacts>& kept = auto_facts_[net_unconnected ? 1 : 0];
   if (kept) return *kept;
   HashPinAutoFacts& facts = kept.emplace();
+  // The pool's answer in one pass over the pins, with no table by symbol:
+  // the preferred candidate of all, the first of equal ones, and the
+  // longest. A class's longest candidate is its reference, "-" and its
+  // longest suffix, as each of its candidates is its reference, "-" and
+  // its own suffix.
+  // The suffix of the last pin, which pins of the same texts (one library
+  // pin's, as a sheet's symbols of one part give) share: escaped once.
+  NetNamingContext unlimited = context;
+  unlimited.name_byte_limit = kUnlimited;
+  std::optional<AutoNameSuffix> suffix_of_last;
+  const PinRecord* last = nullptr;
+  std::optional<AutoNameCandidate> best;
+  std::uint64_t longest = 0;
+  for (std::uint32_t i = 0; i < pins.size(); ++i) {
+    const PinRecord& pin = pins[i];
+    if (!is_hash_pin(pin)) continue;
+    if (last == nullptr || !same_suffix_texts(pin, *last)) {
+      auto suffix = auto_name_suffix(unlimited, pin, net_unconnected);
+      if (!suffix) {
+        facts.suffixes_fit = false;
+        return facts;
+      }
+      suffix_of_last = std::move(*suffix);
+      last = &pin;
+    }
+    auto candidate = auto_name_candidate(unlimited, pin, *suffix_of_last);
+    if (!candidate) {
+      facts.suffixes_fit = false;
+      return facts;
+    }
+    longest = std::max<std::uint64_t>(longest, candidate->text.size());
+    // Pins come in order: of equal candidates the first stays.
+    if (!best || preferred_auto_candidate(*candidate, *best)) {
+      best = std::move(*candidate);
+      facts.pooled.preferred = i;
+    }
+  }
+  facts.pooled.fits = longest <= context.name_byte_limit;
+  return facts;
+}
+
+void HashPinSummary::class_pins(const NetNamingContext& context, std::span<const PinRecord> pins,
+                                bool net_unconnected, HashPinAutoFacts& facts) const {
+  if (facts.classed) return;
+  facts.classed = true;
+  table(pins);
   struct Preferred {
     AutoNameCandidate candidate;
     std::uint32_t at = 0;
@@ -249,8 +353,7 @@ HashPinAutoFacts& HashPinSummary::auto_facts(const NetNamingContext& context, st
   std::vector<Preferred> preferred;
   preferred.reserve(symbols_.size());  // every symbol holds a "#" pin
   std::size_t at = 0;                  // the last pin's symbol in `symbols_`
-  // The suffix of the last pin, which pins of the same texts (one library
-  // pin's, as a sheet's symbols of one part give) share: escaped once.
+  // Every suffix and candidate was made once already: none fails.
   NetNamingContext unlimited = context;
   unlimited.name_byte_limit = kUnlimited;
   std::optional<AutoNameSuffix> suffix_of_last;
@@ -258,21 +361,11 @@ HashPinAutoFacts& HashPinSummary::auto_facts(const NetNamingContext& context, st
   for (std::uint32_t i = 0; i < pins.size(); ++i) {
     const PinRecord& pin = pins[i];
     if (!is_hash_pin(pin)) continue;
-    if (last == nullptr || !same_text(pin.number, last->number) || !same_text(pin.pin_name, last->pin_name) ||
-        !same_text(pin.electrical_type, last->electrical_type) || pin.name_shared != last->name_shared) {
-      auto suffix = auto_name_suffix(unlimited, pin, net_unconnected);
-      if (!suffix) {
-        facts.suffixes_fit = false;
-        return facts;
-      }
-      suffix_of_last = std::move(*suffix);
+    if (last == nullptr || !same_suffix_texts(pin, *last)) {
+      suffix_of_last = std::move(*auto_name_suffix(unlimited, pin, net_unconnected));
       last = &pin;
     }
-    auto candidate = auto_name_candidate(unlimited, pin, *suffix_of_last);
-    if (!candidate) {
-      facts.suffixes_fit = false;
-      return facts;
-    }
+    AutoNameCandidate candidate = std::move(*auto_name_candidate(unlimited, pin, *suffix_of_last));
     // A symbol's pins mostly come together, and the symbols in the order of
     // their pins: the last symbol, or the one after it, saves a search.
     if (!(at < symbols_.size() && symbols_[at].symbol == pin.symbol) &&
@@ -280,51 +373,38 @@ HashPinAutoFacts& HashPinSummary::auto_facts(const NetNamingContext& context, st
       at = lower_bound(pin.symbol);
     }
     std::uint32_t& slot = slots[at][names_by_pin_name(pin) ? 0 : 1];
-    const std::uint64_t suffix = candidate->text.size() - candidate->reference.size() - 1;
+    const std::uint64_t suffix = candidate.text.size() - candidate.reference.size() - 1;
     if (slot == kNone) {
       slot = static_cast<std::uint32_t>(preferred.size());
-      preferred.push_back({std::move(*candidate), i, suffix});
+      preferred.push_back({std::move(candidate), i, suffix});
       continue;
     }
     Preferred& p = preferred[slot];
     p.longest_suffix = std::max(p.longest_suffix, suffix);
-    // Pins come in order: of equal candidates the first stays.
-    if (preferred_auto_candidate(*candidate, p.candidate)) {
-      p.candidate = std::move(*candidate);
+    if (preferred_auto_candidate(candidate, p.candidate)) {
+      p.candidate = std::move(candidate);
       p.at = i;
     }
   }
   facts.classes.reserve(preferred.size());
   facts.class_starts.reserve(symbols_.size() + 1);
-  // The pool's answer: the preferred candidate and the longest, in one pass.
-  const AutoNameCandidate* best = nullptr;
-  std::uint32_t best_class = 0;
-  std::uint32_t longest_class = 0;
   for (std::size_t k = 0; k < symbols_.size(); ++k) {
     facts.class_starts.push_back(static_cast<std::uint32_t>(facts.classes.size()));
     for (const std::uint32_t slot : slots[k]) {
       if (slot == kNone) continue;
       const Preferred& p = preferred[slot];
-      const auto c = static_cast<std::uint32_t>(facts.classes.size());
       facts.classes.push_back({static_cast<std::uint32_t>(k), p.at, p.longest_suffix,
                                p.candidate.reference.size() + 1 + p.longest_suffix});
-      if (best == nullptr || preferred_at(p.candidate, p.at, *best, facts.classes[best_class].preferred)) {
-        best = &p.candidate;
-        best_class = c;
-      }
-      if (facts.classes[c].pooled_size > facts.classes[longest_class].pooled_size) longest_class = c;
     }
   }
   facts.class_starts.push_back(static_cast<std::uint32_t>(facts.classes.size()));
-  facts.pooled.fits = facts.classes[longest_class].pooled_size <= context.name_byte_limit;
-  facts.pooled.preferred = facts.classes[best_class].preferred;
-  return facts;
 }
 
 void HashPinSummary::order_classes(const NetNamingContext& context, std::span<const PinRecord> pins,
                                    bool net_unconnected, HashPinAutoFacts& facts) const {
   if (facts.ordered) return;
   facts.ordered = true;
+  class_pins(context, pins, net_unconnected, facts);
   // Each class's candidate again, made by the pass that found it.
   std::vector<AutoNameCandidate> candidates;
   candidates.reserve(facts.classes.size());
@@ -346,6 +426,8 @@ HashPinAutoName HashPinSummary::auto_name(const NetNamingContext& context, std::
                                           const PinSymbolOverrides& symbols, bool net_unconnected) {
   HashPinAutoFacts& facts = auto_facts(context, pins, net_unconnected);
   if (!facts.suffixes_fit) return {};
+  if (symbols.empty()) return facts.pooled;
+  table(pins);
   const std::vector<std::uint32_t> replaced_symbols = replaced(symbols);
   if (replaced_symbols.empty()) return facts.pooled;
   order_classes(context, pins, net_unconnected, facts);

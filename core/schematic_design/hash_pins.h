@@ -2,9 +2,12 @@
 // makes no terminal and no endpoint, and names its net only when every pin
 // of the net starts with "#"; what the design stages take from these pins
 // (the naming offer, the merged-driver bytes, an automatic name) is summed
-// by symbol once per subgraph, which every occurrence that shows the
-// subgraph reads, with its own symbols in place of the few it names
-// otherwise: an occurrence costs the symbols it replaces, not the pins.
+// once per subgraph, in one pass over its pins, which every occurrence that
+// shows the subgraph reads. The sums by symbol, which an occurrence that
+// names a few of the symbols otherwise reads with its own in their place,
+// are made at the first such occurrence: an occurrence costs the symbols
+// it replaces, not the pins, and a subgraph that none replaces keeps no
+// table of its symbols.
 #pragma once
 
 #include <array>
@@ -66,6 +69,7 @@ struct HashPinAutoFacts {
   // each, which one pass finds.
   std::vector<std::uint32_t> by_candidate;
   std::vector<std::uint32_t> by_size;
+  bool classed = false;  // `classes` and `class_starts` are made
   bool ordered = false;
   HashPinAutoName pooled;
 };
@@ -98,6 +102,9 @@ class HashPinSummary {
     std::uint32_t longest_number = 0;
     bool pin_bytes_overflow = false;
   };
+  // symbols_, made at the first occurrence that replaces a symbol: the
+  // pool's own answers are summed by pin, in one pass.
+  void table(std::span<const PinRecord> pins) const;
   // The first position in `symbols_` not before `symbol`.
   std::size_t lower_bound(const PinSymbol* symbol) const;
   // The positions in `symbols_`, ascending, of those `symbols` replace.
@@ -110,6 +117,9 @@ class HashPinSummary {
   HashPinOffer offer_as(std::span<const PinRecord> pins, SymbolOf symbol_of) const;
   HashPinAutoFacts& auto_facts(const NetNamingContext& context, std::span<const PinRecord> pins,
                                bool net_unconnected);
+  // The classes of `facts`, made at their first use.
+  void class_pins(const NetNamingContext& context, std::span<const PinRecord> pins, bool net_unconnected,
+                  HashPinAutoFacts& facts) const;
   // by_name_ and by_length_, sorted at their first use.
   void order_offers(std::span<const PinRecord> pins) const;
   // The orders of `facts`, sorted at their first use.
@@ -117,7 +127,8 @@ class HashPinSummary {
                      HashPinAutoFacts& facts) const;
 
   std::vector<std::uint32_t> others_;
-  std::vector<Symbol> symbols_;  // by the pool symbol's address
+  mutable std::vector<Symbol> symbols_;  // by the pool symbol's address
+  mutable bool tabled_ = false;
   std::uint64_t hash_pins_ = 0;
   // Positions in symbols_, with the pool's symbols: the preferred offer
   // first (by name, then position), and the longest name first. Sorted at

@@ -363,3 +363,75 @@ TEST(HashPins, EachPinsCandidateTakesItsOwnNameTypeAndSharing) {
 
 }  // namespace
 }  // namespace sarvel
+
+namespace sarvel {
+namespace {
+
+// The pool's own offer and automatic name, summed by pin in one pass, are
+// what the sums by symbol give: here the latter are made by replacing each
+// symbol with a copy of itself. References and numbers of "-", digits and
+// prefixes of each other, so that the joined names compare otherwise than
+// their parts; a symbol's pins apart and out of their symbols' order.
+TEST(HashPins, ThePoolsSumsByPinAreItsSumsBySymbol) {
+  std::uint64_t seed = 7;
+  const auto next = [&seed](std::uint64_t n) {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<std::size_t>((seed >> 33) % n);
+  };
+  const std::string_view parts[] = {"", "-", "1", "10", "1-", "-1", "A", "2"};
+  const auto text = [&](std::size_t pieces) {
+    std::string out;
+    for (std::size_t k = 0; k < pieces; ++k) out += parts[next(std::size(parts))];
+    return out;
+  };
+  for (int round = 0; round < 300; ++round) {
+    const std::size_t symbol_count = 1 + next(5);
+    std::vector<std::string> texts;
+    texts.reserve(64);
+    std::vector<PinSymbol> symbols(symbol_count);
+    for (PinSymbol& symbol : symbols) {
+      symbol.reference = texts.emplace_back("#H" + text(next(3)));
+      symbol.symbol_uuid = texts.emplace_back(text(1));
+    }
+    std::vector<PinRecord> pins(1 + next(8));
+    for (PinRecord& pin : pins) {
+      pin.symbol = &symbols[next(symbol_count)];
+      pin.number = texts.emplace_back(text(1 + next(2)));
+      pin.pin_name = next(3) == 0 ? texts.emplace_back(text(1)) : std::string_view("~");
+      pin.electrical_type = next(4) == 0 ? "no_connect" : "passive";
+    }
+    if (next(4) == 0) {
+      PinRecord& other = pins[next(pins.size())];
+      other.symbol = &kNoPinSymbol;
+    }
+    auto summary = HashPinSummary::of(pins);
+    if (!summary) continue;
+    PinSymbolOverrides copies;
+    std::vector<const PinSymbol*> order;
+    for (const PinSymbol& symbol : symbols) order.push_back(&symbol);
+    std::sort(order.begin(), order.end(), std::less<const PinSymbol*>());
+    for (const PinSymbol* symbol : order) copies.add(symbol, *symbol);
+    const std::string label = "round " + std::to_string(round);
+    const HashPinOffer pooled = summary->offer(pins, PinSymbolOverrides());
+    const HashPinOffer by_symbol = summary->offer(pins, copies);
+    EXPECT_EQ(pooled.first_offered, by_symbol.first_offered) << label;
+    EXPECT_EQ(pooled.longest_name, by_symbol.longest_name) << label;
+    EXPECT_EQ(pooled.bytes, by_symbol.bytes) << label;
+    for (const bool unconnected : {false, true}) {
+      for (const std::uint64_t limit : {std::uint64_t{12}, std::uint64_t{16}, std::uint64_t{1000}}) {
+        NetNamingContext context;
+        context.name_byte_limit = limit;
+        auto fresh = HashPinSummary::of(pins);
+        const HashPinAutoName a = fresh->auto_name(context, pins, PinSymbolOverrides(), unconnected);
+        const HashPinAutoName b = fresh->auto_name(context, pins, copies, unconnected);
+        EXPECT_EQ(a.fits, b.fits) << label << " limit " << limit;
+        if (a.fits) {
+          EXPECT_EQ(a.preferred, b.preferred) << label << " limit " << limit;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace sarvel
