@@ -8,6 +8,7 @@
 #include "core/budget.h"
 #include "core/core_result.h"
 #include "core/schematic_bundle/occurrence_paths.h"
+#include "core/schematic_bundle_indexes/component_symbols.h"
 #include "core/schematic_bundle_indexes/occurrence_definitions.h"
 #include "core/schematic_bus/bus_grammar.h"
 #include "core/schematic_bus_connectivity/bus_connectivity.h"
@@ -181,6 +182,9 @@ struct DefinitionEntry {
   // caller gave the bundle over: nothing else reads them, and a sheet of
   // lone labels otherwise held them beside its subgraphs.
   std::vector<SchematicLabel>* labels = nullptr;
+  // The sheet itself, given over the same way: once its last occurrence is
+  // connected, the placed symbols that no later stage reads go.
+  SchematicSource* sheet = nullptr;
 };
 using DefinitionCache = std::unordered_map<const SchematicSource*, DefinitionEntry>;
 
@@ -766,7 +770,30 @@ std::optional<std::string_view> root_source_path(const std::vector<ConnectivityR
 
 namespace {
 
-// `released`, when given, is `bundle` itself, whose labels may go.
+// After the pin stage only the stages that list components read a sheet's
+// placed symbols, and only those that some occurrence may resolve to a
+// component: the others go, each of them about as large as its text, and
+// what the records view of them stays.
+void release_hash_symbols(SchematicSource& sheet, ComponentSymbols& components) {
+  const std::span<const std::uint64_t> kept = components.of(sheet);
+  if (kept.size() == sheet.placed_symbols.size()) return;
+  std::vector<PlacedSymbol> symbols;
+  symbols.reserve(kept.size());
+  std::size_t next = 0;
+  for (std::uint64_t k = 0; k < sheet.placed_symbols.size(); ++k) {
+    PlacedSymbol& symbol = sheet.placed_symbols[k];
+    if (next < kept.size() && kept[next] == k) {
+      symbols.push_back(std::move(symbol));
+      ++next;
+    } else {
+      sheet.released_symbol_texts.keep(std::move(symbol));
+    }
+  }
+  sheet.placed_symbols = std::move(symbols);
+}
+
+// `released`, when given, is `bundle` itself, whose labels and placed
+// symbols may go.
 std::expected<DesignInputs, CoreError> collect_inputs(const SchematicBundle& bundle, SchematicBundle* released,
                                                       std::uint64_t first_net_code, std::uint32_t subpart_first_id,
                                                       std::uint32_t subpart_id_separator,
@@ -788,6 +815,7 @@ std::expected<DesignInputs, CoreError> collect_inputs(const SchematicBundle& bun
   // occurrence is the last. A failed lookup fails at its occurrence below.
   DefinitionCache definitions;
   const LegacyKeyTails legacy_tails(bundle);
+  std::optional<ComponentSymbols> components;
   std::vector<const SchematicSource*> definition_of(bundle.occurrences.size(), nullptr);
   for (std::uint64_t k = 0; k < bundle.occurrences.size(); ++k) {
     const HierarchyOccurrence* occurrence = occurrence_numbered(bundle, bundle.occurrences[k].id);
@@ -797,7 +825,8 @@ std::expected<DesignInputs, CoreError> collect_inputs(const SchematicBundle& bun
     DefinitionEntry& definition = definitions[definition_of[k]];
     ++definition.uses_left;
     if (released != nullptr) {
-      definition.labels = &released->schematics[static_cast<std::size_t>(definition_of[k] - bundle.schematics.data())].labels;
+      definition.sheet = &released->schematics[static_cast<std::size_t>(definition_of[k] - bundle.schematics.data())];
+      definition.labels = &definition.sheet->labels;
     }
   }
   for (std::uint64_t k = 0; k < bundle.occurrences.size(); ++k) {
@@ -840,6 +869,10 @@ std::expected<DesignInputs, CoreError> collect_inputs(const SchematicBundle& bun
       for (std::size_t b = 0; b < base.size(); ++b) {
         if (!connected->bare_own_lists[b]) inputs.subgraph_facts.lay_over(kept.wire_subgraphs[(*kept.base_places)[b]], base[b]);
       }
+    }
+    if (definition.sheet != nullptr && definition.uses_left == 0) {
+      if (!components) components.emplace(bundle);
+      release_hash_symbols(*definition.sheet, *components);
     }
   }
 

@@ -53,14 +53,18 @@
 //    and the nets' members); the sums of a subgraph of many pins, drivers
 //    or elements are made once per subgraph that placements view, so a
 //    "#" pin of no power symbol costs its sheet, not each placement; the
-//    "#" sums take the pool's own answer in one pass, and sort their
-//    symbols only for the first placement that replaces some of them. A
+//    "#" sums take the pool's own answer in one pass over its pins, and
+//    make and sort a table of their symbols only for the first placement
+//    that replaces some of them. A
 //    power pin costs each placement in the global-power merge, whose union
 //    work refuses a design past its limit.
 //  - Compiled graph: the pins that may make a terminal, by the digest of
 //    the pool a placement views (made once); a subgraph a varying pin
 //    reached reads the digest of its pins, made once for every placement
 //    over them, with the ids of its own.
+//  - Held: a sheet's placed symbols until its last placement is
+//    connected, and then only those some placement may list as a
+//    component; each placement's records, or its views of another's.
 // So a placement pays for what differs in it, but for its power pins in
 // the global-power merge, and, once per places of its varying pins, for
 // the pins that share a point with them. The shapes of

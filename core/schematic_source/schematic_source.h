@@ -98,6 +98,8 @@ struct SchematicSource {
   // One per library symbol; none when no symbol extends another.
   std::vector<LibraryExtendsResolution> library_extends;
   std::vector<PlacedSymbol> placed_symbols;
+  // Of the placed symbols released once the pin stage is done with them.
+  PlacedSymbolTexts released_symbol_texts;
   std::vector<LegacySymbolInstance> legacy_instances;
   std::shared_ptr<const std::string> legacy_texts;  // what the legacy instances view
   // Filled by the occurrences' connectivity, which sees the sheet as const.

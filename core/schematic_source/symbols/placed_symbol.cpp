@@ -761,7 +761,7 @@ std::expected<void, CoreError> read_placed_symbol(const TokenText& symbol_text, 
     auto read = read_instances(text, instances->form, source_path, limits);
     if (!read) return std::unexpected(read.error());
     symbol.instances = std::move(read->instances);
-    symbol.instance_text = std::move(read->text);
+    symbol.set_instance_text(std::move(read->text));
   }
   auto charged = charge_symbol_instance_index(symbol.instances, source_path, index_bytes,
                                               limits.max_symbol_instance_index_bytes);
@@ -873,6 +873,19 @@ namespace {
 }  // namespace
 
 // Unaligned: the ends are read by copy.
+void PlacedSymbolTexts::keep_owner(std::shared_ptr<const void> owner) {
+  if (owner == nullptr) return;
+  const bool same_arena = !owners_.empty() && !owners_.back().owner_before(owner) && !owner.owner_before(owners_.back());
+  if (!same_arena) owners_.push_back(std::move(owner));
+}
+
+void PlacedSymbolTexts::keep(PlacedSymbol&& symbol) {
+  keep_owner(symbol.properties.owner());
+  keep_owner(symbol.instance_text());
+  if (!symbol.pins.empty()) pins_.push_back(std::move(symbol.pins));
+  if (!symbol.instances.empty()) instances_.push_back(std::move(symbol.instances));
+}
+
 std::shared_ptr<std::byte[]> SymbolProperties::Room::take(std::size_t bytes) {
   return std::shared_ptr<std::byte[]>(arena_, reinterpret_cast<std::byte*>(arena_->room_for(bytes)));
 }
@@ -954,20 +967,25 @@ std::string_view PlacedSymbol::designator() const {
 }
 
 std::span<const std::uint32_t> PlacedSymbol::field_order() const {
-  if (!field_order_.empty() || properties.size() > kInOrderFields) return field_order_;
+  const CompactVector<std::uint32_t>& own = rare_->field_order;
+  if (!own.empty() || properties.size() > kInOrderFields) return own;
   return std::span<const std::uint32_t>(kInOrder).first(properties.size());
 }
 
 void PlacedSymbol::set_field_order(std::vector<std::uint32_t> order) {
   const bool in_order = order.size() == properties.size() && order.size() <= kInOrderFields &&
                         std::equal(order.begin(), order.end(), kInOrder.begin());
-  field_order_ = in_order ? std::vector<std::uint32_t>() : std::move(order);
+  if (!in_order) {
+    rare_.edit().field_order = std::move(order);
+  } else if (!rare_->field_order.empty()) {
+    rare_.edit().field_order = std::vector<std::uint32_t>();
+  }
 }
 
 const SymbolInstanceIndex& PlacedSymbol::instance_index() const {
   // The index views the instances' own path texts and keeps their arena.
   std::unique_ptr<const SymbolInstanceIndex>& built = built_instance_index.built_;
-  if (!built) built = std::make_unique<const SymbolInstanceIndex>(index_symbol_instances(instances, instance_text));
+  if (!built) built = std::make_unique<const SymbolInstanceIndex>(index_symbol_instances(instances, instance_text()));
   return *built;
 }
 

@@ -99,6 +99,8 @@ class SymbolProperties {
     return {texts() + start, end_at(2 * k + 1) - start};
   }
   std::size_t extras() const { return extras_; }
+  // What keeps the texts alive: one arena's for every block of a room.
+  const std::shared_ptr<const std::byte[]>& owner() const { return block_; }
   Iterator begin() const { return {this, 0}; }
   Iterator end() const { return {this, size_}; }
   // The k-th of the extras it was made with.
@@ -198,9 +200,10 @@ struct PlacedSymbol {
   // One per distinct number of `pins`, ordered by number; built from `pins`
   // while the symbol is read, so that no occurrence walks every entry.
   CompactVector<SymbolPinNumber> pin_numbers;
-  // Their texts live in `instance_text`.
+  // Their texts live in `instance_text()`.
   CompactVector<SymbolInstance> instances;
-  std::shared_ptr<const TextArena> instance_text;
+  const std::shared_ptr<const TextArena>& instance_text() const { return rare_->instance_text; }
+  void set_instance_text(std::shared_ptr<const TextArena> text) { rare_.edit().instance_text = std::move(text); }
   // The index of `instances`, charged while the symbol is read and built at
   // its first lookup: the symbols of a sheet that no occurrence reaches
   // never pay for theirs. It views the records, which stay in place. Held
@@ -232,11 +235,26 @@ struct PlacedSymbol {
     std::string lib_name;
     std::optional<std::string> mirror;
     std::string_view far_designator;  // a designator at kFarDesignator or past it
+    std::shared_ptr<const TextArena> instance_text;
+    // Empty where the order is that of `properties` (most symbols write a
+    // few fields, in order): no list of its own then.
+    CompactVector<std::uint32_t> field_order;
   };
   RareFields<Rare> rare_;
-  // Empty where the order is that of `properties` (most symbols write a
-  // few fields, in order): no list of its own then.
-  CompactVector<std::uint32_t> field_order_;
+};
+
+// What other records view of placed symbols that are themselves gone:
+// their properties' and instances' texts (one block of each arena, as the
+// symbols of one sheet share theirs), their pin entries and instances.
+class PlacedSymbolTexts {
+ public:
+  void keep(PlacedSymbol&& symbol);
+
+ private:
+  void keep_owner(std::shared_ptr<const void> owner);
+  std::vector<std::shared_ptr<const void>> owners_;
+  std::vector<CompactVector<SymbolPin>> pins_;
+  std::vector<CompactVector<SymbolInstance>> instances_;
 };
 
 // `field_order` of `properties`.

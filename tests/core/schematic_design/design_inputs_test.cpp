@@ -358,3 +358,85 @@ TEST(BusMemberMapping, TapsFirstThenLabelsAnywhere) {
 
 }  // namespace
 }  // namespace sarvel
+
+namespace sarvel {
+namespace {
+
+using namespace sarvel::testing;
+
+// A placed symbol of `lib_id` whose reference in placement S<i> of the
+// root R is references[i].
+std::string placed_in_each(const std::string& lib_id, const std::string& uuid, int x, int y,
+                           const std::vector<std::string>& references) {
+  std::string text = "(symbol (lib_id \"" + lib_id + "\") " + at(x, y) + " (unit 1) (uuid \"" + uuid +
+                     "\") (property \"Reference\" \"" + references.front() + "\") (instances (project \"p\"";
+  for (std::size_t i = 0; i < references.size(); ++i) {
+    text += " (path \"/R/S" + std::to_string(i) + "\" (reference \"" + references[i] + "\") (unit 1))";
+  }
+  return text + ")))\n";
+}
+
+// Once the last occurrence of a sheet is connected, its placed symbols
+// that no occurrence lists as a component go, the "#" parts and the power
+// symbols, and what the pin records view of them stays: every net, with
+// the references and the power names of its pins, is the one the symbols
+// kept in place give, and each sheet keeps its components in order. The
+// leaf is placed twice: its symbols stay until the second placement.
+TEST(DesignInputs, ASheetsHashSymbolsGoOnceItsLastOccurrenceIsConnected) {
+  const std::string leaf = resistor("R1", 0, 0) + part("Dev:R", "#H1", 10, 0) + part("Dev:R", "#H2", 40, 40) +
+                           part("power:GND", "#PWR01", 20, 0, "GND") +
+                           placed_in_each("Dev:R", "u-kind", 50, 0, {"#X1", "R9"}) +
+                           placed_in_each("Dev:R", "u-hash", 70, 0, {"#X2"}) + wire(60, 0, 70, 0);
+  // A sheet of "#" parts alone keeps none of its symbols.
+  const std::string hashes = part("Dev:R", "#H5", 0, 0) + part("power:GND", "#PWR03", 10, 0, "GND");
+  const std::string root = placed_sheet("S0", "A", "leaf.vodur_sch", {}) +
+                           placed_sheet("S1", "B", "leaf.vodur_sch", {}) +
+                           placed_sheet("S2", "C", "hashes.vodur_sch", {}) + resistor("R5", 0, 50) +
+                           part("power:GND", "#PWR02", 10, 50, "GND");
+  const std::vector<FixtureFile> files = {{"top.vodur_sch", sheet_file("R", root)},
+                                          {"leaf.vodur_sch", sheet_file("L", leaf)},
+                                          {"hashes.vodur_sch", sheet_file("H", hashes)}};
+  const SchematicBundle kept = make_bundle(files);
+  SchematicBundle released = make_bundle(files);
+  auto kept_inputs = collect(kept);
+  ASSERT_TRUE(kept_inputs) << kept_inputs.error().display();
+  auto released_inputs = collect_design_inputs_releasing_labels(released, 1, 65, 0, roomy_design_limits());
+  ASSERT_TRUE(released_inputs) << released_inputs.error().display();
+  auto kept_design = build_schematic_design(std::move(*kept_inputs));
+  auto released_design = build_schematic_design(std::move(*released_inputs));
+  ASSERT_TRUE(kept_design && released_design);
+  // The nets, then the name of each subgraph that makes none.
+  const auto answer = [](const SchematicDesign& design) {
+    std::vector<std::string> out = dump_nets(design);
+    std::string buffer;
+    for (const ConnectivityRecord& record : design.occurrence_records) {
+      for (std::size_t s = 0; s < record.wire_subgraphs.size(); ++s) {
+        const auto name = design.unrouted_net_names.find({record.occurrence_number, s}, buffer);
+        if (name) out.push_back(std::to_string(record.occurrence_number) + " " + std::string(*name));
+      }
+    }
+    return out;
+  };
+  const std::vector<std::string> nets = answer(*kept_design);
+  EXPECT_EQ(answer(*released_design), nets);
+  for (const char* line : {"1 GND k2 r6 | R5/2 | o1234", "2 unconnected-(#H2-Pad1)", "3 unconnected-(#X2-Pad2)",
+                           "4 unconnected-(#H5-Pad1)"}) {
+    EXPECT_TRUE(std::ranges::find(nets, line) != nets.end()) << line << " in " << ::testing::PrintToString(nets);
+  }
+
+  const auto references = [](const SchematicSource& sheet) {
+    std::vector<std::string> out;
+    for (const PlacedSymbol& symbol : sheet.placed_symbols) out.emplace_back(symbol.designator());
+    return out;
+  };
+  const auto sheet_of = [](const SchematicBundle& bundle, std::string_view path) -> const SchematicSource& {
+    return *std::ranges::find(bundle.schematics, path, &SchematicSource::path);
+  };
+  EXPECT_EQ(references(sheet_of(kept, "top.vodur_sch")), (std::vector<std::string>{"R5", "#PWR02"}));
+  EXPECT_EQ(references(sheet_of(released, "top.vodur_sch")), (std::vector<std::string>{"R5"}));
+  EXPECT_EQ(references(sheet_of(released, "leaf.vodur_sch")), (std::vector<std::string>{"R1", "#X1"}));
+  EXPECT_TRUE(sheet_of(released, "hashes.vodur_sch").placed_symbols.empty());
+}
+
+}  // namespace
+}  // namespace sarvel
