@@ -16,9 +16,10 @@ place_library() {
   paths_library 0 | sed '$d'
   awk -v kind="$1" -v n="$2" -v hidden="${3:-}" 'BEGIN {
     pin = "(pin passive line (at 0 0 0) (length 1) (name \"~\") (number \"%d\"))"
-    if (kind == "units") {
+    if (kind == "units" || kind == "vcc_units") {
+      unit_pin = kind == "units" ? pin : "(pin power_in line (at 0 0 0) (length 1) (name \"VCC\") (number \"%d\") hide)"
       printf "(symbol \"Bench:M\" (property \"Reference\" \"U\")"
-      for (u = 1; u <= n; ++u) printf "\n  (symbol \"M_%d_1\" " pin ")", u, u
+      for (u = 1; u <= n; ++u) printf "\n  (symbol \"M_%d_1\" " unit_pin ")", u, u
       printf ")\n"
     }
     if (kind == "hidden" || hidden != "") {
@@ -70,6 +71,7 @@ place_leaf() {
   case $body in hidden*) hidden_body=1 ;; esac
   case $kind in
     units*) place_library units "$count" "$hidden_body" ;;
+    vcc_units*) place_library vcc_units "$count" "$hidden_body" ;;
     hidden*) place_library hidden 0 ;;
     wide*) place_library wide "$count" ;;
     *) place_library - 0 "$hidden_body" ;;
@@ -79,8 +81,8 @@ place_leaf() {
       place_symbol Device:R 0 r1 R1 "$kind" "$paths"
       place_symbol Device:R 100 m1 M1 none
       ;;
-    units) place_symbol Bench:M 0 u1 U1 "unit_mod:$count" "$paths" ;;
-    units_one) place_symbol Bench:M 0 u1 U1 unit_one:1 "$paths" ;;
+    units | vcc_units) place_symbol Bench:M 0 u1 U1 "unit_mod:$count" "$paths" ;;
+    units_one | vcc_units_one) place_symbol Bench:M 0 u1 U1 unit_one:1 "$paths" ;;
     bits | bits_one | refbits | refbits_one)
       bits=$count
       [ "$bits" -gt 0 ] || bits=10

@@ -37,6 +37,10 @@ for s in 500 1000; do
   vary_row units hidden_on_pin_$s $s units $s hidden_on_pin
 done
 for m in 10000 20000; do vary_row units hidden_syms_$m 1000 units 1000 hidden $m; done
+# The same of units whose one pin is a hidden power input, VCC: a power pin
+# that varies, apart from the symbols and on them.
+for s in 500 1000; do vary_row vcc_units hidden_$s $s vcc_units $s hidden; done
+vary_row vcc_units hidden_on_pin_1000 1000 vcc_units 1000 hidden_on_pin
 vary_row units hidden_10x100 "10 100" units 1000 hidden
 vary_row units hidden_1000_a1 1000 units 1000 hidden 20000 a1
 # With the symbols on U1's pin: through two levels, as an a1 request and
@@ -94,6 +98,8 @@ place_doublings vary_refbits2_hidden vary_refbits2_one_hidden_@ 512 1024
 place_doublings vary_units_hidden vary_units_one_hidden_@ 500 1000
 place_doublings vary_units_hidden_syms vary_units_one_hidden_syms_@ 10000 20000
 place_doublings vary_units_hidden_on_pin vary_units_one_hidden_on_pin_@ 500 1000
+place_doublings vary_vcc_units_hidden vary_vcc_units_one_hidden_@ 500 1000
+shape_case vary_vcc_units_hidden_on_pin_1000 design-facts vary_vcc_units_one_hidden_on_pin_1000
 shape_case vary_units_hidden_10x100 design-facts vary_units_one_hidden_10x100
 shape_case vary_units_hidden_1000_a1 design-facts-a1 vary_units_one_hidden_1000_a1
 shape_case vary_units_hidden_on_pin_10x100 design-facts vary_units_one_hidden_on_pin_10x100

@@ -503,8 +503,7 @@ std::optional<FixedLay> PlacementSharing::lay_over_fixed(const ConnectivityConte
       !within(fixed->naming_bytes, named->naming_bytes, limits.max_connectivity_retained_string_bytes) ||
       !within(fixed->terminals, named->terminals, source_limits.max_symbol_terminals) ||
       !within(fixed->terminal_bytes, named->terminal_bytes, source_limits.max_symbol_terminal_bytes) ||
-      named->hidden_no_connects != 0 ||
-      std::any_of(named->records.begin(), named->records.end(), [](const PinRecord& pin) { return pin.is_power; })) {
+      named->hidden_no_connects != 0) {
     return std::nullopt;
   }
   const std::uint64_t shape = varying_pins_hash(named->records);

@@ -17,10 +17,10 @@
 //     (another unit's pins at the same places), it views that one's
 //     subgraphs instead, with its own pins' texts in place of its, and
 //     names again only the subgraphs those pins name. The buses' members
-//     are looked up again in its subgraphs, as the whole build does. A
-//     power pin among the varying ones, a jumper in the sheet, or a varying
-//     hidden no-connect pin (whose place follows the pins before it) falls
-//     through.
+//     are looked up again in its subgraphs, as the whole build does; a
+//     varying power pin joins the subgraph of its text's labels and fixed
+//     power pins. A jumper in the sheet, or a varying hidden no-connect pin
+//     (whose place follows the pins before it), falls through.
 //  4. Otherwise all its pins are named. Pins equal to an owner's view it;
 //     pins that differ only in references are laid over it as in 2.
 //  5. Otherwise its pins are laid over the sheet's bare subgraphs (built

@@ -763,6 +763,16 @@ std::optional<BareWireSubgraphs> build_fixed_wire_subgraphs(ConnectivityContext&
   BareWireSubgraphs fixed;
   join_labels_by_name(graph, drivers, pins.records, facts, pin_texts, context.long_texts.get());
   join_bus_tap_labels(graph, drivers, buses, bus_members, facts);
+  // A power pin laid over them joins the subgraph of its text's labels and
+  // power pins, which are joined already: the point of the first of each.
+  for (const NetDriver& driver : drivers) {
+    if (!joined_by_name(driver) || driver.name.empty()) continue;
+    if (const auto point = find_graph_point(graph, driver.x, driver.y)) fixed.label_points.try_emplace(driver.name, *point);
+  }
+  for (const PinRecord& pin : pins.records) {
+    if (!pin.is_power || pin.driver_name.empty()) continue;
+    if (const auto point = find_graph_point(graph, pin.x, pin.y)) fixed.label_points.try_emplace(pin.driver_name, *point);
+  }
   fixed.joined = graph;
   const std::uint64_t before = context.retained_string_bytes;
   auto built = build_wire_subgraphs(context, graph, std::move(pins.records), std::move(drivers), elements);

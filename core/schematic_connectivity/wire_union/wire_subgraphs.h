@@ -246,7 +246,8 @@ struct BareWireSubgraphs {
   WireGraph joined;  // the graph they were built from, before any pin
   WireSubgraphs built;
   std::vector<std::uint32_t> subgraph_of_point;  // by point number of `joined`
-  // The point of the first label of each text joined by name: a power pin
+  // The point of the first label of each text joined by name, and over
+  // fixed pins of the first power pin of a text no label has: a power pin
   // of that text joins its subgraph.
   std::unordered_map<std::string_view, std::uint64_t, KeyedTextHash, std::equal_to<>> label_points;
   std::uint64_t charged = 0;  // what their lists and names charged the strings
@@ -262,8 +263,9 @@ std::optional<BareWireSubgraphs> build_bare_wire_subgraphs(ConnectivityContext c
 // The same subgraphs built with `pins`, the records of the symbols whose
 // pins no occurrence names otherwise, and their `symbols`, the labels
 // tapped off the sheet's `buses` joined as the whole build joins them: an
-// occurrence lays over them the pins of the others alone, none a power
-// pin. Charges the context as build_wire_subgraphs does.
+// occurrence lays over them the pins of the others alone. Each text's
+// first label or power pin keeps its point, which a power pin laid over
+// them joins. Charges the context as build_wire_subgraphs does.
 std::optional<BareWireSubgraphs> build_fixed_wire_subgraphs(ConnectivityContext& context, WireGraph graph,
                                                             NamedPins pins, std::vector<NetDriver> drivers,
                                                             const LabelTextFacts& facts, DerivedSheetTexts& pin_texts,

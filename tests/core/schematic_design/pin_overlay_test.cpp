@@ -64,6 +64,9 @@ const std::string kLibrary = [] {
     (symbol "UV_1_1" (pin passive line (at 0 0 0) (length 1) (name "~") (number "1")))
     (symbol "UV_2_1" (pin passive line (at 0 0 0) (length 1) (name "~") (number "2")))
     (symbol "UV_3_1" (pin input line (at 0 0 0) (length 1) (name "IN") (number "3"))))
+  (symbol "Dev:PV"
+    (symbol "PV_1_1" (pin power_in line (at 0 0 0) (length 1) (name "VCC") (number "1") hide))
+    (symbol "PV_2_1" (pin power_in line (at 0 0 0) (length 1) (name "VCC") (number "2") hide)))
   (symbol "Dev:LOGO" (symbol "LOGO_0_1"))
   (symbol "Dev:P41" (symbol "P41_0_1" (pin passive line (at 0 0 0) (length 1) (name "~") (number "1")))";
   for (int k = 0; k < 40; ++k) text += R"( (pin passive line (at 0 0 0) (length 1) (name "~") (number "[]")))";
@@ -345,6 +348,14 @@ std::vector<Case> cases() {
        2, "", {"1 GND k2 r6 | R5/1@/S0/ | power_port:GND@/S0/ power_port:GND@/S0/ power_port:GND@/S1/ power_port:GND@/S1/ | ps "
         "u-G u-#PWR9 | m 2:0 3:0"}, {},
        ""},
+      {"over the shared pins, a varying power symbol of a label's text",
+       units_1_2 + per_path("power:LOC", "u-P", 50, 0, {"#PWR1", "#PWR2"}, {}, "VL") +
+           label("label", "VL", 80, 0, "lv") + resistor("R5", 80, 0),
+       2, "", {"3 VL k1 r5 | R5/1@/S0/ | power_port:VL@/S0/ | ps u-P | m 2:2"}, {}, ""},
+      {"over the shared pins, varying hidden power pins of a shared one's name",
+       per_path("Dev:PV", "u-V", 50, 0, {"V1", "V1", "V1"}, {1, 2, 1}) + part("Dev:PV", "V2", 80, 0) +
+           resistor("R5", 80, 0) + resistor("R6", 0, 0),
+       3, "", {"4 VCC k2 r6 | R5/1@/S0/ V1/1@/S0/ V1/2@/S1/ V2/1@/S0/ | | ps | m 2:3 3:3 4:3"}, {}, ""},
       {"over the shared pins, hidden no-connect pins of a varying and a shared symbol at one place",
        per_path("Dev:HN", "u-N", 0, 0, {"N1", "N1"}, {1, 2}) + part("Dev:HN1", "N2", 0, 0), 2, "", {}, {}, ""},
       {"over the shared pins, a jumper", units_1_2 + part("Dev:JP", "JP1", 50, 0), 2, "",
@@ -746,10 +757,10 @@ TEST(PinOverlay, RandomSheetsAnswerAsIfEachPlacementWereBuiltAlone) {
     const auto r = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
     const std::size_t count = 2 + static_cast<std::size_t>(r(3));
     std::string child;
-    const char* libs[] = {"Dev:R", "Dev:AB", "Dev:EF", "Dev:CD", "Dev:T3", "Dev:L", "Dev:P41", "Dev:UV"};
+    const char* libs[] = {"Dev:R", "Dev:AB", "Dev:EF", "Dev:CD", "Dev:T3", "Dev:L", "Dev:P41", "Dev:UV", "Dev:PV"};
     const int symbols = 2 + r(5);
     for (int k = 0; k < symbols; ++k) {
-      const std::string lib = libs[r(8)];
+      const std::string lib = libs[r(9)];
       const int x = 10 * r(4);
       const int y = 10 * r(4);
       if (r(3) == 0) {
@@ -768,8 +779,9 @@ TEST(PinOverlay, RandomSheetsAnswerAsIfEachPlacementWereBuiltAlone) {
     for (int w = r(4); w > 0; --w) child += wire(10 * r(4), 10 * r(4), 10 * r(4), 10 * r(4));
     for (int l = r(3); l > 0; --l) {
       const char* kinds[] = {"label", "hierarchical_label", "global_label"};
-      child += label(kinds[r(3)], std::string(1, static_cast<char>('M' + r(3))), 10 * r(4), 10 * r(4),
-                     "l" + std::to_string(l));
+      // Of the names of the labels and of the power pins.
+      const char* names[] = {"M", "N", "O", "GND", "VL", "VCC"};
+      child += label(kinds[r(3)], names[r(6)], 10 * r(4), 10 * r(4), "l" + std::to_string(l));
     }
     if (r(3) == 0) child += part("power:GND", "#PWR9", 10 * r(4), 10 * r(4), "GND");
     if (r(4) == 0) child += part("power:LOC", "#PWR8", 10 * r(4), 10 * r(4), "VL");
