@@ -16,14 +16,20 @@ place_library() {
   paths_library 0 | sed '$d'
   awk -v kind="$1" -v n="$2" -v hidden="${3:-}" 'BEGIN {
     pin = "(pin passive line (at 0 0 0) (length 1) (name \"~\") (number \"%d\"))"
-    if (kind == "units" || kind == "vcc_units") {
-      unit_pin = kind == "units" ? pin : "(pin power_in line (at 0 0 0) (length 1) (name \"VCC\") (number \"%d\") hide)"
+    if (kind == "units" || kind == "vcc_units" || kind == "nc_units") {
+      unit_pin = pin
+      if (kind == "vcc_units") unit_pin = "(pin power_in line (at 0 0 0) (length 1) (name \"VCC\") (number \"%d\") hide)"
+      if (kind == "nc_units") unit_pin = "(pin no_connect line (at 0 0 0) (length 1) (name \"~\") (number \"%d\") hide)"
       printf "(symbol \"Bench:M\" (property \"Reference\" \"U\")"
       for (u = 1; u <= n; ++u) printf "\n  (symbol \"M_%d_1\" " unit_pin ")", u, u
       printf ")\n"
     }
     if (kind == "hidden" || hidden != "") {
       printf "(symbol \"Bench:H\" (property \"Reference\" \"#H\") (symbol \"H_1_1\" " pin "))\n", 1
+    }
+    if (hidden == "jumper") {
+      printf "(symbol \"Bench:J\" (property \"Reference\" \"J\") (jumper_pin_groups (\"1\" \"2\")) (symbol \"J_0_1\" " pin " ", 1
+      printf "(pin passive line (at 10 0 0) (length 1) (name \"~\") (number \"2\"))))\n"
     }
     if (kind == "wide") {
       printf "(symbol \"Bench:W\" (property \"Reference\" \"#U\") (symbol \"W_1_1\""
@@ -60,7 +66,8 @@ place_symbol() {
 # there ("hier"), power symbols of net NETA there ("power"), one-pin
 # symbols #H<i> there ("hidden"), or local labels, power symbols or #H<i>
 # at (0, 0), on the first pin ("labels_on_pin", "power_on_pin",
-# "hidden_on_pin"), with a bus of its own far off ("hidden_bus"). And
+# "hidden_on_pin"), with a bus of its own far off ("hidden_bus"), with a
+# jumper J1 whose first pin is on the first pin ("hidden_jumper"). And
 # "hidden_<variant>": <count> one-pin symbols #H<j> at (0, 0), without
 # instance data ("none"), with one for a path that is not there ("stray")
 # or for the first placement's path ("path"); "wide" ("wide_each"): #U, a
@@ -68,10 +75,11 @@ place_symbol() {
 place_leaf() {
   kind=$1 count=$2 paths=$3 body=${4:-labels} many=${5:-20000}
   hidden_body=""
-  case $body in hidden*) hidden_body=1 ;; esac
+  case $body in hidden_jumper) hidden_body=jumper ;; hidden*) hidden_body=1 ;; esac
   case $kind in
     units*) place_library units "$count" "$hidden_body" ;;
     vcc_units*) place_library vcc_units "$count" "$hidden_body" ;;
+    nc_units*) place_library nc_units "$count" "$hidden_body" ;;
     hidden*) place_library hidden 0 ;;
     wide*) place_library wide "$count" ;;
     *) place_library - 0 "$hidden_body" ;;
@@ -81,8 +89,8 @@ place_leaf() {
       place_symbol Device:R 0 r1 R1 "$kind" "$paths"
       place_symbol Device:R 100 m1 M1 none
       ;;
-    units | vcc_units) place_symbol Bench:M 0 u1 U1 "unit_mod:$count" "$paths" ;;
-    units_one | vcc_units_one) place_symbol Bench:M 0 u1 U1 unit_one:1 "$paths" ;;
+    units | vcc_units | nc_units) place_symbol Bench:M 0 u1 U1 "unit_mod:$count" "$paths" ;;
+    units_one | vcc_units_one | nc_units_one) place_symbol Bench:M 0 u1 U1 unit_one:1 "$paths" ;;
     bits | bits_one | refbits | refbits_one)
       bits=$count
       [ "$bits" -gt 0 ] || bits=10
@@ -127,6 +135,7 @@ place_leaf() {
           }
         }
         if (body ~ /_bus$/) printf "(bus (pts (xy 500 500) (xy 600 500)) (uuid \"b1\"))\n"
+        if (body ~ /_jumper$/) printf "(symbol (lib_id \"Bench:J\") (at 0 0 0) (unit 1) (uuid \"j1\") (property \"Reference\" \"J1\") (property \"Value\" \"J\"))\n"
       }'
       ;;
   esac

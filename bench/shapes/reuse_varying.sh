@@ -41,6 +41,9 @@ for m in 10000 20000; do vary_row units hidden_syms_$m 1000 units 1000 hidden $m
 # that varies, apart from the symbols and on them.
 for s in 500 1000; do vary_row vcc_units hidden_$s $s vcc_units $s hidden; done
 vary_row vcc_units hidden_on_pin_1000 1000 vcc_units 1000 hidden_on_pin
+# And of units whose one pin is a hidden no-connect pin, which stands
+# apart from every other.
+for s in 500 1000; do vary_row nc_units hidden_$s $s nc_units $s hidden; done
 vary_row units hidden_10x100 "10 100" units 1000 hidden
 vary_row units hidden_1000_a1 1000 units 1000 hidden 20000 a1
 # With the symbols on U1's pin: through two levels, as an a1 request and
@@ -51,6 +54,8 @@ place_row vary_units_hidden_on_pin_twin_500 500 units 1000 a0 twin hidden_on_pin
 place_row vary_units_one_hidden_on_pin_twin_500 500 units_one 1000 a0 twin hidden_on_pin
 # Beside a bus of its own, which no pin or label touches.
 vary_row units hidden_bus_500 500 units 500 hidden_bus
+# Beside a jumper, whose first pin is on U1's.
+for s in 500 1000; do vary_row units hidden_jumper_$s $s units $s hidden_jumper; done
 # The same through three levels, and as two leaf files of 500 placements.
 vary_row units hidden_5x10x20 "5 10 20" units 1000 hidden
 place_row vary_units_hidden_twin_500 500 units 1000 a0 twin hidden
@@ -100,6 +105,8 @@ place_doublings vary_units_hidden_syms vary_units_one_hidden_syms_@ 10000 20000
 place_doublings vary_units_hidden_on_pin vary_units_one_hidden_on_pin_@ 500 1000
 place_doublings vary_vcc_units_hidden vary_vcc_units_one_hidden_@ 500 1000
 shape_case vary_vcc_units_hidden_on_pin_1000 design-facts vary_vcc_units_one_hidden_on_pin_1000
+place_doublings vary_nc_units_hidden vary_nc_units_one_hidden_@ 500 1000
+place_doublings vary_units_hidden_jumper vary_units_one_hidden_jumper_@ 500 1000
 shape_case vary_units_hidden_10x100 design-facts vary_units_one_hidden_10x100
 shape_case vary_units_hidden_1000_a1 design-facts-a1 vary_units_one_hidden_1000_a1
 shape_case vary_units_hidden_on_pin_10x100 design-facts vary_units_one_hidden_on_pin_10x100

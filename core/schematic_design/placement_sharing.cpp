@@ -445,10 +445,12 @@ std::shared_ptr<const FixedSheet> PlacementSharing::fixed_sheet(const Connectivi
   std::vector<std::uint64_t> fixed_symbols;
   fixed_symbols.reserve(source.placed_symbols.size() - varying_symbols_.size());
   std::size_t v = 0;
+  // A jumper joins its own pins alone: one among the fixed symbols is
+  // joined once, in the fixed subgraphs, where the whole build joins it.
   for (std::uint64_t k = 0; k < source.placed_symbols.size(); ++k) {
-    const std::optional<std::uint64_t> library = find_placed_library_symbol(source, source.placed_symbols[k]);
-    if (library && has_jumper_pins(source.library_symbols[*library])) return nullptr;
     if (v < varying_symbols_.size() && varying_symbols_[v] == k) {
+      const std::optional<std::uint64_t> library = find_placed_library_symbol(source, source.placed_symbols[k]);
+      if (library && has_jumper_pins(source.library_symbols[*library])) return nullptr;
       ++v;
     } else {
       fixed_symbols.push_back(k);
@@ -457,7 +459,9 @@ std::shared_ptr<const FixedSheet> PlacementSharing::fixed_sheet(const Connectivi
   ConnectivityContext build = context;
   WireGraph fixed_graph = graph;
   auto pins = name_pins_of(build, fixed_graph, fixed_symbols);
-  if (!pins) return nullptr;
+  if (!pins || !union_jumper_pins(source, context.limits.max_jumper_union_work, fixed_graph, pins->records)) {
+    return nullptr;
+  }
   FixedSheet fixed;
   fixed.named_bytes = build.retained_string_bytes - context.retained_string_bytes;
   fixed.naming_bytes = pins->naming_bytes;
@@ -466,6 +470,7 @@ std::shared_ptr<const FixedSheet> PlacementSharing::fixed_sheet(const Connectivi
   fixed.records = pins->records.size();
   fixed.expanded_pins = build.expanded_pins;
   fixed.expanded_pin_bytes = build.expanded_pin_bytes;
+  fixed.hidden_no_connects = pins->hidden_no_connects;
   auto built = build_fixed_wire_subgraphs(build, std::move(fixed_graph), std::move(*pins), drivers, facts, pin_texts,
                                           elements, buses, bus_members);
   if (!built) return nullptr;
@@ -503,7 +508,7 @@ std::optional<FixedLay> PlacementSharing::lay_over_fixed(const ConnectivityConte
       !within(fixed->naming_bytes, named->naming_bytes, limits.max_connectivity_retained_string_bytes) ||
       !within(fixed->terminals, named->terminals, source_limits.max_symbol_terminals) ||
       !within(fixed->terminal_bytes, named->terminal_bytes, source_limits.max_symbol_terminal_bytes) ||
-      named->hidden_no_connects != 0) {
+      (named->hidden_no_connects != 0 && fixed->hidden_no_connects != 0)) {
     return std::nullopt;
   }
   const std::uint64_t shape = varying_pins_hash(named->records);

@@ -19,8 +19,9 @@
 //     names again only the subgraphs those pins name. The buses' members
 //     are looked up again in its subgraphs, as the whole build does; a
 //     varying power pin joins the subgraph of its text's labels and fixed
-//     power pins. A jumper in the sheet, or a varying hidden no-connect pin
-//     (whose place follows the pins before it), falls through.
+//     power pins, and a fixed jumper's pins are joined in the fixed
+//     subgraphs. A varying jumper, or a varying hidden no-connect pin beside
+//     fixed ones (whose places follow the pins before them), falls through.
 //  4. Otherwise all its pins are named. Pins equal to an owner's view it;
 //     pins that differ only in references are laid over it as in 2.
 //  5. Otherwise its pins are laid over the sheet's bare subgraphs (built
@@ -220,6 +221,10 @@ struct FixedSheet {
   std::uint64_t records = 0;
   std::uint64_t expanded_pins = 0;
   std::uint64_t expanded_pin_bytes = 0;
+  // Its hidden no-connect pins. The place of each follows the count of
+  // those before it: varying ones laid over fixed ones would stand
+  // elsewhere than in the whole build.
+  std::uint64_t hidden_no_connects = 0;
 };
 
 // What rule 3 lays over the fixed subgraphs: the subgraphs it makes, and

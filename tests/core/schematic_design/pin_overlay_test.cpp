@@ -356,10 +356,20 @@ std::vector<Case> cases() {
        per_path("Dev:PV", "u-V", 50, 0, {"V1", "V1", "V1"}, {1, 2, 1}) + part("Dev:PV", "V2", 80, 0) +
            resistor("R5", 80, 0) + resistor("R6", 0, 0),
        3, "", {"4 VCC k2 r6 | R5/1@/S0/ V1/1@/S0/ V1/2@/S1/ V2/1@/S0/ | | ps | m 2:3 3:3 4:3"}, {}, ""},
+      {"over the shared pins, a varying symbol's hidden no-connect pins beside no other",
+       per_path("Dev:HN", "u-N", 0, 0, {"N1", "N1", "N1"}, {1, 2, 1}) + resistor("R5", 0, 0), 3, "", {}, {}, ""},
       {"over the shared pins, hidden no-connect pins of a varying and a shared symbol at one place",
        per_path("Dev:HN", "u-N", 0, 0, {"N1", "N1"}, {1, 2}) + part("Dev:HN1", "N2", 0, 0), 2, "", {}, {}, ""},
       {"over the shared pins, a jumper", units_1_2 + part("Dev:JP", "JP1", 50, 0), 2, "",
        {"3 Net-(JP1-Pad1) k0 r1 | JP1/1@/S1/ JP1/2@/S1/ |"}, {}, ""},
+      {"over the shared pins, a jumper from the varying pins to a shared one",
+       per_path("Dev:AB", "u-U", 0, 0, {"U1", "U1", "U1"}, {1, 2, 1}) + part("Dev:JP", "JP1", 0, 0) +
+           resistor("R5", 10, 0),
+       3, "", {"3 Net-(JP1-Pad1) k0 r1 | JP1/1@/S1/ JP1/2@/S1/ R5/1@/S1/ U1/2@/S1/ | | ps | m 3:0"}, {}, ""},
+      {"over the shared pins, a jumper past its work limit",
+       per_path("Dev:AB", "u-U", 0, 0, {"U1", "U1"}, {1, 2}) + part("Dev:JP", "JP1", 0, 0), 2, "", {},
+       [](DesignLimits& design, SchematicSourceLimits&) { design.max_jumper_union_work = 1; },
+       "schematic jumper union work exceeds its limit"},
       {"over the shared pins, at the pin driver limit", unit_2_apart, 2, "", {},
        [](DesignLimits& design, SchematicSourceLimits&) { design.max_pin_drivers = 4; }, ""},
       {"over the shared pins, past the pin driver limit", unit_2_apart, 2, "", {},
@@ -757,10 +767,11 @@ TEST(PinOverlay, RandomSheetsAnswerAsIfEachPlacementWereBuiltAlone) {
     const auto r = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
     const std::size_t count = 2 + static_cast<std::size_t>(r(3));
     std::string child;
-    const char* libs[] = {"Dev:R", "Dev:AB", "Dev:EF", "Dev:CD", "Dev:T3", "Dev:L", "Dev:P41", "Dev:UV", "Dev:PV"};
+    const char* libs[] = {"Dev:R", "Dev:AB", "Dev:EF", "Dev:CD", "Dev:T3", "Dev:L",
+                          "Dev:P41", "Dev:UV", "Dev:PV", "Dev:HN", "Dev:JP"};
     const int symbols = 2 + r(5);
     for (int k = 0; k < symbols; ++k) {
-      const std::string lib = libs[r(9)];
+      const std::string lib = libs[r(11)];
       const int x = 10 * r(4);
       const int y = 10 * r(4);
       if (r(3) == 0) {
