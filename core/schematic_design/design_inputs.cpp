@@ -350,6 +350,9 @@ struct ConnectedOccurrence {
   std::optional<FixedLaidPins> fixed_laid = std::nullopt;
   // The record so laid whose subgraphs it views with its own pins' texts.
   std::optional<std::size_t> viewed_fixed = std::nullopt;
+  // Where its subgraphs stand in another order than the viewed one's: by
+  // position in that one's, the place each takes.
+  std::vector<std::uint32_t> viewed_places = {};
 };
 
 // The design totals an occurrence's subgraphs and buses add, in the order
@@ -448,8 +451,11 @@ std::expected<ConnectedOccurrence, CoreError> connect_occurrence(const Schematic
   // Its subgraphs, pins and symbols are those of `kept`, a record laid over
   // others': it views them all, and what they view. Or its `subgraphs` are
   // those of `kept` renamed, and `symbols` name kept's pins as it does.
+  // With `places`, its subgraphs stand in another order than kept's: by
+  // position in kept's, the place each takes.
   const auto view_laid = [&](const ConnectivityRecord& kept, std::optional<std::vector<WireSubgraph>> subgraphs,
-                             PinSymbolOverrides symbols) -> std::expected<ConnectivityRecord, CoreError> {
+                             PinSymbolOverrides symbols,
+                             std::span<const std::uint32_t> places = {}) -> std::expected<ConnectivityRecord, CoreError> {
     const bool renamed = subgraphs.has_value();
     auto record = record_over(kept, std::move(subgraphs));
     if (!record) return std::unexpected(std::move(record.error()));
@@ -459,6 +465,13 @@ std::expected<ConnectedOccurrence, CoreError> connect_occurrence(const Schematic
     record->base_places = kept.base_places;
     record->base_point_subgraphs = kept.base_point_subgraphs;
     record->bare = kept.bare;
+    if (!places.empty()) {
+      // Kept's lookups, each through the places.
+      std::vector<std::uint32_t> base_places(kept.base_places->size());
+      for (std::size_t b = 0; b < base_places.size(); ++b) base_places[b] = places[(*kept.base_places)[b]];
+      record->base_places = SharedTable(std::move(base_places));
+      record->point_subgraphs = SharedTable(kept.point_subgraphs->remapped(places));
+    }
     return record;
   };
   // Its subgraphs are an owner's, viewed or with its own symbols in place of some.
@@ -573,10 +586,12 @@ std::expected<ConnectedOccurrence, CoreError> connect_occurrence(const Schematic
                                             source.derived_texts, definition.elements, buses, bus_members, records)) {
       if (fixed->viewed) {
         // An earlier placement's subgraphs, its pins read as this one's.
-        auto record = view_laid(records[*fixed->viewed], std::move(fixed->subgraphs), std::move(fixed->overrides));
+        auto record = view_laid(records[*fixed->viewed], std::move(fixed->subgraphs), std::move(fixed->overrides),
+                                fixed->places);
         if (!record) return std::unexpected(std::move(record.error()));
         ConnectedOccurrence connected{std::move(*record), std::nullopt, std::nullopt, {}, std::move(path_data), path_hash};
         connected.viewed_fixed = fixed->viewed;
+        connected.viewed_places = std::move(fixed->places);
         return connected;
       }
       auto connected = over_sheet(fixed->sheet, std::move(fixed->laid), std::move(fixed->symbols));
@@ -679,6 +694,13 @@ void PointIndexMap::finish() {
                              [](const Entry& a, const Entry& b) { return a.first == b.first; }),
                  entries_.end());
   entries_.shrink_to_fit();
+}
+
+PointIndexMap PointIndexMap::remapped(std::span<const std::uint32_t> places) const {
+  PointIndexMap out;
+  out.entries_.reserve(entries_.size());
+  for (const auto& [point, value] : entries_) out.entries_.emplace_back(point, places[value]);
+  return out;
 }
 
 std::vector<PointIndexMap::Entry>::const_iterator PointIndexMap::find(SchematicPoint point) const {
@@ -863,7 +885,10 @@ std::expected<DesignInputs, CoreError> collect_inputs(const SchematicBundle& bun
       }
     } else if (connected->viewed_fixed) {
       const OccurrenceSubgraphs& base = inputs.records[*connected->viewed_fixed].wire_subgraphs;
-      for (std::size_t s = 0; s < base.size(); ++s) inputs.subgraph_facts.lay_over(kept.wire_subgraphs[s], base[s]);
+      const std::vector<std::uint32_t>& places = connected->viewed_places;
+      for (std::size_t s = 0; s < base.size(); ++s) {
+        inputs.subgraph_facts.lay_over(kept.wire_subgraphs[places.empty() ? s : places[s]], base[s]);
+      }
     } else if (!connected->bare_own_lists.empty()) {
       const std::vector<WireSubgraph>& base = kept.bare->subgraphs.built.subgraphs;
       for (std::size_t b = 0; b < base.size(); ++b) {

@@ -46,6 +46,8 @@ class PointIndexMap {
   void finish();
 
   std::vector<Entry>::const_iterator find(SchematicPoint point) const;
+  // The same points, each value `v` as places[v].
+  PointIndexMap remapped(std::span<const std::uint32_t> places) const;
   std::vector<Entry>::const_iterator end() const { return entries_.end(); }
   std::size_t size() const { return entries_.size(); }
 

@@ -625,6 +625,7 @@ std::optional<FixedLay> PlacementSharing::view_fixed_laid(ConnectivityContext& c
   // Only a subgraph an own pin names is named again: its name is the
   // preferred of the laid one's other pins and of these.
   out.subgraphs.assign(kept.wire_subgraphs.all().begin(), kept.wire_subgraphs.all().end());
+  std::vector<std::uint32_t> renamed;
   std::uint64_t charged = laid.lay_charged;
   for (std::size_t j = 0; j < out.subgraphs.size(); ++j) {
     WireSubgraph& subgraph = out.subgraphs[j];
@@ -640,12 +641,18 @@ std::optional<FixedLay> PlacementSharing::view_fixed_laid(ConnectivityContext& c
     const std::uint64_t was = subgraph.driver_name.size();
     name_subgraph_by_pins(context, subgraph, out.overrides, laid.kept[j], offered);
     charged = charged + subgraph.driver_name.size() - was;  // `was` is a part of it
+    renamed.push_back(static_cast<std::uint32_t>(j));
   }
   std::uint64_t total = 0;
   if (__builtin_add_overflow(context.retained_string_bytes, charged, &total) ||
-      total > context.limits.max_connectivity_retained_string_bytes ||
-      !subgraphs_in_order(out.subgraphs, *context.long_texts)) {
+      total > context.limits.max_connectivity_retained_string_bytes) {
     return std::nullopt;
+  }
+  // Renamed subgraphs that sort otherwise move to their places, as over an
+  // owner; the lookups through the places need the laid one's own.
+  if (!subgraphs_in_order(out.subgraphs, *context.long_texts)) {
+    if (!kept.bus_subgraphs.empty() || kept.base_places->empty()) return std::nullopt;
+    out.places = restore_subgraph_order(out.subgraphs, renamed, *context.long_texts);
   }
   return out;
 }

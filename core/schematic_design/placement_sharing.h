@@ -16,12 +16,14 @@
 //     an earlier placement so laid varying pins that stand where these do
 //     (another unit's pins at the same places), it views that one's
 //     subgraphs instead, with its own pins' texts in place of its, and
-//     names again only the subgraphs those pins name. The buses' members
-//     are looked up again in its subgraphs, as the whole build does; a
-//     varying power pin joins the subgraph of its text's labels and fixed
-//     power pins, and a fixed jumper's pins are joined in the fixed
-//     subgraphs. A varying jumper, or a varying hidden no-connect pin beside
-//     fixed ones (whose places follow the pins before them), falls through.
+//     names again only the subgraphs those pins name; renamed subgraphs
+//     that sort otherwise move to their places, unless the sheet has buses.
+//     The buses' members are looked up again in its subgraphs, as the whole
+//     build does; a varying power pin joins the subgraph of its text's
+//     labels and fixed power pins, and a fixed jumper's pins are joined in
+//     the fixed subgraphs. A varying jumper, or a varying hidden no-connect
+//     pin beside fixed ones (whose places follow the pins before them),
+//     falls through.
 //  4. Otherwise all its pins are named. Pins equal to an owner's view it;
 //     pins that differ only in references are laid over it as in 2.
 //  5. Otherwise its pins are laid over the sheet's bare subgraphs (built
@@ -238,6 +240,9 @@ struct FixedLay {
   std::vector<PinSymbol> symbols;
   std::optional<std::size_t> viewed;
   std::vector<WireSubgraph> subgraphs;
+  // By position in the viewed one's, the place each of `subgraphs` takes;
+  // empty where they stand in its order.
+  std::vector<std::uint32_t> places;
   PinSymbolOverrides overrides;
   // What a later placement of the same varying pins reads of a laid one:
   // those pins as named (when none is kept for them yet), what laying them

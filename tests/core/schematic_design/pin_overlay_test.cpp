@@ -241,6 +241,8 @@ std::vector<Case> cases() {
   std::string global_chain = label("global_label", "L", 20, 40, "gl") + resistor("R9", 36, 40);
   for (int x = 20; x < 36; ++x) global_chain += wire(x, 40, x + 1, 40);
   const std::string units_1_2 = per_path("Dev:AB", "u-U", 0, 0, {"U1", "U1"}, {1, 2});
+  std::string sixteen_resistors;
+  for (int k = 5; k < 21; ++k) sixteen_resistors += resistor("R" + std::to_string(k), 50, 0);
   const std::string long_units = per_path("Dev:AB", "u-U", 0, 0, {"U1", many('U', 60)}, {1, 2});
   const std::string power_on_label =
       label("label", "VL", 50, 50, "lv") + resistor("R5", 50, 50) + part("power:LOC", "#PWR1", 80, 0, "VL");
@@ -356,6 +358,12 @@ std::vector<Case> cases() {
        per_path("Dev:PV", "u-V", 50, 0, {"V1", "V1", "V1"}, {1, 2, 1}) + part("Dev:PV", "V2", 80, 0) +
            resistor("R5", 80, 0) + resistor("R6", 0, 0),
        3, "", {"4 VCC k2 r6 | R5/1@/S0/ V1/1@/S0/ V1/2@/S1/ V2/1@/S0/ | | ps | m 2:3 3:3 4:3"}, {}, ""},
+      // The subgraphs it passes hold many items, whose sums it reads
+      // through their places.
+      {"over the shared pins, a view of a laid placement whose new name sorts past a hierarchical label",
+       per_path("Dev:AB", "u-U", 0, 0, {"A1", "A1", "Z1"}, {1, 2, 2}) + sixteen_resistors +
+           label("hierarchical_label", "H", 50, 0, "lh"),
+       3, "", {"3 /P2/H k5 r3 | R10/1@/S2/", "subgraph 3:2 Z1-2"}, {}, "", "H"},
       {"over the shared pins, a varying symbol's hidden no-connect pins beside no other",
        per_path("Dev:HN", "u-N", 0, 0, {"N1", "N1", "N1"}, {1, 2, 1}) + resistor("R5", 0, 0), 3, "", {}, {}, ""},
       {"over the shared pins, hidden no-connect pins of a varying and a shared symbol at one place",
