@@ -67,7 +67,8 @@ place_symbol() {
 # symbols #H<i> there ("hidden"), or local labels, power symbols or #H<i>
 # at (0, 0), on the first pin ("labels_on_pin", "power_on_pin",
 # "hidden_on_pin"), with a bus of its own far off ("hidden_bus"), with a
-# jumper J1 whose first pin is on the first pin ("hidden_jumper"). And
+# jumper J1 whose first pin is on the first pin ("hidden_jumper"), the same
+# of a reference R<n> in the n-th placement ("hidden_vjumper"). And
 # "hidden_<variant>": <count> one-pin symbols #H<j> at (0, 0), without
 # instance data ("none"), with one for a path that is not there ("stray")
 # or for the first placement's path ("path"); "wide" ("wide_each"): #U, a
@@ -75,7 +76,7 @@ place_symbol() {
 place_leaf() {
   kind=$1 count=$2 paths=$3 body=${4:-labels} many=${5:-20000}
   hidden_body=""
-  case $body in hidden_jumper) hidden_body=jumper ;; hidden*) hidden_body=1 ;; esac
+  case $body in hidden_jumper | hidden_vjumper) hidden_body=jumper ;; hidden*) hidden_body=1 ;; esac
   case $kind in
     units*) place_library units "$count" "$hidden_body" ;;
     vcc_units*) place_library vcc_units "$count" "$hidden_body" ;;
@@ -118,6 +119,7 @@ place_leaf() {
     wide) place_symbol Bench:W 0 w1 '#U' none ;;
     wide_each) place_symbol Bench:W 0 w1 '#U' each_u "$paths" ;;
   esac
+  [ "$body" = hidden_vjumper ] && place_symbol Bench:J 0 j1 J1 each "$paths"
   case $kind in
     hidden* | wide*) ;;
     *)

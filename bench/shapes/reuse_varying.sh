@@ -54,8 +54,12 @@ place_row vary_units_hidden_on_pin_twin_500 500 units 1000 a0 twin hidden_on_pin
 place_row vary_units_one_hidden_on_pin_twin_500 500 units_one 1000 a0 twin hidden_on_pin
 # Beside a bus of its own, which no pin or label touches.
 vary_row units hidden_bus_500 500 units 500 hidden_bus
-# Beside a jumper, whose first pin is on U1's.
-for s in 500 1000; do vary_row units hidden_jumper_$s $s units $s hidden_jumper; done
+# Beside a jumper, whose first pin is on U1's, the same of a reference per
+# placement.
+for s in 500 1000; do
+  vary_row units hidden_jumper_$s $s units $s hidden_jumper
+  vary_row units hidden_vjumper_$s $s units $s hidden_vjumper
+done
 # The same through three levels, and as two leaf files of 500 placements.
 vary_row units hidden_5x10x20 "5 10 20" units 1000 hidden
 place_row vary_units_hidden_twin_500 500 units 1000 a0 twin hidden
@@ -107,6 +111,7 @@ place_doublings vary_vcc_units_hidden vary_vcc_units_one_hidden_@ 500 1000
 shape_case vary_vcc_units_hidden_on_pin_1000 design-facts vary_vcc_units_one_hidden_on_pin_1000
 place_doublings vary_nc_units_hidden vary_nc_units_one_hidden_@ 500 1000
 place_doublings vary_units_hidden_jumper vary_units_one_hidden_jumper_@ 500 1000
+place_doublings vary_units_hidden_vjumper vary_units_one_hidden_vjumper_@ 500 1000
 shape_case vary_units_hidden_10x100 design-facts vary_units_one_hidden_10x100
 shape_case vary_units_hidden_1000_a1 design-facts-a1 vary_units_one_hidden_1000_a1
 shape_case vary_units_hidden_on_pin_10x100 design-facts vary_units_one_hidden_on_pin_10x100

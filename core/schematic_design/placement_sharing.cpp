@@ -446,11 +446,13 @@ std::shared_ptr<const FixedSheet> PlacementSharing::fixed_sheet(const Connectivi
   fixed_symbols.reserve(source.placed_symbols.size() - varying_symbols_.size());
   std::size_t v = 0;
   // A jumper joins its own pins alone: one among the fixed symbols is
-  // joined once, in the fixed subgraphs, where the whole build joins it.
+  // joined once, in the fixed subgraphs, and a varying one in each
+  // placement, with the work the fixed ones left.
+  FixedSheet fixed;
   for (std::uint64_t k = 0; k < source.placed_symbols.size(); ++k) {
     if (v < varying_symbols_.size() && varying_symbols_[v] == k) {
       const std::optional<std::uint64_t> library = find_placed_library_symbol(source, source.placed_symbols[k]);
-      if (library && has_jumper_pins(source.library_symbols[*library])) return nullptr;
+      fixed.varying_jumpers = fixed.varying_jumpers || (library && has_jumper_pins(source.library_symbols[*library]));
       ++v;
     } else {
       fixed_symbols.push_back(k);
@@ -459,10 +461,10 @@ std::shared_ptr<const FixedSheet> PlacementSharing::fixed_sheet(const Connectivi
   ConnectivityContext build = context;
   WireGraph fixed_graph = graph;
   auto pins = name_pins_of(build, fixed_graph, fixed_symbols);
-  if (!pins || !union_jumper_pins(source, context.limits.max_jumper_union_work, fixed_graph, pins->records)) {
+  if (!pins || !union_jumper_pins(source, context.limits.max_jumper_union_work, fixed_graph, pins->records, {},
+                                  &fixed.jumper_work)) {
     return nullptr;
   }
-  FixedSheet fixed;
   fixed.named_bytes = build.retained_string_bytes - context.retained_string_bytes;
   fixed.naming_bytes = pins->naming_bytes;
   fixed.terminal_bytes = pins->terminal_bytes;
@@ -511,13 +513,21 @@ std::optional<FixedLay> PlacementSharing::lay_over_fixed(const ConnectivityConte
       (named->hidden_no_connects != 0 && fixed->hidden_no_connects != 0)) {
     return std::nullopt;
   }
+  if (fixed->varying_jumpers &&
+      !union_jumper_pins(context.source, limits.max_jumper_union_work - fixed->jumper_work, laid_graph,
+                         named->records, varying_symbols_)) {
+    return std::nullopt;
+  }
   const std::uint64_t shape = varying_pins_hash(named->records);
   if (auto view = view_fixed_laid(trial, *named, shape, records)) {
     view->sheet = fixed->sheet;
     return view;
   }
+  // A varying jumper's joins follow its numbers, which a view of pins at
+  // the same places would not read: where one varies, each placement lays
+  // its own and none is kept for a later one to view.
   std::optional<std::vector<PinRecord>> kept_named;
-  if (!fixed_laid_.contains(shape)) kept_named = named->records;
+  if (!fixed->varying_jumpers && !fixed_laid_.contains(shape)) kept_named = named->records;
   const std::uint64_t unlaid = trial.retained_string_bytes;
   auto laid = lay_pins_over_bare(trial, laid_graph, named->records, fixed->sheet->subgraphs, elements);
   if (!laid) return std::nullopt;

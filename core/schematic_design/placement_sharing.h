@@ -20,10 +20,10 @@
 //     that sort otherwise move to their places, unless the sheet has buses.
 //     The buses' members are looked up again in its subgraphs, as the whole
 //     build does; a varying power pin joins the subgraph of its text's
-//     labels and fixed power pins, and a fixed jumper's pins are joined in
-//     the fixed subgraphs. A varying jumper, or a varying hidden no-connect
-//     pin beside fixed ones (whose places follow the pins before them),
-//     falls through.
+//     labels and fixed power pins; a fixed jumper's pins are joined in the
+//     fixed subgraphs, a varying one's in each placement (which then views
+//     no other). A varying hidden no-connect pin beside fixed ones (whose
+//     places follow the pins before them) falls through.
 //  4. Otherwise all its pins are named. Pins equal to an owner's view it;
 //     pins that differ only in references are laid over it as in 2.
 //  5. Otherwise its pins are laid over the sheet's bare subgraphs (built
@@ -227,6 +227,9 @@ struct FixedSheet {
   // those before it: varying ones laid over fixed ones would stand
   // elsewhere than in the whole build.
   std::uint64_t hidden_no_connects = 0;
+  // The work of its jumpers' joins, and whether a varying symbol is one.
+  std::uint64_t jumper_work = 0;
+  bool varying_jumpers = false;
 };
 
 // What rule 3 lays over the fixed subgraphs: the subgraphs it makes, and

@@ -28,24 +28,34 @@ bool has_jumper_pins(const LibrarySymbol& library) {
 }
 
 std::expected<void, CoreError> union_jumper_pins(const SchematicSource& source, std::uint64_t work_limit,
-                                                 WireGraph& graph, const std::vector<PinRecord>& pins) {
-  std::vector<const LibrarySymbol*> jumper_library(source.placed_symbols.size(), nullptr);
-  bool any = false;
-  for (std::size_t k = 0; k < source.placed_symbols.size(); ++k) {
+                                                 WireGraph& graph, const std::vector<PinRecord>& pins,
+                                                 std::span<const std::uint64_t> only, std::uint64_t* spent) {
+  // The jumpers among the symbols, in their order: all of the sheet's, or
+  // those of `only`.
+  std::vector<std::pair<std::uint64_t, const LibrarySymbol*>> jumpers;
+  const auto consider = [&](std::uint64_t k) {
     const std::optional<std::uint64_t> found = find_placed_library_symbol(source, source.placed_symbols[k]);
-    if (!found) continue;
-    const LibrarySymbol& library = source.library_symbols[*found];
-    if (has_jumper_pins(library)) {
-      jumper_library[k] = &library;
-      any = true;
+    if (found && has_jumper_pins(source.library_symbols[*found])) jumpers.emplace_back(k, &source.library_symbols[*found]);
+  };
+  if (only.empty()) {
+    for (std::uint64_t k = 0; k < source.placed_symbols.size(); ++k) consider(k);
+  } else {
+    for (const std::uint64_t k : only) {
+      if (k < source.placed_symbols.size()) consider(k);
     }
   }
-  if (!any) return {};
+  if (spent != nullptr) *spent = 0;
+  if (jumpers.empty()) return {};
+  const auto is_jumper = [&](std::uint64_t k) {
+    const auto at = std::lower_bound(jumpers.begin(), jumpers.end(), k,
+                                     [](const auto& entry, std::uint64_t key) { return entry.first < key; });
+    return at != jumpers.end() && at->first == k;
+  };
 
   // By symbol position: an input picks which positions hold jumpers.
   std::unordered_map<std::uint64_t, SymbolRoots, KeyedWordHash> collected;
   for (const PinRecord& pin : pins) {
-    if (pin.symbol_index() >= jumper_library.size() || jumper_library[pin.symbol_index()] == nullptr) continue;
+    if (!is_jumper(pin.symbol_index())) continue;
     const std::optional<std::uint64_t> root = find_wire_root(graph, pin.x, pin.y);
     if (!root) continue;
     SymbolRoots& roots = collected[pin.symbol_index()];
@@ -63,10 +73,10 @@ std::expected<void, CoreError> union_jumper_pins(const SchematicSource& source, 
   auto charge = [&]() {
     return charge_budget(work, 1, work_limit, source.path, kJumperWorkOverflowMessage, kJumperWorkLimitMessage);
   };
-  for (std::size_t k = 0; k < jumper_library.size(); ++k) {
+  for (const auto& [k, jumper] : jumpers) {
     const auto found = collected.find(k);
     if (found == collected.end()) continue;
-    const LibrarySymbol& library = *jumper_library[k];
+    const LibrarySymbol& library = *jumper;
     const SymbolRoots& roots = found->second;
     if (library.duplicate_pin_numbers_are_jumpers) {
       for (std::string_view number : roots.numbers) {
@@ -101,6 +111,7 @@ std::expected<void, CoreError> union_jumper_pins(const SchematicSource& source, 
       }
     }
   }
+  if (spent != nullptr) *spent = work;
   return {};
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -21,9 +22,12 @@ inline constexpr std::string_view kJumperWorkOverflowMessage = "schematic jumper
 // Whether `library` joins pins of its own.
 bool has_jumper_pins(const LibrarySymbol& library);
 
-// One unit of work per root visited, held to `work_limit`. Joins made before
-// an error stay in the graph.
+// One unit of work per root visited, held to `work_limit`, and told in
+// `spent`. Joins made before an error stay in the graph. With `only` (the
+// symbols' positions, ascending), the jumpers among those symbols alone.
 std::expected<void, CoreError> union_jumper_pins(const SchematicSource& source, std::uint64_t work_limit,
-                                                 WireGraph& graph, const std::vector<PinRecord>& pins);
+                                                 WireGraph& graph, const std::vector<PinRecord>& pins,
+                                                 std::span<const std::uint64_t> only = {},
+                                                 std::uint64_t* spent = nullptr);
 
 }  // namespace sarvel

@@ -60,6 +60,17 @@ const std::string kLibrary = [] {
   (symbol "Dev:JP" (jumper_pin_groups ("1" "2")) (symbol "JP_0_1"
     (pin passive line (at 0 0 0) (length 1) (name "~") (number "1"))
     (pin passive line (at 10 0 0) (length 1) (name "~") (number "2"))))
+  (symbol "Dev:JU" (jumper_pin_groups ("1" "2" "3"))
+    (symbol "JU_1_1" (pin passive line (at 0 0 0) (length 1) (name "~") (number "1"))
+      (pin passive line (at 10 0 0) (length 1) (name "~") (number "2")))
+    (symbol "JU_2_1" (pin passive line (at 0 0 0) (length 1) (name "~") (number "1"))
+      (pin passive line (at 10 0 0) (length 1) (name "~") (number "2"))
+      (pin passive line (at 20 0 0) (length 1) (name "~") (number "3"))))
+  (symbol "Dev:JV" (jumper_pin_groups ("1" "2"))
+    (symbol "JV_1_1" (pin passive line (at 0 0 0) (length 1) (name "~") (number "1"))
+      (pin passive line (at 10 0 0) (length 1) (name "~") (number "2")))
+    (symbol "JV_2_1" (pin passive line (at 0 0 0) (length 1) (name "~") (number "3"))
+      (pin passive line (at 10 0 0) (length 1) (name "~") (number "4"))))
   (symbol "Dev:UV"
     (symbol "UV_1_1" (pin passive line (at 0 0 0) (length 1) (name "~") (number "1")))
     (symbol "UV_2_1" (pin passive line (at 0 0 0) (length 1) (name "~") (number "2")))
@@ -374,6 +385,22 @@ std::vector<Case> cases() {
        per_path("Dev:AB", "u-U", 0, 0, {"U1", "U1", "U1"}, {1, 2, 1}) + part("Dev:JP", "JP1", 0, 0) +
            resistor("R5", 10, 0),
        3, "", {"3 Net-(JP1-Pad1) k0 r1 | JP1/1@/S1/ JP1/2@/S1/ R5/1@/S1/ U1/2@/S1/ | | ps | m 3:0"}, {}, ""},
+      {"over the shared pins, a varying jumper from a varying unit's pin to a shared one",
+       per_path("Dev:AB", "u-U", 0, 0, {"U1", "U1", "U1"}, {1, 2, 1}) + per_path("Dev:JP", "u-J", 0, 0, {"J1", "J2", "J3"}) +
+           resistor("R5", 10, 0),
+       3, "", {"3 Net-(J2-Pad1) k0 r1 | J2/1@/S1/ J2/2@/S1/ R5/1@/S1/ U1/2@/S1/ |"}, {}, ""},
+      // JV's unit 1 joins its pins, its unit 2 at the same places does not:
+      // the third placement's pins stand where the second's do.
+      {"over the shared pins, a varying jumper's unit that joins no pins",
+       per_path("Dev:AB", "u-U", 0, 0, {"U1", "U1", "U1"}, {1, 2, 2}) +
+           per_path("Dev:JV", "u-J", 50, 0, {"J1", "J1", "J1"}, {2, 1, 2}),
+       3, "", {"4 Net-(J1-Pad1) k0 r1 | J1/1@/S1/ J1/2@/S1/ |", "6 unconnected-(J1-Pad3) k0 r1 | J1/3@/S2/ |"}, {}, ""},
+      // Unit 2 of JU joins three pins where unit 1 joins two: beside JP's
+      // two, the second placement is past the limit the first meets.
+      {"over the shared pins, a varying jumper past the work a shared one leaves",
+       per_path("Dev:JU", "u-J", 0, 0, {"J1", "J1"}, {1, 2}) + part("Dev:JP", "JP1", 50, 50), 2, "", {},
+       [](DesignLimits& design, SchematicSourceLimits&) { design.max_jumper_union_work = 4; },
+       "schematic jumper union work exceeds its limit"},
       {"over the shared pins, a jumper past its work limit",
        per_path("Dev:AB", "u-U", 0, 0, {"U1", "U1"}, {1, 2}) + part("Dev:JP", "JP1", 0, 0), 2, "", {},
        [](DesignLimits& design, SchematicSourceLimits&) { design.max_jumper_union_work = 1; },
