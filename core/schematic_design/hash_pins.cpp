@@ -35,6 +35,44 @@ bool same_suffix_texts(const PinRecord& a, const PinRecord& b) {
          same_text(a.electrical_type, b.electrical_type) && a.name_shared == b.name_shared;
 }
 
+// Adds the bytes of a pin's own texts and its record's overhead to
+// `total`: whether the sum overflowed.
+bool add_pin_bytes(std::uint64_t& total, const PinRecord& pin) {
+  bool overflow = false;
+  for (std::string_view text : {pin.number, pin.pin_name, pin.electrical_type, pin.driver_name, pin.pin_uuid,
+                                pin.svg_id}) {
+    overflow = add_to(total, text.size()) || overflow;
+  }
+  return add_to(total, kPinRecordOverhead) || overflow;
+}
+
+// Each "#" pin's automatic candidate past any limit, in pin order, to
+// `visit(i, candidate)`: false, at the first, where a suffix or a candidate
+// fails. Pins of the same texts as the last (one library pin's, as a
+// sheet's symbols of one part give) share its suffix: escaped once.
+template <class Visit>
+bool for_each_candidate(const NetNamingContext& context, std::span<const PinRecord> pins, bool net_unconnected,
+                        Visit visit) {
+  NetNamingContext unlimited = context;
+  unlimited.name_byte_limit = kUnlimited;
+  std::optional<AutoNameSuffix> suffix_of_last;
+  const PinRecord* last = nullptr;
+  for (std::uint32_t i = 0; i < pins.size(); ++i) {
+    const PinRecord& pin = pins[i];
+    if (!is_hash_pin(pin)) continue;
+    if (last == nullptr || !same_suffix_texts(pin, *last)) {
+      auto suffix = auto_name_suffix(unlimited, pin, net_unconnected);
+      if (!suffix) return false;
+      suffix_of_last = std::move(*suffix);
+      last = &pin;
+    }
+    auto candidate = auto_name_candidate(unlimited, pin, *suffix_of_last);
+    if (!candidate) return false;
+    visit(i, pin, std::move(*candidate));
+  }
+  return true;
+}
+
 // A pin's automatic candidate past any limit: its suffix is the same under
 // every reference, and whether it fits is asked with the reference it is
 // named by.
@@ -114,11 +152,10 @@ std::optional<HashPinSummary> HashPinSummary::of(std::span<const PinRecord> pins
     }
     pooled.longest_name = std::max<std::uint64_t>(pooled.longest_name, symbol.reference.size() + 1 + pin.number.size());
     bool overflow = false;
-    for (std::string_view text : {symbol.symbol_uuid, symbol.reference, symbol.unit_reference, pin.number,
-                                  pin.pin_name, pin.electrical_type, pin.driver_name, pin.pin_uuid, pin.svg_id}) {
+    for (std::string_view text : {symbol.symbol_uuid, symbol.reference, symbol.unit_reference}) {
       overflow = add_to(pooled.bytes, text.size()) || overflow;
     }
-    overflow = add_to(pooled.bytes, kPinRecordOverhead) || overflow;
+    overflow = add_pin_bytes(pooled.bytes, pin) || overflow;
     pooled.bytes_overflow = pooled.bytes_overflow || overflow;
   }
   if (summary.hash_pins_ == 0) return std::nullopt;
@@ -152,11 +189,7 @@ void HashPinSummary::table(std::span<const PinRecord> pins) const {
     // A symbol's first pin is its first offered: nothing to compare.
     if (i != symbol.first_offered && pin.number < pins[symbol.first_offered].number) symbol.first_offered = i;
     symbol.longest_number = std::max(symbol.longest_number, static_cast<std::uint32_t>(pin.number.size()));
-    for (std::string_view text : {pin.number, pin.pin_name, pin.electrical_type, pin.driver_name, pin.pin_uuid,
-                                  pin.svg_id}) {
-      symbol.pin_bytes_overflow = add_to(symbol.pin_bytes, text.size()) || symbol.pin_bytes_overflow;
-    }
-    symbol.pin_bytes_overflow = add_to(symbol.pin_bytes, kPinRecordOverhead) || symbol.pin_bytes_overflow;
+    symbol.pin_bytes_overflow = add_pin_bytes(symbol.pin_bytes, pin) || symbol.pin_bytes_overflow;
   }
 }
 
@@ -298,38 +331,18 @@ HashPinAutoFacts& HashPinSummary::auto_facts(const NetNamingContext& context, st
   // longest. A class's longest candidate is its reference, "-" and its
   // longest suffix, as each of its candidates is its reference, "-" and
   // its own suffix.
-  // The suffix of the last pin, which pins of the same texts (one library
-  // pin's, as a sheet's symbols of one part give) share: escaped once.
-  NetNamingContext unlimited = context;
-  unlimited.name_byte_limit = kUnlimited;
-  std::optional<AutoNameSuffix> suffix_of_last;
-  const PinRecord* last = nullptr;
   std::optional<AutoNameCandidate> best;
   std::uint64_t longest = 0;
-  for (std::uint32_t i = 0; i < pins.size(); ++i) {
-    const PinRecord& pin = pins[i];
-    if (!is_hash_pin(pin)) continue;
-    if (last == nullptr || !same_suffix_texts(pin, *last)) {
-      auto suffix = auto_name_suffix(unlimited, pin, net_unconnected);
-      if (!suffix) {
-        facts.suffixes_fit = false;
-        return facts;
-      }
-      suffix_of_last = std::move(*suffix);
-      last = &pin;
-    }
-    auto candidate = auto_name_candidate(unlimited, pin, *suffix_of_last);
-    if (!candidate) {
-      facts.suffixes_fit = false;
-      return facts;
-    }
-    longest = std::max<std::uint64_t>(longest, candidate->text.size());
-    // Pins come in order: of equal candidates the first stays.
-    if (!best || preferred_auto_candidate(*candidate, *best)) {
-      best = std::move(*candidate);
-      facts.pooled.preferred = i;
-    }
-  }
+  facts.suffixes_fit = for_each_candidate(context, pins, net_unconnected,
+                                          [&](std::uint32_t i, const PinRecord&, AutoNameCandidate candidate) {
+                                            longest = std::max<std::uint64_t>(longest, candidate.text.size());
+                                            // Pins come in order: of equal candidates the first stays.
+                                            if (!best || preferred_auto_candidate(candidate, *best)) {
+                                              best = std::move(candidate);
+                                              facts.pooled.preferred = i;
+                                            }
+                                          });
+  if (!facts.suffixes_fit) return facts;
   facts.pooled.fits = longest <= context.name_byte_limit;
   return facts;
 }
@@ -354,18 +367,8 @@ void HashPinSummary::class_pins(const NetNamingContext& context, std::span<const
   preferred.reserve(symbols_.size());  // every symbol holds a "#" pin
   std::size_t at = 0;                  // the last pin's symbol in `symbols_`
   // Every suffix and candidate was made once already: none fails.
-  NetNamingContext unlimited = context;
-  unlimited.name_byte_limit = kUnlimited;
-  std::optional<AutoNameSuffix> suffix_of_last;
-  const PinRecord* last = nullptr;
-  for (std::uint32_t i = 0; i < pins.size(); ++i) {
-    const PinRecord& pin = pins[i];
-    if (!is_hash_pin(pin)) continue;
-    if (last == nullptr || !same_suffix_texts(pin, *last)) {
-      suffix_of_last = std::move(*auto_name_suffix(unlimited, pin, net_unconnected));
-      last = &pin;
-    }
-    AutoNameCandidate candidate = std::move(*auto_name_candidate(unlimited, pin, *suffix_of_last));
+  for_each_candidate(context, pins, net_unconnected, [&](std::uint32_t i, const PinRecord& pin,
+                                                         AutoNameCandidate candidate) {
     // A symbol's pins mostly come together, and the symbols in the order of
     // their pins: the last symbol, or the one after it, saves a search.
     if (!(at < symbols_.size() && symbols_[at].symbol == pin.symbol) &&
@@ -377,7 +380,7 @@ void HashPinSummary::class_pins(const NetNamingContext& context, std::span<const
     if (slot == kNone) {
       slot = static_cast<std::uint32_t>(preferred.size());
       preferred.push_back({std::move(candidate), i, suffix});
-      continue;
+      return;
     }
     Preferred& p = preferred[slot];
     p.longest_suffix = std::max(p.longest_suffix, suffix);
@@ -385,7 +388,7 @@ void HashPinSummary::class_pins(const NetNamingContext& context, std::span<const
       p.candidate = std::move(candidate);
       p.at = i;
     }
-  }
+  });
   facts.classes.reserve(preferred.size());
   facts.class_starts.reserve(symbols_.size() + 1);
   for (std::size_t k = 0; k < symbols_.size(); ++k) {

@@ -872,7 +872,6 @@ namespace {
 
 }  // namespace
 
-// Unaligned: the ends are read by copy.
 void PlacedSymbolTexts::keep_owner(std::shared_ptr<const void> owner) {
   if (owner == nullptr) return;
   const bool same_arena = !owners_.empty() && !owners_.back().owner_before(owner) && !owner.owner_before(owners_.back());
@@ -886,6 +885,7 @@ void PlacedSymbolTexts::keep(PlacedSymbol&& symbol) {
   if (!symbol.instances.empty()) instances_.push_back(std::move(symbol.instances));
 }
 
+// Unaligned: the ends are read by copy.
 std::shared_ptr<std::byte[]> SymbolProperties::Room::take(std::size_t bytes) {
   return std::shared_ptr<std::byte[]>(arena_, reinterpret_cast<std::byte*>(arena_->room_for(bytes)));
 }
