@@ -25,7 +25,12 @@ place_library() {
       printf ")\n"
     }
     if (kind == "hidden" || hidden != "") {
-      printf "(symbol \"Bench:H\" (property \"Reference\" \"#H\") (symbol \"H_1_1\" " pin "))\n", 1
+      h_pin = pin
+      if (hidden == "ncpins") h_pin = "(pin no_connect line (at 0 0 0) (length 1) (name \"~\") (number \"%d\") hide)"
+      printf "(symbol \"Bench:H\" (property \"Reference\" \"#H\") (symbol \"H_1_1\" " h_pin "))\n", 1
+    }
+    if (hidden == "nc") {
+      printf "(symbol \"Bench:N\" (property \"Reference\" \"N\") (symbol \"N_0_1\" (pin no_connect line (at 0 0 0) (length 1) (name \"~\") (number \"1\") hide)))\n"
     }
     if (hidden == "jumper") {
       printf "(symbol \"Bench:J\" (property \"Reference\" \"J\") (jumper_pin_groups (\"1\" \"2\")) (symbol \"J_0_1\" " pin " ", 1
@@ -68,7 +73,9 @@ place_symbol() {
 # at (0, 0), on the first pin ("labels_on_pin", "power_on_pin",
 # "hidden_on_pin"), with a bus of its own far off ("hidden_bus"), with a
 # jumper J1 whose first pin is on the first pin ("hidden_jumper"), the same
-# of a reference R<n> in the n-th placement ("hidden_vjumper"). And
+# of a reference R<n> in the n-th placement ("hidden_vjumper"), with a part
+# N1 after them whose one pin is a hidden no-connect pin ("hidden_nc"), or
+# with that pin for the #H<i> symbols' own ("hidden_ncpins"). And
 # "hidden_<variant>": <count> one-pin symbols #H<j> at (0, 0), without
 # instance data ("none"), with one for a path that is not there ("stray")
 # or for the first placement's path ("path"); "wide" ("wide_each"): #U, a
@@ -76,7 +83,11 @@ place_symbol() {
 place_leaf() {
   kind=$1 count=$2 paths=$3 body=${4:-labels} many=${5:-20000}
   hidden_body=""
-  case $body in hidden_jumper | hidden_vjumper) hidden_body=jumper ;; hidden*) hidden_body=1 ;; esac
+  case $body in
+    hidden_jumper | hidden_vjumper) hidden_body=jumper ;;
+    hidden_nc | hidden_ncpins) hidden_body=${body#hidden_} ;;
+    hidden*) hidden_body=1 ;;
+  esac
   case $kind in
     units*) place_library units "$count" "$hidden_body" ;;
     vcc_units*) place_library vcc_units "$count" "$hidden_body" ;;
@@ -137,6 +148,7 @@ place_leaf() {
           }
         }
         if (body ~ /_bus$/) printf "(bus (pts (xy 500 500) (xy 600 500)) (uuid \"b1\"))\n"
+        if (body ~ /_nc$/) printf "(symbol (lib_id \"Bench:N\") (at 300 300 0) (unit 1) (uuid \"n1\") (property \"Reference\" \"N1\") (property \"Value\" \"N\"))\n"
         if (body ~ /_jumper$/) printf "(symbol (lib_id \"Bench:J\") (at 0 0 0) (unit 1) (uuid \"j1\") (property \"Reference\" \"J1\") (property \"Value\" \"J\"))\n"
       }'
       ;;

@@ -44,6 +44,13 @@ vary_row vcc_units hidden_on_pin_1000 1000 vcc_units 1000 hidden_on_pin
 # And of units whose one pin is a hidden no-connect pin, which stands
 # apart from every other.
 for s in 500 1000; do vary_row nc_units hidden_$s $s nc_units $s hidden; done
+# The same before a part's hidden no-connect pin, and before 200 #H
+# symbols whose pin is one (each its own subgraph in every placement):
+# each placement moves those along by its own.
+for s in 500 1000; do
+  vary_row nc_units hidden_nc_$s $s nc_units $s hidden_nc
+  vary_row nc_units hidden_ncpins_$s $s nc_units $s hidden_ncpins 200
+done
 vary_row units hidden_10x100 "10 100" units 1000 hidden
 vary_row units hidden_1000_a1 1000 units 1000 hidden 20000 a1
 # With the symbols on U1's pin: through two levels, as an a1 request and
@@ -110,6 +117,8 @@ place_doublings vary_units_hidden_on_pin vary_units_one_hidden_on_pin_@ 500 1000
 place_doublings vary_vcc_units_hidden vary_vcc_units_one_hidden_@ 500 1000
 shape_case vary_vcc_units_hidden_on_pin_1000 design-facts vary_vcc_units_one_hidden_on_pin_1000
 place_doublings vary_nc_units_hidden vary_nc_units_one_hidden_@ 500 1000
+place_doublings vary_nc_units_hidden_nc vary_nc_units_one_hidden_nc_@ 500 1000
+place_doublings vary_nc_units_hidden_ncpins vary_nc_units_one_hidden_ncpins_@ 500 1000
 place_doublings vary_units_hidden_jumper vary_units_one_hidden_jumper_@ 500 1000
 place_doublings vary_units_hidden_vjumper vary_units_one_hidden_vjumper_@ 500 1000
 shape_case vary_units_hidden_10x100 design-facts vary_units_one_hidden_10x100

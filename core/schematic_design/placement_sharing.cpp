@@ -437,11 +437,9 @@ std::shared_ptr<const FixedSheet> PlacementSharing::fixed_sheet(const Connectivi
                                                                 DerivedSheetTexts& pin_texts,
                                                                 const SheetElements& elements,
                                                                 const std::vector<BusSubgraph>& buses,
-                                                                BusMemberTable& bus_members) {
-  if (fixed_tried_ || owners_.empty()) return fixed_;
-  fixed_tried_ = true;
+                                                                BusMemberTable& bus_members,
+                                                                std::span<const HiddenNoConnects> varying) {
   const SchematicSource& source = context.source;
-  if (varying_symbols_.empty()) return nullptr;
   std::vector<std::uint64_t> fixed_symbols;
   fixed_symbols.reserve(source.placed_symbols.size() - varying_symbols_.size());
   std::size_t v = 0;
@@ -460,7 +458,7 @@ std::shared_ptr<const FixedSheet> PlacementSharing::fixed_sheet(const Connectivi
   }
   ConnectivityContext build = context;
   WireGraph fixed_graph = graph;
-  auto pins = name_pins_of(build, fixed_graph, fixed_symbols);
+  auto pins = name_pins_of(build, &fixed_graph, fixed_symbols, varying);
   if (!pins || !union_jumper_pins(source, context.limits.max_jumper_union_work, fixed_graph, pins->records, {},
                                   &fixed.jumper_work)) {
     return nullptr;
@@ -472,14 +470,39 @@ std::shared_ptr<const FixedSheet> PlacementSharing::fixed_sheet(const Connectivi
   fixed.records = pins->records.size();
   fixed.expanded_pins = build.expanded_pins;
   fixed.expanded_pin_bytes = build.expanded_pin_bytes;
-  fixed.hidden_no_connects = pins->hidden_no_connects;
+  fixed.hidden_by_symbol = std::move(pins->hidden_by_symbol);
   auto built = build_fixed_wire_subgraphs(build, std::move(fixed_graph), std::move(*pins), drivers, facts, pin_texts,
                                           elements, buses, bus_members);
   if (!built) return nullptr;
   fixed.sheet = share_sheet(std::move(*built));
-  fixed_ = std::make_shared<const FixedSheet>(std::move(fixed));
-  return fixed_;
+  return std::make_shared<const FixedSheet>(std::move(fixed));
 }
+
+namespace {
+
+// Where `varying` stand before some of `fixed` (both by symbol, ascending):
+// how many more each fixed one counts before it, as a list of the same
+// kind, merged where no fixed one stands between. Empty where none does.
+std::vector<HiddenNoConnects> fixed_shifts(std::span<const HiddenNoConnects> fixed,
+                                           std::span<const HiddenNoConnects> varying) {
+  std::vector<HiddenNoConnects> shifts;
+  for (const HiddenNoConnects& symbol : varying) {
+    const auto after = std::lower_bound(fixed.begin(), fixed.end(), symbol.symbol_index,
+                                        [](const HiddenNoConnects& f, std::uint64_t k) { return f.symbol_index < k; });
+    if (after == fixed.end()) break;
+    // Counted for each fixed one from this one on; a symbol before it is
+    // a fixed one or another varying one.
+    const std::uint64_t before = after->symbol_index - 1;
+    if (shifts.empty() || shifts.back().symbol_index != before) {
+      shifts.push_back({before, 0});
+    }
+    // Both are counts of pins named within the terminal limit.
+    shifts.back().count += symbol.count;
+  }
+  return shifts;
+}
+
+}  // namespace
 
 std::optional<FixedLay> PlacementSharing::lay_over_fixed(const ConnectivityContext& context, const WireGraph& graph,
                                                          const std::vector<NetDriver>& drivers,
@@ -488,38 +511,61 @@ std::optional<FixedLay> PlacementSharing::lay_over_fixed(const ConnectivityConte
                                                          const std::vector<BusSubgraph>& buses,
                                                          BusMemberTable& bus_members,
                                                          const std::vector<ConnectivityRecord>& records) {
-  const std::shared_ptr<const FixedSheet> fixed =
-      fixed_sheet(context, graph, drivers, facts, pin_texts, elements, buses, bus_members);
-  if (!fixed) return std::nullopt;
+  if (owners_.empty() || varying_symbols_.empty()) return std::nullopt;
+  if (!fixed_tried_) {
+    fixed_tried_ = true;
+    fixed_ = fixed_sheet(context, graph, drivers, facts, pin_texts, elements, buses, bus_members, {});
+  }
+  if (!fixed_) return std::nullopt;
   const DesignLimits& limits = context.limits;
   const SchematicSourceLimits& source_limits = context.bundle.limits;
   const auto within = [](std::uint64_t a, std::uint64_t b, std::uint64_t limit) {
     std::uint64_t sum = 0;
     return !__builtin_add_overflow(a, b, &sum) && sum <= limit;
   };
-  if (!within(context.retained_string_bytes, fixed->named_bytes, limits.max_connectivity_retained_string_bytes)) {
+  // Texts and counts are alike over every fixed sheet: their pins differ
+  // only in the places of hidden no-connect pins.
+  if (!within(context.retained_string_bytes, fixed_->named_bytes, limits.max_connectivity_retained_string_bytes)) {
     return std::nullopt;
   }
   ConnectivityContext trial = context;
-  trial.retained_string_bytes += fixed->named_bytes;
-  trial.expanded_pins = fixed->expanded_pins;
-  trial.expanded_pin_bytes = fixed->expanded_pin_bytes;
-  WireGraph laid_graph = fixed->sheet->subgraphs.joined;
-  auto named = name_pins_of(trial, laid_graph, varying_symbols_);
-  if (!named || !within(fixed->records, named->records.size(), limits.max_pin_drivers) ||
-      !within(fixed->naming_bytes, named->naming_bytes, limits.max_connectivity_retained_string_bytes) ||
-      !within(fixed->terminals, named->terminals, source_limits.max_symbol_terminals) ||
-      !within(fixed->terminal_bytes, named->terminal_bytes, source_limits.max_symbol_terminal_bytes) ||
-      (named->hidden_no_connects != 0 && fixed->hidden_no_connects != 0)) {
+  trial.retained_string_bytes += fixed_->named_bytes;
+  trial.expanded_pins = fixed_->expanded_pins;
+  trial.expanded_pin_bytes = fixed_->expanded_pin_bytes;
+  auto named = name_pins_of(trial, nullptr, varying_symbols_, fixed_->hidden_by_symbol);
+  if (!named || !within(fixed_->records, named->records.size(), limits.max_pin_drivers) ||
+      !within(fixed_->naming_bytes, named->naming_bytes, limits.max_connectivity_retained_string_bytes) ||
+      !within(fixed_->terminals, named->terminals, source_limits.max_symbol_terminals) ||
+      !within(fixed_->terminal_bytes, named->terminal_bytes, source_limits.max_symbol_terminal_bytes)) {
     return std::nullopt;
   }
+  // A hidden no-connect pin's place follows the count of those before it:
+  // where varying ones stand before fixed ones, the fixed subgraphs are
+  // those built with the fixed ones moved as far, once for each such count.
+  std::shared_ptr<const FixedSheet> fixed = fixed_;
+  if (std::vector<HiddenNoConnects> shifts = fixed_shifts(fixed_->hidden_by_symbol, named->hidden_by_symbol);
+      !shifts.empty()) {
+    const auto [at, added] = shifted_fixed_.try_emplace(std::move(shifts));
+    if (added) {
+      at->second = fixed_sheet(context, graph, drivers, facts, pin_texts, elements, buses, bus_members, at->first);
+    }
+    if (!at->second) return std::nullopt;
+    fixed = at->second;
+  }
+  WireGraph laid_graph = fixed->sheet->subgraphs.joined;
+  for (const SchematicPoint& point : named->terminal_points) {
+    if (!intern_wire_point(laid_graph, point.x, point.y, limits.max_wire_graph_points, context.source.path)) {
+      return std::nullopt;
+    }
+  }
+  named->terminal_points = {};
   if (fixed->varying_jumpers &&
       !union_jumper_pins(context.source, limits.max_jumper_union_work - fixed->jumper_work, laid_graph,
                          named->records, varying_symbols_)) {
     return std::nullopt;
   }
   const std::uint64_t shape = varying_pins_hash(named->records);
-  if (auto view = view_fixed_laid(trial, *named, shape, records)) {
+  if (auto view = view_fixed_laid(trial, *named, shape, *fixed->sheet, records)) {
     view->sheet = fixed->sheet;
     return view;
   }
@@ -572,12 +618,15 @@ void PlacementSharing::keep_fixed_laid(std::size_t index, std::vector<PinRecord>
 }
 
 std::optional<FixedLay> PlacementSharing::view_fixed_laid(ConnectivityContext& context, const NamedPins& named,
-                                                          std::uint64_t shape,
+                                                          std::uint64_t shape, const BareSheet& sheet,
                                                           const std::vector<ConnectivityRecord>& records) {
   const auto found = fixed_laid_.find(shape);
   if (found == fixed_laid_.end()) return std::nullopt;
   FixedLaid& laid = found->second;
   const ConnectivityRecord& kept = records[laid.record];
+  // Pins that stand alike over other fixed subgraphs (another count of
+  // hidden no-connect pins before the fixed ones) lay otherwise.
+  if (kept.bare.get() != &sheet) return std::nullopt;
   const std::vector<PinSymbol>& own_symbols = kept.wire_pools.symbols;
   const std::vector<PinRecord>& pins = named.records;
   if (pins.size() != laid.named.size() || named.symbols.size() != own_symbols.size()) return std::nullopt;

@@ -22,8 +22,9 @@
 //     build does; a varying power pin joins the subgraph of its text's
 //     labels and fixed power pins; a fixed jumper's pins are joined in the
 //     fixed subgraphs, a varying one's in each placement (which then views
-//     no other). A varying hidden no-connect pin beside fixed ones (whose
-//     places follow the pins before them) falls through.
+//     no other). A hidden no-connect pin's place follows the count of those
+//     before it: varying ones before fixed ones lay over fixed subgraphs
+//     built with the fixed ones moved as far, once for each such count.
 //  4. Otherwise all its pins are named. Pins equal to an owner's view it;
 //     pins that differ only in references are laid over it as in 2.
 //  5. Otherwise its pins are laid over the sheet's bare subgraphs (built
@@ -45,7 +46,9 @@
 //    totals and one record; laid over an owner, a copy of the G subgraphs
 //    and, per subgraph a varying pin names, one pin of each varying symbol.
 //  - Connecting (rule 3): a copy of the fixed wire graph, the varying
-//    symbols' pins, and the pins of the fixed subgraphs those reach. A
+//    symbols' pins, and the pins of the fixed subgraphs those reach; the
+//    fixed subgraphs once, and once again for each count of varying
+//    hidden no-connect pins before fixed ones that a placement gives. A
 //    varying pin that shares a point with K fixed pins costs those K in
 //    the first placement of its pins' places; a later one views it, at a
 //    cost in its G subgraphs and its own pins.
@@ -75,6 +78,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -223,10 +227,11 @@ struct FixedSheet {
   std::uint64_t records = 0;
   std::uint64_t expanded_pins = 0;
   std::uint64_t expanded_pin_bytes = 0;
-  // Its hidden no-connect pins. The place of each follows the count of
-  // those before it: varying ones laid over fixed ones would stand
-  // elsewhere than in the whole build.
-  std::uint64_t hidden_no_connects = 0;
+  // Its hidden no-connect pins by symbol. The place of each follows the
+  // count of those before it, the varying ones' too: a varying one named
+  // alone counts these, and these were counted with the varying ones the
+  // sheet was built for.
+  std::vector<HiddenNoConnects> hidden_by_symbol;
   // The work of its jumpers' joins, and whether a varying symbol is one.
   std::uint64_t jumper_work = 0;
   bool varying_jumpers = false;
@@ -331,17 +336,21 @@ class PlacementSharing {
  private:
   std::optional<OwnerReuse> lay_pins_over(ConnectivityContext& context, PinSymbolOverrides symbols,
                                           std::size_t owner, const std::vector<ConnectivityRecord>& records);
+  // Rule 3's fixed subgraphs, their hidden no-connect pins counting the
+  // varying ones of `varying` before them; none where a limit refuses them.
   std::shared_ptr<const FixedSheet> fixed_sheet(const ConnectivityContext& context, const WireGraph& graph,
                                                 const std::vector<NetDriver>& drivers, const LabelTextFacts& facts,
                                                 DerivedSheetTexts& pin_texts, const SheetElements& elements,
-                                                const std::vector<BusSubgraph>& buses, BusMemberTable& bus_members);
+                                                const std::vector<BusSubgraph>& buses, BusMemberTable& bus_members,
+                                                std::span<const HiddenNoConnects> varying);
   // Of the units and the kinds of reference alone.
   std::uint64_t units_hash(const PathData& data) const;
-  // Rule 3's view of the earlier placement laid as `named` would be, in
-  // `context`, which holds what naming them charged; none where the lay
-  // would not come out as that one's.
+  // Rule 3's view of the earlier placement laid over `sheet` as `named`
+  // would be, in `context`, which holds what naming them charged; none
+  // where the lay would not come out as that one's.
   std::optional<FixedLay> view_fixed_laid(ConnectivityContext& context, const NamedPins& named,
-                                          std::uint64_t shape, const std::vector<ConnectivityRecord>& records);
+                                          std::uint64_t shape, const BareSheet& sheet,
+                                          const std::vector<ConnectivityRecord>& records);
   std::optional<PinSymbolOverrides> references_over(ConnectivityContext& context, const PinStage& owner_stage,
                                                     const std::vector<PinSymbol>& kept, const PathData& path_data,
                                                     std::uint64_t& connectivity_bytes) const;
@@ -373,6 +382,9 @@ class PlacementSharing {
   bool bare_tried_ = false;
   std::shared_ptr<const FixedSheet> fixed_;
   bool fixed_tried_ = false;
+  // The fixed subgraphs built again for varying hidden no-connect pins
+  // before fixed ones, by how many they move the fixed ones (fixed_shifts).
+  std::map<std::vector<HiddenNoConnects>, std::shared_ptr<const FixedSheet>> shifted_fixed_;
   // The placements laid over the fixed subgraphs, one of each hash of their
   // varying pins' places (FixedLay): what a later one of the same places
   // reads of it.

@@ -141,8 +141,9 @@ std::expected<std::string, CoreError> make_pin_svg_id(std::string_view symbol_uu
 
 namespace {
 
-std::expected<NamedPins, CoreError> name_pins_from(ConnectivityContext& context, WireGraph& graph,
-                                                   std::expected<std::vector<SymbolOccurrenceTexts>, CoreError> instances) {
+std::expected<NamedPins, CoreError> name_pins_from(ConnectivityContext& context, WireGraph* graph,
+                                                   std::expected<std::vector<SymbolOccurrenceTexts>, CoreError> instances,
+                                                   std::span<const HiddenNoConnects> others) {
   const SchematicSource& source = context.source;
   const std::string_view path = source.path;
   const DesignLimits& limits = context.limits;
@@ -348,6 +349,9 @@ std::expected<NamedPins, CoreError> name_pins_from(ConnectivityContext& context,
   out.symbols.reserve(static_cast<std::size_t>(
       std::count_if(pin_counts.begin(), pin_counts.end(), [](std::uint64_t n) { return n != 0; })));
   std::uint64_t hidden_no_connects = 0;
+  std::uint64_t others_before = 0;  // of `others`, before the terminal's symbol
+  std::size_t next_other = 0;
+  if (graph == nullptr) out.terminal_points.reserve(terminals.size());
   for (std::size_t t = 0; t < terminals.size(); ++t) {
     const SymbolTerminal& terminal = terminals[t];
     const TerminalNames& named = names[t];
@@ -356,15 +360,27 @@ std::expected<NamedPins, CoreError> name_pins_from(ConnectivityContext& context,
         classify_power(source.placed_symbols[terminal.symbol_index].lib_id(), texts, texts.library, terminal);
     std::int64_t x = terminal.x;
     if (role.kind == kPlainPinDriver && terminal.hidden() && terminal.pin_type() == kNoConnectType) {
+      for (; next_other < others.size() && others[next_other].symbol_index < terminal.symbol_index; ++next_other) {
+        if (__builtin_add_overflow(others_before, others[next_other].count, &others_before)) {
+          return failure(CoreErrorKind::Schematic, path, kHiddenNoConnectSequenceMessage);
+        }
+      }
+      std::uint64_t sequence = 0;
       std::int64_t offset = 0;
-      if (hidden_no_connects > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) ||
-          __builtin_add_overflow(kHiddenNoConnectOffset, static_cast<std::int64_t>(hidden_no_connects), &offset)) {
+      if (__builtin_add_overflow(hidden_no_connects, others_before, &sequence) ||
+          sequence > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) ||
+          __builtin_add_overflow(kHiddenNoConnectOffset, static_cast<std::int64_t>(sequence), &offset)) {
         return failure(CoreErrorKind::Schematic, path, kHiddenNoConnectSequenceMessage);
       }
       if (__builtin_sub_overflow(x, offset, &x)) {
         return failure(CoreErrorKind::Schematic, path, kHiddenNoConnectCoordinateMessage);
       }
       ++hidden_no_connects;
+      std::vector<HiddenNoConnects>& by_symbol = out.hidden_by_symbol;
+      if (by_symbol.empty() || by_symbol.back().symbol_index != terminal.symbol_index) {
+        by_symbol.push_back({terminal.symbol_index, 0});
+      }
+      ++by_symbol.back().count;
     }
 
     auto floor_sub = [](std::uint64_t limit, std::uint64_t used) { return used >= limit ? 0 : limit - used; };
@@ -465,8 +481,11 @@ std::expected<NamedPins, CoreError> name_pins_from(ConnectivityContext& context,
       record.rank = driver_rank(role.kind);
     }
 
-    auto point = intern_wire_point(graph, x, terminal.y, limits.max_wire_graph_points, path);
-    if (!point) return std::unexpected(std::move(point.error()));
+    if (graph == nullptr) {
+      out.terminal_points.push_back({x, terminal.y});
+    } else if (auto point = intern_wire_point(*graph, x, terminal.y, limits.max_wire_graph_points, path); !point) {
+      return std::unexpected(std::move(point.error()));
+    }
   }
   out.hidden_no_connects = hidden_no_connects;
   return out;
@@ -475,12 +494,14 @@ std::expected<NamedPins, CoreError> name_pins_from(ConnectivityContext& context,
 }  // namespace
 
 std::expected<NamedPins, CoreError> name_pins(ConnectivityContext& context, WireGraph& graph) {
-  return name_pins_from(context, graph, find_occurrence_texts(context.bundle, context.occurrence_number));
+  return name_pins_from(context, &graph, find_occurrence_texts(context.bundle, context.occurrence_number), {});
 }
 
-std::expected<NamedPins, CoreError> name_pins_of(ConnectivityContext& context, WireGraph& graph,
-                                                 std::span<const std::uint64_t> symbols) {
-  return name_pins_from(context, graph, find_occurrence_symbol_texts(context.bundle, context.occurrence_number, symbols));
+std::expected<NamedPins, CoreError> name_pins_of(ConnectivityContext& context, WireGraph* graph,
+                                                 std::span<const std::uint64_t> symbols,
+                                                 std::span<const HiddenNoConnects> others) {
+  return name_pins_from(context, graph, find_occurrence_symbol_texts(context.bundle, context.occurrence_number, symbols),
+                        others);
 }
 
 }  // namespace sarvel

@@ -104,6 +104,15 @@ struct PinRecord {
   }
 };
 
+// Of one placed symbol, by its index in the sheet, the count of its hidden
+// no-connect pins.
+struct HiddenNoConnects {
+  std::uint64_t symbol_index = 0;
+  std::uint64_t count = 0;
+
+  friend auto operator<=>(const HiddenNoConnects&, const HiddenNoConnects&) = default;
+};
+
 // The records of one occurrence and the symbol table they point into; moving
 // it keeps the pointers valid. With what naming them charged: the bytes of
 // the names and identifiers made per terminal, and the terminals' bytes.
@@ -114,8 +123,12 @@ struct NamedPins {
   std::uint64_t terminal_bytes = 0;
   std::uint64_t terminals = 0;
   // The hidden no-connect pins, each moved off its place by one more than
-  // the one before it.
+  // the one before it, and by symbol (ascending) how many each has.
   std::uint64_t hidden_no_connects = 0;
+  std::vector<HiddenNoConnects> hidden_by_symbol;
+  // Where the caller interns the points (no graph given): each terminal's
+  // point, in order.
+  std::vector<SchematicPoint> terminal_points;
 };
 
 // The symbols of an occurrence whose pins view another occurrence's records:
@@ -194,8 +207,12 @@ std::expected<NamedPins, CoreError> name_pins(ConnectivityContext& context, Wire
 // The records of the placed symbols at `symbols` (ascending) alone, as
 // name_pins names them but for their places in its list; the counts and
 // limits start from the context's, and the record and naming limits hold
-// for these alone.
-std::expected<NamedPins, CoreError> name_pins_of(ConnectivityContext& context, WireGraph& graph,
-                                                 std::span<const std::uint64_t> symbols);
+// for these alone. A hidden no-connect pin's place also counts those of
+// `others` (the rest of the sheet's, ascending) whose symbols stand before
+// its own, as the whole sheet's list counts them. Without a graph the
+// points are kept in `terminal_points` for the caller to intern.
+std::expected<NamedPins, CoreError> name_pins_of(ConnectivityContext& context, WireGraph* graph,
+                                                 std::span<const std::uint64_t> symbols,
+                                                 std::span<const HiddenNoConnects> others = {});
 
 }  // namespace sarvel

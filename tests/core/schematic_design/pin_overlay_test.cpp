@@ -29,7 +29,11 @@ using Files = std::vector<FixtureFile>;
 // 1 and forty pins "[]", which make no pin record, all at its position.
 // T3 has pins 3, 1 and 2, in that order, all at its position. HN's units
 // have pin 1 or 2 at its position and a hidden no-connect pin 9 10 mm off,
-// which HN1 has alone; JP's pins 1 and 2 are jumpered. UV's units 1 to 3
+// which HN1 has alone; HM's unit 1 has pin 1 and hidden no-connect pin 9
+// 10 mm off, its unit 2 pin 2 and two such pins, 8 and 9, 10 and 20 mm
+// off, its unit 3 pin 3 alone; HF's unit 1 has a hidden no-connect pin 9
+// 10 mm off, its unit 2 a hidden passive pin 9 where the first one's place
+// moves it (10^8 mm to the left); JP's pins 1 and 2 are jumpered. UV's units 1 to 3
 // have pin 1, 2 or 3 (an input named IN) at its position.
 const std::string kLibrary = [] {
   std::string text = kDesignLibrary;
@@ -56,6 +60,16 @@ const std::string kLibrary = [] {
       (pin no_connect line (at 0 10 0) (length 1) (name "~") (number "9") hide))
     (symbol "HN_2_1" (pin passive line (at 0 0 0) (length 1) (name "~") (number "2"))
       (pin no_connect line (at 0 10 0) (length 1) (name "~") (number "9") hide)))
+  (symbol "Dev:HM"
+    (symbol "HM_1_1" (pin passive line (at 0 0 0) (length 1) (name "~") (number "1"))
+      (pin no_connect line (at 0 10 0) (length 1) (name "~") (number "9") hide))
+    (symbol "HM_2_1" (pin passive line (at 0 0 0) (length 1) (name "~") (number "2"))
+      (pin no_connect line (at 0 10 0) (length 1) (name "~") (number "8") hide)
+      (pin no_connect line (at 0 20 0) (length 1) (name "~") (number "9") hide))
+    (symbol "HM_3_1" (pin passive line (at 0 0 0) (length 1) (name "~") (number "3"))))
+  (symbol "Dev:HF"
+    (symbol "HF_1_1" (pin no_connect line (at 0 10 0) (length 1) (name "~") (number "9") hide))
+    (symbol "HF_2_1" (pin passive line (at -100000000 10 0) (length 1) (name "~") (number "9") hide)))
   (symbol "Dev:HN1" (symbol "HN1_0_1" (pin no_connect line (at 0 10 0) (length 1) (name "~") (number "9") hide)))
   (symbol "Dev:JP" (jumper_pin_groups ("1" "2")) (symbol "JP_0_1"
     (pin passive line (at 0 0 0) (length 1) (name "~") (number "1"))
@@ -177,6 +191,13 @@ std::vector<std::string> answer_of(const Files& files, const DesignLimits& limit
 }
 
 std::string many(char c, std::size_t n) { return std::string(n, c); }
+
+// `text` with its first symbol moved 100 nm to the right.
+std::string nudged(std::string text) {
+  const std::size_t at = text.find("(at ");
+  text.insert(text.find(' ', at + 4), ".0001");
+  return text;
+}
 
 // A bus entry from the bus at (x, y) to a wire end 10 mm below.
 std::string bus_entry(int x, int y) {
@@ -379,6 +400,30 @@ std::vector<Case> cases() {
        per_path("Dev:HN", "u-N", 0, 0, {"N1", "N1", "N1"}, {1, 2, 1}) + resistor("R5", 0, 0), 3, "", {}, {}, ""},
       {"over the shared pins, hidden no-connect pins of a varying and a shared symbol at one place",
        per_path("Dev:HN", "u-N", 0, 0, {"N1", "N1"}, {1, 2}) + part("Dev:HN1", "N2", 0, 0), 2, "", {}, {}, ""},
+      // A hidden no-connect pin's place counts those before it, the
+      // varying ones' too: HM's units have one, two and none of them.
+      {"over the shared pins, varying hidden no-connect pins of other counts before shared ones",
+       per_path("Dev:HM", "u-M", 0, 0, {"M1", "M1", "M1", "M1", "M1"}, {1, 2, 3, 2, 1}) + part("Dev:HN1", "N2", 0, 0) +
+           resistor("R5", 0, 0) + part("Dev:HN1", "N3", 50, 0) + per_path("Dev:HN", "u-N", 50, 50, {"N4", "N4", "N5", "N4", "N4"}, {1, 1, 2, 1, 1}) +
+           part("Dev:HN1", "N6", 80, 0),
+       5, "", {}, {}, ""},
+      // N2 stands 100 nm right of M1: where M1 has one such pin before N2's,
+      // the two stand at one place, and where it has two or none, N2's
+      // stands alone; N0's, before M9's, meets the second of two.
+      {"over the shared pins, varying hidden no-connect pins moved onto shared ones' places",
+       per_path("Dev:HM", "u-M", 0, 0, {"M1", "M1", "M1"}, {1, 2, 3}) + nudged(part("Dev:HN1", "N2", 0, 0)),
+       3, "", {"2 unconnected-(M1-Pad9) k0 r1 | M1/9@/S0/ N2/9@/S0/ |", "6 unconnected-(N2-Pad9) k0 r1 | N2/9@/S1/ |"}, {}, ""},
+      {"over the shared pins, shared hidden no-connect pins before varying ones at their places",
+       part("Dev:HN1", "N0", 0, 0) + nudged(per_path("Dev:HM", "u-M", 0, 0, {"M9", "M9", "M9"}, {1, 2, 3})),
+       3, "", {"2 unconnected-(M9-Pad9) k0 r1 | M9/9@/S0/ N0/9@/S0/ |", "4 unconnected-(M9-Pad8) k0 r1 | M9/8@/S1/ N0/9@/S1/ |"}, {}, ""},
+      // The second and third placements lay their varying pins over the
+      // shared ones, F1's and U1's standing alike in both; but N2's meets
+      // F1's in the second alone: the third does not view the second.
+      {"over the shared pins, varying pins that stand alike before shared hidden no-connect pins they move otherwise",
+       per_path("Dev:HF", "u-F", 0, 0, {"F1", "F1", "F1"}, {2, 1, 2}) +
+           per_path("Dev:AB", "u-U", 50, 50, {"U1", "U1", "U1"}, {1, 1, 2}) + nudged(part("Dev:HN1", "N2", 0, 0)),
+       3, "", {"4 unconnected-(F1-Pad9) k0 r1 | F1/9@/S1/ N2/9@/S1/ |", "7 unconnected-(N2-Pad9) k0 r1 | N2/9@/S2/ |"}, {},
+       ""},
       {"over the shared pins, a jumper", units_1_2 + part("Dev:JP", "JP1", 50, 0), 2, "",
        {"3 Net-(JP1-Pad1) k0 r1 | JP1/1@/S1/ JP1/2@/S1/ |"}, {}, ""},
       {"over the shared pins, a jumper from the varying pins to a shared one",
@@ -802,15 +847,19 @@ TEST(PinOverlay, RandomSheetsAnswerAsIfEachPlacementWereBuiltAlone) {
     const auto r = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
     const std::size_t count = 2 + static_cast<std::size_t>(r(3));
     std::string child;
-    const char* libs[] = {"Dev:R", "Dev:AB", "Dev:EF", "Dev:CD", "Dev:T3", "Dev:L",
-                          "Dev:P41", "Dev:UV", "Dev:PV", "Dev:HN", "Dev:JP"};
+    const char* libs[] = {"Dev:R",   "Dev:AB", "Dev:EF", "Dev:CD", "Dev:T3", "Dev:L",  "Dev:P41",
+                          "Dev:UV",  "Dev:PV", "Dev:HN", "Dev:JP", "Dev:HM", "Dev:HN1"};
     const int symbols = 2 + r(5);
     for (int k = 0; k < symbols; ++k) {
-      const std::string lib = libs[r(11)];
+      const std::string lib = libs[r(13)];
       const int x = 10 * r(4);
       const int y = 10 * r(4);
+      // Some 100 nm off the grid, so that hidden no-connect pins, whose
+      // places count those before them, meet others.
+      const bool nudge = r(4) == 0;
       if (r(3) == 0) {
-        child += part(lib, "K" + std::to_string(k), x, y);
+        const std::string fixed = part(lib, "K" + std::to_string(k), x, y);
+        child += nudge ? nudged(fixed) : fixed;
         continue;
       }
       std::vector<std::string> references;
@@ -818,9 +867,10 @@ TEST(PinOverlay, RandomSheetsAnswerAsIfEachPlacementWereBuiltAlone) {
       for (std::size_t p = 0; p < count; ++p) {
         const int v = r(4);
         references.push_back(v == 0 ? "#Q" + std::to_string(k) : (v == 1 ? "A" : "Z") + std::to_string(k + r(3)));
-        units.push_back(1 + r(lib == "Dev:UV" ? 3 : 2));
+        units.push_back(1 + r(lib == "Dev:UV" || lib == "Dev:HM" ? 3 : 2));
       }
-      child += per_path(lib, "u-" + std::to_string(k), x, y, references, units);
+      const std::string varying = per_path(lib, "u-" + std::to_string(k), x, y, references, units);
+      child += nudge ? nudged(varying) : varying;
     }
     for (int w = r(4); w > 0; --w) child += wire(10 * r(4), 10 * r(4), 10 * r(4), 10 * r(4));
     for (int l = r(3); l > 0; --l) {
