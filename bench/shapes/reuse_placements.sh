@@ -9,6 +9,7 @@
 
 # The leaf's library: paths_library's symbols and, for <kind>
 # "units" a part "Bench:M" of <count> units, unit u with the one pin "u";
+# "ncmany_units" the same but unit u with u hidden no-connect pins;
 # "hidden" a one-pin part "Bench:H"; "wide" a part "Bench:W" of <count>
 # pins; with <hidden> set, "Bench:H" as well. Every pin of these is at
 # (0, 0).
@@ -22,6 +23,16 @@ place_library() {
       if (kind == "nc_units") unit_pin = "(pin no_connect line (at 0 0 0) (length 1) (name \"~\") (number \"%d\") hide)"
       printf "(symbol \"Bench:M\" (property \"Reference\" \"U\")"
       for (u = 1; u <= n; ++u) printf "\n  (symbol \"M_%d_1\" " unit_pin ")", u, u
+      printf ")\n"
+    }
+    if (kind == "ncmany_units") {
+      printf "(symbol \"Bench:M\" (property \"Reference\" \"U\")"
+      number = 0
+      for (u = 1; u <= n; ++u) {
+        printf "\n  (symbol \"M_%d_1\"", u
+        for (j = 1; j <= u; ++j) printf " (pin no_connect line (at 0 0 0) (length 1) (name \"~\") (number \"%d\") hide)", ++number
+        printf ")"
+      }
       printf ")\n"
     }
     if (kind == "hidden" || hidden != "") {
@@ -92,6 +103,7 @@ place_leaf() {
     units*) place_library units "$count" "$hidden_body" ;;
     vcc_units*) place_library vcc_units "$count" "$hidden_body" ;;
     nc_units*) place_library nc_units "$count" "$hidden_body" ;;
+    ncmany_units*) place_library ncmany_units "$count" "$hidden_body" ;;
     hidden*) place_library hidden 0 ;;
     wide*) place_library wide "$count" ;;
     *) place_library - 0 "$hidden_body" ;;
@@ -101,8 +113,8 @@ place_leaf() {
       place_symbol Device:R 0 r1 R1 "$kind" "$paths"
       place_symbol Device:R 100 m1 M1 none
       ;;
-    units | vcc_units | nc_units) place_symbol Bench:M 0 u1 U1 "unit_mod:$count" "$paths" ;;
-    units_one | vcc_units_one | nc_units_one) place_symbol Bench:M 0 u1 U1 unit_one:1 "$paths" ;;
+    units | vcc_units | nc_units | ncmany_units) place_symbol Bench:M 0 u1 U1 "unit_mod:$count" "$paths" ;;
+    units_one | vcc_units_one | nc_units_one | ncmany_units_one) place_symbol Bench:M 0 u1 U1 unit_one:1 "$paths" ;;
     bits | bits_one | refbits | refbits_one)
       bits=$count
       [ "$bits" -gt 0 ] || bits=10

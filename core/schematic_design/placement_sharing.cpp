@@ -430,6 +430,97 @@ std::shared_ptr<const BareSheet> PlacementSharing::bare_sheet(const Connectivity
   return bare_;
 }
 
+namespace {
+
+// The places of the sheet's fixed hidden no-connect pins `pins`, over the
+// fixed wire graph `graph` their pins joined, where no bus is.
+FixedSheet::HiddenPlaces hidden_places_of(std::span<const HiddenNoConnectPin> pins, const WireGraph& graph,
+                                          const SheetElements& elements) {
+  FixedSheet::HiddenPlaces places;
+  places.by_x.reserve(pins.size());
+  for (const HiddenNoConnectPin& pin : pins) {
+    places.by_x.emplace_back(pin.x, pin.sequence);
+    places.highest_x = std::max(places.highest_x, pin.x);
+  }
+  std::sort(places.by_x.begin(), places.by_x.end());
+  for (std::size_t i = 1; i < places.by_x.size(); ++i) {
+    const std::int64_t a = places.by_x[i - 1].first;
+    const std::int64_t b = places.by_x[i].first;
+    if (a != b) places.least_gap = std::min(places.least_gap, static_cast<std::uint64_t>(b) - static_cast<std::uint64_t>(a));
+  }
+  // Each moved left of its own place by the offset at least, so every one
+  // stands at or below this x, wherever it moves: every other point and
+  // marker must stand above it.
+  const std::int64_t band = places.highest_x - kHiddenNoConnectOffset;
+  const auto in_band = std::count_if(graph.points.begin(), graph.points.end(),
+                                     [&](const SchematicPoint& p) { return p.x <= band; });
+  places.usable = static_cast<std::uint64_t>(in_band) == pins.size() &&
+                  std::none_of(elements.no_connects.begin(), elements.no_connects.end(),
+                               [&](const SchematicPoint& p) { return p.x <= band; });
+  return places;
+}
+
+// Whether the varying pins `named` may lay over fixed hidden no-connect
+// pins that stand where they stood before those pins moved them: where
+// every hidden no-connect pin stands alone in both sheets and all of them
+// sort as they would where they are moved to. A pin moves by less than the
+// count of them all, so two of other x farther apart than that keep their
+// order and never meet; two of one x keep theirs but where a fixed one
+// after a varying one had counted no more before it than that one.
+bool keeps_fixed_places(const FixedSheet::HiddenPlaces& fixed, const NamedPins& named) {
+  if (!fixed.usable) return false;
+  const std::span<const HiddenNoConnectPin> pins = named.hidden_pins;
+  const std::uint64_t count = fixed.by_x.size() + pins.size();
+  if (count > fixed.least_gap) return false;
+  // No other varying point stands where a hidden no-connect pin may.
+  std::int64_t highest = fixed.highest_x;
+  for (const HiddenNoConnectPin& pin : pins) highest = std::max(highest, pin.x);
+  const std::int64_t band = highest - kHiddenNoConnectOffset;
+  const auto in_band = std::count_if(named.terminal_points.begin(), named.terminal_points.end(),
+                                     [&](const SchematicPoint& p) { return p.x <= band; });
+  if (static_cast<std::uint64_t>(in_band) != pins.size()) return false;
+  const auto apart = [&](std::int64_t a, std::int64_t b) {
+    return (a < b ? static_cast<std::uint64_t>(b) - static_cast<std::uint64_t>(a)
+                  : static_cast<std::uint64_t>(a) - static_cast<std::uint64_t>(b)) >= count;
+  };
+  for (std::size_t j = 0; j < pins.size(); ++j) {
+    const HiddenNoConnectPin& pin = pins[j];
+    const std::uint64_t fixed_before = pin.sequence - j;
+    const auto same_x = std::lower_bound(fixed.by_x.begin(), fixed.by_x.end(), std::pair(pin.x, fixed_before));
+    if (same_x != fixed.by_x.end() && same_x->first == pin.x && same_x->second <= pin.sequence) return false;
+    const auto after = std::upper_bound(fixed.by_x.begin(), fixed.by_x.end(),
+                                        std::pair(pin.x, std::numeric_limits<std::uint64_t>::max()));
+    if (after != fixed.by_x.end() && !apart(after->first, pin.x)) return false;
+    const auto first = std::lower_bound(fixed.by_x.begin(), fixed.by_x.end(), std::pair(pin.x, std::uint64_t{0}));
+    if (first != fixed.by_x.begin() && !apart(std::prev(first)->first, pin.x)) return false;
+  }
+  return true;
+}
+
+// Where `varying` stand before some of `fixed` (both by symbol, ascending):
+// how many more each fixed one counts before it, as a list of the same
+// kind, merged where no fixed one stands between. Empty where none does.
+std::vector<HiddenNoConnects> fixed_shifts(std::span<const HiddenNoConnects> fixed,
+                                           std::span<const HiddenNoConnects> varying) {
+  std::vector<HiddenNoConnects> shifts;
+  for (const HiddenNoConnects& symbol : varying) {
+    const auto after = std::lower_bound(fixed.begin(), fixed.end(), symbol.symbol_index,
+                                        [](const HiddenNoConnects& f, std::uint64_t k) { return f.symbol_index < k; });
+    if (after == fixed.end()) break;
+    // Counted for each fixed one from this one on; a symbol before it is
+    // a fixed one or another varying one.
+    const std::uint64_t before = after->symbol_index - 1;
+    if (shifts.empty() || shifts.back().symbol_index != before) {
+      shifts.push_back({before, 0});
+    }
+    // Both are counts of pins named within the terminal limit.
+    shifts.back().count += symbol.count;
+  }
+  return shifts;
+}
+
+}  // namespace
+
 std::shared_ptr<const FixedSheet> PlacementSharing::fixed_sheet(const ConnectivityContext& context,
                                                                 const WireGraph& graph,
                                                                 const std::vector<NetDriver>& drivers,
@@ -471,6 +562,9 @@ std::shared_ptr<const FixedSheet> PlacementSharing::fixed_sheet(const Connectivi
   fixed.expanded_pins = build.expanded_pins;
   fixed.expanded_pin_bytes = build.expanded_pin_bytes;
   fixed.hidden_by_symbol = std::move(pins->hidden_by_symbol);
+  if (varying.empty() && buses.empty() && !pins->hidden_pins.empty()) {
+    fixed.hidden_places = hidden_places_of(pins->hidden_pins, fixed_graph, elements);
+  }
   auto built = build_fixed_wire_subgraphs(build, std::move(fixed_graph), std::move(*pins), drivers, facts, pin_texts,
                                           elements, buses, bus_members);
   if (!built) return nullptr;
@@ -478,31 +572,6 @@ std::shared_ptr<const FixedSheet> PlacementSharing::fixed_sheet(const Connectivi
   return std::make_shared<const FixedSheet>(std::move(fixed));
 }
 
-namespace {
-
-// Where `varying` stand before some of `fixed` (both by symbol, ascending):
-// how many more each fixed one counts before it, as a list of the same
-// kind, merged where no fixed one stands between. Empty where none does.
-std::vector<HiddenNoConnects> fixed_shifts(std::span<const HiddenNoConnects> fixed,
-                                           std::span<const HiddenNoConnects> varying) {
-  std::vector<HiddenNoConnects> shifts;
-  for (const HiddenNoConnects& symbol : varying) {
-    const auto after = std::lower_bound(fixed.begin(), fixed.end(), symbol.symbol_index,
-                                        [](const HiddenNoConnects& f, std::uint64_t k) { return f.symbol_index < k; });
-    if (after == fixed.end()) break;
-    // Counted for each fixed one from this one on; a symbol before it is
-    // a fixed one or another varying one.
-    const std::uint64_t before = after->symbol_index - 1;
-    if (shifts.empty() || shifts.back().symbol_index != before) {
-      shifts.push_back({before, 0});
-    }
-    // Both are counts of pins named within the terminal limit.
-    shifts.back().count += symbol.count;
-  }
-  return shifts;
-}
-
-}  // namespace
 
 std::optional<FixedLay> PlacementSharing::lay_over_fixed(const ConnectivityContext& context, const WireGraph& graph,
                                                          const std::vector<NetDriver>& drivers,
@@ -542,9 +611,11 @@ std::optional<FixedLay> PlacementSharing::lay_over_fixed(const ConnectivityConte
   // A hidden no-connect pin's place follows the count of those before it:
   // where varying ones stand before fixed ones, the fixed subgraphs are
   // those built with the fixed ones moved as far, once for each such count.
+  // Where each stands alone and sorts alike wherever it moves, the fixed
+  // ones stay.
   std::shared_ptr<const FixedSheet> fixed = fixed_;
   if (std::vector<HiddenNoConnects> shifts = fixed_shifts(fixed_->hidden_by_symbol, named->hidden_by_symbol);
-      !shifts.empty()) {
+      !shifts.empty() && !keeps_fixed_places(fixed_->hidden_places, *named)) {
     const auto [at, added] = shifted_fixed_.try_emplace(std::move(shifts));
     if (added) {
       at->second = fixed_sheet(context, graph, drivers, facts, pin_texts, elements, buses, bus_members, at->first);

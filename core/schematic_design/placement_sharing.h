@@ -24,7 +24,9 @@
 //     fixed subgraphs, a varying one's in each placement (which then views
 //     no other). A hidden no-connect pin's place follows the count of those
 //     before it: varying ones before fixed ones lay over fixed subgraphs
-//     built with the fixed ones moved as far, once for each such count.
+//     built with the fixed ones moved as far, once for each such count,
+//     unless every such pin stands alone and in the same order wherever
+//     the counts move it (keeps_fixed_places), where the fixed ones stay.
 //  4. Otherwise all its pins are named. Pins equal to an owner's view it;
 //     pins that differ only in references are laid over it as in 2.
 //  5. Otherwise its pins are laid over the sheet's bare subgraphs (built
@@ -48,7 +50,9 @@
 //  - Connecting (rule 3): a copy of the fixed wire graph, the varying
 //    symbols' pins, and the pins of the fixed subgraphs those reach; the
 //    fixed subgraphs once, and once again for each count of varying
-//    hidden no-connect pins before fixed ones that a placement gives. A
+//    hidden no-connect pins before fixed ones that a placement gives,
+//    where those pins do not keep their places apart: a check over the
+//    varying pins' points, with a search per hidden no-connect pin. A
 //    varying pin that shares a point with K fixed pins costs those K in
 //    the first placement of its pins' places; a later one views it, at a
 //    cost in its G subgraphs and its own pins.
@@ -78,6 +82,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -232,6 +237,18 @@ struct FixedSheet {
   // alone counts these, and these were counted with the varying ones the
   // sheet was built for.
   std::vector<HiddenNoConnects> hidden_by_symbol;
+  // Whether its hidden no-connect pins may stand where they are though
+  // varying ones before them move them (keeps_fixed_places): where each
+  // pin stood before it moved, with the count it moved by, ascending; the
+  // least distance between two such places of other x, and the highest x
+  // of those. Usable where no other point or marker stands among them.
+  struct HiddenPlaces {
+    bool usable = false;
+    std::vector<std::pair<std::int64_t, std::uint64_t>> by_x;
+    std::uint64_t least_gap = std::numeric_limits<std::uint64_t>::max();
+    std::int64_t highest_x = std::numeric_limits<std::int64_t>::min();
+  };
+  HiddenPlaces hidden_places;
   // The work of its jumpers' joins, and whether a varying symbol is one.
   std::uint64_t jumper_work = 0;
   bool varying_jumpers = false;

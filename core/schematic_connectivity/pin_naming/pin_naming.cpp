@@ -372,6 +372,7 @@ std::expected<NamedPins, CoreError> name_pins_from(ConnectivityContext& context,
           __builtin_add_overflow(kHiddenNoConnectOffset, static_cast<std::int64_t>(sequence), &offset)) {
         return failure(CoreErrorKind::Schematic, path, kHiddenNoConnectSequenceMessage);
       }
+      out.hidden_pins.push_back({x, terminal.y, sequence});
       if (__builtin_sub_overflow(x, offset, &x)) {
         return failure(CoreErrorKind::Schematic, path, kHiddenNoConnectCoordinateMessage);
       }

@@ -113,6 +113,12 @@ struct HiddenNoConnects {
   friend auto operator<=>(const HiddenNoConnects&, const HiddenNoConnects&) = default;
 };
 
+struct HiddenNoConnectPin {
+  std::int64_t x = 0;
+  std::int64_t y = 0;
+  std::uint64_t sequence = 0;
+};
+
 // The records of one occurrence and the symbol table they point into; moving
 // it keeps the pointers valid. With what naming them charged: the bytes of
 // the names and identifiers made per terminal, and the terminals' bytes.
@@ -126,6 +132,9 @@ struct NamedPins {
   // the one before it, and by symbol (ascending) how many each has.
   std::uint64_t hidden_no_connects = 0;
   std::vector<HiddenNoConnects> hidden_by_symbol;
+  // Each of them: its place before it moved, and the count it moved by
+  // (those before it, of `others` too).
+  std::vector<HiddenNoConnectPin> hidden_pins;
   // Where the caller interns the points (no graph given): each terminal's
   // point, in order.
   std::vector<SchematicPoint> terminal_points;

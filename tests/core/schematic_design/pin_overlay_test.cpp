@@ -140,7 +140,7 @@ Files placements(const std::string& child, std::size_t count, bool apart = false
 // occurrence paths, and members (occurrence:subgraph), which tell the
 // subgraphs' order in each occurrence; then every occurrence's subgraphs
 // with the name, kind and rank of their preferred driver, as the compiled
-// graph reads them.
+// graph reads them, and "nc" where a marker stands on one.
 std::vector<std::string> answer(const SchematicDesign& design) {
   std::vector<std::string> out;
   for (const DesignNet& net : design.nets) {
@@ -169,7 +169,7 @@ std::vector<std::string> answer(const SchematicDesign& design) {
       const WireSubgraph& subgraph = record.wire_subgraphs[s];
       out.push_back("subgraph " + std::to_string(r) + ":" + std::to_string(s) + " " +
                     std::string(subgraph.driver_name) + " k" + std::to_string(subgraph.driver_kind) + " r" +
-                    std::to_string(subgraph.driver_rank));
+                    std::to_string(subgraph.driver_rank) + (subgraph.no_connect ? " nc" : ""));
     }
   }
   return out;
@@ -192,10 +192,10 @@ std::vector<std::string> answer_of(const Files& files, const DesignLimits& limit
 
 std::string many(char c, std::size_t n) { return std::string(n, c); }
 
-// `text` with its first symbol moved 100 nm to the right.
-std::string nudged(std::string text) {
+// `text` with its first symbol moved 100 nm (`by` 100 nm) to the right.
+std::string nudged(std::string text, const std::string& by = ".0001") {
   const std::size_t at = text.find("(at ");
-  text.insert(text.find(' ', at + 4), ".0001");
+  text.insert(text.find(' ', at + 4), by);
   return text;
 }
 
@@ -416,6 +416,32 @@ std::vector<Case> cases() {
       {"over the shared pins, shared hidden no-connect pins before varying ones at their places",
        part("Dev:HN1", "N0", 0, 0) + nudged(per_path("Dev:HM", "u-M", 0, 0, {"M9", "M9", "M9"}, {1, 2, 3})),
        3, "", {"2 unconnected-(M9-Pad9) k0 r1 | M9/9@/S0/ N0/9@/S0/ |", "4 unconnected-(M9-Pad8) k0 r1 | M9/8@/S1/ N0/9@/S1/ |"}, {}, ""},
+      // Fixed hidden no-connect pins stay where they are where every such
+      // pin stands alone and sorts alike wherever the varying ones move it;
+      // in each of these they would not. N3, 200 nm right of N2, meets it
+      // where M1 has one before N3 alone.
+      {"over the shared pins, shared hidden no-connect pins that a varying one between them moves together",
+       part("Dev:HN1", "N2", 0, 0) + per_path("Dev:HM", "u-M", 50, 0, {"M1", "M1", "M1"}, {3, 1, 2}) +
+           nudged(part("Dev:HN1", "N3", 0, 0), ".0002"),
+       3, "", {"6 unconnected-(N2-Pad9) k0 r1 | N2/9@/S1/ N3/9@/S1/ |"}, {}, ""},
+      // M1's pin 9 stands 100 nm right of N2's, which it moves by two.
+      {"over the shared pins, a varying hidden no-connect pin onto the place a shared one had left of it",
+       nudged(per_path("Dev:HM", "u-M", 0, 0, {"M1", "M1"}, {3, 2})) + part("Dev:HN1", "N2", 0, -10), 2, "",
+       {"5 unconnected-(M1-Pad9) k0 r1 | M1/9@/S1/ |", "6 unconnected-(N2-Pad9) k0 r1 | N2/9@/S1/ |"}, {}, ""},
+      // F1's unit 2 has a passive pin where N2's stood before M1's moved it.
+      {"over the shared pins, a varying pin where a shared hidden no-connect pin had stood",
+       per_path("Dev:HM", "u-M", 50, 0, {"M1", "M1"}, {3, 1}) + per_path("Dev:HF", "u-F", 0, 0, {"F1", "F1"}, {1, 2}) +
+           part("Dev:HN1", "N2", 0, 0),
+       2, "", {"4 unconnected-(F1-Pad9) k0 r1 | F1/9@/S1/ |", "7 unconnected-(N2-Pad9) k0 r1 | N2/9@/S1/ |"}, {}, ""},
+      // A label and a marker where M1's pin moves N2's.
+      {"over the shared pins, a label where a varying hidden no-connect pin moves a shared one",
+       per_path("Dev:HM", "u-M", 50, 0, {"M1", "M1"}, {3, 1}) + part("Dev:HN1", "N2", 0, 0) +
+           "(label \"Q\" (at -100000000.0001 -10 0) (uuid \"lq\"))\n",
+       2, "", {"5 /P1/Q k3 r4 | N2/9@/S1/ |"}, {}, ""},
+      {"over the shared pins, a marker where a varying hidden no-connect pin moves a shared one",
+       per_path("Dev:HM", "u-M", 50, 0, {"M1", "M1"}, {3, 1}) + part("Dev:HN1", "N2", 0, 0) +
+           "(no_connect (at -100000000.0001 -10) (uuid \"nq\"))\n",
+       2, "", {"subgraph 2:2 N2-9 k0 r1 nc"}, {}, ""},
       // The second and third placements lay their varying pins over the
       // shared ones, F1's and U1's standing alike in both; but N2's meets
       // F1's in the second alone: the third does not view the second.
