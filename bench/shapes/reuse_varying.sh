@@ -52,8 +52,14 @@ for s in 500 1000; do
   vary_row nc_units hidden_ncpins_$s $s nc_units $s hidden_ncpins 200
 done
 # And of 50 units, unit u of u hidden no-connect pins, before the part's:
-# fifty counts that move it, each pin still apart from every other.
-for s in 500 1000; do vary_row ncmany_units hidden_nc_$s $s ncmany_units 50 hidden_nc; done
+# fifty counts that move it, each pin still apart from every other; and
+# with the part at U1's place, whose pins stand where U1's do, or 200 #H
+# symbols of such a pin there.
+for s in 500 1000; do
+  vary_row ncmany_units hidden_nc_$s $s ncmany_units 50 hidden_nc
+  vary_row ncmany_units hidden_ncx_$s $s ncmany_units 50 hidden_ncx
+  vary_row ncmany_units hidden_ncpins_$s $s ncmany_units 50 hidden_ncpins 200
+done
 vary_row units hidden_10x100 "10 100" units 1000 hidden
 vary_row units hidden_1000_a1 1000 units 1000 hidden 20000 a1
 # With the symbols on U1's pin: through two levels, as an a1 request and
@@ -123,6 +129,8 @@ place_doublings vary_nc_units_hidden vary_nc_units_one_hidden_@ 500 1000
 place_doublings vary_nc_units_hidden_nc vary_nc_units_one_hidden_nc_@ 500 1000
 place_doublings vary_nc_units_hidden_ncpins vary_nc_units_one_hidden_ncpins_@ 500 1000
 place_doublings vary_ncmany_units_hidden_nc vary_ncmany_units_one_hidden_nc_@ 500 1000
+place_doublings vary_ncmany_units_hidden_ncx vary_ncmany_units_one_hidden_ncx_@ 500 1000
+place_doublings vary_ncmany_units_hidden_ncpins vary_ncmany_units_one_hidden_ncpins_@ 500 1000
 place_doublings vary_units_hidden_jumper vary_units_one_hidden_jumper_@ 500 1000
 place_doublings vary_units_hidden_vjumper vary_units_one_hidden_vjumper_@ 500 1000
 shape_case vary_units_hidden_10x100 design-facts vary_units_one_hidden_10x100

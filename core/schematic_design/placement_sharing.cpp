@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
+#include <limits>
 #include <utility>
 
 #include "core/schematic_bundle/occurrence_paths.h"
@@ -457,7 +459,39 @@ FixedSheet::HiddenPlaces hidden_places_of(std::span<const HiddenNoConnectPin> pi
   places.usable = static_cast<std::uint64_t>(in_band) == pins.size() &&
                   std::none_of(elements.no_connects.begin(), elements.no_connects.end(),
                                [&](const SchematicPoint& p) { return p.x <= band; });
+  for (const SchematicPoint& p : graph.points) {
+    if (p.x > band) places.lowest_other_x = std::min(places.lowest_other_x, p.x);
+  }
+  for (const SchematicPoint& p : elements.no_connects) places.lowest_other_x = std::min(places.lowest_other_x, p.x);
   return places;
+}
+
+// The highest place a hidden no-connect pin of `fixed` or `named` may
+// take, where no other point of `named` stands at or below it.
+std::optional<std::int64_t> hidden_band(const FixedSheet::HiddenPlaces& fixed, const NamedPins& named) {
+  std::int64_t highest = fixed.highest_x;
+  for (const HiddenNoConnectPin& pin : named.hidden_pins) highest = std::max(highest, pin.x);
+  // Named without overflow, so no place is below this.
+  const std::int64_t band = highest - kHiddenNoConnectOffset;
+  const auto in_band = std::count_if(named.terminal_points.begin(), named.terminal_points.end(),
+                                     [&](const SchematicPoint& p) { return p.x <= band; });
+  if (static_cast<std::uint64_t>(in_band) != named.hidden_pins.size()) return std::nullopt;
+  return band;
+}
+
+std::uint64_t distance(std::int64_t a, std::int64_t b) {
+  return a < b ? static_cast<std::uint64_t>(b) - static_cast<std::uint64_t>(a)
+               : static_cast<std::uint64_t>(a) - static_cast<std::uint64_t>(b);
+}
+
+// Whether the fixed pins of `fixed` nearest `x` on either side, of other x,
+// stand `gap` from it at least.
+bool apart_from_fixed(const FixedSheet::HiddenPlaces& fixed, std::int64_t x, std::uint64_t gap) {
+  const auto after =
+      std::upper_bound(fixed.by_x.begin(), fixed.by_x.end(), std::pair(x, std::numeric_limits<std::uint64_t>::max()));
+  if (after != fixed.by_x.end() && distance(after->first, x) < gap) return false;
+  const auto first = std::lower_bound(fixed.by_x.begin(), fixed.by_x.end(), std::pair(x, std::uint64_t{0}));
+  return first == fixed.by_x.begin() || distance(std::prev(first)->first, x) >= gap;
 }
 
 // Whether the varying pins `named` may lay over fixed hidden no-connect
@@ -471,28 +505,42 @@ bool keeps_fixed_places(const FixedSheet::HiddenPlaces& fixed, const NamedPins& 
   if (!fixed.usable) return false;
   const std::span<const HiddenNoConnectPin> pins = named.hidden_pins;
   const std::uint64_t count = fixed.by_x.size() + pins.size();
-  if (count > fixed.least_gap) return false;
-  // No other varying point stands where a hidden no-connect pin may.
-  std::int64_t highest = fixed.highest_x;
-  for (const HiddenNoConnectPin& pin : pins) highest = std::max(highest, pin.x);
-  const std::int64_t band = highest - kHiddenNoConnectOffset;
-  const auto in_band = std::count_if(named.terminal_points.begin(), named.terminal_points.end(),
-                                     [&](const SchematicPoint& p) { return p.x <= band; });
-  if (static_cast<std::uint64_t>(in_band) != pins.size()) return false;
-  const auto apart = [&](std::int64_t a, std::int64_t b) {
-    return (a < b ? static_cast<std::uint64_t>(b) - static_cast<std::uint64_t>(a)
-                  : static_cast<std::uint64_t>(a) - static_cast<std::uint64_t>(b)) >= count;
-  };
+  if (count > fixed.least_gap || !hidden_band(fixed, named)) return false;
   for (std::size_t j = 0; j < pins.size(); ++j) {
     const HiddenNoConnectPin& pin = pins[j];
     const std::uint64_t fixed_before = pin.sequence - j;
     const auto same_x = std::lower_bound(fixed.by_x.begin(), fixed.by_x.end(), std::pair(pin.x, fixed_before));
     if (same_x != fixed.by_x.end() && same_x->first == pin.x && same_x->second <= pin.sequence) return false;
-    const auto after = std::upper_bound(fixed.by_x.begin(), fixed.by_x.end(),
-                                        std::pair(pin.x, std::numeric_limits<std::uint64_t>::max()));
-    if (after != fixed.by_x.end() && !apart(after->first, pin.x)) return false;
-    const auto first = std::lower_bound(fixed.by_x.begin(), fixed.by_x.end(), std::pair(pin.x, std::uint64_t{0}));
-    if (first != fixed.by_x.begin() && !apart(std::prev(first)->first, pin.x)) return false;
+    if (!apart_from_fixed(fixed, pin.x, count)) return false;
+  }
+  return true;
+}
+
+// Whether the varying pins `named`, each counted as if every varying symbol
+// before it had as many hidden no-connect pins as `reserved` gives it,
+// may lay over the spread fixed subgraphs `fixed`, whose pins were counted
+// so too: where every such pin stands alone and those of other x stand
+// farther apart than `span`, the count of all their places, the places
+// sort as the real ones do and nothing else stands at either. The fixed
+// sheet is built only where its own pins do.
+bool keeps_spread_places(const FixedSheet::HiddenPlaces& fixed, std::uint64_t span,
+                         std::span<const HiddenNoConnects> reserved, const NamedPins& named) {
+  for (const HiddenNoConnects& symbol : named.hidden_by_symbol) {
+    const auto room = std::lower_bound(reserved.begin(), reserved.end(), symbol.symbol_index,
+                                       [](const HiddenNoConnects& r, std::uint64_t k) { return r.symbol_index < k; });
+    if (room == reserved.end() || room->symbol_index != symbol.symbol_index || room->count < symbol.count) return false;
+  }
+  const std::optional<std::int64_t> band = hidden_band(fixed, named);
+  if (!band || *band >= fixed.lowest_other_x) return false;
+  std::vector<std::int64_t> xs;
+  xs.reserve(named.hidden_pins.size());
+  for (const HiddenNoConnectPin& pin : named.hidden_pins) {
+    if (!apart_from_fixed(fixed, pin.x, span)) return false;
+    xs.push_back(pin.x);
+  }
+  std::sort(xs.begin(), xs.end());
+  for (std::size_t i = 1; i < xs.size(); ++i) {
+    if (xs[i] != xs[i - 1] && distance(xs[i], xs[i - 1]) < span) return false;
   }
   return true;
 }
@@ -529,7 +577,8 @@ std::shared_ptr<const FixedSheet> PlacementSharing::fixed_sheet(const Connectivi
                                                                 const SheetElements& elements,
                                                                 const std::vector<BusSubgraph>& buses,
                                                                 BusMemberTable& bus_members,
-                                                                std::span<const HiddenNoConnects> varying) {
+                                                                std::span<const HiddenNoConnects> varying,
+                                                                bool spread) {
   const SchematicSource& source = context.source;
   std::vector<std::uint64_t> fixed_symbols;
   fixed_symbols.reserve(source.placed_symbols.size() - varying_symbols_.size());
@@ -562,7 +611,7 @@ std::shared_ptr<const FixedSheet> PlacementSharing::fixed_sheet(const Connectivi
   fixed.expanded_pins = build.expanded_pins;
   fixed.expanded_pin_bytes = build.expanded_pin_bytes;
   fixed.hidden_by_symbol = std::move(pins->hidden_by_symbol);
-  if (varying.empty() && buses.empty() && !pins->hidden_pins.empty()) {
+  if ((varying.empty() || spread) && buses.empty() && !pins->hidden_pins.empty()) {
     fixed.hidden_places = hidden_places_of(pins->hidden_pins, fixed_graph, elements);
   }
   auto built = build_fixed_wire_subgraphs(build, std::move(fixed_graph), std::move(*pins), drivers, facts, pin_texts,
@@ -601,6 +650,7 @@ std::optional<FixedLay> PlacementSharing::lay_over_fixed(const ConnectivityConte
   trial.retained_string_bytes += fixed_->named_bytes;
   trial.expanded_pins = fixed_->expanded_pins;
   trial.expanded_pin_bytes = fixed_->expanded_pin_bytes;
+  const ConnectivityContext unnamed = trial;
   auto named = name_pins_of(trial, nullptr, varying_symbols_, fixed_->hidden_by_symbol);
   if (!named || !within(fixed_->records, named->records.size(), limits.max_pin_drivers) ||
       !within(fixed_->naming_bytes, named->naming_bytes, limits.max_connectivity_retained_string_bytes) ||
@@ -614,8 +664,48 @@ std::optional<FixedLay> PlacementSharing::lay_over_fixed(const ConnectivityConte
   // Where each stands alone and sorts alike wherever it moves, the fixed
   // ones stay.
   std::shared_ptr<const FixedSheet> fixed = fixed_;
-  if (std::vector<HiddenNoConnects> shifts = fixed_shifts(fixed_->hidden_by_symbol, named->hidden_by_symbol);
-      !shifts.empty() && !keeps_fixed_places(fixed_->hidden_places, *named)) {
+  std::vector<HiddenNoConnects> shifts = fixed_shifts(fixed_->hidden_by_symbol, named->hidden_by_symbol);
+  if (!shifts.empty() && keeps_fixed_places(fixed_->hidden_places, *named)) shifts.clear();
+  if (!shifts.empty()) {
+    // Else each pin counted as if every varying symbol before it had all
+    // its library's pins so, over fixed subgraphs built so once.
+    if (!spread_tried_) {
+      spread_tried_ = true;
+      const SchematicSource& source = context.source;
+      std::uint64_t span = fixed_->hidden_places.by_x.size();
+      for (const std::uint64_t k : varying_symbols_) {
+        const LibrarySymbol* library =
+            effective_library_symbol(source, find_placed_library_symbol(source, source.placed_symbols[k]));
+        std::uint64_t pins = 0;
+        if (library != nullptr) {
+          for (const LibraryUnit& unit : library->units) pins += unit.pins.size();
+        }
+        if (pins != 0) reserved_.push_back({k, pins});
+        if (__builtin_add_overflow(span, pins, &span)) span = std::numeric_limits<std::uint64_t>::max();
+      }
+      spread_span_ = span;
+      std::merge(fixed_->hidden_by_symbol.begin(), fixed_->hidden_by_symbol.end(), reserved_.begin(), reserved_.end(),
+                 std::back_inserter(spread_others_));
+      if (fixed_->hidden_places.usable && span <= fixed_->hidden_places.least_gap) {
+        spread_fixed_ =
+            fixed_sheet(context, graph, drivers, facts, pin_texts, elements, buses, bus_members, reserved_, true);
+      }
+    }
+    if (spread_fixed_) {
+      ConnectivityContext again = unnamed;
+      auto spread = name_pins_of(again, nullptr, varying_symbols_, spread_others_, true);
+      if (spread && keeps_spread_places(spread_fixed_->hidden_places, spread_span_, reserved_, *spread)) {
+        // Charged alike but for the places, which no charge reads.
+        trial.retained_string_bytes = again.retained_string_bytes;
+        trial.expanded_pins = again.expanded_pins;
+        trial.expanded_pin_bytes = again.expanded_pin_bytes;
+        named = std::move(spread);
+        fixed = spread_fixed_;
+        shifts.clear();
+      }
+    }
+  }
+  if (!shifts.empty()) {
     const auto [at, added] = shifted_fixed_.try_emplace(std::move(shifts));
     if (added) {
       at->second = fixed_sheet(context, graph, drivers, facts, pin_texts, elements, buses, bus_members, at->first);

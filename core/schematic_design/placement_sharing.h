@@ -26,7 +26,10 @@
 //     before it: varying ones before fixed ones lay over fixed subgraphs
 //     built with the fixed ones moved as far, once for each such count,
 //     unless every such pin stands alone and in the same order wherever
-//     the counts move it (keeps_fixed_places), where the fixed ones stay.
+//     the counts move it (keeps_fixed_places), where the fixed ones stay;
+//     or, where they would stand alone if each varying symbol had as many
+//     such pins as its library has pins (keeps_spread_places), over fixed
+//     subgraphs built once so, with the varying pins counted so too.
 //  4. Otherwise all its pins are named. Pins equal to an owner's view it;
 //     pins that differ only in references are laid over it as in 2.
 //  5. Otherwise its pins are laid over the sheet's bare subgraphs (built
@@ -51,8 +54,11 @@
 //    symbols' pins, and the pins of the fixed subgraphs those reach; the
 //    fixed subgraphs once, and once again for each count of varying
 //    hidden no-connect pins before fixed ones that a placement gives,
-//    where those pins do not keep their places apart: a check over the
-//    varying pins' points, with a search per hidden no-connect pin. A
+//    where those pins do not keep their places apart, even spread: a
+//    check over the varying pins' points, with a search per hidden
+//    no-connect pin, and where they do not stay, once more the varying
+//    pins counted as spread and, once for the sheet, the spread fixed
+//    subgraphs. A
 //    varying pin that shares a point with K fixed pins costs those K in
 //    the first placement of its pins' places; a later one views it, at a
 //    cost in its G subgraphs and its own pins.
@@ -241,12 +247,14 @@ struct FixedSheet {
   // varying ones before them move them (keeps_fixed_places): where each
   // pin stood before it moved, with the count it moved by, ascending; the
   // least distance between two such places of other x, and the highest x
-  // of those. Usable where no other point or marker stands among them.
+  // of those. Usable where no other point or marker stands among them;
+  // the least x of those that stand above them.
   struct HiddenPlaces {
     bool usable = false;
     std::vector<std::pair<std::int64_t, std::uint64_t>> by_x;
     std::uint64_t least_gap = std::numeric_limits<std::uint64_t>::max();
     std::int64_t highest_x = std::numeric_limits<std::int64_t>::min();
+    std::int64_t lowest_other_x = std::numeric_limits<std::int64_t>::max();
   };
   HiddenPlaces hidden_places;
   // The work of its jumpers' joins, and whether a varying symbol is one.
@@ -355,11 +363,13 @@ class PlacementSharing {
                                           std::size_t owner, const std::vector<ConnectivityRecord>& records);
   // Rule 3's fixed subgraphs, their hidden no-connect pins counting the
   // varying ones of `varying` before them; none where a limit refuses them.
+  // With `spread`, `varying` is the room left for them, and the sheet
+  // keeps its pins' places.
   std::shared_ptr<const FixedSheet> fixed_sheet(const ConnectivityContext& context, const WireGraph& graph,
                                                 const std::vector<NetDriver>& drivers, const LabelTextFacts& facts,
                                                 DerivedSheetTexts& pin_texts, const SheetElements& elements,
                                                 const std::vector<BusSubgraph>& buses, BusMemberTable& bus_members,
-                                                std::span<const HiddenNoConnects> varying);
+                                                std::span<const HiddenNoConnects> varying, bool spread = false);
   // Of the units and the kinds of reference alone.
   std::uint64_t units_hash(const PathData& data) const;
   // Rule 3's view of the earlier placement laid over `sheet` as `named`
@@ -402,6 +412,15 @@ class PlacementSharing {
   // The fixed subgraphs built again for varying hidden no-connect pins
   // before fixed ones, by how many they move the fixed ones (fixed_shifts).
   std::map<std::vector<HiddenNoConnects>, std::shared_ptr<const FixedSheet>> shifted_fixed_;
+  // The fixed subgraphs built once with room before each fixed hidden
+  // no-connect pin for as many as the varying symbols before it may have
+  // (`reserved_`: by varying symbol, its library pins), and those with the
+  // fixed ones' counts, the list a varying pin counts (keeps_spread_places).
+  std::shared_ptr<const FixedSheet> spread_fixed_;
+  bool spread_tried_ = false;
+  std::vector<HiddenNoConnects> reserved_;
+  std::vector<HiddenNoConnects> spread_others_;
+  std::uint64_t spread_span_ = 0;
   // The placements laid over the fixed subgraphs, one of each hash of their
   // varying pins' places (FixedLay): what a later one of the same places
   // reads of it.

@@ -143,7 +143,8 @@ namespace {
 
 std::expected<NamedPins, CoreError> name_pins_from(ConnectivityContext& context, WireGraph* graph,
                                                    std::expected<std::vector<SymbolOccurrenceTexts>, CoreError> instances,
-                                                   std::span<const HiddenNoConnects> others) {
+                                                   std::span<const HiddenNoConnects> others,
+                                                   bool others_reserve_own) {
   const SchematicSource& source = context.source;
   const std::string_view path = source.path;
   const DesignLimits& limits = context.limits;
@@ -350,6 +351,7 @@ std::expected<NamedPins, CoreError> name_pins_from(ConnectivityContext& context,
       std::count_if(pin_counts.begin(), pin_counts.end(), [](std::uint64_t n) { return n != 0; })));
   std::uint64_t hidden_no_connects = 0;
   std::uint64_t others_before = 0;  // of `others`, before the terminal's symbol
+  std::uint64_t own_before = 0;     // of the terminal's symbol, where `others` reserve its own
   std::size_t next_other = 0;
   if (graph == nullptr) out.terminal_points.reserve(terminals.size());
   for (std::size_t t = 0; t < terminals.size(); ++t) {
@@ -365,9 +367,11 @@ std::expected<NamedPins, CoreError> name_pins_from(ConnectivityContext& context,
           return failure(CoreErrorKind::Schematic, path, kHiddenNoConnectSequenceMessage);
         }
       }
+      std::vector<HiddenNoConnects>& by_symbol = out.hidden_by_symbol;
+      if (by_symbol.empty() || by_symbol.back().symbol_index != terminal.symbol_index) own_before = 0;
       std::uint64_t sequence = 0;
       std::int64_t offset = 0;
-      if (__builtin_add_overflow(hidden_no_connects, others_before, &sequence) ||
+      if (__builtin_add_overflow(others_reserve_own ? own_before : hidden_no_connects, others_before, &sequence) ||
           sequence > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) ||
           __builtin_add_overflow(kHiddenNoConnectOffset, static_cast<std::int64_t>(sequence), &offset)) {
         return failure(CoreErrorKind::Schematic, path, kHiddenNoConnectSequenceMessage);
@@ -377,7 +381,7 @@ std::expected<NamedPins, CoreError> name_pins_from(ConnectivityContext& context,
         return failure(CoreErrorKind::Schematic, path, kHiddenNoConnectCoordinateMessage);
       }
       ++hidden_no_connects;
-      std::vector<HiddenNoConnects>& by_symbol = out.hidden_by_symbol;
+      ++own_before;
       if (by_symbol.empty() || by_symbol.back().symbol_index != terminal.symbol_index) {
         by_symbol.push_back({terminal.symbol_index, 0});
       }
@@ -495,14 +499,15 @@ std::expected<NamedPins, CoreError> name_pins_from(ConnectivityContext& context,
 }  // namespace
 
 std::expected<NamedPins, CoreError> name_pins(ConnectivityContext& context, WireGraph& graph) {
-  return name_pins_from(context, &graph, find_occurrence_texts(context.bundle, context.occurrence_number), {});
+  return name_pins_from(context, &graph, find_occurrence_texts(context.bundle, context.occurrence_number), {}, false);
 }
 
 std::expected<NamedPins, CoreError> name_pins_of(ConnectivityContext& context, WireGraph* graph,
                                                  std::span<const std::uint64_t> symbols,
-                                                 std::span<const HiddenNoConnects> others) {
+                                                 std::span<const HiddenNoConnects> others,
+                                                 bool others_reserve_own) {
   return name_pins_from(context, graph, find_occurrence_symbol_texts(context.bundle, context.occurrence_number, symbols),
-                        others);
+                        others, others_reserve_own);
 }
 
 }  // namespace sarvel

@@ -218,10 +218,14 @@ std::expected<NamedPins, CoreError> name_pins(ConnectivityContext& context, Wire
 // limits start from the context's, and the record and naming limits hold
 // for these alone. A hidden no-connect pin's place also counts those of
 // `others` (the rest of the sheet's, ascending) whose symbols stand before
-// its own, as the whole sheet's list counts them. Without a graph the
-// points are kept in `terminal_points` for the caller to intern.
+// its own, as the whole sheet's list counts them. Where
+// `others_reserve_own`, `others` hold the places of `symbols` too, as many
+// as each may have: a pin counts those and its own symbol's pins before
+// it. Without a graph the points are kept in `terminal_points` for the
+// caller to intern.
 std::expected<NamedPins, CoreError> name_pins_of(ConnectivityContext& context, WireGraph* graph,
                                                  std::span<const std::uint64_t> symbols,
-                                                 std::span<const HiddenNoConnects> others = {});
+                                                 std::span<const HiddenNoConnects> others = {},
+                                                 bool others_reserve_own = false);
 
 }  // namespace sarvel

@@ -179,6 +179,38 @@ TEST(PinNaming, RecordsOfOneOccurrence) {
   EXPECT_EQ(graph.points.size(), 12u);  // the distinct positions above
 }
 
+// A hidden no-connect pin moves left by one more than the last: named for
+// some symbols alone, it counts `others` before its symbol too, and where
+// those reserve the named symbols' own places as well, only its own
+// symbol's pins before it besides.
+TEST(PinNaming, HiddenNoConnectPlacesOfSomeSymbolsCountTheOthers) {
+  const SchematicBundle bundle = make_bundle(std::string(kLibrary) + placed("Dev:Chip", "c1", "IC1", 1) +
+                                             placed("Dev:Chip", "c2", "IC2", 1) + placed("Dev:Chip", "c3", "IC3", 1));
+  const auto sequences = [&](std::span<const HiddenNoConnects> others, bool reserve) {
+    ConnectivityContext context = make_connectivity_context(bundle, bundle.schematics[0], 1, request_limits());
+    const std::uint64_t symbols[] = {0, 2};
+    auto named = name_pins_of(context, nullptr, symbols, others, reserve);
+    EXPECT_TRUE(named) << named.error().display();
+    std::vector<std::string> out;
+    if (!named) return out;
+    for (const HiddenNoConnectPin& pin : named->hidden_pins) {
+      out.push_back(std::to_string(pin.x) + "-" + std::to_string(pin.sequence));
+    }
+    for (const PinRecord& r : named->records) {
+      if (r.electrical_type == "no_connect") out.push_back(std::string(r.reference()) + " " + std::to_string(r.x));
+    }
+    return out;
+  };
+  const HiddenNoConnects between[] = {{1, 5}};
+  EXPECT_EQ(sequences(between, false),
+            (std::vector<std::string>{"10030000-0", "10040000-1", "10030000-7", "10040000-8", "IC1 -999989970000",
+                                      "IC1 -999989960001", "IC3 -999989970007", "IC3 -999989960008"}));
+  const HiddenNoConnects reserved[] = {{0, 4}, {1, 5}, {2, 3}};
+  EXPECT_EQ(sequences(reserved, true),
+            (std::vector<std::string>{"10030000-0", "10040000-1", "10030000-9", "10040000-10", "IC1 -999989970000",
+                                      "IC1 -999989960001", "IC3 -999989970009", "IC3 -999989960010"}));
+}
+
 TEST(PinNaming, SubpartSettings) {
   const SchematicBundle bundle = make_bundle(std::string(kLibrary) + placed("Dev:Dual", "d1", "R1", 1) +
                                              placed("Dev:Dual", "d2", "R1", 2) + placed("Dev:Dual", "d0", "R1", 0) +

@@ -442,6 +442,52 @@ std::vector<Case> cases() {
        per_path("Dev:HM", "u-M", 50, 0, {"M1", "M1"}, {3, 1}) + part("Dev:HN1", "N2", 0, 0) +
            "(no_connect (at -100000000.0001 -10) (uuid \"nq\"))\n",
        2, "", {"subgraph 2:2 N2-9 k0 r1 nc"}, {}, ""},
+      // Where they would not, each pin may stand where it would if every
+      // varying symbol before it had all its library's pins as hidden
+      // no-connect pins (six of HM): where every such pin stands alone
+      // there and where it really is, and those of other x farther apart
+      // than all those places. M2 and N3 of one x keep the shared pins
+      // from staying; each other case puts something where a pin would
+      // stand in one of the two.
+      {"over the shared pins, shared hidden no-connect pins of a varying one's x, counted with room for every varying pin",
+       per_path("Dev:HM", "u-M", 0, 0, {"M1", "M1", "M1"}, {3, 1, 2}) + part("Dev:HN1", "N2", 0, 0), 3, "",
+       {"subgraph 3:1 M1-8 k0 r1", "subgraph 3:3 N2-9 k0 r1"}, {}, ""},
+      {"over the shared pins, a label where a varying hidden no-connect pin stands, above every shared one",
+       per_path("Dev:HM", "u-M", 50, 0, {"M1", "M1", "M1"}, {1, 1, 1}) + part("Dev:HN1", "N2", 50, 0) +
+           per_path("Dev:HM", "u-M2", 100, 0, {"M2", "M2", "M2"}, {3, 1, 2}) +
+           "(label \"Q\" (at -99999900.0002 -10 0) (uuid \"lq\"))\n",
+       3, "", {"9 /P1/Q k3 r4 | M2/9@/S1/ |", "15 /P2/Q k3 r4 | M2/8@/S2/ |"}, {}, ""},
+      {"over the shared pins, a marker where a varying hidden no-connect pin stands, above every shared one",
+       per_path("Dev:HM", "u-M", 50, 0, {"M1", "M1", "M1"}, {1, 1, 1}) + part("Dev:HN1", "N2", 50, 0) +
+           per_path("Dev:HM", "u-M2", 100, 0, {"M2", "M2", "M2"}, {3, 1, 2}) +
+           "(no_connect (at -99999900.0002 -10) (uuid \"nq\"))\n",
+       3, "", {"subgraph 2:3 M2-9 k0 r1 nc", "subgraph 3:3 M2-8 k0 r1 nc"}, {}, ""},
+      {"over the shared pins, a varying pin where a shared hidden no-connect pin stands, of its x",
+       per_path("Dev:HM", "u-M", 1, 0, {"M1", "M1", "M1"}, {1, 1, 1}) + part("Dev:HN1", "N2", 1, 0) +
+           nudged(per_path("Dev:HF", "u-F", 0, 0, {"F1", "F1", "F1"}, {1, 2, 1}), ".9999"),
+       3, "", {"5 Net-(F1-Pad9) k0 r1 | F1/9@/S1/ N2/9@/S1/ |"}, {}, ""},
+      {"over the shared pins, a varying hidden no-connect pin between shared ones of its x",
+       part("Dev:HN1", "N0", 0, 0) + per_path("Dev:HM", "u-M", 0, 0, {"M1", "M1", "M1"}, {3, 1, 2}) +
+           part("Dev:HN1", "N2", 0, 0),
+       3, "", {}, {}, ""},
+      {"over the shared pins, shared hidden no-connect pins of other x nearer than their places",
+       per_path("Dev:HM", "u-M", 0, 0, {"M1", "M1", "M1"}, {1, 2, 1}) + part("Dev:HN1", "N2", 0, 0) +
+           nudged(part("Dev:HN1", "N3", 0, 0), ".0007"),
+       3, "", {}, {}, ""},
+      {"over the shared pins, a shared hidden no-connect pin nearer a varying one of other x than their places",
+       per_path("Dev:HM", "u-M", 0, 0, {"M1", "M1", "M1"}, {1, 1, 1}) + nudged(part("Dev:HN1", "N2", 0, 0), ".0006") +
+           per_path("Dev:HM", "u-M2", 50, 0, {"M2", "M2", "M2"}, {1, 2, 1}) + part("Dev:HN1", "N3", 50, 0),
+       3, "", {}, {}, ""},
+      {"over the shared pins, a shared hidden no-connect pin below a varying one of other x, nearer than their places",
+       nudged(part("Dev:HN1", "N2", 0, 0), ".9993") + per_path("Dev:HM", "u-V", 100, 0, {"V0", "V0", "V0"}, {3, 3, 1}) +
+           per_path("Dev:HM", "u-M", 1, 0, {"M1", "M1", "M1"}, {1, 2, 1}) +
+           per_path("Dev:HM", "u-M2", 50, 0, {"M2", "M2", "M2"}, {1, 1, 2}) + part("Dev:HN1", "N3", 50, 0),
+       3, "", {}, {}, ""},
+      {"over the shared pins, varying hidden no-connect pins of other x nearer than their places",
+       per_path("Dev:HM", "u-V", 0, 0, {"V1", "V1", "V1"}, {1, 1, 2}) +
+           nudged(per_path("Dev:HM", "u-W", 0, 0, {"V2", "V2", "V2"}, {1, 1, 1}), ".0006") +
+           per_path("Dev:HM", "u-M2", 50, 0, {"M2", "M2", "M2"}, {1, 2, 1}) + part("Dev:HN1", "N3", 50, 0),
+       3, "", {}, {}, ""},
       // The second and third placements lay their varying pins over the
       // shared ones, F1's and U1's standing alike in both; but N2's meets
       // F1's in the second alone: the third does not view the second.
