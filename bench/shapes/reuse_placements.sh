@@ -86,7 +86,8 @@ place_symbol() {
 # jumper J1 whose first pin is on the first pin ("hidden_jumper"), the same
 # of a reference R<n> in the n-th placement ("hidden_vjumper"), with a part
 # N1 after them whose one pin is a hidden no-connect pin ("hidden_nc"; at
-# (0, 0), the varying part's place, "hidden_ncx"), or
+# (0, 0), the varying part's place, "hidden_ncx", and with a bus of its
+# own, "hidden_ncx_bus"), or
 # with that pin for the #H<i> symbols' own ("hidden_ncpins"). And
 # "hidden_<variant>": <count> one-pin symbols #H<j> at (0, 0), without
 # instance data ("none"), with one for a path that is not there ("stray")
@@ -98,7 +99,7 @@ place_leaf() {
   case $body in
     hidden_jumper | hidden_vjumper) hidden_body=jumper ;;
     hidden_nc | hidden_ncpins) hidden_body=${body#hidden_} ;;
-    hidden_ncx) hidden_body=nc ;;
+    hidden_ncx | hidden_ncx_bus) hidden_body=nc ;;
     hidden*) hidden_body=1 ;;
   esac
   case $kind in
@@ -162,7 +163,7 @@ place_leaf() {
           }
         }
         if (body ~ /_bus$/) printf "(bus (pts (xy 500 500) (xy 600 500)) (uuid \"b1\"))\n"
-        if (body ~ /_ncx?$/) printf "(symbol (lib_id \"Bench:N\") %s (unit 1) (uuid \"n1\") (property \"Reference\" \"N1\") (property \"Value\" \"N\"))\n", body ~ /x$/ ? "(at 0 0 0)" : "(at 300 300 0)"
+        if (body ~ /_ncx?(_bus)?$/) printf "(symbol (lib_id \"Bench:N\") %s (unit 1) (uuid \"n1\") (property \"Reference\" \"N1\") (property \"Value\" \"N\"))\n", body ~ /_ncx/ ? "(at 0 0 0)" : "(at 300 300 0)"
         if (body ~ /_jumper$/) printf "(symbol (lib_id \"Bench:J\") (at 0 0 0) (unit 1) (uuid \"j1\") (property \"Reference\" \"J1\") (property \"Value\" \"J\"))\n"
       }'
       ;;

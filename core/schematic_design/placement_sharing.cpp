@@ -435,7 +435,8 @@ std::shared_ptr<const BareSheet> PlacementSharing::bare_sheet(const Connectivity
 namespace {
 
 // The places of the sheet's fixed hidden no-connect pins `pins`, over the
-// fixed wire graph `graph` their pins joined, where no bus is.
+// fixed wire graph `graph` their pins joined. A bus's points are the
+// graph's, and its members are found by name.
 FixedSheet::HiddenPlaces hidden_places_of(std::span<const HiddenNoConnectPin> pins, const WireGraph& graph,
                                           const SheetElements& elements) {
   FixedSheet::HiddenPlaces places;
@@ -611,7 +612,7 @@ std::shared_ptr<const FixedSheet> PlacementSharing::fixed_sheet(const Connectivi
   fixed.expanded_pins = build.expanded_pins;
   fixed.expanded_pin_bytes = build.expanded_pin_bytes;
   fixed.hidden_by_symbol = std::move(pins->hidden_by_symbol);
-  if ((varying.empty() || spread) && buses.empty() && !pins->hidden_pins.empty()) {
+  if ((varying.empty() || spread) && !pins->hidden_pins.empty()) {
     fixed.hidden_places = hidden_places_of(pins->hidden_pins, fixed_graph, elements);
   }
   auto built = build_fixed_wire_subgraphs(build, std::move(fixed_graph), std::move(*pins), drivers, facts, pin_texts,

@@ -452,6 +452,11 @@ std::vector<Case> cases() {
       {"over the shared pins, shared hidden no-connect pins of a varying one's x, counted with room for every varying pin",
        per_path("Dev:HM", "u-M", 0, 0, {"M1", "M1", "M1"}, {3, 1, 2}) + part("Dev:HN1", "N2", 0, 0), 3, "",
        {"subgraph 3:1 M1-8 k0 r1", "subgraph 3:3 N2-9 k0 r1"}, {}, ""},
+      // A bus's members are found by name, so it keeps both.
+      {"over the shared pins, shared hidden no-connect pins of a varying one's x, beside a bus",
+       per_path("Dev:HM", "u-M", 0, 0, {"M1", "M1", "M1"}, {3, 1, 2}) + part("Dev:HN1", "N2", 0, 0) +
+           nudged(part("Dev:HN1", "N3", 50, 0)) + bus(200, 200, 200, 300) + label("label", "{M N}", 200, 250, "bl"),
+       3, "", {"subgraph 3:1 M1-8 k0 r1", "subgraph 3:3 N2-9 k0 r1"}, {}, ""},
       {"over the shared pins, a label where a varying hidden no-connect pin stands, above every shared one",
        per_path("Dev:HM", "u-M", 50, 0, {"M1", "M1", "M1"}, {1, 1, 1}) + part("Dev:HN1", "N2", 50, 0) +
            per_path("Dev:HM", "u-M2", 100, 0, {"M2", "M2", "M2"}, {3, 1, 2}) +
