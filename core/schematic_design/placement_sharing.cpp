@@ -457,15 +457,47 @@ FixedSheet::HiddenPlaces hidden_places_of(std::span<const HiddenNoConnectPin> pi
   const std::int64_t band = places.highest_x - kHiddenNoConnectOffset;
   const auto in_band = std::count_if(graph.points.begin(), graph.points.end(),
                                      [&](const SchematicPoint& p) { return p.x <= band; });
-  places.usable = static_cast<std::uint64_t>(in_band) == pins.size() &&
-                  std::none_of(elements.no_connects.begin(), elements.no_connects.end(),
-                               [&](const SchematicPoint& p) { return p.x <= band; });
+  // Where they stand, each once: named without overflow.
+  std::vector<std::pair<std::int64_t, std::int64_t>> standing;
+  standing.reserve(pins.size());
+  for (const HiddenNoConnectPin& pin : pins) {
+    standing.emplace_back(pin.x - kHiddenNoConnectOffset - static_cast<std::int64_t>(pin.sequence), pin.y);
+  }
+  std::sort(standing.begin(), standing.end());
+  const auto distinct = static_cast<std::size_t>(std::unique(standing.begin(), standing.end()) - standing.begin());
+  places.clear = static_cast<std::size_t>(in_band) == distinct &&
+                 std::none_of(elements.no_connects.begin(), elements.no_connects.end(),
+                              [&](const SchematicPoint& p) { return p.x <= band; });
+  places.usable = places.clear && distinct == pins.size();
   for (const SchematicPoint& p : graph.points) {
     if (p.x > band) places.lowest_other_x = std::min(places.lowest_other_x, p.x);
   }
   for (const SchematicPoint& p : elements.no_connects) places.lowest_other_x = std::min(places.lowest_other_x, p.x);
   return places;
 }
+
+// The trees of `places` over its pins `pins` by symbol, `by_symbol`.
+void index_hidden_symbols(FixedSheet::HiddenPlaces& places, std::span<const HiddenNoConnectPin> pins,
+                          std::span<const HiddenNoConnects> by_symbol) {
+  const std::size_t n = by_symbol.size();
+  places.leaves = n;
+  places.least.assign(2 * n, std::numeric_limits<std::int64_t>::max());
+  places.greatest.assign(2 * n, std::numeric_limits<std::int64_t>::min());
+  std::size_t at = 0;
+  for (std::size_t k = 0; k < n; ++k) {
+    for (std::uint64_t j = 0; j < by_symbol[k].count; ++j, ++at) {
+      // Named without overflow, so neither is the place less the offset.
+      const std::int64_t moved = pins[at].x - static_cast<std::int64_t>(pins[at].sequence);
+      places.least[n + k] = std::min(places.least[n + k], moved);
+      places.greatest[n + k] = std::max(places.greatest[n + k], moved);
+    }
+  }
+  for (std::size_t i = n; i-- > 1;) {
+    places.least[i] = std::min(places.least[2 * i], places.least[2 * i + 1]);
+    places.greatest[i] = std::max(places.greatest[2 * i], places.greatest[2 * i + 1]);
+  }
+}
+
 
 // The highest place a hidden no-connect pin of `fixed` or `named` may
 // take, where no other point of `named` stands at or below it.
@@ -513,6 +545,81 @@ bool keeps_fixed_places(const FixedSheet::HiddenPlaces& fixed, const NamedPins& 
     const auto same_x = std::lower_bound(fixed.by_x.begin(), fixed.by_x.end(), std::pair(pin.x, fixed_before));
     if (same_x != fixed.by_x.end() && same_x->first == pin.x && same_x->second <= pin.sequence) return false;
     if (!apart_from_fixed(fixed, pin.x, count)) return false;
+  }
+  return true;
+}
+
+// Whether the varying pins `named` may lay over fixed hidden no-connect
+// pins that stand where they stood before those pins moved them, taken by
+// runs: the fixed ones between two varying symbols of such pins all move
+// by one count, so they meet and sort among themselves as before. Where
+// the span of each run, from where it was to where it moves, keeps apart
+// from every other run and every varying pin, none meets or passes
+// another either. The first run and the varying pins do not move.
+bool keeps_fixed_runs(const FixedSheet::HiddenPlaces& fixed, std::span<const HiddenNoConnects> fixed_symbols,
+                      const NamedPins& named) {
+  if (!fixed.clear || fixed.leaves != fixed_symbols.size() || !hidden_band(fixed, named)) return false;
+  struct Span {
+    std::int64_t from;
+    std::int64_t to;
+    bool moves;
+  };
+  std::vector<Span> spans;
+  spans.reserve(named.hidden_pins.size() + named.hidden_by_symbol.size() + 1);
+  for (const HiddenNoConnectPin& pin : named.hidden_pins) {
+    const std::int64_t moved = pin.x - static_cast<std::int64_t>(pin.sequence);
+    spans.push_back({moved, moved, false});
+  }
+  const auto add_run = [&](std::size_t begin, std::size_t end, std::uint64_t by) {
+    if (begin == end) return true;
+    std::int64_t least = std::numeric_limits<std::int64_t>::max();
+    std::int64_t greatest = std::numeric_limits<std::int64_t>::min();
+    for (std::size_t l = begin + fixed.leaves, r = end + fixed.leaves; l < r; l /= 2, r /= 2) {
+      if (l & 1) {
+        least = std::min(least, fixed.least[l]);
+        greatest = std::max(greatest, fixed.greatest[l++]);
+      }
+      if (r & 1) {
+        least = std::min(least, fixed.least[--r]);
+        greatest = std::max(greatest, fixed.greatest[r]);
+      }
+    }
+    std::int64_t from = least;
+    if (by > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) ||
+        __builtin_sub_overflow(least, static_cast<std::int64_t>(by), &from)) {
+      return false;
+    }
+    spans.push_back({from, greatest, by != 0});
+    return true;
+  };
+  std::size_t begin = 0;
+  std::uint64_t by = 0;
+  for (const HiddenNoConnects& symbol : named.hidden_by_symbol) {
+    const auto split = std::lower_bound(fixed_symbols.begin() + static_cast<std::ptrdiff_t>(begin), fixed_symbols.end(),
+                                        symbol.symbol_index, [](const HiddenNoConnects& f, std::uint64_t k) {
+                                          return f.symbol_index < k;
+                                        });
+    const std::size_t end = static_cast<std::size_t>(split - fixed_symbols.begin());
+    if (!add_run(begin, end, by)) return false;
+    begin = end;
+    // Both are counts of pins named within the terminal limit.
+    by += symbol.count;
+  }
+  if (!add_run(begin, fixed_symbols.size(), by)) return false;
+  // Spans that meet or overlap may hold only pins that do not move.
+  std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.from < b.from; });
+  std::int64_t reach = std::numeric_limits<std::int64_t>::min();
+  bool moving = false;
+  bool first = true;
+  for (const Span& span : spans) {
+    if (!first && span.from <= reach) {
+      if (moving || span.moves) return false;
+    } else {
+      moving = false;
+    }
+    first = false;
+    moving = moving || span.moves;
+    reach = std::max(reach, span.to);
   }
   return true;
 }
@@ -614,6 +721,7 @@ std::shared_ptr<const FixedSheet> PlacementSharing::fixed_sheet(const Connectivi
   fixed.hidden_by_symbol = std::move(pins->hidden_by_symbol);
   if ((varying.empty() || spread) && !pins->hidden_pins.empty()) {
     fixed.hidden_places = hidden_places_of(pins->hidden_pins, fixed_graph, elements);
+    if (varying.empty()) index_hidden_symbols(fixed.hidden_places, pins->hidden_pins, fixed.hidden_by_symbol);
   }
   auto built = build_fixed_wire_subgraphs(build, std::move(fixed_graph), std::move(*pins), drivers, facts, pin_texts,
                                           elements, buses, bus_members);
@@ -666,7 +774,10 @@ std::optional<FixedLay> PlacementSharing::lay_over_fixed(const ConnectivityConte
   // ones stay.
   std::shared_ptr<const FixedSheet> fixed = fixed_;
   std::vector<HiddenNoConnects> shifts = fixed_shifts(fixed_->hidden_by_symbol, named->hidden_by_symbol);
-  if (!shifts.empty() && keeps_fixed_places(fixed_->hidden_places, *named)) shifts.clear();
+  if (!shifts.empty() && (keeps_fixed_places(fixed_->hidden_places, *named) ||
+                          keeps_fixed_runs(fixed_->hidden_places, fixed_->hidden_by_symbol, *named))) {
+    shifts.clear();
+  }
   if (!shifts.empty()) {
     // Else each pin counted as if every varying symbol before it had all
     // its library's pins so, over fixed subgraphs built so once.

@@ -26,7 +26,10 @@
 //     before it: varying ones before fixed ones lay over fixed subgraphs
 //     built with the fixed ones moved as far, once for each such count,
 //     unless every such pin stands alone and in the same order wherever
-//     the counts move it (keeps_fixed_places), where the fixed ones stay;
+//     the counts move it (keeps_fixed_places), or where each run of fixed
+//     ones between two varying ones, which moves by one count, keeps apart
+//     from every other and every varying pin (keeps_fixed_runs), where the
+//     fixed ones stay;
 //     or, where they would stand alone if each varying symbol had as many
 //     such pins as its library has pins (keeps_spread_places), over fixed
 //     subgraphs built once so, with the varying pins counted so too.
@@ -56,7 +59,8 @@
 //    hidden no-connect pins before fixed ones that a placement gives,
 //    where those pins do not keep their places apart, even spread: a
 //    check over the varying pins' points, with a search per hidden
-//    no-connect pin, and where they do not stay, once more the varying
+//    no-connect pin and one per varying symbol that holds such pins, and
+//    where they do not stay, once more the varying
 //    pins counted as spread and, once for the sheet, the spread fixed
 //    subgraphs. A
 //    varying pin that shares a point with K fixed pins costs those K in
@@ -247,14 +251,22 @@ struct FixedSheet {
   // varying ones before them move them (keeps_fixed_places): where each
   // pin stood before it moved, with the count it moved by, ascending; the
   // least distance between two such places of other x, and the highest x
-  // of those. Usable where no other point or marker stands among them;
-  // the least x of those that stand above them.
+  // of those. Clear where no other point or marker stands among them, and
+  // usable where no two of them meet either; the least x of those that
+  // stand above them.
   struct HiddenPlaces {
+    bool clear = false;
     bool usable = false;
     std::vector<std::pair<std::int64_t, std::uint64_t>> by_x;
     std::uint64_t least_gap = std::numeric_limits<std::uint64_t>::max();
     std::int64_t highest_x = std::numeric_limits<std::int64_t>::min();
     std::int64_t lowest_other_x = std::numeric_limits<std::int64_t>::max();
+    // By symbol (as `hidden_by_symbol`), the least and the greatest x less
+    // the count it moved by of its pins, as trees over runs of symbols:
+    // leaf k at `leaves` + k, each node the least (greatest) of its two.
+    std::size_t leaves = 0;
+    std::vector<std::int64_t> least;
+    std::vector<std::int64_t> greatest;
   };
   HiddenPlaces hidden_places;
   // The work of its jumpers' joins, and whether a varying symbol is one.

@@ -33,8 +33,10 @@ using Files = std::vector<FixtureFile>;
 // 10 mm off, its unit 2 pin 2 and two such pins, 8 and 9, 10 and 20 mm
 // off, its unit 3 pin 3 alone; HF's unit 1 has a hidden no-connect pin 9
 // 10 mm off, its unit 2 a hidden passive pin 9 where the first one's place
-// moves it (10^8 mm to the left); JP's pins 1 and 2 are jumpered. UV's units 1 to 3
-// have pin 1, 2 or 3 (an input named IN) at its position.
+// moves it (10^8 mm to the left); HW has hidden no-connect pins 8 and 9
+// 10 mm off, the second 500 nm right of the first; JP's pins 1 and 2 are
+// jumpered. UV's units 1 to 3 have pin 1, 2 or 3 (an input named IN) at
+// its position.
 const std::string kLibrary = [] {
   std::string text = kDesignLibrary;
   text.erase(text.rfind(')'));  // the list's end
@@ -71,6 +73,8 @@ const std::string kLibrary = [] {
     (symbol "HF_1_1" (pin no_connect line (at 0 10 0) (length 1) (name "~") (number "9") hide))
     (symbol "HF_2_1" (pin passive line (at -100000000 10 0) (length 1) (name "~") (number "9") hide)))
   (symbol "Dev:HN1" (symbol "HN1_0_1" (pin no_connect line (at 0 10 0) (length 1) (name "~") (number "9") hide)))
+  (symbol "Dev:HW" (symbol "HW_0_1" (pin no_connect line (at 0 10 0) (length 1) (name "~") (number "8") hide)
+    (pin no_connect line (at 0.0005 10 0) (length 1) (name "~") (number "9") hide)))
   (symbol "Dev:JP" (jumper_pin_groups ("1" "2")) (symbol "JP_0_1"
     (pin passive line (at 0 0 0) (length 1) (name "~") (number "1"))
     (pin passive line (at 10 0 0) (length 1) (name "~") (number "2"))))
@@ -452,6 +456,29 @@ std::vector<Case> cases() {
       {"over the shared pins, shared hidden no-connect pins of a varying one's x, counted with room for every varying pin",
        per_path("Dev:HM", "u-M", 0, 0, {"M1", "M1", "M1"}, {3, 1, 2}) + part("Dev:HN1", "N2", 0, 0), 3, "",
        {"subgraph 3:1 M1-8 k0 r1", "subgraph 3:3 N2-9 k0 r1"}, {}, ""},
+      // Shared ones that meet each other move together by one count: they
+      // keep their places where the span each run of them moves over
+      // keeps apart from every other and from every varying pin. N2 and
+      // N3 meet; M2's pin meets N4 where M1's move it, and nowhere else.
+      {"over the shared pins, shared hidden no-connect pins that meet, moved together",
+       per_path("Dev:HM", "u-M", 0, 0, {"M1", "M1", "M1"}, {3, 1, 2}) + part("Dev:HN1", "N2", 50, 0) +
+           nudged(part("Dev:HN1", "N3", 50, 0), ".0001") + nudged(part("Dev:HN1", "N4", 50, 0), ".0003"),
+       3, "", {"6 unconnected-(N2-Pad9) k0 r1 | N2/9@/S1/ N3/9@/S1/ |", "11 unconnected-(N2-Pad9) k0 r1 | N2/9@/S2/ N3/9@/S2/ |"}, {}, ""},
+      {"over the shared pins, shared hidden no-connect pins moved together onto a varying one",
+       per_path("Dev:HM", "u-M", 0, 0, {"M1", "M1", "M1"}, {3, 1, 2}) + part("Dev:HN1", "N2", 50, 0) +
+           nudged(part("Dev:HN1", "N3", 50, 0), ".0001") + nudged(part("Dev:HN1", "N4", 50, 0), ".0003") +
+           nudged(per_path("Dev:HM", "u-M2", 50, 0, {"M2", "M2", "M2"}, {1, 1, 2}), ".0004"),
+       3, "", {}, {}, ""},
+      // M2's pin meets N3, or W1's pin 9, where M1's move them.
+      {"over the shared pins, shared hidden no-connect pins moved together onto a varying one, the last of them",
+       per_path("Dev:HM", "u-M", 0, 0, {"M1", "M1", "M1"}, {3, 1, 1}) + part("Dev:HN1", "N2", 50, 0) +
+           nudged(part("Dev:HN1", "N3", 50, 0), ".0006") +
+           nudged(per_path("Dev:HM", "u-M2", 50, 0, {"M2", "M2", "M2"}, {1, 1, 2}), ".0007"),
+       3, "", {}, {}, ""},
+      {"over the shared pins, shared hidden no-connect pins moved together onto a varying one, the last of a symbol",
+       per_path("Dev:HM", "u-M", 0, 0, {"M1", "M1", "M1"}, {3, 1, 1}) + part("Dev:HW", "W1", 50, 0) +
+           nudged(per_path("Dev:HM", "u-M2", 50, 0, {"M2", "M2", "M2"}, {1, 1, 2}), ".0006"),
+       3, "", {}, {}, ""},
       // A bus's members are found by name, so it keeps both.
       {"over the shared pins, shared hidden no-connect pins of a varying one's x, beside a bus",
        per_path("Dev:HM", "u-M", 0, 0, {"M1", "M1", "M1"}, {3, 1, 2}) + part("Dev:HN1", "N2", 0, 0) +
@@ -925,10 +952,10 @@ TEST(PinOverlay, RandomSheetsAnswerAsIfEachPlacementWereBuiltAlone) {
     const std::size_t count = 2 + static_cast<std::size_t>(r(3));
     std::string child;
     const char* libs[] = {"Dev:R",   "Dev:AB", "Dev:EF", "Dev:CD", "Dev:T3", "Dev:L",  "Dev:P41",
-                          "Dev:UV",  "Dev:PV", "Dev:HN", "Dev:JP", "Dev:HM", "Dev:HN1"};
+                          "Dev:UV",  "Dev:PV", "Dev:HN", "Dev:JP", "Dev:HM", "Dev:HN1", "Dev:HW"};
     const int symbols = 2 + r(5);
     for (int k = 0; k < symbols; ++k) {
-      const std::string lib = libs[r(13)];
+      const std::string lib = libs[r(14)];
       const int x = 10 * r(4);
       const int y = 10 * r(4);
       // Some 100 nm off the grid, so that hidden no-connect pins, whose
