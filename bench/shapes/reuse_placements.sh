@@ -88,7 +88,8 @@ place_symbol() {
 # N1 after them whose one pin is a hidden no-connect pin ("hidden_nc"; at
 # (0, 0), the varying part's place, "hidden_ncx", and with a bus of its
 # own, "hidden_ncx_bus"; and beside 200 such parts NG<k> at x = 0.5 mm +
-# 100 nm k, whose pins all meet, "hidden_ncgrid"), or
+# 100 nm k, whose pins all meet, "hidden_ncgrid"; at x = 100 nm k,
+# "hidden_ncgridx"), or
 # with that pin for the #H<i> symbols' own ("hidden_ncpins"). And
 # "hidden_<variant>": <count> one-pin symbols #H<j> at (0, 0), without
 # instance data ("none"), with one for a path that is not there ("stray")
@@ -100,7 +101,7 @@ place_leaf() {
   case $body in
     hidden_jumper | hidden_vjumper) hidden_body=jumper ;;
     hidden_nc | hidden_ncpins) hidden_body=${body#hidden_} ;;
-    hidden_ncx | hidden_ncx_bus | hidden_ncgrid) hidden_body=nc ;;
+    hidden_ncx | hidden_ncx_bus | hidden_ncgrid | hidden_ncgridx) hidden_body=nc ;;
     hidden*) hidden_body=1 ;;
   esac
   case $kind in
@@ -163,8 +164,8 @@ place_leaf() {
             printf "(label \"NETA\" %s (uuid \"l%d\"))\n", at, i
           }
         }
-        if (body ~ /_ncgrid$/) {
-          for (k = 0; k < 200; ++k) printf "(symbol (lib_id \"Bench:N\") (at %.4f 0 0) (unit 1) (uuid \"g%d\") (property \"Reference\" \"NG%d\") (property \"Value\" \"N\"))\n", 0.5 + 0.0001 * k, k, k
+        if (body ~ /_ncgridx?$/) {
+          for (k = 0; k < 200; ++k) printf "(symbol (lib_id \"Bench:N\") (at %.4f 0 0) (unit 1) (uuid \"g%d\") (property \"Reference\" \"NG%d\") (property \"Value\" \"N\"))\n", (body ~ /x$/ ? 0 : 0.5) + 0.0001 * k, k, k
         }
         if (body ~ /_bus$/) printf "(bus (pts (xy 500 500) (xy 600 500)) (uuid \"b1\"))\n"
         if (body ~ /_ncx?(_bus)?$/) printf "(symbol (lib_id \"Bench:N\") %s (unit 1) (uuid \"n1\") (property \"Reference\" \"N1\") (property \"Value\" \"N\"))\n", body ~ /_ncx/ ? "(at 0 0 0)" : "(at 300 300 0)"

@@ -55,8 +55,12 @@ done
 # fifty counts that move it, each pin still apart from every other; and
 # with the part at U1's place, whose pins stand where U1's do, beside a
 # bus too, or 200 #H symbols of such a pin there; and at 100 and 200
-# placements beside 200 parts of such a pin, 100 nm apart, which meet.
-for s in 100 200; do vary_row ncmany_units hidden_ncgrid_$s $s ncmany_units 50 hidden_ncgrid; done
+# placements beside 200 parts of such a pin, 100 nm apart, which meet,
+# 0.5 mm off and at U1's place.
+for s in 100 200; do
+  vary_row ncmany_units hidden_ncgrid_$s $s ncmany_units 50 hidden_ncgrid
+  vary_row ncmany_units hidden_ncgridx_$s $s ncmany_units 50 hidden_ncgridx
+done
 for s in 500 1000; do
   vary_row ncmany_units hidden_nc_$s $s ncmany_units 50 hidden_nc
   vary_row ncmany_units hidden_ncx_$s $s ncmany_units 50 hidden_ncx
@@ -135,6 +139,7 @@ place_doublings vary_ncmany_units_hidden_nc vary_ncmany_units_one_hidden_nc_@ 50
 place_doublings vary_ncmany_units_hidden_ncx vary_ncmany_units_one_hidden_ncx_@ 500 1000
 place_doublings vary_ncmany_units_hidden_ncx_bus vary_ncmany_units_one_hidden_ncx_bus_@ 500 1000
 place_doublings vary_ncmany_units_hidden_ncgrid vary_ncmany_units_one_hidden_ncgrid_@ 100 200
+place_doublings vary_ncmany_units_hidden_ncgridx vary_ncmany_units_one_hidden_ncgridx_@ 100 200
 place_doublings vary_ncmany_units_hidden_ncpins vary_ncmany_units_one_hidden_ncpins_@ 500 1000
 place_doublings vary_units_hidden_jumper vary_units_one_hidden_jumper_@ 500 1000
 place_doublings vary_units_hidden_vjumper vary_units_one_hidden_vjumper_@ 500 1000

@@ -549,6 +549,68 @@ bool keeps_fixed_places(const FixedSheet::HiddenPlaces& fixed, const NamedPins& 
   return true;
 }
 
+// The least and the greatest of `places`' trees over the symbols from
+// `begin` to `end`.
+std::pair<std::int64_t, std::int64_t> run_range(const FixedSheet::HiddenPlaces& places, std::size_t begin,
+                                                std::size_t end) {
+  std::int64_t least = std::numeric_limits<std::int64_t>::max();
+  std::int64_t greatest = std::numeric_limits<std::int64_t>::min();
+  for (std::size_t l = begin + places.leaves, r = end + places.leaves; l < r; l /= 2, r /= 2) {
+    if (l & 1) {
+      least = std::min(least, places.least[l]);
+      greatest = std::max(greatest, places.greatest[l++]);
+    }
+    if (r & 1) {
+      least = std::min(least, places.least[--r]);
+      greatest = std::max(greatest, places.greatest[r]);
+    }
+  }
+  return {least, greatest};
+}
+
+// What a run of hidden no-connect pins stands over, from where it stands in
+// one sheet to where in the other, and whether the two differ.
+struct RunSpan {
+  std::int64_t from;
+  std::int64_t to;
+  bool moves;
+};
+
+// Whether no span that moves meets or overlaps another.
+bool runs_apart(std::vector<RunSpan>& spans) {
+  std::sort(spans.begin(), spans.end(), [](const RunSpan& a, const RunSpan& b) { return a.from < b.from; });
+  std::int64_t reach = std::numeric_limits<std::int64_t>::min();
+  bool moving = false;
+  bool first = true;
+  for (const RunSpan& span : spans) {
+    if (!first && span.from <= reach) {
+      if (moving || span.moves) return false;
+    } else {
+      moving = false;
+    }
+    first = false;
+    moving = moving || span.moves;
+    reach = std::max(reach, span.to);
+  }
+  return true;
+}
+
+// The run of fixed symbols from `begin` to `end` of `fixed`, at the
+// sheet's places and `by` to the left of them; false where that leaves
+// the coordinates.
+bool add_fixed_run(std::vector<RunSpan>& spans, const FixedSheet::HiddenPlaces& fixed, std::size_t begin,
+                   std::size_t end, std::uint64_t by, bool left) {
+  if (begin == end) return true;
+  auto [least, greatest] = run_range(fixed, begin, end);
+  if (by > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return false;
+  const auto shift = static_cast<std::int64_t>(by);
+  if (left ? __builtin_sub_overflow(least, shift, &least) : __builtin_add_overflow(greatest, shift, &greatest)) {
+    return false;
+  }
+  spans.push_back({least, greatest, by != 0});
+  return true;
+}
+
 // Whether the varying pins `named` may lay over fixed hidden no-connect
 // pins that stand where they stood before those pins moved them, taken by
 // runs: the fixed ones between two varying symbols of such pins all move
@@ -559,38 +621,14 @@ bool keeps_fixed_places(const FixedSheet::HiddenPlaces& fixed, const NamedPins& 
 bool keeps_fixed_runs(const FixedSheet::HiddenPlaces& fixed, std::span<const HiddenNoConnects> fixed_symbols,
                       const NamedPins& named) {
   if (!fixed.clear || fixed.leaves != fixed_symbols.size() || !hidden_band(fixed, named)) return false;
-  struct Span {
-    std::int64_t from;
-    std::int64_t to;
-    bool moves;
-  };
-  std::vector<Span> spans;
+  std::vector<RunSpan> spans;
   spans.reserve(named.hidden_pins.size() + named.hidden_by_symbol.size() + 1);
   for (const HiddenNoConnectPin& pin : named.hidden_pins) {
     const std::int64_t moved = pin.x - static_cast<std::int64_t>(pin.sequence);
     spans.push_back({moved, moved, false});
   }
   const auto add_run = [&](std::size_t begin, std::size_t end, std::uint64_t by) {
-    if (begin == end) return true;
-    std::int64_t least = std::numeric_limits<std::int64_t>::max();
-    std::int64_t greatest = std::numeric_limits<std::int64_t>::min();
-    for (std::size_t l = begin + fixed.leaves, r = end + fixed.leaves; l < r; l /= 2, r /= 2) {
-      if (l & 1) {
-        least = std::min(least, fixed.least[l]);
-        greatest = std::max(greatest, fixed.greatest[l++]);
-      }
-      if (r & 1) {
-        least = std::min(least, fixed.least[--r]);
-        greatest = std::max(greatest, fixed.greatest[r]);
-      }
-    }
-    std::int64_t from = least;
-    if (by > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) ||
-        __builtin_sub_overflow(least, static_cast<std::int64_t>(by), &from)) {
-      return false;
-    }
-    spans.push_back({from, greatest, by != 0});
-    return true;
+    return add_fixed_run(spans, fixed, begin, end, by, true);
   };
   std::size_t begin = 0;
   std::uint64_t by = 0;
@@ -605,23 +643,7 @@ bool keeps_fixed_runs(const FixedSheet::HiddenPlaces& fixed, std::span<const Hid
     // Both are counts of pins named within the terminal limit.
     by += symbol.count;
   }
-  if (!add_run(begin, fixed_symbols.size(), by)) return false;
-  // Spans that meet or overlap may hold only pins that do not move.
-  std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.from < b.from; });
-  std::int64_t reach = std::numeric_limits<std::int64_t>::min();
-  bool moving = false;
-  bool first = true;
-  for (const Span& span : spans) {
-    if (!first && span.from <= reach) {
-      if (moving || span.moves) return false;
-    } else {
-      moving = false;
-    }
-    first = false;
-    moving = moving || span.moves;
-    reach = std::max(reach, span.to);
-  }
-  return true;
+  return add_run(begin, fixed_symbols.size(), by) && runs_apart(spans);
 }
 
 // Whether the varying pins `named`, each counted as if every varying symbol
@@ -629,10 +651,12 @@ bool keeps_fixed_runs(const FixedSheet::HiddenPlaces& fixed, std::span<const Hid
 // may lay over the spread fixed subgraphs `fixed`, whose pins were counted
 // so too: where every such pin stands alone and those of other x stand
 // farther apart than `span`, the count of all their places, the places
-// sort as the real ones do and nothing else stands at either. The fixed
-// sheet is built only where its own pins do.
+// sort as the real ones do and nothing else stands at either. Such a sheet
+// is built only where the fixed sheet's pins stand clear of every other
+// point, so these do too.
 bool keeps_spread_places(const FixedSheet::HiddenPlaces& fixed, std::uint64_t span,
                          std::span<const HiddenNoConnects> reserved, const NamedPins& named) {
+  if (span > fixed.least_gap) return false;
   for (const HiddenNoConnects& symbol : named.hidden_by_symbol) {
     const auto room = std::lower_bound(reserved.begin(), reserved.end(), symbol.symbol_index,
                                        [](const HiddenNoConnects& r, std::uint64_t k) { return r.symbol_index < k; });
@@ -651,6 +675,51 @@ bool keeps_spread_places(const FixedSheet::HiddenPlaces& fixed, std::uint64_t sp
     if (xs[i] != xs[i - 1] && distance(xs[i], xs[i - 1]) < span) return false;
   }
   return true;
+}
+
+// The same taken by runs, as keeps_fixed_runs takes them: each varying
+// symbol's pins and the fixed ones before it stand as far left of where
+// they really are as the rooms before them hold more than their symbols'
+// pins, so each such run keeps its places among itself. Where the span of
+// each run that stands elsewhere keeps apart from every other, and nothing
+// else stands at either place, none meets or passes another either.
+bool keeps_spread_runs(const FixedSheet::HiddenPlaces& fixed, std::span<const HiddenNoConnects> fixed_symbols,
+                       std::span<const HiddenNoConnects> reserved, const NamedPins& named) {
+  if (fixed.leaves != fixed_symbols.size()) return false;
+  const std::optional<std::int64_t> band = hidden_band(fixed, named);
+  if (!band || *band >= fixed.lowest_other_x) return false;
+  std::vector<RunSpan> spans;
+  spans.reserve(named.hidden_pins.size() + reserved.size() + 1);
+  std::size_t begin = 0;
+  std::size_t pin = 0;
+  std::uint64_t by = 0;
+  auto own = named.hidden_by_symbol.begin();
+  for (const HiddenNoConnects& room : reserved) {
+    const auto split = std::lower_bound(fixed_symbols.begin() + static_cast<std::ptrdiff_t>(begin), fixed_symbols.end(),
+                                        room.symbol_index, [](const HiddenNoConnects& f, std::uint64_t k) {
+                                          return f.symbol_index < k;
+                                        });
+    const std::size_t end = static_cast<std::size_t>(split - fixed_symbols.begin());
+    if (!add_fixed_run(spans, fixed, begin, end, by, false)) return false;
+    begin = end;
+    if (own != named.hidden_by_symbol.end() && own->symbol_index < room.symbol_index) return false;
+    std::uint64_t count = 0;
+    if (own != named.hidden_by_symbol.end() && own->symbol_index == room.symbol_index) count = (own++)->count;
+    if (count > room.count) return false;
+    for (std::uint64_t j = 0; j < count; ++j, ++pin) {
+      std::int64_t moved = named.hidden_pins[pin].x - static_cast<std::int64_t>(named.hidden_pins[pin].sequence);
+      std::int64_t real = moved;
+      if (by > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) ||
+          __builtin_add_overflow(moved, static_cast<std::int64_t>(by), &real)) {
+        return false;
+      }
+      spans.push_back({moved, real, by != 0});
+    }
+    // Both within the terminal limit.
+    by += room.count - count;
+  }
+  if (own != named.hidden_by_symbol.end()) return false;
+  return add_fixed_run(spans, fixed, begin, fixed_symbols.size(), by, false) && runs_apart(spans);
 }
 
 // Where `varying` stand before some of `fixed` (both by symbol, ascending):
@@ -721,7 +790,7 @@ std::shared_ptr<const FixedSheet> PlacementSharing::fixed_sheet(const Connectivi
   fixed.hidden_by_symbol = std::move(pins->hidden_by_symbol);
   if ((varying.empty() || spread) && !pins->hidden_pins.empty()) {
     fixed.hidden_places = hidden_places_of(pins->hidden_pins, fixed_graph, elements);
-    if (varying.empty()) index_hidden_symbols(fixed.hidden_places, pins->hidden_pins, fixed.hidden_by_symbol);
+    index_hidden_symbols(fixed.hidden_places, pins->hidden_pins, fixed.hidden_by_symbol);
   }
   auto built = build_fixed_wire_subgraphs(build, std::move(fixed_graph), std::move(*pins), drivers, facts, pin_texts,
                                           elements, buses, bus_members);
@@ -798,7 +867,7 @@ std::optional<FixedLay> PlacementSharing::lay_over_fixed(const ConnectivityConte
       spread_span_ = span;
       std::merge(fixed_->hidden_by_symbol.begin(), fixed_->hidden_by_symbol.end(), reserved_.begin(), reserved_.end(),
                  std::back_inserter(spread_others_));
-      if (fixed_->hidden_places.usable && span <= fixed_->hidden_places.least_gap) {
+      if (fixed_->hidden_places.clear) {
         spread_fixed_ =
             fixed_sheet(context, graph, drivers, facts, pin_texts, elements, buses, bus_members, reserved_, true);
       }
@@ -806,7 +875,9 @@ std::optional<FixedLay> PlacementSharing::lay_over_fixed(const ConnectivityConte
     if (spread_fixed_) {
       ConnectivityContext again = unnamed;
       auto spread = name_pins_of(again, nullptr, varying_symbols_, spread_others_, true);
-      if (spread && keeps_spread_places(spread_fixed_->hidden_places, spread_span_, reserved_, *spread)) {
+      const FixedSheet::HiddenPlaces& places = spread_fixed_->hidden_places;
+      if (spread && (keeps_spread_places(places, spread_span_, reserved_, *spread) ||
+                     keeps_spread_runs(places, spread_fixed_->hidden_by_symbol, reserved_, *spread))) {
         // Charged alike but for the places, which no charge reads.
         trial.retained_string_bytes = again.retained_string_bytes;
         trial.expanded_pins = again.expanded_pins;

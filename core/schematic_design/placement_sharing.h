@@ -30,9 +30,10 @@
 //     ones between two varying ones, which moves by one count, keeps apart
 //     from every other and every varying pin (keeps_fixed_runs), where the
 //     fixed ones stay;
-//     or, where they would stand alone if each varying symbol had as many
-//     such pins as its library has pins (keeps_spread_places), over fixed
-//     subgraphs built once so, with the varying pins counted so too.
+//     or, where they would stand alone, or apart by such runs, if each
+//     varying symbol had as many such pins as its library has pins
+//     (keeps_spread_places, keeps_spread_runs), over fixed subgraphs built
+//     once so, with the varying pins counted so too.
 //  4. Otherwise all its pins are named. Pins equal to an owner's view it;
 //     pins that differ only in references are laid over it as in 2.
 //  5. Otherwise its pins are laid over the sheet's bare subgraphs (built

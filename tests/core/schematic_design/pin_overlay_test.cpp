@@ -469,6 +469,31 @@ std::vector<Case> cases() {
            nudged(part("Dev:HN1", "N3", 50, 0), ".0001") + nudged(part("Dev:HN1", "N4", 50, 0), ".0003") +
            nudged(per_path("Dev:HM", "u-M2", 50, 0, {"M2", "M2", "M2"}, {1, 1, 2}), ".0004"),
        3, "", {}, {}, ""},
+      // Counted with room for every varying pin, each run stands as far
+      // left of its place as the rooms before it hold more: N2 to N4, of
+      // M1's x, meet each other, and N4 at 300 nm meets M1's pin 9 in the
+      // second placement.
+      {"over the shared pins, shared hidden no-connect pins of a varying one's x that meet, counted with room",
+       per_path("Dev:HM", "u-M", 0, 0, {"M1", "M1", "M1"}, {3, 1, 2}) + part("Dev:HN1", "N2", 0, 0) +
+           nudged(part("Dev:HN1", "N3", 0, 0), ".0001") + nudged(part("Dev:HN1", "N4", 0, 0), ".0002"),
+       3, "", {"5 unconnected-(N2-Pad9) k0 r1 | N2/9@/S1/ N3/9@/S1/ N4/9@/S1/ |", "9 unconnected-(N2-Pad9) k0 r1 | N2/9@/S2/ N3/9@/S2/ N4/9@/S2/ |"}, {}, ""},
+      {"over the shared pins, shared hidden no-connect pins of a varying one's x that meet it, counted with room",
+       per_path("Dev:HM", "u-M", 0, 0, {"M1", "M1", "M1"}, {3, 1, 2}) + part("Dev:HN1", "N2", 0, 0) +
+           nudged(part("Dev:HN1", "N3", 0, 0), ".0001") + nudged(part("Dev:HN1", "N4", 0, 0), ".0003"),
+       3, "", {"5 unconnected-(M1-Pad9) k0 r1 | M1/9@/S1/ N4/9@/S1/ |"}, {}, ""},
+      // The same before M2, far off; and M2's pin meets N0, 500 nm left of
+      // it, where M1's unit 1 moves it.
+      {"over the shared pins, shared hidden no-connect pins of a varying one's x that meet it, before another varying one",
+       per_path("Dev:HM", "u-M", 0, 0, {"M1", "M1", "M1"}, {3, 1, 2}) + part("Dev:HN1", "N2", 0, 0) +
+           nudged(part("Dev:HN1", "N3", 0, 0), ".0001") + nudged(part("Dev:HN1", "N4", 0, 0), ".0003") +
+           per_path("Dev:HM", "u-M2", 200, 0, {"M2", "M2", "M2"}, {1, 1, 2}),
+       3, "", {"7 unconnected-(M1-Pad9) k0 r1 | M1/9@/S1/ N4/9@/S1/ |"}, {}, ""},
+      {"over the shared pins, a varying hidden no-connect pin counted with room onto a shared one",
+       part("Dev:HN1", "N0", 100, 0) + per_path("Dev:HM", "u-M", 0, 0, {"M1", "M1", "M1"}, {3, 1, 2}) +
+           part("Dev:HN1", "N2", 0, 0) + nudged(part("Dev:HN1", "N3", 0, 0), ".0001") +
+           nudged(part("Dev:HN1", "N4", 0, 0), ".0002") +
+           nudged(per_path("Dev:HM", "u-M2", 100, 0, {"M2", "M2", "M2"}, {1, 1, 1}), ".0005"),
+       3, "", {"9 unconnected-(M2-Pad9) k0 r1 | M2/9@/S1/ N0/9@/S1/ |"}, {}, ""},
       // M2's pin meets N3, or W1's pin 9, where M1's move them.
       {"over the shared pins, shared hidden no-connect pins moved together onto a varying one, the last of them",
        per_path("Dev:HM", "u-M", 0, 0, {"M1", "M1", "M1"}, {3, 1, 1}) + part("Dev:HN1", "N2", 50, 0) +
