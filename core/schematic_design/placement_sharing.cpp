@@ -455,8 +455,19 @@ FixedSheet::HiddenPlaces hidden_places_of(std::span<const HiddenNoConnectPin> pi
   // stands at or below this x, wherever it moves: every other point and
   // marker must stand above it.
   const std::int64_t band = places.highest_x - kHiddenNoConnectOffset;
-  const auto in_band = std::count_if(graph.points.begin(), graph.points.end(),
-                                     [&](const SchematicPoint& p) { return p.x <= band; });
+  std::size_t in_band = 0;
+  bool marked = false;
+  for (const SchematicPoint& p : graph.points) {
+    if (p.x <= band) {
+      ++in_band;
+    } else {
+      places.lowest_other_x = std::min(places.lowest_other_x, p.x);
+    }
+  }
+  for (const SchematicPoint& p : elements.no_connects) {
+    marked = marked || p.x <= band;
+    places.lowest_other_x = std::min(places.lowest_other_x, p.x);
+  }
   // Where they stand, each once: named without overflow.
   std::vector<std::pair<std::int64_t, std::int64_t>> standing;
   standing.reserve(pins.size());
@@ -465,14 +476,8 @@ FixedSheet::HiddenPlaces hidden_places_of(std::span<const HiddenNoConnectPin> pi
   }
   std::sort(standing.begin(), standing.end());
   const auto distinct = static_cast<std::size_t>(std::unique(standing.begin(), standing.end()) - standing.begin());
-  places.clear = static_cast<std::size_t>(in_band) == distinct &&
-                 std::none_of(elements.no_connects.begin(), elements.no_connects.end(),
-                              [&](const SchematicPoint& p) { return p.x <= band; });
+  places.clear = in_band == distinct && !marked;
   places.usable = places.clear && distinct == pins.size();
-  for (const SchematicPoint& p : graph.points) {
-    if (p.x > band) places.lowest_other_x = std::min(places.lowest_other_x, p.x);
-  }
-  for (const SchematicPoint& p : elements.no_connects) places.lowest_other_x = std::min(places.lowest_other_x, p.x);
   return places;
 }
 
@@ -498,7 +503,6 @@ void index_hidden_symbols(FixedSheet::HiddenPlaces& places, std::span<const Hidd
   }
 }
 
-
 // The highest place a hidden no-connect pin of `fixed` or `named` may
 // take, where no other point of `named` stands at or below it.
 std::optional<std::int64_t> hidden_band(const FixedSheet::HiddenPlaces& fixed, const NamedPins& named) {
@@ -510,6 +514,26 @@ std::optional<std::int64_t> hidden_band(const FixedSheet::HiddenPlaces& fixed, c
                                      [&](const SchematicPoint& p) { return p.x <= band; });
   if (static_cast<std::uint64_t>(in_band) != named.hidden_pins.size()) return std::nullopt;
   return band;
+}
+
+// The first of `symbols` (by symbol, ascending) from `from` on whose symbol
+// is `symbol_index` or after it, as its position.
+std::size_t first_from(std::span<const HiddenNoConnects> symbols, std::size_t from, std::uint64_t symbol_index) {
+  const auto at = std::lower_bound(symbols.begin() + static_cast<std::ptrdiff_t>(from), symbols.end(), symbol_index,
+                                   [](const HiddenNoConnects& s, std::uint64_t k) { return s.symbol_index < k; });
+  return static_cast<std::size_t>(at - symbols.begin());
+}
+
+// `value` moved `by` to the right (to the left where `left`); none where
+// that leaves the coordinates.
+std::optional<std::int64_t> moved_by(std::int64_t value, std::uint64_t by, bool left) {
+  std::int64_t out = 0;
+  if (by > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) ||
+      (left ? __builtin_sub_overflow(value, static_cast<std::int64_t>(by), &out)
+            : __builtin_add_overflow(value, static_cast<std::int64_t>(by), &out))) {
+    return std::nullopt;
+  }
+  return out;
 }
 
 std::uint64_t distance(std::int64_t a, std::int64_t b) {
@@ -601,13 +625,10 @@ bool runs_apart(std::vector<RunSpan>& spans) {
 bool add_fixed_run(std::vector<RunSpan>& spans, const FixedSheet::HiddenPlaces& fixed, std::size_t begin,
                    std::size_t end, std::uint64_t by, bool left) {
   if (begin == end) return true;
-  auto [least, greatest] = run_range(fixed, begin, end);
-  if (by > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return false;
-  const auto shift = static_cast<std::int64_t>(by);
-  if (left ? __builtin_sub_overflow(least, shift, &least) : __builtin_add_overflow(greatest, shift, &greatest)) {
-    return false;
-  }
-  spans.push_back({least, greatest, by != 0});
+  const auto [least, greatest] = run_range(fixed, begin, end);
+  const std::optional<std::int64_t> moved = moved_by(left ? least : greatest, by, left);
+  if (!moved) return false;
+  spans.push_back({left ? *moved : least, left ? greatest : *moved, by != 0});
   return true;
 }
 
@@ -633,11 +654,7 @@ bool keeps_fixed_runs(const FixedSheet::HiddenPlaces& fixed, std::span<const Hid
   std::size_t begin = 0;
   std::uint64_t by = 0;
   for (const HiddenNoConnects& symbol : named.hidden_by_symbol) {
-    const auto split = std::lower_bound(fixed_symbols.begin() + static_cast<std::ptrdiff_t>(begin), fixed_symbols.end(),
-                                        symbol.symbol_index, [](const HiddenNoConnects& f, std::uint64_t k) {
-                                          return f.symbol_index < k;
-                                        });
-    const std::size_t end = static_cast<std::size_t>(split - fixed_symbols.begin());
+    const std::size_t end = first_from(fixed_symbols, begin, symbol.symbol_index);
     if (!add_run(begin, end, by)) return false;
     begin = end;
     // Both are counts of pins named within the terminal limit.
@@ -658,9 +675,11 @@ bool keeps_spread_places(const FixedSheet::HiddenPlaces& fixed, std::uint64_t sp
                          std::span<const HiddenNoConnects> reserved, const NamedPins& named) {
   if (span > fixed.least_gap) return false;
   for (const HiddenNoConnects& symbol : named.hidden_by_symbol) {
-    const auto room = std::lower_bound(reserved.begin(), reserved.end(), symbol.symbol_index,
-                                       [](const HiddenNoConnects& r, std::uint64_t k) { return r.symbol_index < k; });
-    if (room == reserved.end() || room->symbol_index != symbol.symbol_index || room->count < symbol.count) return false;
+    const std::size_t room = first_from(reserved, 0, symbol.symbol_index);
+    if (room == reserved.size() || reserved[room].symbol_index != symbol.symbol_index ||
+        reserved[room].count < symbol.count) {
+      return false;
+    }
   }
   const std::optional<std::int64_t> band = hidden_band(fixed, named);
   if (!band || *band >= fixed.lowest_other_x) return false;
@@ -695,11 +714,7 @@ bool keeps_spread_runs(const FixedSheet::HiddenPlaces& fixed, std::span<const Hi
   std::uint64_t by = 0;
   auto own = named.hidden_by_symbol.begin();
   for (const HiddenNoConnects& room : reserved) {
-    const auto split = std::lower_bound(fixed_symbols.begin() + static_cast<std::ptrdiff_t>(begin), fixed_symbols.end(),
-                                        room.symbol_index, [](const HiddenNoConnects& f, std::uint64_t k) {
-                                          return f.symbol_index < k;
-                                        });
-    const std::size_t end = static_cast<std::size_t>(split - fixed_symbols.begin());
+    const std::size_t end = first_from(fixed_symbols, begin, room.symbol_index);
     if (!add_fixed_run(spans, fixed, begin, end, by, false)) return false;
     begin = end;
     if (own != named.hidden_by_symbol.end() && own->symbol_index < room.symbol_index) return false;
@@ -707,13 +722,10 @@ bool keeps_spread_runs(const FixedSheet::HiddenPlaces& fixed, std::span<const Hi
     if (own != named.hidden_by_symbol.end() && own->symbol_index == room.symbol_index) count = (own++)->count;
     if (count > room.count) return false;
     for (std::uint64_t j = 0; j < count; ++j, ++pin) {
-      std::int64_t moved = named.hidden_pins[pin].x - static_cast<std::int64_t>(named.hidden_pins[pin].sequence);
-      std::int64_t real = moved;
-      if (by > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) ||
-          __builtin_add_overflow(moved, static_cast<std::int64_t>(by), &real)) {
-        return false;
-      }
-      spans.push_back({moved, real, by != 0});
+      const std::int64_t moved = named.hidden_pins[pin].x - static_cast<std::int64_t>(named.hidden_pins[pin].sequence);
+      const std::optional<std::int64_t> real = moved_by(moved, by, false);
+      if (!real) return false;
+      spans.push_back({moved, *real, by != 0});
     }
     // Both within the terminal limit.
     by += room.count - count;
@@ -729,12 +741,11 @@ std::vector<HiddenNoConnects> fixed_shifts(std::span<const HiddenNoConnects> fix
                                            std::span<const HiddenNoConnects> varying) {
   std::vector<HiddenNoConnects> shifts;
   for (const HiddenNoConnects& symbol : varying) {
-    const auto after = std::lower_bound(fixed.begin(), fixed.end(), symbol.symbol_index,
-                                        [](const HiddenNoConnects& f, std::uint64_t k) { return f.symbol_index < k; });
-    if (after == fixed.end()) break;
+    const std::size_t after = first_from(fixed, 0, symbol.symbol_index);
+    if (after == fixed.size()) break;
     // Counted for each fixed one from this one on; a symbol before it is
     // a fixed one or another varying one.
-    const std::uint64_t before = after->symbol_index - 1;
+    const std::uint64_t before = fixed[after].symbol_index - 1;
     if (shifts.empty() || shifts.back().symbol_index != before) {
       shifts.push_back({before, 0});
     }
@@ -798,7 +809,6 @@ std::shared_ptr<const FixedSheet> PlacementSharing::fixed_sheet(const Connectivi
   fixed.sheet = share_sheet(std::move(*built));
   return std::make_shared<const FixedSheet>(std::move(fixed));
 }
-
 
 std::optional<FixedLay> PlacementSharing::lay_over_fixed(const ConnectivityContext& context, const WireGraph& graph,
                                                          const std::vector<NetDriver>& drivers,

@@ -203,6 +203,17 @@ std::string nudged(std::string text, const std::string& by = ".0001") {
   return text;
 }
 
+// HN1 parts N<first>, N<first + 1>... at (x, 0), each moved right by the
+// text `by` gives it ("" for none).
+std::string hn1_row(int first, int x, const std::vector<std::string>& by) {
+  std::string out;
+  for (std::size_t k = 0; k < by.size(); ++k) {
+    const std::string text = part("Dev:HN1", "N" + std::to_string(first + static_cast<int>(k)), x, 0);
+    out += by[k].empty() ? text : nudged(text, by[k]);
+  }
+  return out;
+}
+
 // A bus entry from the bus at (x, y) to a wire end 10 mm below.
 std::string bus_entry(int x, int y) {
   return "(bus_entry " + at(x, y) + " (size 0 10) (uuid \"be" + std::to_string(x) + "\"))\n";
@@ -461,12 +472,10 @@ std::vector<Case> cases() {
       // keeps apart from every other and from every varying pin. N2 and
       // N3 meet; M2's pin meets N4 where M1's move it, and nowhere else.
       {"over the shared pins, shared hidden no-connect pins that meet, moved together",
-       per_path("Dev:HM", "u-M", 0, 0, {"M1", "M1", "M1"}, {3, 1, 2}) + part("Dev:HN1", "N2", 50, 0) +
-           nudged(part("Dev:HN1", "N3", 50, 0), ".0001") + nudged(part("Dev:HN1", "N4", 50, 0), ".0003"),
+       per_path("Dev:HM", "u-M", 0, 0, {"M1", "M1", "M1"}, {3, 1, 2}) + hn1_row(2, 50, {"", ".0001", ".0003"}),
        3, "", {"6 unconnected-(N2-Pad9) k0 r1 | N2/9@/S1/ N3/9@/S1/ |", "11 unconnected-(N2-Pad9) k0 r1 | N2/9@/S2/ N3/9@/S2/ |"}, {}, ""},
       {"over the shared pins, shared hidden no-connect pins moved together onto a varying one",
-       per_path("Dev:HM", "u-M", 0, 0, {"M1", "M1", "M1"}, {3, 1, 2}) + part("Dev:HN1", "N2", 50, 0) +
-           nudged(part("Dev:HN1", "N3", 50, 0), ".0001") + nudged(part("Dev:HN1", "N4", 50, 0), ".0003") +
+       per_path("Dev:HM", "u-M", 0, 0, {"M1", "M1", "M1"}, {3, 1, 2}) + hn1_row(2, 50, {"", ".0001", ".0003"}) +
            nudged(per_path("Dev:HM", "u-M2", 50, 0, {"M2", "M2", "M2"}, {1, 1, 2}), ".0004"),
        3, "", {}, {}, ""},
       // Counted with room for every varying pin, each run stands as far
@@ -474,24 +483,20 @@ std::vector<Case> cases() {
       // M1's x, meet each other, and N4 at 300 nm meets M1's pin 9 in the
       // second placement.
       {"over the shared pins, shared hidden no-connect pins of a varying one's x that meet, counted with room",
-       per_path("Dev:HM", "u-M", 0, 0, {"M1", "M1", "M1"}, {3, 1, 2}) + part("Dev:HN1", "N2", 0, 0) +
-           nudged(part("Dev:HN1", "N3", 0, 0), ".0001") + nudged(part("Dev:HN1", "N4", 0, 0), ".0002"),
+       per_path("Dev:HM", "u-M", 0, 0, {"M1", "M1", "M1"}, {3, 1, 2}) + hn1_row(2, 0, {"", ".0001", ".0002"}),
        3, "", {"5 unconnected-(N2-Pad9) k0 r1 | N2/9@/S1/ N3/9@/S1/ N4/9@/S1/ |", "9 unconnected-(N2-Pad9) k0 r1 | N2/9@/S2/ N3/9@/S2/ N4/9@/S2/ |"}, {}, ""},
       {"over the shared pins, shared hidden no-connect pins of a varying one's x that meet it, counted with room",
-       per_path("Dev:HM", "u-M", 0, 0, {"M1", "M1", "M1"}, {3, 1, 2}) + part("Dev:HN1", "N2", 0, 0) +
-           nudged(part("Dev:HN1", "N3", 0, 0), ".0001") + nudged(part("Dev:HN1", "N4", 0, 0), ".0003"),
+       per_path("Dev:HM", "u-M", 0, 0, {"M1", "M1", "M1"}, {3, 1, 2}) + hn1_row(2, 0, {"", ".0001", ".0003"}),
        3, "", {"5 unconnected-(M1-Pad9) k0 r1 | M1/9@/S1/ N4/9@/S1/ |"}, {}, ""},
       // The same before M2, far off; and M2's pin meets N0, 500 nm left of
       // it, where M1's unit 1 moves it.
       {"over the shared pins, shared hidden no-connect pins of a varying one's x that meet it, before another varying one",
-       per_path("Dev:HM", "u-M", 0, 0, {"M1", "M1", "M1"}, {3, 1, 2}) + part("Dev:HN1", "N2", 0, 0) +
-           nudged(part("Dev:HN1", "N3", 0, 0), ".0001") + nudged(part("Dev:HN1", "N4", 0, 0), ".0003") +
+       per_path("Dev:HM", "u-M", 0, 0, {"M1", "M1", "M1"}, {3, 1, 2}) + hn1_row(2, 0, {"", ".0001", ".0003"}) +
            per_path("Dev:HM", "u-M2", 200, 0, {"M2", "M2", "M2"}, {1, 1, 2}),
        3, "", {"7 unconnected-(M1-Pad9) k0 r1 | M1/9@/S1/ N4/9@/S1/ |"}, {}, ""},
       {"over the shared pins, a varying hidden no-connect pin counted with room onto a shared one",
        part("Dev:HN1", "N0", 100, 0) + per_path("Dev:HM", "u-M", 0, 0, {"M1", "M1", "M1"}, {3, 1, 2}) +
-           part("Dev:HN1", "N2", 0, 0) + nudged(part("Dev:HN1", "N3", 0, 0), ".0001") +
-           nudged(part("Dev:HN1", "N4", 0, 0), ".0002") +
+           hn1_row(2, 0, {"", ".0001", ".0002"}) +
            nudged(per_path("Dev:HM", "u-M2", 100, 0, {"M2", "M2", "M2"}, {1, 1, 1}), ".0005"),
        3, "", {"9 unconnected-(M2-Pad9) k0 r1 | M2/9@/S1/ N0/9@/S1/ |"}, {}, ""},
       // M2's pin meets N3, or W1's pin 9, where M1's move them.
