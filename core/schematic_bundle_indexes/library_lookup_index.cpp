@@ -108,11 +108,19 @@ std::optional<std::uint64_t> find_library_symbol(const LibraryLookupIndex& index
 
 void link_library_symbols(SchematicSource& source, const LibraryLookupIndex& index) {
   const std::size_t count = source.library_symbols.size();
+  // A sheet's symbols come in runs of one part: the texts of the last one
+  // looked up give the same answer again, without hashing them.
+  const PlacedSymbol* last = nullptr;
   for (PlacedSymbol& symbol : source.placed_symbols) {
+    if (last != nullptr && symbol.lib_id() == last->lib_id() && symbol.lib_name() == last->lib_name()) {
+      symbol.library = last->library;
+      continue;
+    }
     std::optional<std::uint64_t> found = find_library_symbol(index, symbol.lib_name());
     if (!found) found = find_library_symbol(index, symbol.lib_id());
     symbol.library = found && *found < count ? std::optional<std::uint32_t>(static_cast<std::uint32_t>(*found))
                                              : std::nullopt;
+    last = &symbol;
   }
   source.library_extends.clear();
   if (any_library_extends(source.library_symbols)) {

@@ -131,8 +131,12 @@ std::expected<SchematicPoint, CoreError> transform_library_pin(const PlacedSymbo
   // Library units point up, sheet units point down.
   if (!negate(y)) return fail(CoreErrorKind::Schematic, source_path, kPinYTransformMessage);
 
-  double angle = std::fmod(symbol.angle, 360.0);
-  if (angle < 0) angle += 360.0;
+  // fmod leaves an angle of one turn or less as it is: most are 0.
+  double angle = symbol.angle;
+  if (!(angle >= 0.0 && angle < 360.0)) {
+    angle = std::fmod(angle, 360.0);
+    if (angle < 0) angle += 360.0;
+  }
   if (angle == 0.0) {
   } else if (angle == 90.0) {
     std::int64_t nx = y, ny = x;

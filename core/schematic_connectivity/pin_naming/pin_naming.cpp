@@ -460,8 +460,10 @@ std::expected<NamedPins, CoreError> name_pins_from(ConnectivityContext& context,
       std::size_t& slot = symbol_slots[terminal.symbol_index];
       if (slot == kNoSlot) {
         slot = out.symbols.size();
+        // A source of at most 64 MiB holds fewer than 2^32 of either.
         out.symbols.push_back({terminal.symbol_uuid, texts.reference, texts.unit_reference,
-                               pin_counts[terminal.symbol_index], terminal.symbol_index});
+                               static_cast<std::uint32_t>(pin_counts[terminal.symbol_index]),
+                               static_cast<std::uint32_t>(terminal.symbol_index)});
       }
       record.symbol = &out.symbols[slot];
       record.electrical_type = terminal.pin_type();

@@ -46,8 +46,10 @@ struct PinSymbol {
   std::string_view symbol_uuid;
   std::string_view reference;
   std::string_view unit_reference;
-  std::uint64_t pin_count = 0;
-  std::uint64_t symbol_index = 0;  // of the placed symbol in its sheet
+  // Both counts within one source, which holds fewer than 2^32 symbols or
+  // pins: a sheet of one-pin symbols keeps one of these for each pin.
+  std::uint32_t pin_count = 0;
+  std::uint32_t symbol_index = 0;  // of the placed symbol in its sheet
 
   friend bool operator==(const PinSymbol&, const PinSymbol&) = default;
 };

@@ -27,6 +27,8 @@ std::uint64_t saturating_mul(std::uint64_t a, std::uint64_t b) {
 std::expected<std::int64_t, CoreError> unit_integer_of(const std::string_view* scalar, std::string_view head,
                                                        std::string_view source_path) {
   if (scalar == nullptr) return 1;
+  // One digit, as nearly every unit is written.
+  if (scalar->size() == 1 && (*scalar)[0] >= '0' && (*scalar)[0] <= '9') return (*scalar)[0] - '0';
   if (auto value = parse_decimal_i64(*scalar)) return *value;
   return std::unexpected(schematic_error(source_path, "invalid " + std::string(head) + " integer"));
 }
@@ -497,8 +499,13 @@ struct SymbolChildren {
     std::uint32_t atom_count = 0;
     sexpr::Token atoms[kKeptAtoms];
   };
-  std::vector<Child> list;  // depth-1 forms of a read head, in order
-  bool walked = false;      // the atoms are known
+  // Depth-1 forms of a read head: the first of each single head, and every
+  // property and every pin in order in lists of their own, which their
+  // readers walk without telling the heads apart.
+  std::vector<Child> list;
+  std::vector<Child> property_list;
+  std::vector<Child> pin_list;
+  bool walked = false;  // the atoms are known
   std::array<std::uint32_t, kReadHeads> first{};
   std::uint64_t properties = 0;  // met, kept or not
   std::uint64_t pins = 0;
@@ -510,6 +517,8 @@ struct SymbolChildren {
 
   void clear(const SchematicSourceLimits& limits) {
     list.clear();
+    property_list.clear();
+    pin_list.clear();
     first.fill(kNone);
     properties = pins = 0;
     most_properties = saturating_add_u64(limits.max_symbol_properties, 1);
@@ -523,15 +532,19 @@ struct SymbolChildren {
   // each.
   [[gnu::always_inline]] Child* add(SymbolHead head) {
     const auto k = static_cast<std::size_t>(head);
+    std::vector<Child>* into = &list;
     if (head == SymbolHead::Property) {
       if (properties++ >= most_properties) return nullptr;
+      into = &property_list;
     } else if (head == SymbolHead::Pin) {
       if (pins++ >= most_pins) return nullptr;
+      into = &pin_list;
     } else if (first[k] != kNone) {
       return nullptr;
+    } else {
+      first[k] = static_cast<std::uint32_t>(list.size());
     }
-    if (first[k] == kNone) first[k] = static_cast<std::uint32_t>(list.size());
-    Child& child = list.emplace_back();
+    Child& child = into->emplace_back();
     child.head = head;
     return &child;
   }
@@ -620,7 +633,9 @@ bool walk_symbol_children(const TokenText& text, const SchematicSourceLimits& li
     if (child != nullptr) {
       child->form.span.end = end.offset + 1 - text.base;
       child->atom_count = atom_count;
-      std::copy_n(atoms, std::min<std::size_t>(atom_count, SymbolChildren::kKeptAtoms), child->atoms);
+      // All of them, of a size known here: the readers look at the first
+      // `atom_count` alone.
+      std::copy_n(atoms, SymbolChildren::kKeptAtoms, child->atoms);
     }
   }
   return true;
@@ -670,8 +685,7 @@ std::expected<void, CoreError> parse_symbol_properties(const TokenText& text, Sy
   texts.clear();
   sizes.clear();
   ScalarText scalars[2];
-  for (const SymbolChildren::Child& child : children.list) {
-    if (child.head != SymbolHead::Property) continue;
+  for (const SymbolChildren::Child& child : children.property_list) {
     if (sizes.size() >= max_properties) {
       return std::unexpected(resource_limit_error(source_path, "symbol property count exceeds its limit"));
     }
@@ -696,8 +710,7 @@ std::expected<std::vector<SymbolPin>, CoreError> parse_symbol_pins(const TokenTe
   std::vector<SymbolPin> pins;
   // Sized once: an entry can be as short as "(pin)", far smaller than its record.
   pins.reserve(std::min(children.pins, limits.max_symbol_pins));
-  for (const SymbolChildren::Child& child : children.list) {
-    if (child.head != SymbolHead::Pin) continue;
+  for (const SymbolChildren::Child& child : children.pin_list) {
     if (pins.size() >= limits.max_symbol_pins) {
       return std::unexpected(resource_limit_error(source_path, "symbol pin count exceeds its limit"));
     }
@@ -809,6 +822,11 @@ std::expected<void, CoreError> read_placed_symbol(const TokenText& symbol_text, 
       {Dnp, false, &symbol.dnp},
   };
   for (const auto& flag : flags) {
+    // Most symbols write few of them: an absent one reads nothing.
+    if (children.find(flag.head) == nullptr) {
+      *flag.slot = flag.default_value;
+      continue;
+    }
     auto found = read(flag.head, scalar);
     if (!found) return std::unexpected(found.error());
     *flag.slot = *found ? scalar.text == "yes" : flag.default_value;

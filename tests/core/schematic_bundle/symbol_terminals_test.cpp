@@ -17,6 +17,7 @@ using testing::schematic;
 
 constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t kExact = (std::int64_t{1} << 53) + 1;  // no double holds it
 
 PlacedSymbol at(double angle, std::optional<std::string> mirror = std::nullopt, SchematicPoint position = {}) {
   PlacedSymbol symbol;
@@ -40,6 +41,10 @@ TEST(TransformLibraryPinTest, RotationMirrorTranslation) {
       {"270", at(270), 10, 20, {20, 10}},
       {"-90 is 270", at(-90), 10, 20, {20, 10}},
       {"450 is 90", at(450), 10, 20, {-20, -10}},
+      // Turned as the quarter turns they are, not through sines that lose
+      // a coordinate past a double's 53 bits.
+      {"-90 is 270 exactly", at(-90), 0, kExact, {kExact, 0}},
+      {"450 is 90 exactly", at(450), 0, kExact, {-kExact, 0}},
       {"45 rounds", at(45), 100, 0, {71, -71}},
       {"mirror x", at(0, "x"), 10, 20, {10, 20}},
       {"mirror y", at(0, "y"), 10, 20, {-10, -20}},
