@@ -477,7 +477,6 @@ FixedSheet::HiddenPlaces hidden_places_of(std::span<const HiddenNoConnectPin> pi
   std::sort(standing.begin(), standing.end());
   const auto distinct = static_cast<std::size_t>(std::unique(standing.begin(), standing.end()) - standing.begin());
   places.clear = in_band == distinct && !marked;
-  places.usable = places.clear && distinct == pins.size();
   return places;
 }
 
@@ -504,7 +503,9 @@ void index_hidden_symbols(FixedSheet::HiddenPlaces& places, std::span<const Hidd
 }
 
 // The highest place a hidden no-connect pin of `fixed` or `named` may
-// take, where no other point of `named` stands at or below it.
+// take, where no other point of `named` stands at or below it. Each check
+// below is asked only where there is one: the caller finds it once for a
+// placement and a sheet.
 std::optional<std::int64_t> hidden_band(const FixedSheet::HiddenPlaces& fixed, const NamedPins& named) {
   std::int64_t highest = fixed.highest_x;
   for (const HiddenNoConnectPin& pin : named.hidden_pins) highest = std::max(highest, pin.x);
@@ -557,12 +558,14 @@ bool apart_from_fixed(const FixedSheet::HiddenPlaces& fixed, std::int64_t x, std
 // sort as they would where they are moved to. A pin moves by less than the
 // count of them all, so two of other x farther apart than that keep their
 // order and never meet; two of one x keep theirs but where a fixed one
-// after a varying one had counted no more before it than that one.
+// after a varying one had counted no more before it than that one. Two
+// fixed ones that meet stand less than their count apart, so the gap
+// refuses them too.
 bool keeps_fixed_places(const FixedSheet::HiddenPlaces& fixed, const NamedPins& named) {
-  if (!fixed.usable) return false;
+  if (!fixed.clear) return false;
   const std::span<const HiddenNoConnectPin> pins = named.hidden_pins;
   const std::uint64_t count = fixed.by_x.size() + pins.size();
-  if (count > fixed.least_gap || !hidden_band(fixed, named)) return false;
+  if (count > fixed.least_gap) return false;
   for (std::size_t j = 0; j < pins.size(); ++j) {
     const HiddenNoConnectPin& pin = pins[j];
     const std::uint64_t fixed_before = pin.sequence - j;
@@ -641,7 +644,7 @@ bool add_fixed_run(std::vector<RunSpan>& spans, const FixedSheet::HiddenPlaces& 
 // another either. The first run and the varying pins do not move.
 bool keeps_fixed_runs(const FixedSheet::HiddenPlaces& fixed, std::span<const HiddenNoConnects> fixed_symbols,
                       const NamedPins& named) {
-  if (!fixed.clear || fixed.leaves != fixed_symbols.size() || !hidden_band(fixed, named)) return false;
+  if (!fixed.clear || fixed.leaves != fixed_symbols.size()) return false;
   std::vector<RunSpan> spans;
   spans.reserve(named.hidden_pins.size() + named.hidden_by_symbol.size() + 1);
   for (const HiddenNoConnectPin& pin : named.hidden_pins) {
@@ -663,6 +666,8 @@ bool keeps_fixed_runs(const FixedSheet::HiddenPlaces& fixed, std::span<const Hid
   return add_run(begin, fixed_symbols.size(), by) && runs_apart(spans);
 }
 
+}  // namespace
+
 // Whether the varying pins `named`, each counted as if every varying symbol
 // before it had as many hidden no-connect pins as `reserved` gives it,
 // may lay over the spread fixed subgraphs `fixed`, whose pins were counted
@@ -674,15 +679,16 @@ bool keeps_fixed_runs(const FixedSheet::HiddenPlaces& fixed, std::span<const Hid
 bool keeps_spread_places(const FixedSheet::HiddenPlaces& fixed, std::uint64_t span,
                          std::span<const HiddenNoConnects> reserved, const NamedPins& named) {
   if (span > fixed.least_gap) return false;
+  std::size_t room = 0;
   for (const HiddenNoConnects& symbol : named.hidden_by_symbol) {
-    const std::size_t room = first_from(reserved, 0, symbol.symbol_index);
+    room = first_from(reserved, room, symbol.symbol_index);
+    // A symbol places no more pins than its library holds: these refuse a
+    // list that did not come from those rooms.
     if (room == reserved.size() || reserved[room].symbol_index != symbol.symbol_index ||
         reserved[room].count < symbol.count) {
       return false;
     }
   }
-  const std::optional<std::int64_t> band = hidden_band(fixed, named);
-  if (!band || *band >= fixed.lowest_other_x) return false;
   std::vector<std::int64_t> xs;
   xs.reserve(named.hidden_pins.size());
   for (const HiddenNoConnectPin& pin : named.hidden_pins) {
@@ -705,8 +711,6 @@ bool keeps_spread_places(const FixedSheet::HiddenPlaces& fixed, std::uint64_t sp
 bool keeps_spread_runs(const FixedSheet::HiddenPlaces& fixed, std::span<const HiddenNoConnects> fixed_symbols,
                        std::span<const HiddenNoConnects> reserved, const NamedPins& named) {
   if (fixed.leaves != fixed_symbols.size()) return false;
-  const std::optional<std::int64_t> band = hidden_band(fixed, named);
-  if (!band || *band >= fixed.lowest_other_x) return false;
   std::vector<RunSpan> spans;
   spans.reserve(named.hidden_pins.size() + reserved.size() + 1);
   std::size_t begin = 0;
@@ -720,7 +724,7 @@ bool keeps_spread_runs(const FixedSheet::HiddenPlaces& fixed, std::span<const Hi
     if (own != named.hidden_by_symbol.end() && own->symbol_index < room.symbol_index) return false;
     std::uint64_t count = 0;
     if (own != named.hidden_by_symbol.end() && own->symbol_index == room.symbol_index) count = (own++)->count;
-    if (count > room.count) return false;
+    if (count > room.count) return false;  // not of these rooms, as above
     for (std::uint64_t j = 0; j < count; ++j, ++pin) {
       const std::int64_t moved = named.hidden_pins[pin].x - static_cast<std::int64_t>(named.hidden_pins[pin].sequence);
       const std::optional<std::int64_t> real = moved_by(moved, by, false);
@@ -733,6 +737,8 @@ bool keeps_spread_runs(const FixedSheet::HiddenPlaces& fixed, std::span<const Hi
   if (own != named.hidden_by_symbol.end()) return false;
   return add_fixed_run(spans, fixed, begin, fixed_symbols.size(), by, false) && runs_apart(spans);
 }
+
+namespace {
 
 // Where `varying` stand before some of `fixed` (both by symbol, ascending):
 // how many more each fixed one counts before it, as a list of the same
@@ -838,7 +844,10 @@ std::optional<FixedLay> PlacementSharing::lay_over_fixed(const ConnectivityConte
   trial.retained_string_bytes += fixed_->named_bytes;
   trial.expanded_pins = fixed_->expanded_pins;
   trial.expanded_pin_bytes = fixed_->expanded_pin_bytes;
-  const ConnectivityContext unnamed = trial;
+  // What the varying pins are charged from, should they be named again.
+  const std::uint64_t unnamed_bytes = trial.retained_string_bytes;
+  const std::uint64_t unnamed_pins = trial.expanded_pins;
+  const std::uint64_t unnamed_pin_bytes = trial.expanded_pin_bytes;
   auto named = name_pins_of(trial, nullptr, varying_symbols_, fixed_->hidden_by_symbol);
   if (!named || !within(fixed_->records, named->records.size(), limits.max_pin_drivers) ||
       !within(fixed_->naming_bytes, named->naming_bytes, limits.max_connectivity_retained_string_bytes) ||
@@ -853,8 +862,9 @@ std::optional<FixedLay> PlacementSharing::lay_over_fixed(const ConnectivityConte
   // ones stay.
   std::shared_ptr<const FixedSheet> fixed = fixed_;
   std::vector<HiddenNoConnects> shifts = fixed_shifts(fixed_->hidden_by_symbol, named->hidden_by_symbol);
-  if (!shifts.empty() && (keeps_fixed_places(fixed_->hidden_places, *named) ||
-                          keeps_fixed_runs(fixed_->hidden_places, fixed_->hidden_by_symbol, *named))) {
+  if (!shifts.empty() && hidden_band(fixed_->hidden_places, *named) &&
+      (keeps_fixed_places(fixed_->hidden_places, *named) ||
+       keeps_fixed_runs(fixed_->hidden_places, fixed_->hidden_by_symbol, *named))) {
     shifts.clear();
   }
   if (!shifts.empty()) {
@@ -883,11 +893,18 @@ std::optional<FixedLay> PlacementSharing::lay_over_fixed(const ConnectivityConte
       }
     }
     if (spread_fixed_) {
-      ConnectivityContext again = unnamed;
+      ConnectivityContext again = trial;
+      again.retained_string_bytes = unnamed_bytes;
+      again.expanded_pins = unnamed_pins;
+      again.expanded_pin_bytes = unnamed_pin_bytes;
       auto spread = name_pins_of(again, nullptr, varying_symbols_, spread_others_, true);
       const FixedSheet::HiddenPlaces& places = spread_fixed_->hidden_places;
-      if (spread && (keeps_spread_places(places, spread_span_, reserved_, *spread) ||
-                     keeps_spread_runs(places, spread_fixed_->hidden_by_symbol, reserved_, *spread))) {
+      // Nothing else may stand at either place: the band stands below
+      // every other point of the sheet.
+      const std::optional<std::int64_t> band = spread ? hidden_band(places, *spread) : std::nullopt;
+      if (band && *band < places.lowest_other_x &&
+          (keeps_spread_places(places, spread_span_, reserved_, *spread) ||
+           keeps_spread_runs(places, spread_fixed_->hidden_by_symbol, reserved_, *spread))) {
         // Charged alike but for the places, which no charge reads.
         trial.retained_string_bytes = again.retained_string_bytes;
         trial.expanded_pins = again.expanded_pins;

@@ -252,12 +252,10 @@ struct FixedSheet {
   // varying ones before them move them (keeps_fixed_places): where each
   // pin stood before it moved, with the count it moved by, ascending; the
   // least distance between two such places of other x, and the highest x
-  // of those. Clear where no other point or marker stands among them, and
-  // usable where no two of them meet either; the least x of those that
-  // stand above them.
+  // of those. Clear where no other point or marker stands among them; the
+  // least x of those that stand above them.
   struct HiddenPlaces {
     bool clear = false;
-    bool usable = false;
     std::vector<std::pair<std::int64_t, std::uint64_t>> by_x;
     std::uint64_t least_gap = std::numeric_limits<std::uint64_t>::max();
     std::int64_t highest_x = std::numeric_limits<std::int64_t>::min();
@@ -274,6 +272,18 @@ struct FixedSheet {
   std::uint64_t jumper_work = 0;
   bool varying_jumpers = false;
 };
+
+// Whether the varying pins `named`, counted with `reserved` (by varying
+// symbol, the hidden no-connect pins its library may give), may lay over
+// the spread fixed subgraphs whose hidden places are `fixed` (by symbol,
+// `fixed_symbols`): where every such pin stands alone and those of other x
+// stand farther apart than `span` (keeps_spread_places), or taken by runs
+// (keeps_spread_runs). Both ask that the band of those pins be clear of
+// every other point, which the caller checks.
+bool keeps_spread_places(const FixedSheet::HiddenPlaces& fixed, std::uint64_t span,
+                         std::span<const HiddenNoConnects> reserved, const NamedPins& named);
+bool keeps_spread_runs(const FixedSheet::HiddenPlaces& fixed, std::span<const HiddenNoConnects> fixed_symbols,
+                       std::span<const HiddenNoConnects> reserved, const NamedPins& named);
 
 // What rule 3 lays over the fixed subgraphs: the subgraphs it makes, and
 // the symbols of its own pins among them. Or, where an earlier placement

@@ -368,7 +368,10 @@ std::expected<NamedPins, CoreError> name_pins_from(ConnectivityContext& context,
         }
       }
       std::vector<HiddenNoConnects>& by_symbol = out.hidden_by_symbol;
-      if (by_symbol.empty() || by_symbol.back().symbol_index != terminal.symbol_index) own_before = 0;
+      if (by_symbol.empty() || by_symbol.back().symbol_index != terminal.symbol_index) {
+        by_symbol.push_back({terminal.symbol_index, 0});
+        own_before = 0;
+      }
       std::uint64_t sequence = 0;
       std::int64_t offset = 0;
       if (__builtin_add_overflow(others_reserve_own ? own_before : hidden_no_connects, others_before, &sequence) ||
@@ -382,9 +385,6 @@ std::expected<NamedPins, CoreError> name_pins_from(ConnectivityContext& context,
       }
       ++hidden_no_connects;
       ++own_before;
-      if (by_symbol.empty() || by_symbol.back().symbol_index != terminal.symbol_index) {
-        by_symbol.push_back({terminal.symbol_index, 0});
-      }
       ++by_symbol.back().count;
     }
 

@@ -823,11 +823,12 @@ std::expected<void, CoreError> read_placed_symbol(const TokenText& symbol_text, 
   };
   for (const auto& flag : flags) {
     // Most symbols write few of them: an absent one reads nothing.
-    if (children.find(flag.head) == nullptr) {
+    const SymbolChildren::Child* child = children.find(flag.head);
+    if (child == nullptr) {
       *flag.slot = flag.default_value;
       continue;
     }
-    auto found = read(flag.head, scalar);
+    auto found = read_child_scalar(text, children, child, source_path, max_string_bytes, scalar);
     if (!found) return std::unexpected(found.error());
     *flag.slot = *found ? scalar.text == "yes" : flag.default_value;
   }

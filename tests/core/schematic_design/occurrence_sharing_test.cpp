@@ -207,5 +207,25 @@ TEST(OccurrenceSharing, AVaryingSymbolOffersThePreferredOfItsPinsInASubgraph) {
   EXPECT_EQ(offsets, (std::vector<std::uint64_t>{7, 0, 2, 3, 5}));
 }
 
+// Varying pins that give a symbol more hidden no-connect pins than its
+// room holds were not counted with those rooms, which a placement's names
+// never give: neither spread check takes them, though nothing else stands
+// in their way; within the room both do.
+TEST(OccurrenceSharing, SpreadChecksRefuseASymbolOfMoreHiddenNoConnectPinsThanItsRoom) {
+  FixedSheet::HiddenPlaces fixed;
+  fixed.clear = true;
+  const std::vector<HiddenNoConnects> reserved{{5, 1}};
+  NamedPins over;
+  over.hidden_by_symbol = {{5, 2}};
+  over.hidden_pins = {{0, 0, 0}, {0, 0, 1}};
+  EXPECT_FALSE(keeps_spread_places(fixed, 10, reserved, over));
+  EXPECT_FALSE(keeps_spread_runs(fixed, {}, reserved, over));
+  NamedPins within;
+  within.hidden_by_symbol = {{5, 1}};
+  within.hidden_pins = {{0, 0, 0}};
+  EXPECT_TRUE(keeps_spread_places(fixed, 10, reserved, within));
+  EXPECT_TRUE(keeps_spread_runs(fixed, {}, reserved, within));
+}
+
 }  // namespace
 }  // namespace sarvel

@@ -949,26 +949,54 @@ using namespace sarvel::testing;
 // A placement whose instances resolve as an earlier one's that was laid
 // over others views that one: its subgraphs, pins and places, whichever
 // rule laid it.
+// A sheet placed four times under the root, and what is asked of it.
+struct FourPlacements {
+  const char* what;
+  std::string child;
+};
+
+// `check` of each case's records, the root's first.
+template <std::size_t N, class Check>
+void check_four_placements(const FourPlacements (&cases)[N], Check check) {
+  for (const FourPlacements& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto design = build_design(placements(c.child, 4));
+    ASSERT_TRUE(design) << design.error().display();
+    ASSERT_EQ(design->occurrence_records.size(), 5u);
+    check(design->occurrence_records);
+  }
+}
+
 TEST(PinOverlay, APlacementLikeAnEarlierLaidOneViewsIt) {
-  const struct {
-    const char* what;
-    std::string child;
-  } cases[] = {
+  const FourPlacements cases[] = {
       {"units over the shared pins", per_path("Dev:AB", "u-U", 0, 0, {"U1", "U1", "U1", "U1"}, {1, 2, 1, 2}) +
                                           resistor("R5", 50, 50)},
       {"references over an owner", per_path("Dev:R", "u-R", 0, 0, {"R1", "X1", "R1", "X1"})},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    auto design = build_design(placements(c.child, 4));
-    ASSERT_TRUE(design) << design.error().display();
-    const std::vector<ConnectivityRecord>& records = design->occurrence_records;
-    ASSERT_EQ(records.size(), 5u);
+  check_four_placements(cases, [](const std::vector<ConnectivityRecord>& records) {
     EXPECT_NE(records[2].wire_subgraphs.all().data(), records[1].wire_subgraphs.all().data());
     EXPECT_EQ(records[4].wire_subgraphs.all().data(), records[2].wire_subgraphs.all().data());
     EXPECT_EQ(records[4].wire_pools.later_pins.data(), records[2].wire_pools.later_pins.data());
     EXPECT_EQ(records[4].base_places->data(), records[2].base_places->data());
-  }
+  });
+}
+
+// Varying hidden no-connect pins beside shared ones that meet each other
+// lay over one sheet for every count they move the shared ones by: the
+// shared runs keep their places, in the fixed sheet or in the one counted
+// with room for every varying pin, and no count builds a moved sheet.
+TEST(PinOverlay, HiddenNoConnectRunsLayEveryCountOverOneSheet) {
+  const FourPlacements cases[] = {
+      {"runs that keep their places",
+       per_path("Dev:HM", "u-M", 0, 0, {"M1", "M1", "M1", "M1"}, {3, 1, 2, 1}) + hn1_row(2, 50, {"", ".0001", ".0003"})},
+      {"runs counted with room",
+       per_path("Dev:HM", "u-M", 0, 0, {"M1", "M1", "M1", "M1"}, {3, 1, 2, 1}) + hn1_row(2, 0, {"", ".0001", ".0002"})},
+  };
+  check_four_placements(cases, [](const std::vector<ConnectivityRecord>& records) {
+    ASSERT_NE(records[2].bare, nullptr);
+    EXPECT_EQ(records[3].bare, records[2].bare);
+    EXPECT_EQ(records[4].bare, records[2].bare);
+  });
 }
 
 // Sheets made at random of the fixture's symbols, wires, labels, power
